@@ -1,0 +1,75 @@
+#include "common/StringTable.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace {
+
+struct Entry {
+    int id;
+    const char16_t* text;
+};
+
+// Kept sorted by number.
+constexpr Entry kTexts[] = {
+    {100, u"OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
+    {138, u"The path you have specified is invalid or does not exist."},
+    {144, u"Failed to initialize DDE."},
+    {284, u"The bookmark file '%1' failed to automatically open at startup."},
+    {287, u"Tessel has changed the HotKeys used for sending bookmark password details: User "
+          u"Name, Password and Custom Text.\n\nIf you don't use Tessel for managing passwords "
+          u"then this change wont affect you.\n\nWould you like to view/edit the new HotKey "
+          u"options?"},
+    {341, u"100%\n125%\n150%\n175%\n200%\n225%\n250%\n275%\n300%"},
+    {346, u"Disabled\nFind all bookmarks (recommended)\nFind next bookmark"},
+    {354, u"No compression\nQuick compression\nMedium compression\nHigh (slow) compression"},
+    {StringTable::Untitled, u"Untitled"},
+};
+
+constexpr bool Sorted() {
+    for (std::size_t i = 1; i < std::size(kTexts); ++i)
+        if (kTexts[i - 1].id >= kTexts[i].id)
+            return false;
+    return true;
+}
+static_assert(Sorted(), "keep the string table sorted by number, without repeats");
+
+const Entry* Find(int id) {
+    auto it = std::lower_bound(std::begin(kTexts), std::end(kTexts), id,
+                               [](const Entry& e, int key) { return e.id < key; });
+    return (it != std::end(kTexts) && it->id == id) ? it : nullptr;
+}
+
+} // namespace
+
+namespace StringTable {
+
+QString Text(int id) {
+    const Entry* e = Find(id);
+    return e ? QString::fromUtf16(e->text) : QString();
+}
+
+bool Has(int id) { return Find(id) != nullptr; }
+
+QString FormatText(const QString& text, const QStringList& inserts) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'%' && i + 1 < text.size() && text[i + 1] >= u'1' && text[i + 1] <= u'9') {
+            const int n = text[i + 1].unicode() - u'1';
+            if (n < inserts.size()) {
+                out += inserts[n];
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString Format(int id, const QStringList& inserts) { return FormatText(Text(id), inserts); }
+
+} // namespace StringTable
