@@ -7,9 +7,9 @@
 class IPasswordProvider {
 public:
     enum class Purpose {
-        OpenFile,      // the file being opened is protected
-        SignIn,        // signing in to use stored passwords
-        NewPassword,   // choosing a new master password (the provider confirms it itself)
+        OpenFile,    // the file being opened is protected
+        SignIn,      // signing in to use stored passwords
+        NewPassword, // choosing a new master password (the provider confirms it itself)
     };
 
     virtual ~IPasswordProvider() = default;

@@ -50,7 +50,9 @@ QString Text(int id) {
     return e ? QString::fromUtf16(e->text) : QString();
 }
 
-bool Has(int id) { return Find(id) != nullptr; }
+bool Has(int id) {
+    return Find(id) != nullptr;
+}
 
 QString FormatText(const QString& text, const QStringList& inserts) {
     QString out;
@@ -70,6 +72,8 @@ QString FormatText(const QString& text, const QStringList& inserts) {
     return out;
 }
 
-QString Format(int id, const QStringList& inserts) { return FormatText(Text(id), inserts); }
+QString Format(int id, const QStringList& inserts) {
+    return FormatText(Text(id), inserts);
+}
 
 } // namespace StringTable

@@ -32,8 +32,8 @@ PromptAnswer ScriptedPrompter::Next(PromptButtons buttons) {
     return PromptAnswer::Cancel;
 }
 
-PromptAnswer ScriptedPrompter::Ask(int messageId, const QStringList& inserts,
-                                   PromptButtons buttons, PromptIcon icon) {
+PromptAnswer ScriptedPrompter::Ask(int messageId, const QStringList& inserts, PromptButtons buttons,
+                                   PromptIcon icon) {
     asked.push_back({messageId, StringTable::Format(messageId, inserts), buttons, icon});
     return Next(buttons);
 }
@@ -49,7 +49,9 @@ std::optional<QString> ScriptedPasswordProvider::AskPassword(Purpose, const QStr
     return TakeFirst(answers);
 }
 
-std::optional<QString> ScriptedFileChooser::Next() { return TakeFirst(answers); }
+std::optional<QString> ScriptedFileChooser::Next() {
+    return TakeFirst(answers);
+}
 
 std::optional<QString> ScriptedFileChooser::ChooseOpenFile(const QString&, const QString&,
                                                            const QString&) {

@@ -1,0 +1,134 @@
+#include "bridge/Manifest.h"
+#include "bridge/NativeHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+using namespace bridge;
+
+namespace {
+
+std::string Frame(const std::string& text) {
+    const auto n = static_cast<std::uint32_t>(text.size());
+    std::string f{char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF),
+                  char((n >> 24) & 0xFF)};
+    return f + text;
+}
+
+struct Input {
+    explicit Input(const std::string& bytes) : data(bytes) {
+        file =
+            data.empty() ? std::fopen("/dev/null", "rb") : fmemopen(data.data(), data.size(), "rb");
+    }
+    ~Input() { std::fclose(file); }
+    std::string data;
+    std::FILE* file;
+};
+
+} // namespace
+
+TEST(BridgeFrames, ReadsFramesUntilTheInputEnds) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::vector<std::string> messages; // "<dropped>" for a skipped frame
+    };
+    const std::string huge = std::string("\x09\x00\x00\x00", 4) + "123456789";
+    const Case cases[] = {
+        {"closed at once", "", {}},
+        {"two frames", Frame("one") + Frame("two"), {"one", "two"}},
+        {"length 0 ends even with more frames", Frame("a") + Frame("") + Frame("b"), {"a"}},
+        {"zero byte cuts the text", Frame(std::string("ab\0cd", 5)), {"ab"}},
+        {"text shorter than announced", Frame("abc").substr(0, 5), {}},
+        {"prefix cut short", std::string("\x03\x00", 2), {}},
+        {"over the cap is skipped", huge + Frame("next"), {"<dropped>", "next"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Input in(c.input);
+        std::vector<std::string> got;
+        std::string text;
+        for (;;) {
+            const FrameResult r = ReadFrame(in.file, text, 8);
+            if (r == FrameResult::End)
+                break;
+            got.push_back(r == FrameResult::Dropped ? "<dropped>" : text);
+        }
+        EXPECT_EQ(got, c.messages);
+    }
+}
+
+TEST(BridgeMessages, ParsesCommandsAndBuildsArguments) {
+    struct Case {
+        const char* name;
+        std::string json;
+        bool parsed;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"show", R"({"command":"show"})", true, {"/show"}},
+        {"letter case counts", R"({"command":"Show"})", true, {}},
+        {"unknown command", R"({"command":"open"})", true, {}},
+        {"addurls one page",
+         R"({"command":"addurls","urls":[{"url":"http://a/","title":"A"}]})",
+         true,
+         {"/addurls", "http://a/,A"}},
+        {"addurls two pages, order kept",
+         R"({"command":"addurls","urls":[{"url":"u1","title":"t1"},{"url":"u2","title":"t2"}]})",
+         true,
+         {"/addurls", "u1,t1,u2,t2"}},
+        {"empty urls", R"({"command":"addurls","urls":[]})", true, {"/addurls", ""}},
+        {"escapes commas and backslashes, not quotes",
+         R"({"command":"addurls","urls":[{"url":"http://a/?x=1,2","title":"a \"b\" c\\d,e"}]})",
+         true,
+         {"/addurls", R"(http://a/?x=1\,2,a "b" c\\d\,e)"}},
+        {"empty last title keeps its comma",
+         R"({"command":"addurls","urls":[{"url":"u1","title":"t1"},{"url":"u2","title":""}]})",
+         true,
+         {"/addurls", "u1,t1,u2,,"}},
+        {"non-ASCII passes as UTF-8",
+         R"({"command":"addurls","urls":[{"url":"http://x/\u00e9","title":"\u65e5\u672c"}]})",
+         true,
+         {"/addurls", "http://x/\xC3\xA9,\xE6\x97\xA5\xE6\x9C\xAC"}},
+        {"other members ignored", R"({"x":1,"command":"show","urls":5})", true, {"/show"}},
+        {"not JSON", "show", false, {}},
+        {"no command", R"({"urls":[]})", false, {}},
+        {"addurls without urls", R"({"command":"addurls"})", false, {}},
+        {"page without title", R"({"command":"addurls","urls":[{"url":"u"}]})", false, {}},
+        {"zero character in a field",
+         R"({"command":"addurls","urls":[{"url":"u","title":"a\u0000b"}]})",
+         false,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto message = ParseMessage(c.json);
+        ASSERT_EQ(message.has_value(), c.parsed);
+        if (message) {
+            EXPECT_EQ(BuildArguments(*message), c.args);
+        }
+    }
+}
+
+TEST(BridgeManifest, NamesTheHostThePathAndOnlyTheGivenAddon) {
+    const auto targets = ManifestTargets("all", "/home/u", "");
+    ASSERT_EQ(targets.size(), 3u);
+    EXPECT_EQ(targets[0].folder, "/home/u/.config/chromium/NativeMessagingHosts");
+    EXPECT_EQ(targets[1].folder, "/home/u/.config/google-chrome/NativeMessagingHosts");
+    EXPECT_EQ(targets[2].folder, "/home/u/.mozilla/native-messaging-hosts");
+    EXPECT_EQ(ManifestTargets("chrome", "/h", "/cfg")[0].folder,
+              "/cfg/google-chrome/NativeMessagingHosts");
+    EXPECT_TRUE(ManifestTargets("safari", "/h", "").empty());
+
+    const std::string chrome = ManifestJson(BrowserFamily::Chrome, "/opt/t \"x\"/tesselbridge",
+                                            "abcdefghijklmnopabcdefghijklmnop");
+    EXPECT_NE(chrome.find(R"("name": "org.ombrix.tessel")"), std::string::npos);
+    EXPECT_NE(chrome.find(R"("path": "/opt/t \"x\"/tesselbridge")"), std::string::npos);
+    EXPECT_NE(chrome.find(
+                  R"("allowed_origins": ["chrome-extension://abcdefghijklmnopabcdefghijklmnop/"])"),
+              std::string::npos);
+    const std::string firefox = ManifestJson(BrowserFamily::Firefox, "/b", "tessel@ombrix.org");
+    EXPECT_NE(firefox.find(R"("allowed_extensions": ["tessel@ombrix.org"])"), std::string::npos);
+}

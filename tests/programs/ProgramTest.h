@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Helpers for tests that run the built programs.
+namespace programs {
+
+// Folder of the built programs (CTest sets TESSEL_BIN_DIR).
+QString BinDir();
+QString Program(const QString& name);
+
+// Writes an executable shell script.
+bool WriteScript(const QString& path, const QByteArray& body);
+
+// Waits until the folder holds at least count files matching the pattern (or timeoutMs passed)
+// and returns their names, sorted.
+QStringList WaitForFiles(const QString& folder, const QString& pattern, int count, int timeoutMs);
+
+} // namespace programs

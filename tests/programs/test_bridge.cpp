@@ -1,0 +1,159 @@
+#include "ProgramTest.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace programs;
+
+namespace {
+
+QByteArray Frame(const QByteArray& text) {
+    const auto n = static_cast<quint32>(text.size());
+    QByteArray f;
+    f.append(char(n & 0xFF)).append(char((n >> 8) & 0xFF));
+    f.append(char((n >> 16) & 0xFF)).append(char((n >> 24) & 0xFF));
+    return f + text;
+}
+
+// A copy of the real tesselbridge beside a stand-in tesselbox that records each argument vector
+// (NUL-separated) in a file of its own.
+class BridgeRun {
+public:
+    BridgeRun() {
+        bin = dir.path() + QStringLiteral("/bin");
+        records = dir.path() + QStringLiteral("/records");
+        QDir().mkpath(bin);
+        QDir().mkpath(records);
+        QFile::copy(Program(QStringLiteral("tesselbridge")), bin + QStringLiteral("/tesselbridge"));
+        WriteScript(bin + QStringLiteral("/tesselbox"),
+                    "#!/bin/sh\n"
+                    "out=\"$TESSEL_RECORDS/call.$$\"\n"
+                    "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$out.part\"\n"
+                    "mv \"$out.part\" \"$out.rec\"\n");
+    }
+
+    // Runs the bridge on the input; returns its exit code.
+    int Run(const QByteArray& input) {
+        QProcess p;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TESSEL_RECORDS"), records);
+        p.setProcessEnvironment(env);
+        p.start(bin + QStringLiteral("/tesselbridge"), {});
+        if (!p.waitForStarted())
+            return -1;
+        p.write(input);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(10000))
+            return -2;
+        stdoutBytes = p.readAllStandardOutput();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -3;
+    }
+
+    // The recorded argument vectors, once count of them are there.
+    QList<QStringList> Calls(int count) {
+        QList<QStringList> calls;
+        for (const QString& name : WaitForFiles(records, QStringLiteral("*.rec"), count, 5000)) {
+            QFile f(records + u'/' + name);
+            f.open(QIODevice::ReadOnly);
+            QStringList args;
+            const QList<QByteArray> parts = f.readAll().split('\0');
+            for (int i = 0; i + 1 < parts.size(); ++i)
+                args << QString::fromUtf8(parts[i]);
+            calls << args;
+        }
+        return calls;
+    }
+
+    QTemporaryDir dir;
+    QString bin;
+    QString records;
+    QByteArray stdoutBytes;
+};
+
+} // namespace
+
+TEST(BridgeProgram, StartsTheProgramOncePerMessageWithExactArguments) {
+    struct Case {
+        const char* name;
+        QByteArray input;
+        QList<QStringList> calls; // compared without regard to order: starts are not waited for
+    };
+    const QByteArray addTwo = Frame(
+        R"({"command":"addurls","urls":[{"url":"http://a/?q=1,2","title":"Say \"hi\", C:\\dir"},)"
+        R"({"url":"http://b/","title":"\u00c9t\u00e9 \u65e5\u672c"}]})");
+    const Case cases[] = {
+        {"input closed at once", {}, {}},
+        {"show then unknown",
+         Frame(R"({"command":"show"})") + Frame(R"({"command":"Show"})"),
+         {{"/show"}, {}}},
+        {"length zero ends the host", Frame("") + Frame(R"({"command":"show"})"), {}},
+        {"garbage is dropped, the next message still runs",
+         Frame("not json") + Frame(R"({"command":"show"})"),
+         {{"/show"}}},
+        {"commas, quotes, backslashes and non-ASCII",
+         addTwo,
+         {{"/addurls", QString::fromUtf8("http://a/?q=1\\,2,Say \"hi\"\\, C:\\\\dir,http://b/,"
+                                         "\xC3\x89t\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC")}}},
+        {"empty last title",
+         Frame(R"({"command":"addurls","urls":[{"url":"http://a/","title":""}]})"),
+         {{"/addurls", "http://a/,,"}}},
+        {"two addurls in a row",
+         Frame(R"({"command":"addurls","urls":[{"url":"u1","title":"t1"}]})") +
+             Frame(R"({"command":"addurls","urls":[{"url":"u2","title":"t2"}]})"),
+         {{"/addurls", "u1,t1"}, {"/addurls", "u2,t2"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BridgeRun run;
+        EXPECT_EQ(run.Run(c.input), 0);
+        EXPECT_TRUE(run.stdoutBytes.isEmpty());
+        QList<QStringList> got = run.Calls(int(c.calls.size()));
+        QList<QStringList> want = c.calls;
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+    }
+}
+
+TEST(BridgeProgram, InstallsAndRemovesManifests) {
+    QTemporaryDir home;
+    const QString bridge = Program(QStringLiteral("tesselbridge"));
+    const QString firefox = home.path() + "/.mozilla/native-messaging-hosts/org.ombrix.tessel.json";
+    const QString chrome =
+        home.path() + "/.config/google-chrome/NativeMessagingHosts/org.ombrix.tessel.json";
+
+    EXPECT_EQ(QProcess::execute(QStringLiteral("env"), {"HOME=" + home.path(), bridge, "--install",
+                                                        "--browser", "firefox"}),
+              0);
+    QFile f(firefox);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("\"allowed_extensions\": [\"tessel@ombrix.org\"]"));
+    EXPECT_TRUE(text.contains(
+        ("\"path\": \"" + QFileInfo(bridge).absolutePath() + "/tesselbridge\"").toUtf8()));
+
+    // Chrome needs the add-on's id; a wrong one is refused and nothing is written.
+    EXPECT_EQ(
+        QProcess::execute(QStringLiteral("env"), {"HOME=" + home.path(), bridge, "--install",
+                                                  "--browser", "chrome", "--extension-id", "nope"}),
+        1);
+    EXPECT_FALSE(QFile::exists(chrome));
+    EXPECT_EQ(QProcess::execute(QStringLiteral("env"),
+                                {"HOME=" + home.path(), bridge, "--install", "--browser", "chrome",
+                                 "--extension-id", "abcdefghijklmnopabcdefghijklmnop"}),
+              0);
+    EXPECT_TRUE(QFile::exists(chrome));
+
+    EXPECT_EQ(
+        QProcess::execute(QStringLiteral("env"), {"HOME=" + home.path(), bridge, "--uninstall"}),
+        0);
+    EXPECT_FALSE(QFile::exists(firefox));
+    EXPECT_FALSE(QFile::exists(chrome));
+    EXPECT_EQ(QProcess::execute(QStringLiteral("env"),
+                                {"HOME=" + home.path(), bridge, "--install", "--browser", "opera"}),
+              2);
+}
