@@ -1,0 +1,128 @@
+#include "platform/X11WindowList.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
+
+constexpr std::uint32_t kIconicState = 3; // WM_STATE value of a minimized window
+
+} // namespace
+
+CX11WindowList::CX11WindowList(const char* displayName) {
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(displayName, &screenNumber);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c)
+            xcb_disconnect(c);
+        return;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem) {
+        xcb_disconnect(c);
+        return;
+    }
+    m_connection = c;
+    m_root = it.data->root;
+}
+
+CX11WindowList::~CX11WindowList() {
+    if (m_connection)
+        xcb_disconnect(m_connection);
+}
+
+int CX11WindowList::FileDescriptor() const {
+    return m_connection ? xcb_get_file_descriptor(m_connection) : -1;
+}
+
+unsigned int CX11WindowList::Atom(const char* name) {
+    XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        m_connection,
+        xcb_intern_atom(m_connection, 1, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr));
+    return reply ? reply->atom : static_cast<unsigned int>(XCB_ATOM_NONE);
+}
+
+std::optional<std::vector<X11TopWindow>> CX11WindowList::VisibleTopLevelWindows() {
+    if (!m_connection || xcb_connection_has_error(m_connection))
+        return std::nullopt;
+
+    auto property = [&](xcb_window_t w, xcb_atom_t prop, xcb_atom_t type, std::uint32_t maxLong) {
+        return XcbReply<xcb_get_property_reply_t>(xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, w, prop, type, 0, maxLong), nullptr));
+    };
+    auto text = [](const XcbReply<xcb_get_property_reply_t>& r) {
+        if (!r || r->format != 8)
+            return std::string();
+        return std::string(static_cast<const char*>(xcb_get_property_value(r.get())),
+                           static_cast<std::size_t>(xcb_get_property_value_length(r.get())));
+    };
+
+    const xcb_atom_t stacking = Atom("_NET_CLIENT_LIST_STACKING");
+    const xcb_atom_t utf8 = Atom("UTF8_STRING");
+    const xcb_atom_t netName = Atom("_NET_WM_NAME");
+    const xcb_atom_t wmState = Atom("WM_STATE");
+
+    std::vector<xcb_window_t> candidates;
+    bool managed = false;
+    if (stacking != XCB_ATOM_NONE) {
+        auto list = property(m_root, stacking, XCB_ATOM_WINDOW, 65536);
+        if (list && list->format == 32 && list->type == XCB_ATOM_WINDOW) {
+            auto* ids = static_cast<xcb_window_t*>(xcb_get_property_value(list.get()));
+            const int n = xcb_get_property_value_length(list.get()) / 4;
+            candidates.assign(ids, ids + n);
+            managed = true;
+        }
+    }
+    if (!managed) {
+        XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+        if (!tree)
+            return std::nullopt;
+        xcb_window_t* ids = xcb_query_tree_children(tree.get());
+        candidates.assign(ids, ids + xcb_query_tree_children_length(tree.get()));
+    }
+
+    std::vector<X11TopWindow> out;
+    for (xcb_window_t w : candidates) {
+        XcbReply<xcb_get_window_attributes_reply_t> attrs(xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, w), nullptr));
+        if (!attrs || attrs->override_redirect)
+            continue;
+        bool visible = attrs->map_state == XCB_MAP_STATE_VIEWABLE;
+        if (!visible && managed && wmState != XCB_ATOM_NONE) {
+            auto state = property(w, wmState, wmState, 2);
+            if (state && state->format == 32 && xcb_get_property_value_length(state.get()) >= 4)
+                visible = *static_cast<std::uint32_t*>(xcb_get_property_value(state.get())) ==
+                          kIconicState;
+        }
+        if (!visible)
+            continue;
+        X11TopWindow window;
+        window.id = w;
+        const std::string wmClass = text(property(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256));
+        const std::size_t nul = wmClass.find('\0');
+        window.instanceName = wmClass.substr(0, nul);
+        if (nul != std::string::npos) {
+            const std::string rest = wmClass.substr(nul + 1);
+            window.className = rest.substr(0, rest.find('\0'));
+        }
+        window.title = text(property(w, netName, utf8, 1024));
+        if (window.title.empty())
+            window.title = text(property(w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 1024));
+        out.push_back(std::move(window));
+    }
+    if (xcb_connection_has_error(m_connection))
+        return std::nullopt;
+    return out;
+}
