@@ -36,7 +36,7 @@ public:
     // at a time, big-endian within the word, going round the text (an empty text gives zeros),
     // followed by the standard 521 encipherings that fill the P-array and the S-boxes.
     void Key(const QString& text) {
-        Key(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
+        Key(QStringView(text).utf16(), text.size());
     }
     void Key(const char16_t* units, qsizetype count);
     // Key with "none": clears the context.
