@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 const QByteArray sentinel("untouched");
@@ -238,4 +241,32 @@ TEST(FieldCodec, ScrambleKeyCanBeSupplied) {
     // Switching back and forth between keys on one thread gives the right context each time.
     ASSERT_TRUE(DecodeField(byDefault, 0, &master, text));
     EXPECT_EQ(text, QStringLiteral("pw"));
+}
+
+TEST(FieldCodec, ThreadsKeepTheirOwnScrambleContext) {
+    const CBlowfish master(QStringLiteral("m"));
+    const QString keys[] = {DefaultScrambleKey(), QStringLiteral("one"), QStringLiteral("two"),
+                            QStringLiteral("three")};
+    QByteArray expected[4];
+    for (int k = 0; k < 4; ++k)
+        ASSERT_TRUE(EncodeField(QStringLiteral("shared"), 0, &master, expected[k], keys[k]));
+    bool ok[4] = {};
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 4; ++k) {
+        threads.emplace_back([&, k] {
+            bool good = true;
+            for (int round = 0; round < 50; ++round) {
+                QByteArray data;
+                QString text;
+                good = good && EncodeField(QStringLiteral("shared"), 0, &master, data, keys[k]) &&
+                       data == expected[k] && DecodeField(data, 0, &master, text, keys[k]) &&
+                       text == QStringLiteral("shared");
+            }
+            ok[k] = good;
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(ok[k]) << k;
 }
