@@ -19,10 +19,10 @@ CQzThreadJob::~CQzThreadJob() {
     }
 }
 
-bool CQzThreadJob::Start() {
+std::shared_ptr<CQzThreadHandle> CQzThreadJob::Start() {
     std::lock_guard lock(m_threadLock);
     if (m_handle && !m_handle->IsSet())
-        return false;
+        return nullptr;
     if (m_thread.joinable())
         m_thread.join(); // the earlier body has returned; this only reaps its thread
     m_stop.store(false);
@@ -30,8 +30,8 @@ bool CQzThreadJob::Start() {
     auto handle = std::make_shared<CQzThreadHandle>();
     // The new thread waits for m_threadLock before it runs, so it sees m_thread assigned.
     m_thread = std::thread(&CQzThreadJob::Entry, this, handle);
-    m_handle = std::move(handle);
-    return true;
+    m_handle = handle;
+    return handle;
 }
 
 bool CQzThreadJob::IsRunning() const {

@@ -23,10 +23,10 @@ public:
     CQzThreadJob(const CQzThreadJob&) = delete;
     CQzThreadJob& operator=(const CQzThreadJob&) = delete;
 
-    // Clears the stop flag and the exit code and starts the body on a new thread. Returns
-    // false, starting nothing, while the thread of an earlier Start still runs. Thread
-    // creation failures are raised (std::system_error).
-    bool Start();
+    // Clears the stop flag and the exit code and starts the body on a new thread. Returns the
+    // handle of the new thread (see Handle), or null, starting nothing, while the thread of an
+    // earlier Start still runs. Thread creation failures are raised (std::system_error).
+    std::shared_ptr<CQzThreadHandle> Start();
     bool IsRunning() const;
 
     // The stop flag: set by the owner, polled by the body.
@@ -48,7 +48,8 @@ public:
     void SetThreadPriority(int priority) { m_threadPriority = priority; }
 
     // Signalled when the thread of the latest Start has ended (after an auto-delete job has
-    // been deleted); carries the exit code. Null before the first Start.
+    // been deleted); carries the exit code. Null before the first Start. The owner of an
+    // auto-delete job keeps the handle that Start returned instead.
     std::shared_ptr<CQzThreadHandle> Handle() const;
 
 protected:
