@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -447,7 +449,10 @@ TEST(QzJobQueue, StoppingAPausedQueueReleasesEverything) {
     SpinUntil([&] { return queue->Gate().HeldJobs() == 1; });
     queue->RequestStop(); // no Resume: the stop alone lets every thread end
     end.Wait();
-    EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"step 1", "stopped", "queued deleted"}));
+    // The job and the queue end on different threads: compare without order.
+    std::vector<std::string> entries = journal.Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"queued deleted", "step 1", "stopped"}));
     delete job;
 }
 
