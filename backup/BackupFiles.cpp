@@ -93,8 +93,10 @@ bool CopyReplacing(const QString& source, const QString& target) {
         return false;
     QString finalTarget = target;
     const QFileInfo targetInfo(target);
-    if (targetInfo.isSymLink())
-        finalTarget = targetInfo.symLinkTarget();
+    if (targetInfo.isSymLink()) {
+        const QString canonical = targetInfo.canonicalFilePath(); // through every link
+        finalTarget = canonical.isEmpty() ? targetInfo.symLinkTarget() : canonical;
+    }
 
     Fd in(::open(Native(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (in.Get() < 0)
