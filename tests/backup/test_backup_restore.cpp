@@ -160,7 +160,9 @@ TEST_F(BackupRestoreTest, FixedFolderKeepsFilesOfTheSameNameApart) {
     document.path = first;
     EXPECT_TRUE(Make(Fixed()).Backup());
 
-    EXPECT_EQ(Names(Path("backups")), (QStringList{firstBak1, firstBak2, secondBak1}));
+    QStringList expected{firstBak1, firstBak2, secondBak1};
+    expected.sort();
+    EXPECT_EQ(Names(Path("backups")), expected);
     EXPECT_EQ(Read(Path("backups/" + firstBak1)), "first v2");
     EXPECT_EQ(Read(Path("backups/" + firstBak2)), "first v1");
     EXPECT_EQ(Read(Path("backups/" + secondBak1)), "second v1");
