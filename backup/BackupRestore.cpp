@@ -174,6 +174,8 @@ std::optional<QString> CBackupRestore::ChooseOriginal(const QString& backupPath,
 RestoreOutcome CBackupRestore::Restore(QString backupPath, QString originalPath,
                                        IPrompter& prompter) {
     RestoreOutcome outcome;
+    if (backupPath.isEmpty() || originalPath.isEmpty())
+        return outcome; // nothing chosen: the open document stays as it is
     if (originalPath != m_document.PathName() && !m_document.SaveModified())
         return outcome;
     if (QFileInfo::exists(originalPath) &&

@@ -439,6 +439,19 @@ TEST_F(BackupRestoreTest, DecliningTheQuestionsChangesNothing) {
     }
 }
 
+TEST_F(BackupRestoreTest, NothingChosenLeavesTheDocumentAlone) {
+    Write(Path("data/my.tsb.BAK1"), "backup", Ago(100));
+    const QString cases[][2] = {{Path("data/my.tsb.BAK1"), ""}, {"", Path("data/my.tsb")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0].toStdString() + " -> " + c[1].toStdString());
+        ScriptedPrompter prompter;
+        const RestoreOutcome outcome = Make({3, 0, ""}).Restore(c[0], c[1], prompter);
+        EXPECT_EQ(outcome.result, RestoreResult::Cancelled);
+        EXPECT_TRUE(prompter.asked.empty());
+        EXPECT_TRUE(document.log.isEmpty());
+    }
+}
+
 TEST_F(BackupRestoreTest, RestoreToAnotherPlaceOffersToSaveFirstAndSkipsTheQuestionWhenNew) {
     Write(document.path, "open one", Ago(50));
     const QString tagged =
