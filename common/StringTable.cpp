@@ -16,7 +16,10 @@ constexpr Entry kTexts[] = {
     {100, u"OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
     {138, u"The path you have specified is invalid or does not exist."},
     {144, u"Failed to initialize DDE."},
+    {147, u"Backup the bookmarks now?\n\nBackup is customizable (including the backup location) "
+          u"in options."},
     {284, u"The bookmark file '%1' failed to automatically open at startup."},
+    {285, u"Restoring this backup will overwrite the original:\n\n%1\n\nClick Yes to restore."},
     {287, u"Tessel has changed the HotKeys used for sending bookmark password details: User "
           u"Name, Password and Custom Text.\n\nIf you don't use Tessel for managing passwords "
           u"then this change wont affect you.\n\nWould you like to view/edit the new HotKey "

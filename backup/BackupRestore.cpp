@@ -1,0 +1,191 @@
+#include "backup/BackupRestore.h"
+
+#include "backup/BackupFiles.h"
+#include "common/FileChooser.h"
+#include "common/Prompter.h"
+#include "security/Digest.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <ctime>
+
+namespace {
+
+constexpr int kAskBackupNow = 147;
+constexpr int kAskOverwriteOriginal = 285;
+
+QDateTime FromNs(qint64 ns) {
+    return QDateTime::fromMSecsSinceEpoch(ns / 1000000);
+}
+
+// The file name and its last-write time as the locale writes date and time ("%x %X").
+QString Label(const QString& fileName, const QDateTime& lastWrite) {
+    const std::time_t secs = std::time_t(lastWrite.toSecsSinceEpoch());
+    std::tm local{};
+    localtime_r(&secs, &local);
+    char text[128] = {};
+    const std::size_t n = std::strftime(text, sizeof text, "%x %X", &local);
+    return QStringLiteral("%1  [%2]").arg(fileName, QString::fromLocal8Bit(text, qsizetype(n)));
+}
+
+qsizetype ExtensionDot(const QString& path) {
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return dot > slash ? dot : -1;
+}
+
+} // namespace
+
+CBackupRestore::CBackupRestore(IBackupDocument& document, CBackupSettings settings,
+                               PathResolver resolve)
+    : m_document(document), m_settings(std::move(settings)), m_resolve(std::move(resolve)) {}
+
+QString CBackupRestore::FixedFolder() const {
+    const QString& stored = m_settings.backupStaticPath;
+    return m_resolve ? m_resolve(stored) : stored;
+}
+
+int CBackupRestore::MaxBackups() const {
+    return std::clamp(m_settings.maxBackups, 1, CQzBackup::HighestNumber);
+}
+
+QString CBackupRestore::PathTag(const QString& path) {
+    QByteArray bytes;
+    bytes.reserve(path.size() * 2);
+    for (const QChar c : path) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return CDigest::Of(bytes).Text().left(4).toUpper();
+}
+
+CQzBackup CBackupRestore::MakeBackup(const QString& path) const {
+    CQzBackup backup(path, QString());
+    if (UsesFixedFolder()) {
+        backup.SetPattern(FixedPattern(path));
+        backup.SetFolder(FixedFolder());
+    } else {
+        backup.SetPattern(QString::fromLatin1(BesidePattern));
+    }
+    backup.SetRotationAge(RotationAgeDays);
+    if (m_clock)
+        backup.SetClock(m_clock);
+    return backup;
+}
+
+bool CBackupRestore::Backup() {
+    const QString path = m_document.PathName();
+    if (path.isEmpty())
+        return false; // never saved: there is no file to back up
+    CQzBackup backup = MakeBackup(path);
+    if (m_document.IsModified() && !m_document.SaveToPath())
+        return false;
+    return backup.Backup(MaxBackups());
+}
+
+bool CBackupRestore::BackupCommand(IPrompter& prompter) {
+    if (prompter.Ask(kAskBackupNow, {}, PromptButtons::YesNo, PromptIcon::Question) !=
+        PromptAnswer::Yes)
+        return false;
+    return Backup();
+}
+
+std::vector<CNumberedBackup> CBackupRestore::FindBackupsOf(const QString& path) const {
+    CQzBackup beside(path, QString());
+    beside.SetPattern(QString::fromLatin1(BesidePattern));
+    CQzBackup fixed(path, FixedFolder());
+    fixed.SetPattern(FixedPattern(path));
+
+    std::vector<CNumberedBackup> found;
+    for (const CQzBackup* series : {&beside, &fixed}) {
+        for (int k = 1; k <= CQzBackup::HighestNumber; ++k) {
+            const QString name = series->Name(k);
+            if (!BackupFiles::IsFile(name))
+                continue;
+            const bool seen = std::any_of(found.begin(), found.end(),
+                                          [&](const CNumberedBackup& b) { return b.path == name; });
+            if (!seen)
+                found.push_back({k, name, FromNs(BackupFiles::LastWriteNs(name))});
+        }
+    }
+    return found;
+}
+
+QString CBackupRestore::DefaultDocumentsFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+           QStringLiteral("/Tessel");
+}
+
+std::optional<CBackupFolder> CBackupRestore::SearchFolder(const QString& folder) {
+    if (folder.isEmpty())
+        return std::nullopt;
+    const QDir dir(folder, QString::fromLatin1(SearchPattern), QDir::Unsorted,
+                   QDir::Files | QDir::Hidden);
+    CBackupFolder result;
+    result.folder = folder;
+    for (const QFileInfo& info : dir.entryInfoList()) {
+        CBackupFile file;
+        file.path = info.absoluteFilePath();
+        file.fileName = info.fileName();
+        file.lastWrite = info.lastModified();
+        file.label = Label(file.fileName, file.lastWrite);
+        result.files.push_back(std::move(file));
+    }
+    if (result.files.empty())
+        return std::nullopt;
+    return result;
+}
+
+std::vector<CBackupFolder> CBackupRestore::RestoreCandidates(const QString& documentsFolder,
+                                                             const QString& programFolder) const {
+    const QString documentPath = m_document.PathName();
+    const QString documentFolder =
+        documentPath.isEmpty() ? QString() : QFileInfo(documentPath).absolutePath();
+    std::vector<CBackupFolder> folders;
+    for (const QString& folder : {documentsFolder, programFolder, documentFolder, FixedFolder()})
+        if (auto found = SearchFolder(folder))
+            folders.push_back(std::move(*found));
+    return folders;
+}
+
+bool CBackupRestore::IsFixedFolderBackup(const QString& backupPath) {
+    const qsizetype dot = ExtensionDot(backupPath);
+    return dot >= 0 && backupPath.indexOf(QLatin1Char('#'), dot) >= 0;
+}
+
+QString CBackupRestore::OriginalOf(const QString& backupPath) {
+    const qsizetype dot = ExtensionDot(backupPath);
+    return dot >= 0 ? backupPath.left(dot) : backupPath;
+}
+
+std::optional<QString> CBackupRestore::ChooseOriginal(const QString& backupPath,
+                                                      IFileChooser& chooser) {
+    const QString original = OriginalOf(backupPath);
+    if (!IsFixedFolderBackup(backupPath))
+        return original;
+    // The folder the file came from is not known: ask, proposing its name.
+    return chooser.ChooseSaveFile(QString(), QString::fromLatin1(DocumentFilter),
+                                  QFileInfo(original).fileName());
+}
+
+RestoreOutcome CBackupRestore::Restore(QString backupPath, QString originalPath,
+                                       IPrompter& prompter) {
+    RestoreOutcome outcome;
+    if (backupPath.isEmpty() || originalPath.isEmpty())
+        return outcome; // nothing chosen: the open document stays as it is
+    if (originalPath != m_document.PathName() && !m_document.SaveModified())
+        return outcome;
+    if (QFileInfo::exists(originalPath) &&
+        prompter.Ask(kAskOverwriteOriginal, {originalPath}, PromptButtons::YesNo,
+                     PromptIcon::Question) != PromptAnswer::Yes)
+        return outcome;
+    // The copy leaves the original readable and writable by its owner (never read-only).
+    const bool copied = BackupFiles::CopyReplacing(backupPath, originalPath);
+    outcome.result = copied ? RestoreResult::Restored : RestoreResult::CopyFailed;
+    m_document.ResetToEmpty();
+    outcome.opened = m_document.OpenFile(originalPath);
+    return outcome;
+}
