@@ -102,8 +102,12 @@ std::vector<InstanceId> CSocketRunningInstances::FindAll() {
             continue;
         const int fd = Connect(encoded);
         if (fd < 0) {
-            if (errno == ECONNREFUSED)
-                ::unlink(encoded.constData()); // its instance is gone
+            // Its instance is gone; remove the socket unless a new instance has just taken the
+            // name over.
+            struct stat now {};
+            if (errno == ECONNREFUSED && ::lstat(encoded.constData(), &now) == 0 &&
+                now.st_ino == st.st_ino && now.st_dev == st.st_dev)
+                ::unlink(encoded.constData());
             continue;
         }
         ::close(fd);
