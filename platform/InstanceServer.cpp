@@ -79,9 +79,8 @@ bool CInstanceServer::Listen(const QString& folder, const QString& name, QString
     }
     m_listenFd = fd;
     m_path = QFile::decodeName(finalPath);
-    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, m_context.get());
-    notifier->setObjectName(QStringLiteral("listen"));
-    QObject::connect(notifier, &QSocketNotifier::activated, m_context.get(),
+    m_listenNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, m_context.get());
+    QObject::connect(m_listenNotifier, &QSocketNotifier::activated, m_context.get(),
                      [this] { OnAcceptable(); });
     return true;
 }
@@ -89,8 +88,8 @@ bool CInstanceServer::Listen(const QString& folder, const QString& name, QString
 void CInstanceServer::Close() {
     if (m_listenFd < 0)
         return;
-    delete m_context->findChild<QSocketNotifier*>(QStringLiteral("listen"),
-                                                  Qt::FindDirectChildrenOnly);
+    delete m_listenNotifier;
+    m_listenNotifier = nullptr;
     ::close(m_listenFd);
     m_listenFd = -1;
     ::unlink(QFile::encodeName(m_path).constData());

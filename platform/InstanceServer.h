@@ -3,6 +3,7 @@
 #include "app/InstanceCheck.h"
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QString>
 
 #include <map>
@@ -66,6 +67,7 @@ private:
 
     IInstanceRequestHandler& m_handler;
     int m_listenFd = -1;
+    QSocketNotifier* m_listenNotifier = nullptr; // child of m_context
     QString m_path;
     int m_requestTimeoutMs = 10000;
     uid_t m_allowedUid;
