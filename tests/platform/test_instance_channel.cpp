@@ -420,3 +420,64 @@ TEST(InstanceClient, EmptyFolderFindsNothing) {
         instances.SendCopyData(u"/nonexistent/Tessel.1"_s, HandOverRecord::Make(33570, u"u,t"_s)),
         0);
 }
+
+namespace {
+
+// A handler that shows a "modal dialog" (a nested event loop) while it handles a sent command.
+struct ModalHandler final : IInstanceRequestHandler {
+    int OnWindowCommand(int) override {
+        inModal = true;
+        QEventLoop loop;
+        QElapsedTimer clock;
+        clock.start();
+        while (stateQueries == 0 && clock.elapsed() < 30000)
+            loop.processEvents(QEventLoop::AllEvents, 20);
+        inModal = false;
+        return 5;
+    }
+    int OnCopyData(const CCopyDataRecord&) override { return 0; }
+    bool IsMinimized() override { return false; }
+    bool IsEnabled() override {
+        ++stateQueries;
+        return !inModal;
+    }
+    void Restore() override {}
+    void BringToForeground() override {}
+    void BringPopupToForeground() override {}
+
+    std::atomic<bool> inModal{false};
+    std::atomic<int> stateQueries{0};
+};
+
+} // namespace
+
+TEST(InstanceServer, ServesOtherPeersWhileAHandlerShowsADialog) {
+    EnsureApp();
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u"/tessel"_s;
+    ASSERT_TRUE(EnsureFolder(folder));
+    ModalHandler handler;
+    CInstanceServer server(handler);
+    ASSERT_TRUE(server.Listen(folder, u"Tessel.7"_s));
+    const QString path = server.Path();
+
+    std::atomic<int> sendAnswer{-1};
+    std::thread sender([&] {
+        sendAnswer = CSocketRunningInstances::Request(path, MessageType::SendCommand,
+                                                      EncodeU32(Cmd::AddFromBrowser), 30000)
+                         .value_or(-2);
+    });
+    // The second peer asks while the handler's own loop runs; that loop serves it.
+    CSocketRunningInstances instances(folder);
+    std::atomic<bool> enabled{true};
+    std::thread asker([&] {
+        while (!handler.inModal)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        enabled = instances.IsEnabled(path);
+    });
+    EXPECT_TRUE(ServeUntil([&] { return sendAnswer != -1; }));
+    sender.join();
+    asker.join();
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(sendAnswer, 5);
+}
