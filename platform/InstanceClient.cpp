@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace InstanceChannel;
@@ -72,6 +73,23 @@ bool Wait(int fd, short events, Clock::time_point deadline) {
     }
 }
 
+// Connects for a request; a listener whose queue is full is tried again until the deadline.
+int ConnectBefore(const QByteArray& path, Clock::time_point deadline) {
+    for (;;) {
+        const int fd = Connect(path);
+        if (fd < 0)
+            return -1;
+        sockaddr_un peer{};
+        socklen_t length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0)
+            return fd;
+        ::close(fd);
+        if (Clock::now() >= deadline)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 } // namespace
 
 CSocketRunningInstances::CSocketRunningInstances(QString folder) : m_folder(std::move(folder)) {}
@@ -127,7 +145,7 @@ std::optional<qint32> CSocketRunningInstances::Request(const QString& socketPath
     if (payload.size() > static_cast<qsizetype>(kMaxPayload))
         return std::nullopt;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    const CFd fd(Connect(QFile::encodeName(socketPath)));
+    const CFd fd(ConnectBefore(QFile::encodeName(socketPath), deadline));
     if (fd.get() < 0)
         return std::nullopt;
     const QByteArray frame = EncodeFrame(type, payload);

@@ -267,6 +267,26 @@ TEST_F(InstanceChannelTest, HandOverIsExecutedAndAnswered) {
               (std::vector<Pair>{{u"http://a/?x=1,2"_s, u"A"_s}, {u"u2"_s, u"T2"_s}}));
 }
 
+TEST_F(InstanceChannelTest, LargeHandOverArrivesWhole) {
+    std::vector<Pair> pairs;
+    for (int i = 0; i < 4000; ++i)
+        pairs.push_back({u"http://example.com/page/%1?a=b,c"_s.arg(i), u"Title \\ %1"_s.arg(i)});
+    const QString text = UrlListText::Join(pairs);
+    ASSERT_GT(text.size(), 150000);
+    CSocketRunningInstances instances(folder);
+    const InstanceId id = server->Path();
+    EXPECT_EQ(
+        RunPeer([&] { return instances.SendCopyData(id, HandOverRecord::Make(33570, text)); }), 1);
+    ASSERT_EQ(handler.target.added.size(), 1u);
+    EXPECT_EQ(handler.target.added[0], pairs);
+
+    // Over the frame cap the sender gives up without troubling the instance.
+    const QString huge(static_cast<qsizetype>(kMaxPayload / 2), u'x');
+    EXPECT_EQ(
+        RunPeer([&] { return instances.SendCopyData(id, HandOverRecord::Make(33570, huge)); }), 0);
+    EXPECT_EQ(handler.target.added.size(), 1u);
+}
+
 TEST_F(InstanceChannelTest, RefusedHandOversAnswerZero) {
     struct Case {
         const char* name;
