@@ -1,8 +1,10 @@
 // instance_peer: stands in for one side of the instance hand-over in the program tests.
 //
-//   instance_peer receive FILE
+//   instance_peer receive FILE [minimized] [modal]
 //       Runs as an instance of the program: listens on its socket, writes every received page
-//       to FILE ("url<TAB>title" lines) and every window command ("command N"); ends on Exit.
+//       to FILE ("url<TAB>title" lines), every window command ("command N") and every window
+//       request ("restore", "foreground", "popup"); ends on Exit. "minimized" and "modal" set
+//       the state it reports (a restore clears "minimized").
 //   instance_peer send MARKER DWDATA TEXT
 //       Sends a hand-over record with the given marker to the first running instance and prints
 //       its answer; exit code 2 when no instance runs.
@@ -22,7 +24,8 @@ namespace {
 
 class CRecorder final : public IInstanceRequestHandler, public IAddUrlsTarget {
 public:
-    explicit CRecorder(const QString& file) : m_file(file) {}
+    CRecorder(const QString& file, bool minimized, bool modal)
+        : m_file(file), m_minimized(minimized), m_modal(modal) {}
 
     void SetServer(CInstanceServer* server) { m_server = server; }
 
@@ -37,9 +40,12 @@ public:
     int OnCopyData(const CCopyDataRecord& record) override {
         return ReceiveHandOver(record, *this);
     }
-    bool IsMinimized() override { return false; }
-    bool IsEnabled() override { return true; }
-    void Restore() override { Write(QStringLiteral("restore\n")); }
+    bool IsMinimized() override { return m_minimized; }
+    bool IsEnabled() override { return !m_modal; }
+    void Restore() override {
+        m_minimized = false;
+        Write(QStringLiteral("restore\n"));
+    }
     void BringToForeground() override { Write(QStringLiteral("foreground\n")); }
     void BringPopupToForeground() override { Write(QStringLiteral("popup\n")); }
 
@@ -57,14 +63,17 @@ private:
     }
 
     QString m_file;
+    bool m_minimized;
+    bool m_modal;
     CInstanceServer* m_server = nullptr;
 };
 
-int Receive(const QString& file) {
+int Receive(const QString& file, const QStringList& options) {
     const QString folder = InstanceChannel::Folder();
     if (folder.isEmpty())
         return 3;
-    CRecorder recorder(file);
+    CRecorder recorder(file, options.contains(QStringLiteral("minimized")),
+                       options.contains(QStringLiteral("modal")));
     CInstanceServer server(recorder);
     recorder.SetServer(&server);
     QString error;
@@ -91,10 +100,12 @@ int Send(const QString& marker, quint32 dwData, const QString& text) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() == 3 && args[1] == QStringLiteral("receive"))
-        return Receive(args[2]);
+    if (args.size() >= 3 && args[1] == QStringLiteral("receive"))
+        return Receive(args[2], args.mid(3));
     if (args.size() == 5 && args[1] == QStringLiteral("send"))
         return Send(args[2], args[3].toUInt(), args[4]);
-    std::fprintf(stderr, "usage: instance_peer receive FILE | send MARKER DWDATA TEXT\n");
+    std::fprintf(
+        stderr,
+        "usage: instance_peer receive FILE [minimized] [modal] | send MARKER DWDATA TEXT\n");
     return 1;
 }

@@ -183,3 +183,52 @@ TEST_F(InstancePrograms, StartWithAddUrlsAndNoInstanceBecomesTheInstance) {
     ASSERT_TRUE(p->waitForFinished(30000));
     EXPECT_EQ(p->exitCode(), 0);
 }
+
+TEST_F(InstancePrograms, SecondStartRestoresOrOnlyBringsForward) {
+    struct Case {
+        const char* name;
+        QStringList peerOptions;
+        QStringList arguments;
+        QString record;
+    };
+    const Case cases[] = {
+        {"no arguments restore a minimized instance",
+         {u"minimized"_s},
+         {},
+         u"restore\nforeground\n"_s},
+        {"show restores a minimized instance",
+         {u"minimized"_s},
+         {u"-show"_s},
+         u"restore\nforeground\n"_s},
+        {"a file name only brings it forward",
+         {u"minimized"_s},
+         {u"/tmp/a.tsb"_s},
+         u"foreground\n"_s},
+        {"addbookmark posts the command",
+         {},
+         {u"/addbookmark"_s},
+         u"foreground\ncommand 33175\n"_s},
+        {"a modal dialog drops the command",
+         {u"modal"_s},
+         {u"/addurls"_s, u"http://e/,E"_s},
+         u"foreground\npopup\n"_s},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString record = runtime.path() + u"/record%1.txt"_s.arg(++n);
+        QProcess* peer =
+            Start(u"instance_peer"_s, QStringList{u"receive"_s, record} + c.peerOptions);
+        ASSERT_TRUE(WaitForInstances(1));
+        EXPECT_EQ(Run(u"tesselbox"_s, c.arguments), 0);
+        EXPECT_EQ(Run(u"tesselbox"_s, {u"/exit"_s}), 0);
+        ASSERT_TRUE(peer->waitForFinished(30000));
+        QFile file(record);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        // A posted command may be handled after the exit request has been read.
+        QString text = QString::fromUtf8(file.readAll());
+        EXPECT_TRUE(text.endsWith(u"command 32774\n"_s)) << text.toStdString();
+        text.replace(u"command 32774\n"_s, QString());
+        EXPECT_EQ(text, c.record);
+    }
+}
