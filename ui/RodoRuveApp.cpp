@@ -16,6 +16,7 @@
 CRodoRuveApp::CRodoRuveApp() = default;
 
 CRodoRuveApp::~CRodoRuveApp() {
+    m_terminationSignals.reset();
     m_instanceServer.reset();
     m_mainFrame.reset();
 }
@@ -27,6 +28,7 @@ bool CRodoRuveApp::InitInstance(const QStringList& arguments) {
     ChooseSettingsStore();
     LoadSettings();
     CreateMainFrame();
+    EndOnTerminationSignals();
     ListenForInstances();
     ActOnCommandLine();
     return true;
@@ -69,6 +71,12 @@ void CRodoRuveApp::ListenForInstances() {
         std::fprintf(stderr, "tesselbox: %s\n", qPrintable(error));
         m_instanceServer.reset();
     }
+}
+
+void CRodoRuveApp::EndOnTerminationSignals() {
+    // Ended by the session or a terminal: leave as the Exit command does.
+    m_terminationSignals =
+        std::make_unique<CTerminationSignals>([this](int) { OnWindowCommand(Cmd::Exit); });
 }
 
 void CRodoRuveApp::ActOnCommandLine() {

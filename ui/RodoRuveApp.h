@@ -2,6 +2,7 @@
 
 #include "app/AppCommandLineInfo.h"
 #include "platform/InstanceServer.h"
+#include "platform/TerminationSignals.h"
 
 #include <QString>
 
@@ -40,10 +41,12 @@ private:
     void SaveSettings();
     void CreateMainFrame();
     void ListenForInstances();
+    void EndOnTerminationSignals();
     void ActOnCommandLine();
 
     CAppCommandLineInfo m_cmdInfo;
     QString m_instanceFolder;
     std::unique_ptr<CMainFrame> m_mainFrame;
     std::unique_ptr<CInstanceServer> m_instanceServer;
+    std::unique_ptr<CTerminationSignals> m_terminationSignals;
 };

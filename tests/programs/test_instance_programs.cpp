@@ -232,3 +232,13 @@ TEST_F(InstancePrograms, SecondStartRestoresOrOnlyBringsForward) {
         EXPECT_EQ(text, c.record);
     }
 }
+
+TEST_F(InstancePrograms, TerminatedInstanceRemovesItsSocket) {
+    QProcess* running = Start(u"tesselbox"_s, {});
+    ASSERT_TRUE(WaitForInstances(1));
+    running->terminate();
+    ASSERT_TRUE(running->waitForFinished(30000));
+    EXPECT_EQ(running->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(running->exitCode(), 0);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::System | QDir::Files).isEmpty());
+}
