@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace InstanceChannel;
 
@@ -45,9 +46,12 @@ CInstanceServer::CInstanceServer(IInstanceRequestHandler& handler)
 CInstanceServer::~CInstanceServer() {
     *m_alive = false;
     Close();
-    for (auto& [fd, connection] : m_connections)
-        ::close(fd);
+    std::vector<int> fds;
+    for (const auto& [fd, connection] : m_connections)
+        fds.push_back(fd);
     m_connections.clear();
+    for (int fd : fds)
+        ::close(fd);
 }
 
 bool CInstanceServer::Listen(const QString& folder, const QString& name, QString* error) {

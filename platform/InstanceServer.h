@@ -39,7 +39,9 @@ public:
     CInstanceServer& operator=(const CInstanceServer&) = delete;
 
     // Starts listening on folder/name. The socket is bound under a temporary name and renamed
-    // once it listens, so a finder never takes a starting instance for a stale one.
+    // once it listens, so a finder never takes a starting instance for a stale one. The rename
+    // replaces a socket of that name: callers make the name their own ("Tessel.<pid>") or check
+    // first that nobody listens on it.
     bool Listen(const QString& folder, const QString& name, QString* error = nullptr);
     // Stops listening and removes the socket; requests already read are still answered.
     void Close();
