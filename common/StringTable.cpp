@@ -14,6 +14,9 @@ struct Entry {
 // Kept sorted by number.
 constexpr Entry kTexts[] = {
     {100, u"OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
+    {128,
+     u"Tessel\nTesselBookmarks\nTesselBox\nTessel Files (*.tsb)\n.tsb\nTessel.Document\nTesselBox "
+     u"Document"},
     {138, u"The path you have specified is invalid or does not exist."},
     {144, u"Failed to initialize DDE."},
     {147, u"Backup the bookmarks now?\n\nBackup is customizable (including the backup location) "

@@ -1,18 +1,14 @@
-#include "common/StringTable.h"
+#include "ui/RodoRuveApp.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessel"));
     QApplication::setOrganizationName(QStringLiteral("Ombrix"));
 
-    QMainWindow window;
-    window.setWindowTitle(StringTable::Text(StringTable::Untitled) + QStringLiteral(" - Tessel"));
-    window.setCentralWidget(new QLabel(QStringLiteral("Tessel"), &window));
-    window.resize(900, 600);
-    window.show();
-    return app.exec();
+    CRodoRuveApp app;
+    if (!app.InitInstance(QApplication::arguments().mid(1)))
+        return 0;
+    return app.ExitInstance(qapp.exec());
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The command line of tesselbox: the standard document part (new or open a named file) and the
+// program's own switches.
+//
+// An argument that starts with "-" is always a switch. Because an absolute path starts with "/"
+// here, an argument that starts with "/" is a switch only when the rest of it is one of the
+// program's switch names ("/exit", "/ADDURLS"); any other such argument is a plain argument
+// (a file name such as "/home/me/bookmarks.tsb"). Switch names ignore letter case; unknown
+// switches are ignored.
+//
+// "addurls" takes the next plain argument as the URL list text; the first plain argument it does
+// not take names the bookmark file to open, so a file name may stand before or after the pair.
+class CAppCommandLineInfo {
+public:
+    enum class ShellCommand {
+        FileNew,  // no file named: start with a new document
+        FileOpen, // open m_strFileName
+    };
+
+    // Parses the arguments that follow the program name.
+    void ParseCommandLine(const QStringList& arguments);
+
+    // One argument: isFlag is true for a switch, whose text then comes without its "/" or "-".
+    void ParseParam(const QString& param, bool isFlag);
+
+    // True when the program was started with no argument at all (the program name only).
+    bool IsEmpty() const { return m_nArguments == 0; }
+
+    // True for one of the program's switch names, in any letter case.
+    static bool IsKnownSwitch(const QString& name);
+
+    ShellCommand m_nShellCommand = ShellCommand::FileNew;
+    QString m_strFileName;
+
+    bool m_bAddBookmark = false;
+    bool m_bAddUrls = false;
+    QString m_strUrlList;
+    bool m_bExit = false;
+    bool m_bNewInstance = false;
+    bool m_bShow = false;
+
+private:
+    int m_nArguments = 0;
+    bool m_bUrlListPending = false;
+};

@@ -1,0 +1,111 @@
+#include "app/InstanceCheck.h"
+
+#include "common/CommandIds.h"
+
+#include <algorithm>
+#include <set>
+
+QString HandOverMarker() {
+    return QString::fromUtf16(kHandOverMarker);
+}
+
+namespace HandOverRecord {
+
+CCopyDataRecord Make(int dwData, const QString& text) {
+    CCopyDataRecord record;
+    record.marker = HandOverMarker();
+    record.dwData = static_cast<quint32>(dwData);
+    record.data.reserve((text.size() + 1) * 2);
+    for (const QChar c : text) {
+        record.data.append(static_cast<char>(c.unicode() & 0xFF));
+        record.data.append(static_cast<char>(c.unicode() >> 8));
+    }
+    record.data.append('\0');
+    record.data.append('\0');
+    return record;
+}
+
+bool Text(const CCopyDataRecord& record, QString& text) {
+    text.clear();
+    if (record.data.isEmpty() || record.data.size() % 2 != 0)
+        return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(record.data.constData());
+    for (qsizetype i = 0; i < record.data.size(); i += 2) {
+        const char16_t unit = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+        if (unit == 0)
+            break;
+        text += QChar(unit);
+    }
+    return true;
+}
+
+} // namespace HandOverRecord
+
+bool CInstanceCheck::Run(const CAppCommandLineInfo& info) {
+    if (info.m_bExit) {
+        CloseAll();
+        return false;
+    }
+    if (info.m_bNewInstance)
+        return true;
+    const std::vector<InstanceId> found = m_instances.FindAll();
+    if (found.empty())
+        return true;
+    const InstanceId& target = found.front();
+
+    if (m_instances.IsMinimized(target) && (info.IsEmpty() || info.m_bShow))
+        m_instances.Restore(target);
+    m_instances.BringToForeground(target);
+
+    if (!m_instances.IsEnabled(target)) {
+        m_instances.BringPopupToForeground(target);
+        return false;
+    }
+    if (info.m_bAddBookmark)
+        m_instances.PostCommand(target, Cmd::AddFromBrowser);
+    if (info.m_bAddUrls)
+        HandOverUrlList(target, info.m_strUrlList);
+    return false;
+}
+
+void CInstanceCheck::CloseAll() {
+    std::set<InstanceId> asked;
+    for (;;) {
+        const std::vector<InstanceId> found = m_instances.FindAll();
+        const auto next = std::find_if(found.begin(), found.end(),
+                                       [&](const InstanceId& id) { return !asked.contains(id); });
+        if (next == found.end())
+            return;
+        asked.insert(*next);
+        m_instances.SendCommand(*next, Cmd::Exit);
+    }
+}
+
+bool CInstanceCheck::HandOverUrlList(const InstanceId& target, const QString& urlList) {
+    // The command only carries the text here; the receiver makes and runs its own.
+    const auto command = ShellCommandFactory::Create(Cmd::AddUrlsShellCommand, nullptr);
+    command->SetArgumentFromText(urlList);
+    return m_instances.SendCopyData(
+               target, HandOverRecord::Make(command->Id(), command->ArgumentToText())) != 0;
+}
+
+bool RunUrlListHere(IAddUrlsTarget& self, const QString& urlList) {
+    const auto command = ShellCommandFactory::Create(Cmd::AddUrlsShellCommand, &self);
+    command->SetArgumentFromText(urlList);
+    return command->Execute();
+}
+
+int ReceiveHandOver(const CCopyDataRecord& record, IAddUrlsTarget& target) {
+    if (record.marker.isEmpty() || record.data.isEmpty())
+        return 0;
+    if (record.marker != HandOverMarker())
+        return 0;
+    const auto command = ShellCommandFactory::Create(static_cast<int>(record.dwData), &target);
+    if (!command)
+        return 0;
+    QString text;
+    if (!HandOverRecord::Text(record, text))
+        return 0;
+    command->SetArgumentFromText(text);
+    return command->Execute() ? 1 : 0;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "app/AppCommandLineInfo.h"
+#include "app/ShellCommand.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+// The marker that a hand-over record carries: the sender proves that it is this program (the same
+// constant in sender and receiver; registry GUID form, 38 characters with braces).
+inline constexpr char16_t kHandOverMarker[] = u"{5E0B7C3A-91D4-4F62-A8E5-2C17B9F04D83}";
+static_assert(std::size(kHandOverMarker) == 38 + 1);
+
+QString HandOverMarker();
+
+// A running instance as the instance channel names it (the address of its socket).
+using InstanceId = QString;
+
+// The hand-over record: the copy-data message from a starting process to a running instance.
+// data holds cbData bytes: the URL list text in UTF-16 (little-endian) with its terminating NUL.
+struct CCopyDataRecord {
+    QString marker; // the sender's marker text; empty when the sender gave none
+    quint32 dwData = 0;
+    QByteArray data;
+};
+
+namespace HandOverRecord {
+
+// A record with the program's marker: cbData = (length of text + 1) * 2.
+CCopyDataRecord Make(int dwData, const QString& text);
+
+// The text of a record: the UTF-16 code units up to the first NUL (or the end of the data).
+// False when the record carries no data or an odd number of bytes.
+bool Text(const CCopyDataRecord& record, QString& text);
+
+} // namespace HandOverRecord
+
+// The other running instances of the program, as a starting process sees them.
+class IRunningInstances {
+public:
+    virtual ~IRunningInstances() = default;
+
+    // The live instances; a plain start talks to the first one.
+    virtual std::vector<InstanceId> FindAll() = 0;
+
+    virtual bool IsMinimized(const InstanceId& id) = 0;
+    // False while a modal dialog of that instance is up.
+    virtual bool IsEnabled(const InstanceId& id) = 0;
+    virtual void Restore(const InstanceId& id) = 0;
+    virtual void BringToForeground(const InstanceId& id) = 0;
+    // Brings the instance's enabled pop-up window (its modal dialog) forward.
+    virtual void BringPopupToForeground(const InstanceId& id) = 0;
+
+    // Queues a window command; returns once the instance has received it.
+    virtual bool PostCommand(const InstanceId& id, int command) = 0;
+    // Runs a window command and waits until the instance has handled it; the instance's answer,
+    // 0 when it could not be reached.
+    virtual int SendCommand(const InstanceId& id, int command) = 0;
+    // Sends a hand-over record and waits for the answer (0 when refused or not reached).
+    virtual int SendCopyData(const InstanceId& id, const CCopyDataRecord& record) = 0;
+};
+
+// What a starting process does about the instances that already run.
+class CInstanceCheck {
+public:
+    explicit CInstanceCheck(IRunningInstances& instances) : m_instances(instances) {}
+
+    // The single-instance check. True: go on and become a running instance. False: the command
+    // was handed over (or dropped because the running instance shows a modal dialog, or the exit
+    // switch was given) and this start ends.
+    bool Run(const CAppCommandLineInfo& info);
+
+    // The exit switch: sends Exit to every running instance in turn and waits each time, until
+    // none is left. Each instance is asked once, so one that refuses to close (the user cancelled
+    // its save question) cannot keep this loop going.
+    void CloseAll();
+
+    // Hands a URL list text to another running instance; true when it ran the command.
+    bool HandOverUrlList(const InstanceId& target, const QString& urlList);
+
+private:
+    IRunningInstances& m_instances;
+};
+
+// Hands a URL list text to this process's own main window: runs the command directly.
+bool RunUrlListHere(IAddUrlsTarget& self, const QString& urlList);
+
+// The receiving side of a hand-over: checks the marker, makes the command for dwData, sets the
+// text as its argument and runs it. The answer: 1 when the command ran, 0 otherwise.
+int ReceiveHandOver(const CCopyDataRecord& record, IAddUrlsTarget& target);

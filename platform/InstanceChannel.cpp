@@ -1,0 +1,173 @@
+#include "platform/InstanceChannel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace InstanceChannel {
+
+namespace {
+
+void PutU16(QByteArray& out, quint16 v) {
+    out.append(static_cast<char>(v & 0xFF));
+    out.append(static_cast<char>(v >> 8));
+}
+
+void PutU32(QByteArray& out, quint32 v) {
+    for (int i = 0; i < 4; ++i)
+        out.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+quint32 GetU32(const QByteArray& in, qsizetype at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(in.constData() + at);
+    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
+
+quint16 GetU16(const QByteArray& in, qsizetype at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(in.constData() + at);
+    return static_cast<quint16>(p[0] | (p[1] << 8));
+}
+
+void SetError(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+QByteArray EncodeFrame(MessageType type, const QByteArray& payload) {
+    QByteArray out;
+    out.reserve(kHeaderSize + payload.size());
+    PutU32(out, kMagic);
+    PutU16(out, static_cast<quint16>(type));
+    PutU16(out, 0);
+    PutU32(out, static_cast<quint32>(payload.size()));
+    out.append(payload);
+    return out;
+}
+
+DecodeStatus DecodeFrame(const QByteArray& buffer, Frame& frame) {
+    // Check the magic as soon as its bytes are there, so garbage is refused early.
+    for (qsizetype i = 0; i < std::min<qsizetype>(4, buffer.size()); ++i)
+        if (static_cast<unsigned char>(buffer[i]) != ((kMagic >> (8 * i)) & 0xFF))
+            return DecodeStatus::Invalid;
+    if (buffer.size() < kHeaderSize)
+        return DecodeStatus::NeedMore;
+    const quint32 length = GetU32(buffer, 8);
+    if (length > kMaxPayload)
+        return DecodeStatus::Invalid;
+    if (buffer.size() < kHeaderSize + static_cast<qsizetype>(length))
+        return DecodeStatus::NeedMore;
+    frame.type = GetU16(buffer, 4);
+    frame.payload = buffer.mid(kHeaderSize, length);
+    return DecodeStatus::Ready;
+}
+
+QByteArray EncodeU32(quint32 value) {
+    QByteArray out;
+    PutU32(out, value);
+    return out;
+}
+
+bool DecodeU32(const QByteArray& payload, quint32& value) {
+    if (payload.size() != 4)
+        return false;
+    value = GetU32(payload, 0);
+    return true;
+}
+
+QByteArray EncodeCopyData(const CCopyDataRecord& record) {
+    QByteArray marker;
+    for (const QChar c : record.marker)
+        PutU16(marker, c.unicode());
+    QByteArray out;
+    PutU32(out, static_cast<quint32>(marker.size()));
+    out.append(marker);
+    PutU32(out, record.dwData);
+    PutU32(out, static_cast<quint32>(record.data.size()));
+    out.append(record.data);
+    return out;
+}
+
+bool DecodeCopyData(const QByteArray& payload, CCopyDataRecord& record) {
+    qsizetype at = 0;
+    if (payload.size() < 4)
+        return false;
+    const quint32 markerBytes = GetU32(payload, at);
+    at += 4;
+    if (markerBytes > kMaxMarkerBytes || markerBytes % 2 != 0 ||
+        payload.size() - at < static_cast<qsizetype>(markerBytes) + 8)
+        return false;
+    record.marker.clear();
+    for (quint32 i = 0; i < markerBytes; i += 2)
+        record.marker += QChar(GetU16(payload, at + i));
+    at += markerBytes;
+    record.dwData = GetU32(payload, at);
+    const quint32 cbData = GetU32(payload, at + 4);
+    at += 8;
+    if (payload.size() - at != static_cast<qsizetype>(cbData))
+        return false;
+    record.data = payload.mid(at);
+    return true;
+}
+
+QString DefaultFolder() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.startsWith(u'/') && QFileInfo(runtime).isDir())
+        return runtime + QStringLiteral("/tessel");
+    return QStringLiteral("/tmp/tessel-%1").arg(::getuid());
+}
+
+bool EnsureFolder(const QString& folder, QString* error) {
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) == 0) {
+        ::chmod(path.constData(), 0700);
+    } else if (errno != EEXIST) {
+        SetError(error, QStringLiteral("cannot create %1: %2")
+                            .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        SetError(error, QStringLiteral("%1 is not a folder").arg(folder));
+        return false;
+    }
+    if (st.st_uid != ::getuid()) {
+        SetError(error, QStringLiteral("%1 belongs to another user").arg(folder));
+        return false;
+    }
+    if ((st.st_mode & 077) != 0) {
+        SetError(error, QStringLiteral("%1 is open to other users (mode %2)")
+                            .arg(folder)
+                            .arg(st.st_mode & 0777, 0, 8));
+        return false;
+    }
+    return true;
+}
+
+QString Folder(QString* error) {
+    const QString folder = DefaultFolder();
+    return EnsureFolder(folder, error) ? folder : QString();
+}
+
+QString InstanceSocketName(qint64 pid) {
+    return QStringLiteral("Tessel.%1").arg(pid);
+}
+
+bool IsInstanceSocketName(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^Tessel\\.[0-9]{1,10}$"));
+    return pattern.match(name).hasMatch();
+}
+
+QString MonitorSocketPath(const QString& folder) {
+    return folder + u'/' + QString::fromUtf16(kMonitorSocketName);
+}
+
+} // namespace InstanceChannel

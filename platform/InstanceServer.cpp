@@ -1,0 +1,266 @@
+#include "platform/InstanceServer.h"
+
+#include "platform/InstanceChannel.h"
+
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace InstanceChannel;
+
+struct CInstanceServer::Connection {
+    int fd = -1;
+    uid_t uid = static_cast<uid_t>(-1);
+    QByteArray in;
+    QByteArray out;
+    std::unique_ptr<QSocketNotifier> readNotifier;
+    std::unique_ptr<QSocketNotifier> writeNotifier;
+    std::unique_ptr<QTimer> timer;
+};
+
+namespace {
+
+bool FillAddress(const QByteArray& path, sockaddr_un& address) {
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (path.size() >= static_cast<qsizetype>(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), path.size());
+    return true;
+}
+
+} // namespace
+
+CInstanceServer::CInstanceServer(IInstanceRequestHandler& handler)
+    : m_handler(handler), m_allowedUid(::getuid()), m_context(std::make_unique<QObject>()),
+      m_alive(std::make_shared<bool>(true)) {}
+
+CInstanceServer::~CInstanceServer() {
+    *m_alive = false;
+    Close();
+    std::vector<int> fds;
+    for (const auto& [fd, connection] : m_connections)
+        fds.push_back(fd);
+    m_connections.clear();
+    for (int fd : fds)
+        ::close(fd);
+}
+
+bool CInstanceServer::Listen(const QString& folder, const QString& name, QString* error) {
+    auto fail = [&](const QString& what) {
+        if (error)
+            *error = what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    };
+    if (m_listenFd >= 0)
+        return true;
+    const QByteArray finalPath = QFile::encodeName(folder + u'/' + name);
+    const QByteArray tempPath = finalPath + ".new";
+    sockaddr_un address;
+    if (!FillAddress(tempPath, address)) {
+        errno = ENAMETOOLONG;
+        return fail(QStringLiteral("socket path too long"));
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return fail(QStringLiteral("socket"));
+    ::unlink(tempPath.constData());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, 16) != 0 || ::rename(tempPath.constData(), finalPath.constData()) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        ::unlink(tempPath.constData());
+        errno = saved;
+        return fail(QStringLiteral("listen on ") + QFile::decodeName(finalPath));
+    }
+    m_listenFd = fd;
+    m_path = QFile::decodeName(finalPath);
+    m_listenNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, m_context.get());
+    QObject::connect(m_listenNotifier, &QSocketNotifier::activated, m_context.get(),
+                     [this] { OnAcceptable(); });
+    return true;
+}
+
+void CInstanceServer::Close() {
+    if (m_listenFd < 0)
+        return;
+    delete m_listenNotifier;
+    m_listenNotifier = nullptr;
+    ::close(m_listenFd);
+    m_listenFd = -1;
+    ::unlink(QFile::encodeName(m_path).constData());
+}
+
+void CInstanceServer::OnAcceptable() {
+    for (;;) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return; // EAGAIN, or an error that the next notification retries
+        auto connection = std::make_unique<Connection>();
+        connection->fd = fd;
+        ucred credentials{};
+        socklen_t length = sizeof credentials;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0)
+            connection->uid = credentials.uid;
+        connection->readNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(connection->readNotifier.get(), &QSocketNotifier::activated,
+                         m_context.get(), [this, fd] { OnReadable(fd); });
+        connection->timer = std::make_unique<QTimer>();
+        connection->timer->setSingleShot(true);
+        QObject::connect(connection->timer.get(), &QTimer::timeout, m_context.get(),
+                         [this, fd] { Drop(fd, true); });
+        connection->timer->start(m_requestTimeoutMs);
+        m_connections[fd] = std::move(connection);
+    }
+}
+
+void CInstanceServer::OnReadable(int fd) {
+    auto it = m_connections.find(fd);
+    if (it == m_connections.end())
+        return;
+    Connection& c = *it->second;
+    char chunk[16384];
+    for (;;) {
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n > 0) {
+            c.in.append(chunk, n);
+            Frame frame;
+            const DecodeStatus status = DecodeFrame(c.in, frame);
+            if (status == DecodeStatus::Invalid) {
+                Drop(fd, true);
+                return;
+            }
+            if (status == DecodeStatus::Ready) {
+                c.readNotifier->setEnabled(false);
+                c.timer->stop();
+                c.in.clear();
+                Dispatch(fd, frame.type, frame.payload);
+                return;
+            }
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        Drop(fd, true); // end of stream before a whole request, or an error
+        return;
+    }
+}
+
+void CInstanceServer::Dispatch(int fd, quint16 type, const QByteArray& payload) {
+    const uid_t peer = m_connections.at(fd)->uid;
+    if (peer != m_allowedUid) {
+        Answer(fd, 0);
+        return;
+    }
+    const std::shared_ptr<bool> alive = m_alive;
+    qint32 answer = 0;
+    quint32 command = 0;
+    switch (static_cast<MessageType>(type)) {
+    case MessageType::PostCommand:
+        if (!DecodeU32(payload, command))
+            break;
+        Answer(fd, 1);
+        QTimer::singleShot(0, m_context.get(), [this, command] {
+            m_handler.OnWindowCommand(static_cast<int>(command));
+        });
+        return;
+    case MessageType::SendCommand:
+        if (DecodeU32(payload, command))
+            answer = m_handler.OnWindowCommand(static_cast<int>(command));
+        break;
+    case MessageType::CopyData: {
+        CCopyDataRecord record;
+        if (DecodeCopyData(payload, record))
+            answer = m_handler.OnCopyData(record);
+        break;
+    }
+    case MessageType::QueryState:
+        if (payload.isEmpty())
+            answer = (m_handler.IsMinimized() ? StateMinimized : 0) |
+                     (m_handler.IsEnabled() ? StateEnabled : 0);
+        break;
+    case MessageType::Restore:
+        m_handler.Restore();
+        answer = 1;
+        break;
+    case MessageType::Activate:
+        m_handler.BringToForeground();
+        answer = 1;
+        break;
+    case MessageType::ActivatePopup:
+        m_handler.BringPopupToForeground();
+        answer = 1;
+        break;
+    default:
+        break;
+    }
+    // A handler may run a nested event loop in which this server goes away.
+    if (*alive)
+        Answer(fd, answer);
+}
+
+void CInstanceServer::Answer(int fd, qint32 value) {
+    auto it = m_connections.find(fd);
+    if (it == m_connections.end())
+        return;
+    it->second->out = EncodeFrame(MessageType::Reply, EncodeU32(static_cast<quint32>(value)));
+    OnWritable(fd);
+}
+
+void CInstanceServer::OnWritable(int fd) {
+    auto it = m_connections.find(fd);
+    if (it == m_connections.end())
+        return;
+    Connection& c = *it->second;
+    while (!c.out.isEmpty()) {
+        const ssize_t n = ::send(fd, c.out.constData(), c.out.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+            c.out.remove(0, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!c.writeNotifier) {
+                c.writeNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
+                QObject::connect(c.writeNotifier.get(), &QSocketNotifier::activated,
+                                 m_context.get(), [this, fd] { OnWritable(fd); });
+                c.timer->start(m_requestTimeoutMs);
+            }
+            return;
+        }
+        Drop(fd, true);
+        return;
+    }
+    Drop(fd, false);
+}
+
+void CInstanceServer::Drop(int fd, bool counted) {
+    auto it = m_connections.find(fd);
+    if (it == m_connections.end())
+        return;
+    std::unique_ptr<Connection> c = std::move(it->second);
+    m_connections.erase(it);
+    // Drop may run inside a signal of the notifier or the timer: those go later.
+    c->readNotifier->setEnabled(false);
+    c->readNotifier.release()->deleteLater();
+    if (c->writeNotifier) {
+        c->writeNotifier->setEnabled(false);
+        c->writeNotifier.release()->deleteLater();
+    }
+    c->timer->stop();
+    c->timer.release()->deleteLater();
+    ::close(fd);
+    if (counted)
+        ++m_dropped;
+}

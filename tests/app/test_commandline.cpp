@@ -1,0 +1,93 @@
+#include "app/AppCommandLineInfo.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Expected {
+    bool addBookmark = false;
+    bool addUrls = false;
+    QString urlList;
+    bool exit = false;
+    bool newInstance = false;
+    bool show = false;
+    QString file; // empty: no file, the shell command is FileNew
+    bool empty = false;
+};
+
+struct CommandLineCase {
+    const char* name;
+    QStringList arguments;
+    Expected expected;
+};
+
+} // namespace
+
+TEST(AppCommandLineInfo, ParsesSwitchesAndPlainArguments) {
+    const CommandLineCase cases[] = {
+        {"no arguments", {}, {.empty = true}},
+        {"file only", {u"books.tsb"_s}, {.file = u"books.tsb"_s}},
+        {"addurls takes the next plain argument",
+         {u"/addurls"_s, u"http://a/,A"_s},
+         {.addUrls = true, .urlList = u"http://a/,A"_s}},
+        {"capital ADDURLS",
+         {u"/ADDURLS"_s, u"http://a/,A"_s},
+         {.addUrls = true, .urlList = u"http://a/,A"_s}},
+        {"dash and mixed case", {u"-AddUrls"_s, u"u,t"_s}, {.addUrls = true, .urlList = u"u,t"_s}},
+        {"file before the addurls pair",
+         {u"books.tsb"_s, u"/addurls"_s, u"u,t"_s},
+         {.addUrls = true, .urlList = u"u,t"_s, .file = u"books.tsb"_s}},
+        {"file after the addurls pair",
+         {u"/addurls"_s, u"u,t"_s, u"books.tsb"_s},
+         {.addUrls = true, .urlList = u"u,t"_s, .file = u"books.tsb"_s}},
+        {"switch between addurls and its text",
+         {u"/addurls"_s, u"/show"_s, u"u,t"_s},
+         {.addUrls = true, .urlList = u"u,t"_s, .show = true}},
+        {"absolute path is a file", {u"/home/x/a.tsb"_s}, {.file = u"/home/x/a.tsb"_s}},
+        {"absolute path named like a switch with a folder",
+         {u"/exit/a.tsb"_s},
+         {.file = u"/exit/a.tsb"_s}},
+        {"newinstance with a file",
+         {u"-newinstance"_s, u"/home/x/a.tsb"_s},
+         {.newInstance = true, .file = u"/home/x/a.tsb"_s}},
+        {"unknown dash switch is ignored", {u"-frobnicate"_s, u"a.tsb"_s}, {.file = u"a.tsb"_s}},
+        {"unknown slash word is a plain argument", {u"/p"_s}, {.file = u"/p"_s}},
+        {"exit", {u"/Exit"_s}, {.exit = true}},
+        {"show and addbookmark",
+         {u"/show"_s, u"-addbookmark"_s},
+         {.addBookmark = true, .show = true}},
+        {"only the first plain argument names the file",
+         {u"a.tsb"_s, u"b.tsb"_s},
+         {.file = u"a.tsb"_s}},
+        {"addurls without its text", {u"/addurls"_s}, {.addUrls = true}},
+        {"empty URL list argument",
+         {u"/addurls"_s, u""_s, u"a.tsb"_s},
+         {.addUrls = true, .file = u"a.tsb"_s}},
+    };
+    for (const CommandLineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAppCommandLineInfo info;
+        info.ParseCommandLine(c.arguments);
+        const Expected& e = c.expected;
+        EXPECT_EQ(info.m_bAddBookmark, e.addBookmark);
+        EXPECT_EQ(info.m_bAddUrls, e.addUrls);
+        EXPECT_EQ(info.m_strUrlList, e.urlList);
+        EXPECT_EQ(info.m_bExit, e.exit);
+        EXPECT_EQ(info.m_bNewInstance, e.newInstance);
+        EXPECT_EQ(info.m_bShow, e.show);
+        EXPECT_EQ(info.m_strFileName, e.file);
+        EXPECT_EQ(info.m_nShellCommand, e.file.isEmpty()
+                                            ? CAppCommandLineInfo::ShellCommand::FileNew
+                                            : CAppCommandLineInfo::ShellCommand::FileOpen);
+        EXPECT_EQ(info.IsEmpty(), e.empty);
+    }
+}
+
+TEST(AppCommandLineInfo, KnownSwitchNamesIgnoreCase) {
+    for (const char* name : {"addbookmark", "ADDURLS", "Exit", "newInstance", "SHOW"})
+        EXPECT_TRUE(CAppCommandLineInfo::IsKnownSwitch(QString::fromLatin1(name))) << name;
+    for (const char* name : {"", "add", "exits", "p", "home/x"})
+        EXPECT_FALSE(CAppCommandLineInfo::IsKnownSwitch(QString::fromLatin1(name))) << name;
+}

@@ -1,0 +1,244 @@
+#include "app/InstanceCheck.h"
+#include "common/CommandIds.h"
+#include "platform/InstanceChannel.h"
+#include "platform/InstanceClient.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString BinDir() {
+    const QString dir = qEnvironmentVariable("TESSEL_BIN_DIR");
+    return dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir;
+}
+
+void EnsureApp() {
+    static int argc = 1;
+    static char name[] = "test_programs";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+}
+
+// Every test runs with its own runtime folder, so it never meets the user's real instance.
+class InstancePrograms : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureApp();
+        ASSERT_TRUE(runtime.isValid());
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        folder = runtime.path() + u"/tessel"_s;
+    }
+
+    void TearDown() override {
+        for (auto& p : started) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+        }
+    }
+
+    QProcess* Start(const QString& program, const QStringList& arguments) {
+        started.push_back(std::make_unique<QProcess>());
+        QProcess* p = started.back().get();
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(BinDir() + u'/' + program, arguments);
+        EXPECT_TRUE(p->waitForStarted(30000)) << program.toStdString();
+        return p;
+    }
+
+    // Runs a program to its end; its exit code, or -1 when it did not end normally.
+    int Run(const QString& program, const QStringList& arguments, QByteArray* out = nullptr) {
+        QProcess* p = Start(program, arguments);
+        if (!p->waitForFinished(60000) || p->exitStatus() != QProcess::NormalExit)
+            return -1;
+        if (out)
+            *out = p->readAllStandardOutput();
+        return p->exitCode();
+    }
+
+    std::vector<InstanceId> Instances() {
+        if (!QDir(folder).exists())
+            return {};
+        return CSocketRunningInstances(folder).FindAll();
+    }
+
+    // Waits until that many instances listen (the limit only ends a stuck test).
+    bool WaitForInstances(size_t count) {
+        QElapsedTimer clock;
+        clock.start();
+        while (Instances().size() != count && clock.elapsed() < 30000)
+            QThread::msleep(20);
+        return Instances().size() == count;
+    }
+
+    QTemporaryDir runtime;
+    QProcessEnvironment env;
+    QString folder;
+    std::vector<std::unique_ptr<QProcess>> started;
+};
+
+} // namespace
+
+TEST_F(InstancePrograms, AddUrlsStartHandsThePagesToTheRunningInstance) {
+    const QString record = runtime.path() + u"/received.txt"_s;
+    QProcess* receiver = Start(u"instance_peer"_s, {u"receive"_s, record});
+    ASSERT_TRUE(WaitForInstances(1));
+
+    EXPECT_EQ(
+        Run(u"tesselbox"_s,
+            {u"/ADDURLS"_s, u"http://a.example/?q=1\\,2,Page A,http://b.example/,B \u00e9,"_s}),
+        0);
+
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              u"foreground\nhttp://a.example/?q=1,2\tPage A\nhttp://b.example/\tB \u00e9\n"_s);
+    EXPECT_EQ(receiver->state(), QProcess::Running);
+    EXPECT_EQ(Instances().size(), 1u);
+
+    // A plain start with a file name is handed over too: the instance is only brought forward.
+    EXPECT_EQ(Run(u"tesselbox"_s, {u"/home/x/a.tsb"_s}), 0);
+    EXPECT_EQ(Instances().size(), 1u);
+
+    EXPECT_EQ(Run(u"tesselbox"_s, {u"/exit"_s}), 0);
+    ASSERT_TRUE(receiver->waitForFinished(30000));
+    EXPECT_EQ(receiver->exitCode(), 0);
+    file.seek(0);
+    EXPECT_TRUE(file.readAll().endsWith("\nforeground\ncommand 32774\n"));
+}
+
+TEST_F(InstancePrograms, ExitClosesEveryRunningInstance) {
+    QProcess* first = Start(u"tesselbox"_s, {});
+    ASSERT_TRUE(WaitForInstances(1));
+    QProcess* second = Start(u"tesselbox"_s, {u"-newinstance"_s});
+    ASSERT_TRUE(WaitForInstances(2));
+
+    EXPECT_EQ(Run(u"tesselbox"_s, {u"/exit"_s}), 0);
+    for (QProcess* p : {first, second}) {
+        ASSERT_TRUE(p->waitForFinished(30000));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0);
+    }
+    EXPECT_TRUE(Instances().empty());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::System | QDir::Files).isEmpty());
+}
+
+TEST_F(InstancePrograms, ExitWithNoInstanceEndsAtOnce) {
+    EXPECT_EQ(Run(u"tesselbox"_s, {u"-EXIT"_s}), 0);
+    EXPECT_TRUE(Instances().empty());
+}
+
+TEST_F(InstancePrograms, RunningInstanceRefusesWrongMarkerAndOtherCommands) {
+    QProcess* running = Start(u"tesselbox"_s, {});
+    ASSERT_TRUE(WaitForInstances(1));
+    struct Case {
+        const char* name;
+        QString marker;
+        QString dwData;
+        QString text;
+        QByteArray answer;
+    };
+    const Case cases[] = {
+        {"wrong marker", u"{00000000-1111-2222-3333-444444444444}"_s, u"33570"_s, u"u,t"_s, "0\n"},
+        {"no marker", QString(), u"33570"_s, u"u,t"_s, "0\n"},
+        {"other dwData", HandOverMarker(), u"33571"_s, u"u,t"_s, "0\n"},
+        {"odd field count", HandOverMarker(), u"33570"_s, u"u,t,v"_s, "0\n"},
+        {"valid", HandOverMarker(), u"33570"_s, u"http://c.example/,C"_s, "1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray out;
+        EXPECT_EQ(Run(u"instance_peer"_s, {u"send"_s, c.marker, c.dwData, c.text}, &out), 0);
+        EXPECT_EQ(out, c.answer);
+    }
+    EXPECT_EQ(running->state(), QProcess::Running);
+    EXPECT_EQ(CSocketRunningInstances(folder).SendCommand(Instances().front(), Cmd::Exit), 1);
+    ASSERT_TRUE(running->waitForFinished(30000));
+    EXPECT_EQ(running->exitCode(), 0);
+}
+
+TEST_F(InstancePrograms, StartWithAddUrlsAndNoInstanceBecomesTheInstance) {
+    QProcess* p = Start(u"tesselbox"_s, {u"/addurls"_s, u"http://d.example/,D"_s});
+    ASSERT_TRUE(WaitForInstances(1));
+    EXPECT_EQ(p->state(), QProcess::Running);
+    EXPECT_EQ(Run(u"tesselbox"_s, {u"/exit"_s}), 0);
+    ASSERT_TRUE(p->waitForFinished(30000));
+    EXPECT_EQ(p->exitCode(), 0);
+}
+
+TEST_F(InstancePrograms, SecondStartRestoresOrOnlyBringsForward) {
+    struct Case {
+        const char* name;
+        QStringList peerOptions;
+        QStringList arguments;
+        QString record;
+    };
+    const Case cases[] = {
+        {"no arguments restore a minimized instance",
+         {u"minimized"_s},
+         {},
+         u"restore\nforeground\n"_s},
+        {"show restores a minimized instance",
+         {u"minimized"_s},
+         {u"-show"_s},
+         u"restore\nforeground\n"_s},
+        {"a file name only brings it forward",
+         {u"minimized"_s},
+         {u"/tmp/a.tsb"_s},
+         u"foreground\n"_s},
+        {"addbookmark posts the command",
+         {},
+         {u"/addbookmark"_s},
+         u"foreground\ncommand 33175\n"_s},
+        {"a modal dialog drops the command",
+         {u"modal"_s},
+         {u"/addurls"_s, u"http://e/,E"_s},
+         u"foreground\npopup\n"_s},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString record = runtime.path() + u"/record%1.txt"_s.arg(++n);
+        QProcess* peer =
+            Start(u"instance_peer"_s, QStringList{u"receive"_s, record} + c.peerOptions);
+        ASSERT_TRUE(WaitForInstances(1));
+        EXPECT_EQ(Run(u"tesselbox"_s, c.arguments), 0);
+        EXPECT_EQ(Run(u"tesselbox"_s, {u"/exit"_s}), 0);
+        ASSERT_TRUE(peer->waitForFinished(30000));
+        QFile file(record);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        // A posted command may be handled after the exit request has been read.
+        QString text = QString::fromUtf8(file.readAll());
+        EXPECT_TRUE(text.endsWith(u"command 32774\n"_s)) << text.toStdString();
+        text.replace(u"command 32774\n"_s, QString());
+        EXPECT_EQ(text, c.record);
+    }
+}
+
+TEST_F(InstancePrograms, TerminatedInstanceRemovesItsSocket) {
+    QProcess* running = Start(u"tesselbox"_s, {});
+    ASSERT_TRUE(WaitForInstances(1));
+    running->terminate();
+    ASSERT_TRUE(running->waitForFinished(30000));
+    EXPECT_EQ(running->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(running->exitCode(), 0);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::System | QDir::Files).isEmpty());
+}
