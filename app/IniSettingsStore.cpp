@@ -301,11 +301,19 @@ bool CIniSettingsStore::Save() {
     const QFileInfo info(m_filePath);
     bool ok = QDir().mkpath(info.absolutePath());
     if (ok) {
+        // Unbuffered: a buffered QSaveFile reports success after a short write (file too
+        // large, disk full) and would put a cut file in place of the old one.
         QSaveFile file(m_filePath);
-        ok = file.open(QIODevice::WriteOnly);
+        ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
         if (ok) {
             const QByteArray data = Serialize();
-            ok = file.write(data) == data.size();
+            qsizetype done = 0;
+            while (ok && done < data.size()) {
+                const qint64 n = file.write(data.constData() + done, data.size() - done);
+                ok = n > 0;
+                done += ok ? n : 0;
+            }
+            ok = ok && file.error() == QFileDevice::NoError;
             if (ok)
                 ok = file.commit();
             else
