@@ -38,7 +38,11 @@ CPortablePathResolver::CPortablePathResolver(QString programFolder)
 QString CPortablePathResolver::Resolve(const QString& path) const {
     if (!path.startsWith(u'.'))
         return path;
-    return QDir::cleanPath(m_programFolder + u'/' + path);
+    QString full = QDir::cleanPath(m_programFolder + u'/' + path);
+    // ".." above the root stays at the root.
+    while (full == QLatin1String("/..") || full.startsWith(QLatin1String("/../")))
+        full = full.size() == 3 ? QStringLiteral("/") : full.mid(3);
+    return full;
 }
 
 bool CPortablePathResolver::IsRelative(const QString& path) const {
