@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QString>
 
+#include <ostream>
+
 // Small file helpers for the settings tests.
 inline QByteArray ReadFileBytes(const QString& path) {
     QFile f(path);
@@ -17,4 +19,9 @@ inline bool WriteFileBytes(const QString& path, const QByteArray& bytes) {
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(bytes) == bytes.size();
+}
+
+// Readable test failure output for texts.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
 }
