@@ -19,6 +19,11 @@ namespace {
 
 const QString kSec = QStringLiteral("Settings");
 
+// The bytes of a literal, NULs included.
+template <std::size_t N> QByteArray Bytes(const char (&literal)[N]) {
+    return QByteArray(literal, N - 1);
+}
+
 class IniStoreTest : public ::testing::Test {
 protected:
     QString FilePath() const { return dir.filePath(QStringLiteral("options.dat")); }
@@ -376,8 +381,8 @@ TEST_F(IniStoreTest, DamagedFilesReadAsDefaultsAndTheNextSaveIsClean) {
     } cases[] = {
         {"binary junk", junk, std::nullopt},
         {"junk then a good section", junk + "\r\n[Settings]\r\nA=4\r\n", 4},
-        {"NUL bytes end lines", QByteArray("[Settings]\r\nA=1\0\0\0garbage\r\nB=2\r\n", 34), 1},
-        {"NUL inside a section name", QByteArray("[Sett\0ings]\r\nA=1\r\n", 18), std::nullopt},
+        {"NUL bytes end lines", Bytes("[Settings]\r\nA=1\0\0\0garbage\r\nB=2\r\n"), 1},
+        {"NUL inside a section name", Bytes("[Sett\0ings]\r\nA=1\r\n"), std::nullopt},
         {"1 MB line", "[Settings]\r\n" + hugeLine + "\r\nA=3\r\n", 3},
         {"lines without '='", "[Settings]\r\ngarbage\r\nA=5\r\n=novalue\r\n]\r\n[\r\nB=1\r\n", 5},
         {"no section", "A=1\r\nB=2\r\n", std::nullopt},
