@@ -52,16 +52,6 @@ std::string BuildUrlList(const std::vector<Page>& pages);
 // The arguments (without the program name) tesselbox is started with for a message.
 std::vector<std::string> BuildArguments(const ParsedMessage& message);
 
-// Finds the program by name: first in selfDir, then in the folders of PATH. Empty when not found.
-std::string FindProgram(const std::string& name, const std::string& selfDir);
-
-// Starts the program detached (its own session, not our child in any way that matters) and does
-// not wait for it. Returns false when the start failed.
-bool StartDetached(const std::string& program, const std::vector<std::string>& args);
-
-// Folder that holds the running executable.
-std::string SelfDirectory();
-
 // Runs the host on the given input until it ends. Returns the exit code.
 int RunHost(std::FILE* in, const std::string& programPath);
 

@@ -1,5 +1,6 @@
 #include "bridge/Manifest.h"
 #include "bridge/NativeHost.h"
+#include "platform/ProcessStart.h"
 
 #include <cstdio>
 #include <string>
@@ -12,10 +13,11 @@ int main(int argc, char** argv) {
         const std::string first = argv[1];
         if (first == "--install" || first == "--uninstall") {
             const std::vector<std::string> args(argv + 1, argv + argc);
-            const std::string dir = bridge::SelfDirectory();
+            const std::string dir = ProcessStart::SelfDirectory();
             return bridge::RunManifestCommand(args, dir + "/tesselbridge");
         }
     }
-    const std::string program = bridge::FindProgram("tesselbox", bridge::SelfDirectory());
+    const std::string program =
+        ProcessStart::FindProgram("tesselbox", ProcessStart::SelfDirectory());
     return bridge::RunHost(stdin, program);
 }

@@ -1,6 +1,8 @@
 #include "ui/RodoRuveApp.h"
 
 #include "app/InstanceCheck.h"
+#include "app/OptionsSheet.h"
+#include "app/SettingsStoreChooser.h"
 #include "common/CommandIds.h"
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceClient.h"
@@ -21,16 +23,21 @@ CRodoRuveApp::~CRodoRuveApp() {
     m_mainFrame.reset();
 }
 
-bool CRodoRuveApp::InitInstance(const QStringList& arguments) {
+bool CRodoRuveApp::CheckCommandLine(const QStringList& arguments, const QString& programFolder) {
+    m_programFolder = programFolder;
+    m_resolver = CPortablePathResolver(programFolder);
     m_cmdInfo.ParseCommandLine(arguments);
-    if (!CheckSingleInstance())
-        return false;
+    return CheckSingleInstance();
+}
+
+bool CRodoRuveApp::InitInstance() {
     ChooseSettingsStore();
     LoadSettings();
     CreateMainFrame();
     EndOnTerminationSignals();
     ListenForInstances();
     ActOnCommandLine();
+    SaveSettings();
     return true;
 }
 
@@ -50,11 +57,22 @@ bool CRodoRuveApp::CheckSingleInstance() {
     return CInstanceCheck(instances).Run(m_cmdInfo);
 }
 
-void CRodoRuveApp::ChooseSettingsStore() {}
+void CRodoRuveApp::ChooseSettingsStore() {
+    CSettingsStoreChoice choice = CSettingsStoreChooser::Choose(m_programFolder);
+    m_store = std::move(choice.store);
+    m_portable = choice.portable;
+}
 
-void CRodoRuveApp::LoadSettings() {}
+void CRodoRuveApp::LoadSettings() {
+    COptionsMigration::Run(*m_store, m_resolver);
+    m_options = std::make_unique<COptionsSheet>(*m_store, m_portable);
+    m_options->Load();
+}
 
-void CRodoRuveApp::SaveSettings() {}
+void CRodoRuveApp::SaveSettings() {
+    if (m_options)
+        m_options->Save();
+}
 
 void CRodoRuveApp::CreateMainFrame() {
     m_mainFrame = std::make_unique<CMainFrame>();

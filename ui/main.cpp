@@ -2,13 +2,32 @@
 
 #include <QApplication>
 
+#include <QFileInfo>
+
+namespace {
+
+QString ProgramFolder() {
+    const QFileInfo self(QStringLiteral("/proc/self/exe"));
+    return QFileInfo(self.symLinkTarget()).absolutePath();
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    // A second start hands its command over before any window system connection is made.
+    CRodoRuveApp app;
+    if (!app.CheckCommandLine(arguments, ProgramFolder()))
+        return 0;
+
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessel"));
     QApplication::setOrganizationName(QStringLiteral("Ombrix"));
 
-    CRodoRuveApp app;
-    if (!app.InitInstance(QApplication::arguments().mid(1)))
+    if (!app.InitInstance())
         return 0;
     return app.ExitInstance(qapp.exec());
 }

@@ -1,5 +1,7 @@
 #include "ProgramTest.h"
 
+#include "app/UrlListText.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -116,6 +118,50 @@ TEST(BridgeProgram, StartsTheProgramOncePerMessageWithExactArguments) {
         std::sort(got.begin(), got.end());
         std::sort(want.begin(), want.end());
         EXPECT_EQ(got, want);
+    }
+}
+
+// What the program's own reader makes of the list the bridge built: exactly the fields sent.
+TEST(BridgeProgram, TheProgramReadsBackExactlyTheFieldsSent) {
+    struct Case {
+        const char* name;
+        std::vector<UrlListText::Pair> pages;
+    };
+    const Case cases[] = {
+        {"commas, quotes, backslashes",
+         {{"http://a/?q=1,2&r=\\x", "Say \"hi\", then \\ and \\, and \\\\"}}},
+        {"non-ASCII",
+         {{QString::fromUtf8("http://b/\xC3\xA9"),
+           QString::fromUtf8("\xE6\x97\xA5 \xF0\x9F\x98\x80")}}},
+        {"empty last title", {{"http://a/", "A"}, {"http://b/", ""}}},
+        {"empty first title", {{"http://a/", ""}, {"http://b/", "B"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray json = R"({"command":"addurls","urls":[)";
+        for (size_t i = 0; i < c.pages.size(); ++i) {
+            auto quote = [](const QString& text) {
+                QByteArray out = "\"";
+                for (char ch : text.toUtf8()) {
+                    if (ch == '"' || ch == '\\')
+                        out += '\\';
+                    out += ch;
+                }
+                return out + "\"";
+            };
+            json += (i ? "," : "") + QByteArray("{\"url\":") + quote(c.pages[i].url) +
+                    ",\"title\":" + quote(c.pages[i].title) + "}";
+        }
+        json += "]}";
+        BridgeRun run;
+        EXPECT_EQ(run.Run(Frame(json)), 0);
+        const QList<QStringList> calls = run.Calls(1);
+        ASSERT_EQ(calls.size(), 1);
+        ASSERT_EQ(calls[0].size(), 2);
+        EXPECT_EQ(calls[0][0], "/addurls");
+        std::vector<UrlListText::Pair> got;
+        EXPECT_TRUE(UrlListText::Split(calls[0][1], got));
+        EXPECT_EQ(got, c.pages);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -41,6 +42,7 @@ protected:
         ASSERT_TRUE(runtime.isValid());
         env = QProcessEnvironment::systemEnvironment();
         env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+        env.insert(u"XDG_CONFIG_HOME"_s, runtime.path() + u"/config"_s);
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         folder = runtime.path() + u"/tessel"_s;
     }
@@ -241,4 +243,29 @@ TEST_F(InstancePrograms, TerminatedInstanceRemovesItsSocket) {
     EXPECT_EQ(running->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(running->exitCode(), 0);
     EXPECT_TRUE(QDir(folder).entryList(QDir::System | QDir::Files).isEmpty());
+}
+
+TEST_F(InstancePrograms, RunningInstanceLoadsMigratesAndSavesTheUserSettings) {
+    const QString file = runtime.path() + u"/config/Ombrix/Tessel/settings.ini"_s;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Settings]\r\nOptionsVer=0\r\nDupPrompt=1\r\nAutoSaveMins=5000\r\n"
+                "[TipOfTheDay]\r\nShow=1\r\n");
+    }
+    // A starter that only hands over never touches the settings.
+    QProcess* running = Start(u"tesselbox"_s, {});
+    ASSERT_TRUE(WaitForInstances(1));
+    EXPECT_EQ(Run(u"tesselbox"_s, {u"/exit"_s}), 0);
+    ASSERT_TRUE(running->waitForFinished(30000));
+
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("OptionsVer=2\r\n")) << text.constData();
+    EXPECT_TRUE(text.contains("AutoSaveMins=1000\r\n")); // out of range: the nearest end
+    EXPECT_TRUE(text.contains("MinOnClose=1\r\n"));      // every value is written
+    EXPECT_FALSE(text.contains("DupPrompt"));            // dropped by the migration
+    EXPECT_FALSE(text.contains("TipOfTheDay"));
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+// Starting the other programs of the system: found by name in the program's own folder first,
+// then in the folders of PATH, and started with an argument vector (never through a shell).
+// Kept free of Qt so that the small programs can use it.
+
+#include <string>
+#include <vector>
+
+namespace ProcessStart {
+
+// Folder that holds the running executable (empty when it cannot be told).
+std::string SelfDirectory();
+
+// The full path of the program: selfDir/name when executable there, else the first executable
+// name in an absolute PATH folder; empty when not found.
+std::string FindProgram(const std::string& name, const std::string& selfDir);
+
+// Starts the program in a session of its own, without waiting for it; the caller should ignore
+// SIGCHLD (or reap) so that ended programs leave no zombies. False when the start failed.
+bool StartDetached(const std::string& program, const std::vector<std::string>& args);
+
+} // namespace ProcessStart
