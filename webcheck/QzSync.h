@@ -1,0 +1,110 @@
+#pragma once
+
+#include <atomic>
+#include <initializer_list>
+#include <span>
+#include <thread>
+
+// Events and a waitable mutex built on the standard library, with the semantics the
+// background machinery relies on:
+//  - a manual-reset event stays signalled until it is reset; every waiter sees it;
+//  - an auto-reset event releases exactly one waiter per Set; a successful wait consumes it;
+//  - a mutex is re-entrant for the thread that owns it and can be waited on together with
+//    events;
+//  - CQzWaitAny waits for the first of several objects, with a time-out.
+//
+// All objects share one process-wide lock and condition variable: a wait looks at the objects
+// in the order given and acquires the first one that is available, so the state of every
+// object and every acquisition is consistent under that one lock. The lock is a leaf: nothing
+// else is ever taken while it is held.
+
+inline constexpr int kQzInfinite = -1;     // time-out: wait without limit
+inline constexpr int kQzWaitTimedOut = -1; // result of CQzWaitAny when nothing came in time
+
+class CQzWaitable {
+public:
+    CQzWaitable(const CQzWaitable&) = delete;
+    CQzWaitable& operator=(const CQzWaitable&) = delete;
+    virtual ~CQzWaitable();
+
+    // Waits for this object alone. True when it was acquired within the time-out.
+    bool Wait(int timeoutMs = kQzInfinite);
+
+protected:
+    CQzWaitable() = default;
+
+private:
+    friend int CQzWaitAny(std::span<CQzWaitable* const> objects, int timeoutMs);
+    // Called with the shared lock held: acquires the object if it is available.
+    virtual bool TryAcquire() = 0;
+};
+
+// Waits until one of the objects can be acquired and acquires it (an auto-reset event is
+// consumed, a mutex is taken). When several are available the first in the list wins.
+// Returns its index, or kQzWaitTimedOut after timeoutMs (kQzInfinite: no limit; 0: a test).
+int CQzWaitAny(std::span<CQzWaitable* const> objects, int timeoutMs = kQzInfinite);
+int CQzWaitAny(std::initializer_list<CQzWaitable*> objects, int timeoutMs = kQzInfinite);
+
+class CQzEvent : public CQzWaitable {
+public:
+    CQzEvent(bool manualReset, bool initiallySignalled);
+
+    void Set();
+    void Reset();
+    // Looks at the state without consuming it (also for an auto-reset event).
+    bool IsSet() const;
+    bool IsManualReset() const { return m_manualReset; }
+
+private:
+    bool TryAcquire() override;
+
+    const bool m_manualReset;
+    bool m_signalled;
+};
+
+class CQzMutex final : public CQzWaitable {
+public:
+    CQzMutex() = default;
+
+    void Lock() { Wait(kQzInfinite); }
+    bool TryLock() { return Wait(0); }
+    // Releases one level of ownership. The calling thread must own the mutex.
+    void Unlock();
+    bool IsOwnedByCurrentThread() const;
+
+private:
+    bool TryAcquire() override;
+
+    std::thread::id m_owner;
+    int m_depth = 0;
+};
+
+// Holds a CQzMutex for a scope.
+class CQzMutexLock {
+public:
+    explicit CQzMutexLock(CQzMutex& mutex) : m_mutex(mutex) { m_mutex.Lock(); }
+    ~CQzMutexLock() { m_mutex.Unlock(); }
+    CQzMutexLock(const CQzMutexLock&) = delete;
+    CQzMutexLock& operator=(const CQzMutexLock&) = delete;
+
+private:
+    CQzMutex& m_mutex;
+};
+
+// The end of a thread: a manual-reset event signalled once the thread has finished (and, for
+// threads that delete their own object, after that object is gone), with the thread's exit
+// code. It is shared between the thread and whoever keeps it, so it outlives the thread object.
+class CQzThreadHandle final : public CQzEvent {
+public:
+    CQzThreadHandle() : CQzEvent(true, false) {}
+
+    // The exit code, valid once the handle is signalled.
+    int ExitCode() const { return m_exitCode.load(); }
+    void Finish(int exitCode) {
+        m_exitCode.store(exitCode);
+        Set();
+    }
+
+private:
+    std::atomic<int> m_exitCode{0};
+};
