@@ -99,6 +99,14 @@ CHttpResponse Perform(const CHttpRequest& request) {
     // Web protocols only, for the request and for every redirect.
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp,ftps");
+    // The proxy comes from the environment; the loopback interface is never reached through
+    // it (CURLOPT_NOPROXY replaces no_proxy, so that variable is carried over).
+    QByteArray noProxy = qgetenv("no_proxy");
+    if (noProxy.isEmpty())
+        noProxy = qgetenv("NO_PROXY");
+    if (noProxy.trimmed() != "*")
+        noProxy = (noProxy.isEmpty() ? QByteArray() : noProxy + ',') + "localhost,127.0.0.1,::1";
+    curl_easy_setopt(h, CURLOPT_NOPROXY, noProxy.constData());
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");

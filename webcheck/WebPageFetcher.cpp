@@ -151,6 +151,7 @@ bool CWebPageFetcher::Fetch() {
     request.stallTimeoutSec = m_options.stallTimeoutSec;
     request.totalTimeoutMs = m_options.totalTimeoutMs;
     request.maxBodyBytes = m_options.maxPageBytes;
+    request.isCancelled = m_options.isCancelled;
     const CHttpResponse response = HttpClient::Perform(request);
     if (!response.completed)
         return false;

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // The user agent of every request that the page fetcher and the dead link check make:
 // "Mozilla/5.0 (compatible; Tessel Bookmark Manager; " + the maker's home page + ")".
 QString WebUserAgent(const CMakerHosts& hosts);
@@ -18,6 +20,8 @@ struct CWebFetchOptions {
     int totalTimeoutMs = 0;   // 0: none
     // A page larger than this is not read into memory and the fetch fails.
     qint64 maxPageBytes = 64 * 1024 * 1024;
+    // Polled during the download; returning true abandons it (the fetch fails).
+    std::function<bool()> isCancelled;
 };
 
 // Downloads one web page and takes its title and its description meta tag from it. The
