@@ -152,22 +152,20 @@ bool CWebPageFetcher::Fetch() {
     request.totalTimeoutMs = m_options.totalTimeoutMs;
     request.maxBodyBytes = m_options.maxPageBytes;
     request.isCancelled = m_options.isCancelled;
-    const CHttpResponse response = HttpClient::Perform(request);
+    CHttpResponse response = HttpClient::Perform(request);
     if (!response.completed)
         return false;
     // An error page is not the page asked for.
     if (response.effectiveUrl.startsWith(QStringLiteral("http"), Qt::CaseInsensitive) &&
         response.status >= 400)
         return false;
-    return ReadPage(response.body);
+    return ReadPage(std::move(response.body));
 }
 
-bool CWebPageFetcher::ReadPage(const QByteArray& body) {
+bool CWebPageFetcher::ReadPage(QByteArray body) {
     Clear();
     // The buffer ends with two zero bytes, which are detected on and converted with the rest.
-    QByteArray buffer;
-    buffer.reserve(body.size() + 2);
-    buffer.append(body);
+    QByteArray buffer = std::move(body);
     buffer.append('\0');
     buffer.append('\0');
 

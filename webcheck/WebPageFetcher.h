@@ -47,7 +47,7 @@ public:
     bool Fetch();
 
     // The steps after the download, for a page body as received. Same result as Fetch.
-    bool ReadPage(const QByteArray& body);
+    bool ReadPage(QByteArray body);
 
     // --- The steps, each on its own ---
 

@@ -1,4 +1,4 @@
-#include "support/HttpTestServer.h"
+#include "tests/support/HttpTestServer.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
