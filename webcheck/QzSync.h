@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <initializer_list>
 #include <span>
 #include <thread>
@@ -17,6 +18,10 @@
 // in the order given and acquires the first one that is available, so the state of every
 // object and every acquisition is consistent under that one lock. The lock is a leaf: nothing
 // else is ever taken while it is held.
+//
+// A mutex is handed out first come, first served among the waits that had to wait for it, so
+// a thread that releases and at once retakes the mutex in a loop (the queue's dispatcher)
+// cannot starve another thread that waits for it (the owner adding a job).
 
 inline constexpr int kQzInfinite = -1;     // time-out: wait without limit
 inline constexpr int kQzWaitTimedOut = -1; // result of CQzWaitAny when nothing came in time
@@ -35,8 +40,13 @@ protected:
 
 private:
     friend int CQzWaitAny(std::span<CQzWaitable* const> objects, int timeoutMs);
-    // Called with the shared lock held: acquires the object if it is available.
-    virtual bool TryAcquire() = 0;
+    // The following are called with the shared lock held.
+    // Acquires the object for the given wait if it is available to it.
+    virtual bool TryAcquire(const void* waiter) = 0;
+    // A wait that found nothing available is about to sleep / is leaving. RemoveWaiter returns
+    // true when other waits may now acquire the object.
+    virtual void AddWaiter(const void* waiter);
+    virtual bool RemoveWaiter(const void* waiter);
 };
 
 // Waits until one of the objects can be acquired and acquires it (an auto-reset event is
@@ -56,7 +66,7 @@ public:
     bool IsManualReset() const { return m_manualReset; }
 
 private:
-    bool TryAcquire() override;
+    bool TryAcquire(const void* waiter) override;
 
     const bool m_manualReset;
     bool m_signalled;
@@ -73,10 +83,13 @@ public:
     bool IsOwnedByCurrentThread() const;
 
 private:
-    bool TryAcquire() override;
+    bool TryAcquire(const void* waiter) override;
+    void AddWaiter(const void* waiter) override;
+    bool RemoveWaiter(const void* waiter) override;
 
     std::thread::id m_owner;
     int m_depth = 0;
+    std::deque<const void*> m_waiters; // in order of arrival
 };
 
 // Holds a CQzMutex for a scope.

@@ -3,6 +3,11 @@
 CQzThreadJob::CQzThreadJob() = default;
 
 CQzThreadJob::~CQzThreadJob() {
+    StopAndWait();
+}
+
+void CQzThreadJob::StopAndWait() {
+    m_stop.store(true);
     std::thread thread;
     {
         std::lock_guard lock(m_threadLock);
@@ -10,10 +15,9 @@ CQzThreadJob::~CQzThreadJob() {
     }
     if (thread.joinable()) {
         if (thread.get_id() == std::this_thread::get_id()) {
-            // Deleted by its own body: nothing to wait for.
+            // Called by the body itself: nothing to wait for.
             thread.detach();
         } else {
-            m_stop.store(true);
             thread.join();
         }
     }
@@ -51,7 +55,8 @@ void CQzThreadJob::Entry(CQzThreadJob* self, std::shared_ptr<CQzThreadHandle> ha
     if (self->m_autoDelete.load()) {
         {
             std::lock_guard lock(self->m_threadLock);
-            self->m_thread.detach();
+            if (self->m_thread.joinable())
+                self->m_thread.detach();
         }
         delete self;
     }

@@ -13,9 +13,10 @@ class INotifier;
 //
 // Ownership: the job owns its thread. Without auto-delete the owner keeps the job; deleting
 // it asks the body to stop and waits for the thread to end, so a job is never freed under a
-// running body. With auto-delete set the job deletes itself when its body returns; its owner
-// then only asks it to stop (RequestStop) and may wait on Handle(), and must neither delete
-// it nor touch it once the body may have returned.
+// running body (a derived job whose body uses the derived class's own members calls
+// StopAndWait in its destructor, before those members go). With auto-delete set the job deletes
+// itself when its body returns; its owner then only asks it to stop (RequestStop) and may wait on
+// Handle(), and must neither delete it nor touch it once the body may have returned.
 class CQzThreadJob {
 public:
     CQzThreadJob();
@@ -31,6 +32,9 @@ public:
 
     // The stop flag: set by the owner, polled by the body.
     void RequestStop() { m_stop.store(true); }
+    // Sets the stop flag and waits until the body has returned (at once when it is not
+    // running, or when called from the body itself).
+    void StopAndWait();
     bool IsStopRequested() const { return m_stop.load(); }
 
     // The body's result, stored when it returns.

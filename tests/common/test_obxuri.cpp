@@ -250,3 +250,11 @@ TEST(ObxUri, FindUrisInFreeText) {
     // A word that ends in a colon has a valid scheme and counts as a URI.
     ASSERT_EQ(Uri::FindUris(u"Note: read", false).size(), 1u);
 }
+
+TEST(ObxUri, ResolveAgainstABaseThatIsNoUri) {
+    const Uri base{String(u"not a uri")};
+    EXPECT_FALSE(Uri::Resolve(base, u"page.html").HasValidScheme());
+    // An absolute reference does not need the base.
+    EXPECT_EQ(Str(Uri::Resolve(base, u"http://h/p").Text()), "http://h/p");
+    EXPECT_EQ(Str(Uri::Resolve(base, u"").Text()), "not a uri");
+}

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -447,7 +449,10 @@ TEST(QzJobQueue, StoppingAPausedQueueReleasesEverything) {
     SpinUntil([&] { return queue->Gate().HeldJobs() == 1; });
     queue->RequestStop(); // no Resume: the stop alone lets every thread end
     end.Wait();
-    EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"step 1", "stopped", "queued deleted"}));
+    // The job and the queue end on different threads: compare without order.
+    std::vector<std::string> entries = journal.Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"queued deleted", "step 1", "stopped"}));
     delete job;
 }
 
@@ -506,4 +511,76 @@ TEST(QzJobQueue, RejectsANullJob) {
     auto* queue = new CQzJobQueue;
     EXPECT_THROW(queue->AddJob(nullptr), std::invalid_argument);
     delete queue;
+}
+
+TEST(QzJobExecutor, JobHandedOverWhilePausedWaitsAtTheGate) {
+    Journal journal;
+    auto gate = std::make_shared<CQzRunGate>();
+    gate->Close();
+    auto* executor = new CQzJobExecutor(gate);
+    const auto handle = executor->Handle();
+    ASSERT_TRUE(executor->Start());
+    executor->IdleEvent().Wait(); // consumed, as the dispatcher does before handing over
+    auto* job = new BlockingJob(&journal, "given", false);
+    job->release.Set();
+    executor->AssignJob(job);
+    SpinUntil([&] { return gate->HeldJobs() == 1; });
+    EXPECT_FALSE(job->started.IsSet());
+    gate->Open();
+    executor->IdleEvent().Wait(); // ready again: the job has run and is gone
+    EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"given done", "given deleted"}));
+    executor->RequestStop();
+    handle->Wait();
+    EXPECT_EQ(handle->ExitCode(), 0);
+}
+
+TEST(QzJobExecutor, StopWhileIdleRunsNothing) {
+    auto* executor = new CQzJobExecutor(std::make_shared<CQzRunGate>());
+    const auto handle = executor->Handle();
+    ASSERT_TRUE(executor->Start());
+    executor->IdleEvent().Wait();
+    executor->RequestStop();
+    handle->Wait();
+    EXPECT_EQ(handle->ExitCode(), 0);
+}
+
+TEST(QzJobExecutor, StopWhileBusyCancelsTheJobAndDeletesIt) {
+    struct Case {
+        const char* name;
+        bool autoDelete;
+    };
+    const Case cases[] = {{"auto-delete", true}, {"kept by its owner", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Journal journal;
+        auto* executor = new CQzJobExecutor(std::make_shared<CQzRunGate>());
+        const auto handle = executor->Handle();
+        ASSERT_TRUE(executor->Start());
+        executor->IdleEvent().Wait();
+        auto* job = new BlockingJob(&journal, "busy", true);
+        job->SetAutoDelete(c.autoDelete);
+        executor->AssignJob(job);
+        job->started.Wait();
+        executor->RequestStop();
+        handle->Wait();
+        std::vector<std::string> expected{"busy cancelled"};
+        if (c.autoDelete)
+            expected.push_back("busy deleted");
+        EXPECT_EQ(journal.Entries(), expected);
+        if (!c.autoDelete)
+            delete job;
+    }
+}
+
+TEST(QzJobBase, WaitWhilePausedOutsideAQueue) {
+    Journal journal;
+    RecordingJob job(0, "alone", &journal);
+    EXPECT_EQ(job.Priority(), 0);
+    job.SetPriority(5);
+    EXPECT_EQ(job.Priority(), 5);
+    EXPECT_TRUE(job.AutoDelete());
+    EXPECT_TRUE(job.WaitWhilePaused());
+    job.Cancel();
+    EXPECT_TRUE(job.IsCancelled());
+    EXPECT_FALSE(job.WaitWhilePaused());
 }

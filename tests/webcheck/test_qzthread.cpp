@@ -66,6 +66,7 @@ private:
 class SpinningJob : public CQzThreadJob {
 public:
     explicit SpinningJob(CQzEvent* started) : m_started(started) {}
+    ~SpinningJob() override { StopAndWait(); }
 
 protected:
     int Run() override {
