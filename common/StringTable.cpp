@@ -16,11 +16,14 @@ constexpr Entry kTexts[] = {
     {100, u"OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
     {138, u"The path you have specified is invalid or does not exist."},
     {144, u"Failed to initialize DDE."},
+    {182, u"The bookmark file was created with a newer version of Tessel.\n\nPlease use a more "
+          u"recent version of Tessel."},
     {284, u"The bookmark file '%1' failed to automatically open at startup."},
     {287, u"Tessel has changed the HotKeys used for sending bookmark password details: User "
           u"Name, Password and Custom Text.\n\nIf you don't use Tessel for managing passwords "
           u"then this change wont affect you.\n\nWould you like to view/edit the new HotKey "
           u"options?"},
+    {293, u"Incorrect master password. Passwords are case sensitive (check the Caps Lock key.)"},
     {341, u"100%\n125%\n150%\n175%\n200%\n225%\n250%\n275%\n300%"},
     {346, u"Disabled\nFind all bookmarks (recommended)\nFind next bookmark"},
     {354, u"No compression\nQuick compression\nMedium compression\nHigh (slow) compression"},
