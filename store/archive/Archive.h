@@ -165,7 +165,7 @@ private:
 class CArchiveReader {
 public:
     // Objects nested deeper than this are refused (a damaged file must not exhaust the stack).
-    static constexpr int DefaultMaxDepth = 1000;
+    static constexpr int DefaultMaxDepth = 512;
 
     CArchiveReader(const CArchiveClassRegistry& registry, QByteArray data);
     ~CArchiveReader();

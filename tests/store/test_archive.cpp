@@ -458,7 +458,7 @@ TEST(Archive, OwnershipCannotBeTakenTwiceOrByTheObjectItself) {
 
 TEST(Archive, DeepNestingIsRefusedInsteadOfExhaustingTheStack) {
     const CArchiveClassRegistry registry = MakeRegistry();
-    for (int depth : {100, 5000}) {
+    for (int depth : {CArchiveReader::DefaultMaxDepth, CArchiveReader::DefaultMaxDepth + 1}) {
         SCOPED_TRACE(depth);
         auto root = std::make_unique<TNode>("0");
         TNode* tip = root.get();
@@ -472,6 +472,11 @@ TEST(Archive, DeepNestingIsRefusedInsteadOfExhaustingTheStack) {
         if (depth <= CArchiveReader::DefaultMaxDepth) {
             std::unique_ptr<TNode> read(r.Adopt(r.ReadObject<TNode>()));
             EXPECT_EQ(read->Children[0]->Children[0]->Name, "2");
+            // Free the chain read without deep recursion.
+            while (!read->Children.isEmpty()) {
+                std::unique_ptr<TNode> next(read->Children.takeFirst());
+                std::swap(read, next);
+            }
         } else {
             EXPECT_EQ(CauseOf([&] { r.ReadObject<TNode>(); }), Cause::Overflow);
         }
