@@ -385,10 +385,21 @@ struct DocumentOwner {
         for (RSearch* s : d.SavedSearches)
             searches.emplace_back(r.Adopt(s));
         deleted.Fields = d.Deleted.Fields;
-        for (RItem* i : d.Deleted.Bookmarks)
-            deleted.Bookmarks.append(r.Adopt(i));
-        for (RFolder* f : d.Deleted.Folders)
-            deleted.Folders.append(r.Adopt(f));
+        // When the current folder was the Deleted Bookmarks folder, row 1 holds a copy of it
+        // that already took the bookmarks row 10 refers to: move them out of the copy.
+        RFolder* copy = d.CurrentFolder && r.Owns(d.CurrentFolder) ? d.CurrentFolder : nullptr;
+        for (RItem* i : d.Deleted.Bookmarks) {
+            if (!r.Owns(i) && copy && copy->Bookmarks.removeOne(i))
+                deleted.Bookmarks.append(i);
+            else
+                deleted.Bookmarks.append(r.Adopt(i));
+        }
+        for (RFolder* f : d.Deleted.Folders) {
+            if (!r.Owns(f) && copy && copy->Folders.removeOne(f))
+                deleted.Folders.append(f);
+            else
+                deleted.Folders.append(r.Adopt(f));
+        }
     }
 };
 
@@ -510,4 +521,89 @@ TEST(ArchiveRecords, OldDocumentRecordsHoldFewerRows) {
         EXPECT_EQ(read.HasTags, version >= 8);
         EXPECT_EQ(read.HasSavedSearches, version >= 11);
     }
+}
+
+TEST(ArchiveRecords, CurrentFolderThatIsTheDeletedBookmarksFolder) {
+    const CArchiveClassRegistry registry = MakeRegistry();
+    RFolder root("Bookmarks");
+    RFolder trash("Deleted Bookmarks");
+    for (const char* name : {"one", "two"}) {
+        auto* item = new RItem;
+        item->Rec.Name = name;
+        trash.Bookmarks.append(item);
+    }
+    CDocumentRecord<Types> doc;
+    doc.CurrentFolder = &trash;
+    doc.Roots = {&root};
+    doc.Deleted.Fields = trash.Fields;
+    doc.Deleted.Bookmarks = trash.Bookmarks;
+    CArchiveWriter w(registry);
+    WriteDocument(w, doc);
+
+    CArchiveReader r(registry, w.TakeData());
+    CDocumentRecord<Types> read;
+    ReadDocument(r, read);
+    EXPECT_TRUE(r.AtEnd());
+    ASSERT_EQ(read.Deleted.Bookmarks.size(), 2);
+    // Row 10 refers back to the bookmarks the row 1 copy holds.
+    EXPECT_EQ(read.CurrentFolder->Bookmarks, read.Deleted.Bookmarks);
+    DocumentOwner owner;
+    owner.Take(r, read);
+    EXPECT_EQ(owner.deleted.Fields.Name, "Deleted Bookmarks");
+    ASSERT_EQ(owner.deleted.Bookmarks.size(), 2);
+    EXPECT_EQ(owner.deleted.Bookmarks[1]->Rec.Name, "two");
+    EXPECT_TRUE(read.CurrentFolder->Bookmarks.isEmpty());
+    EXPECT_TRUE(r.Owns(read.CurrentFolder)); // the copy goes with the reader
+}
+
+TEST(ArchiveRecords, DamagedDocumentsFailCleanly) {
+    const CArchiveClassRegistry registry = MakeRegistry();
+    RFolder root("Bookmarks");
+    RFolder* mine = new RFolder("My Bookmarks");
+    root.Folders.append(mine);
+    for (int i = 0; i < 3; ++i) {
+        auto* item = new RItem;
+        item->Rec = FullBookmark();
+        mine->Bookmarks.append(item);
+    }
+    RHighlight hl;
+    hl.Rec = {1, 0xFF, 0, 2, 1, "Red", "Arial"};
+    RTag tag;
+    tag.Rec = {3, "news"};
+    RSearch search;
+    search.Rec.Criteria.SearchFolder = mine;
+    CDocumentRecord<Types> doc;
+    doc.CurrentFolder = mine;
+    doc.Roots = {&root};
+    doc.Preselected = mine;
+    doc.Highlights = {&hl};
+    doc.Tags = {&tag};
+    doc.SavedSearches = {&search};
+    CArchiveWriter w(registry);
+    WriteDocument(w, doc);
+    const QByteArray archive = w.TakeData();
+
+    auto readAll = [&](const QByteArray& data) {
+        try {
+            CArchiveReader r(registry, data);
+            CDocumentRecord<Types> read;
+            ReadDocument(r, read);
+            DocumentOwner owner;
+            owner.Take(r, read);
+            return true;
+        } catch (const CArchiveException&) {
+            return false;
+        }
+    };
+    ASSERT_TRUE(readAll(archive));
+    for (qsizetype n = 0; n < archive.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(readAll(archive.left(n)));
+    }
+    for (qsizetype i = 0; i < archive.size(); ++i)
+        for (unsigned char mask : {0x01, 0x80, 0xFF}) {
+            QByteArray damaged = archive;
+            damaged[i] = static_cast<char>(damaged[i] ^ mask);
+            readAll(damaged); // either result, but no crash, leak or endless loop
+        }
 }
