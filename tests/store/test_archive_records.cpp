@@ -1,5 +1,9 @@
 #include "store/archive/Records.h"
 
+#include "store/archive/BookmarkFile.h"
+
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -606,4 +610,101 @@ TEST(ArchiveRecords, DamagedDocumentsFailCleanly) {
             damaged[i] = static_cast<char>(damaged[i] ^ mask);
             readAll(damaged); // either result, but no crash, leak or endless loop
         }
+}
+
+TEST(ArchiveRecords, NewDocumentThroughAFileOnDisk) {
+    const CArchiveClassRegistry registry = MakeRegistry();
+    RFolder root("Bookmarks");
+    RFolder* mine = new RFolder("My Bookmarks");
+    root.Folders.append(mine);
+    CDocumentRecord<Types> doc;
+    doc.CurrentFolder = mine;
+    doc.Roots = {&root};
+    doc.Preselected = mine;
+    doc.Deleted.Fields.Name = "Deleted Bookmarks";
+    CArchiveWriter w(registry);
+    WriteDocument(w, doc);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("new.tsb");
+    ASSERT_TRUE(BookmarkFile::WriteFileSafely(path, BookmarkFile::BuildFile(w.Data(), 5)));
+    const BookmarkFile::COpenResult opened = BookmarkFile::OpenFile(path, {});
+    ASSERT_EQ(opened.Status, BookmarkFile::OpenStatus::Ok);
+    EXPECT_EQ(opened.ContentVersion, 17);
+    EXPECT_FALSE(opened.Protected);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().mid(9, 16), QByteArray(16, '\0'));
+
+    CArchiveReader r(registry, opened.Archive);
+    CDocumentRecord<Types> read;
+    ReadDocument(r, read);
+    EXPECT_TRUE(r.AtEnd());
+    DocumentOwner owner;
+    owner.Take(r, read);
+    ASSERT_EQ(owner.roots.size(), 1u);
+    EXPECT_EQ(owner.roots[0]->Fields.Name, "Bookmarks");
+    ASSERT_EQ(owner.roots[0]->Folders.size(), 1);
+    EXPECT_EQ(owner.roots[0]->Folders[0]->Fields.Name, "My Bookmarks");
+    EXPECT_EQ(read.CurrentFolder, owner.roots[0]->Folders[0]);
+    EXPECT_EQ(read.Preselected, owner.roots[0]->Folders[0]);
+    EXPECT_EQ(read.ContentVersion, 17);
+}
+
+TEST(ArchiveRecords, HeaderlessFileOfAnOldVersion) {
+    // Content version 1: a folder of class version 1 with a bookmark of class version 1, all
+    // texts in the ANSI code page, no header and no compression.
+    const CArchiveClassRegistry registry = MakeRegistry();
+    CArchiveWriter w(registry);
+    w.WriteObject<RFolder>(nullptr);
+    w.WriteInt(1);
+    w.WriteInt(0);
+    for (int i = 0; i < 3; ++i)
+        w.WriteInt(0);
+    for (int i = 0; i < 3; ++i)
+        w.WriteAnsiText({});
+    w.WriteCount(1);
+    const QByteArray folderClass(FolderClass);
+    const QByteArray itemClass(BookmarkClass);
+    w.WriteWord(0xFFFF);
+    w.WriteWord(1);
+    w.WriteWord(static_cast<quint16>(folderClass.size()));
+    w.WriteRaw(folderClass.constData(), folderClass.size());
+    CFolderFields fields;
+    fields.Name = QStringLiteral("Caf\u00e9");
+    WriteOldFolderFields(w, fields);
+    w.WriteCount(1);
+    w.WriteWord(0xFFFF);
+    w.WriteWord(1);
+    w.WriteWord(static_cast<quint16>(itemClass.size()));
+    w.WriteRaw(itemClass.constData(), itemClass.size());
+    CBookmarkRecord b;
+    b.Name = QStringLiteral("\u20ac page");
+    b.Url = "http://example.com/";
+    b.Rating = 100;
+    WriteBookmarkVersion(w, 1, b);
+    w.WriteCount(0);
+    w.WriteObject<RFolder>(nullptr);
+
+    const BookmarkFile::COpenResult opened = BookmarkFile::OpenBytes(w.Data(), {});
+    ASSERT_EQ(opened.Status, BookmarkFile::OpenStatus::Ok);
+    EXPECT_EQ(opened.HeaderVersion, 0);
+    EXPECT_EQ(opened.ContentVersion, 0);
+    CArchiveReader r(registry, opened.Archive);
+    CDocumentRecord<Types> read;
+    ReadDocument(r, read);
+    EXPECT_TRUE(r.AtEnd());
+    DocumentOwner owner;
+    owner.Take(r, read);
+    ASSERT_EQ(owner.roots.size(), 1u);
+    RFolder* root = owner.roots[0].get();
+    EXPECT_EQ(root->Fields.Name, QStringLiteral("Caf\u00e9"));
+    EXPECT_TRUE(root->Fields.SortAscending());
+    ASSERT_EQ(root->Bookmarks.size(), 1);
+    EXPECT_EQ(root->Bookmarks[0]->Rec.Name, QStringLiteral("\u20ac page"));
+    EXPECT_EQ(root->Bookmarks[0]->Rec.Rating, 10);
+    EXPECT_EQ(root->Bookmarks[0]->Rec.Browser, -1);
+    EXPECT_FALSE(read.HasHighlights || read.HasMasterPassword || read.HasDeleted);
 }
