@@ -270,7 +270,8 @@ CArchiveReader::CArchiveReader(const CArchiveClassRegistry& registry, QByteArray
 }
 
 CArchiveReader::~CArchiveReader() {
-    // Later objects first: an unadopted object is never owned by an earlier one.
+    // No unadopted object owns another (owning means adopting), so each is destroyed once;
+    // destroying one also destroys what it adopted.
     for (auto it = m_table.rbegin(); it != m_table.rend(); ++it)
         if (it->Object && it->Owned) {
             it->Owned = false;
@@ -424,7 +425,7 @@ const CArchiveClass& CArchiveReader::ReadNewClass() {
     if (c->AcceptsVersion && !c->AcceptsVersion(version))
         Fail(Cause::BadSchema,
              "unsupported version " + std::to_string(version) + " of class " + name.toStdString());
-    if (m_table.size() > CArchiveWriter::MaxTableNumber)
+    if (m_table.size() > std::min(CArchiveWriter::MaxTableNumber, m_maxObjects))
         Fail(Cause::Overflow, "too many objects in the archive");
     Entry entry;
     entry.Class = c;
@@ -465,7 +466,7 @@ void* CArchiveReader::ReadObjectImpl(const std::type_index* expected, const CArc
     if (expected && c->Type != *expected)
         Fail(Cause::BadClass,
              "object of class " + c->Name.toStdString() + " where another class was expected");
-    if (m_table.size() > CArchiveWriter::MaxTableNumber)
+    if (m_table.size() > std::min(CArchiveWriter::MaxTableNumber, m_maxObjects))
         Fail(Cause::Overflow, "too many objects in the archive");
     if (static_cast<int>(m_versions.size()) >= m_maxDepth)
         Fail(Cause::Overflow, "objects nested too deeply");

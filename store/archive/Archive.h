@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -161,11 +162,22 @@ private:
 // with Adopt (a folder taking its bookmarks and subfolders, the document its root folders).
 // Objects still unadopted are destroyed with the reader, so a failed read leaks nothing. An
 // object can be adopted once, and only after its own record has been read completely, so a
-// damaged file cannot make an object own itself or be owned twice.
+// damaged file cannot make an object own itself or be owned twice. A back-reference hands out
+// the same pointer again, so an adopted object must stay alive while the reader is in use.
+//
+// Plugging in a class: register it with its name, the version written, a write and a read
+// function (the read function asks StoredClassVersion for the version in the file) and which
+// stored versions it reads. Inside a read function, read owned children with ReadObject or
+// ReadObjectArray and Adopt each; keep other references (a parent, a searched folder) as
+// plain pointers.
 class CArchiveReader {
 public:
     // Objects nested deeper than this are refused (a damaged file must not exhaust the stack).
     static constexpr int DefaultMaxDepth = 512;
+    // More classes and objects than this are refused: a damaged file could otherwise make a
+    // few bytes each stand for a whole new object (a record of version 0 reads nothing).
+    // Two million is far beyond any real bookmark collection.
+    static constexpr quint32 DefaultMaxObjects = 2000000;
 
     CArchiveReader(const CArchiveClassRegistry& registry, QByteArray data);
     ~CArchiveReader();
@@ -201,7 +213,8 @@ public:
         // Every element takes at least one word.
         CheckAvailable(static_cast<quint64>(count) * 2);
         QList<T*> objects;
-        objects.reserve(count);
+        // The list grows with what is really read, never by the declared count alone.
+        objects.reserve(std::min<quint32>(count, 65536));
         for (quint32 i = 0; i < count; ++i)
             objects.append(ReadObject<T>());
         return objects;
@@ -233,6 +246,7 @@ public:
     bool AtEnd() const { return m_pos >= m_data.size(); }
 
     void SetMaxDepth(int depth) { m_maxDepth = depth; }
+    void SetMaxObjects(quint32 count) { m_maxObjects = count; }
 
     [[noreturn]] static void Fail(CArchiveException::Cause cause, const std::string& what);
 
@@ -262,6 +276,7 @@ private:
     std::unordered_map<const void*, std::size_t> m_entryOfObject;
     std::vector<quint32> m_versions;
     int m_maxDepth = DefaultMaxDepth;
+    quint32 m_maxObjects = DefaultMaxObjects;
 };
 
 // The ANSI code page of old files: windows-1252 (its five unassigned bytes map to the same

@@ -499,3 +499,23 @@ TEST(Archive, AnsiCodePageRoundTrip) {
     EXPECT_EQ(AnsiCodePage::Encode(text), all);
     EXPECT_EQ(AnsiCodePage::Encode(QStringLiteral("\u65e5\U0001F600x")), QByteArray("??x"));
 }
+
+TEST(Archive, TheNumberOfObjectsIsLimited) {
+    const CArchiveClassRegistry registry = MakeRegistry();
+    std::vector<TLeaf> leaves(10);
+    QList<TLeaf*> pointers;
+    for (TLeaf& leaf : leaves)
+        pointers.append(&leaf);
+    CArchiveWriter w(registry);
+    w.WriteObjectArray(pointers); // one class and ten objects
+    for (quint32 limit : {10u, 11u}) {
+        SCOPED_TRACE(limit);
+        CArchiveReader r(registry, w.Data());
+        r.SetMaxObjects(limit);
+        if (limit == 11u) {
+            EXPECT_EQ(r.ReadObjectArray<TLeaf>().size(), 10);
+        } else {
+            EXPECT_EQ(CauseOf([&] { r.ReadObjectArray<TLeaf>(); }), Cause::Overflow);
+        }
+    }
+}
