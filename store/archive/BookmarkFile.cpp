@@ -254,4 +254,18 @@ bool WriteFileSafely(const QString& path, const std::function<bool(QIODevice&)>&
     return true;
 }
 
+bool SaveArchive(const QString& path, const QByteArray& archive, int level,
+                 const CDigest* protectWith, QString* error) {
+    QByteArray file;
+    try {
+        file = protectWith ? BuildProtectedFile(archive, level, *protectWith)
+                           : BuildFile(archive, level);
+    } catch (const CArchiveException& e) {
+        if (error)
+            *error = QString::fromStdString(e.what());
+        return false;
+    }
+    return WriteFileSafely(path, file, error);
+}
+
 } // namespace BookmarkFile

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+struct CDigest;
 class IPasswordProvider;
 class IPrompter;
 class QIODevice;
@@ -140,5 +141,11 @@ bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* erro
 // abandons the write.
 bool WriteFileSafely(const QString& path, const std::function<bool(QIODevice&)>& produce,
                      QString* error = nullptr);
+
+// Writes the archive as a bookmark file of the current form at the compression level, protected
+// with the master password digest when one is given, through the safe save. Returns false with
+// the reason in error when compressing or writing fails; the old file is then kept.
+bool SaveArchive(const QString& path, const QByteArray& archive, int level,
+                 const CDigest* protectWith = nullptr, QString* error = nullptr);
 
 } // namespace BookmarkFile

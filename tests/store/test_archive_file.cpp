@@ -330,3 +330,34 @@ TEST(BookmarkFileContainer, OpenFileFromDisk) {
     ASSERT_EQ(prompter.asked.size(), 1u);
     EXPECT_EQ(prompter.asked[0].messageId, 182);
 }
+
+TEST(BookmarkFileContainer, SaveArchivePlainAndProtected) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray archive = SampleArchive();
+    const QString path = dir.filePath("s.tsb");
+    QString error;
+    ASSERT_TRUE(SaveArchive(path, archive, 1, nullptr, &error)) << error.toStdString();
+    COpenResult opened = OpenFile(path, {});
+    EXPECT_EQ(opened.Archive, archive);
+    EXPECT_FALSE(opened.Protected);
+
+    const CDigest digest = CDigest::OfPassword("pw");
+    ASSERT_TRUE(SaveArchive(path, archive, 9, &digest, &error)) << error.toStdString();
+    ScriptedPasswordProvider passwords;
+    passwords.answers = {QString("pw")};
+    ScriptedPrompter prompter;
+    opened = OpenFile(path, PasswordKeySource(passwords, prompter, path));
+    EXPECT_EQ(opened.Status, OpenStatus::Ok);
+    EXPECT_TRUE(opened.Protected);
+    EXPECT_EQ(opened.Archive, archive);
+
+    // Protecting and then unprotecting leaves zero check bytes again.
+    ASSERT_TRUE(SaveArchive(path, archive, 9, nullptr, &error));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().mid(9, 16), QByteArray(16, '\0'));
+
+    EXPECT_FALSE(SaveArchive(dir.filePath("no/such/dir.tsb"), archive, 5, nullptr, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
