@@ -21,12 +21,15 @@ constexpr Entry kTexts[] = {
     {144, u"Failed to initialize DDE."},
     {147, u"Backup the bookmarks now?\n\nBackup is customizable (including the backup location) "
           u"in options."},
+    {182, u"The bookmark file was created with a newer version of Tessel.\n\nPlease use a more "
+          u"recent version of Tessel."},
     {284, u"The bookmark file '%1' failed to automatically open at startup."},
     {285, u"Restoring this backup will overwrite the original:\n\n%1\n\nClick Yes to restore."},
     {287, u"Tessel has changed the HotKeys used for sending bookmark password details: User "
           u"Name, Password and Custom Text.\n\nIf you don't use Tessel for managing passwords "
           u"then this change wont affect you.\n\nWould you like to view/edit the new HotKey "
           u"options?"},
+    {293, u"Incorrect master password. Passwords are case sensitive (check the Caps Lock key.)"},
     {327, u"Checking for updates.\r\nConnecting, please wait..."},
     {328, u"A new version of Tessel is available to download."},
     {329, u"You're using the latest version of Tessel."},
