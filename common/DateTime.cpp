@@ -1,7 +1,10 @@
 #include "common/DateTime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
+
+#include <time.h>
 
 namespace {
 
@@ -54,7 +57,22 @@ double COleDateTime::FromLinear(double linear) {
 }
 
 COleDateTime COleDateTime::GetCurrentTime() {
-    return FromQDateTime(QDateTime::currentDateTime());
+    // The C library's local time conversion is much cheaper than QDateTime's, and bookmarks
+    // take the current time when they are created.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::tm tm{};
+    const time_t seconds = now.tv_sec;
+    if (!localtime_r(&seconds, &tm))
+        return FromQDateTime(QDateTime::currentDateTime());
+    const QDate date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    const qint64 ms =
+        (qint64(tm.tm_hour) * 3600 + tm.tm_min * 60 + std::min(tm.tm_sec, 59)) * 1000 +
+        now.tv_nsec / 1000000;
+    const double linear = double(kBase.daysTo(date)) + double(ms) / double(kMsPerDay);
+    COleDateTime result;
+    result.m_dt = FromLinear(linear);
+    return result;
 }
 
 COleDateTime COleDateTime::FromQDateTime(const QDateTime& dateTime) {

@@ -23,10 +23,15 @@ bool CBookmarkUrls::IndexBookmark(CRodoRuveItem* bookmark) {
     if (!bookmark)
         return false;
     const QString& url = bookmark->Url();
-    if (m_keys.contains(bookmark, url))
-        return false;
+    auto known = m_keyOf.constFind(bookmark);
+    if (known == m_keyOf.cend()) {
+        m_keyOf.insert(bookmark, url);
+    } else {
+        if (known.value() == url || m_extraKeys.contains(bookmark, url))
+            return false;
+        m_extraKeys.insert(bookmark, url);
+    }
     m_map[url].append(bookmark);
-    m_keys.insert(bookmark, url);
     ++m_generation;
     return true;
 }
@@ -34,10 +39,16 @@ bool CBookmarkUrls::IndexBookmark(CRodoRuveItem* bookmark) {
 bool CBookmarkUrls::UnindexBookmark(CRodoRuveItem* bookmark) {
     if (!bookmark)
         return false;
-    const QStringList keys = m_keys.values(bookmark);
-    if (keys.isEmpty())
+    auto known = m_keyOf.find(bookmark);
+    if (known == m_keyOf.end())
         return true;
-    for (const QString& key : keys) {
+    QStringList keys{known.value()};
+    m_keyOf.erase(known);
+    if (!m_extraKeys.isEmpty()) {
+        keys += m_extraKeys.values(bookmark);
+        m_extraKeys.remove(bookmark);
+    }
+    for (const QString& key : std::as_const(keys)) {
         auto it = m_map.find(key);
         if (it == m_map.end())
             continue;
@@ -45,7 +56,6 @@ bool CBookmarkUrls::UnindexBookmark(CRodoRuveItem* bookmark) {
         if (it->isEmpty())
             m_map.erase(it);
     }
-    m_keys.remove(bookmark);
     ++m_generation;
     return true;
 }
@@ -63,7 +73,8 @@ bool CBookmarkUrls::IndexFolder(CRodoRuveFolder* folder, bool subfolders) {
 
 void CBookmarkUrls::RemoveAll() {
     m_map.clear();
-    m_keys.clear();
+    m_keyOf.clear();
+    m_extraKeys.clear();
     ++m_generation;
 }
 

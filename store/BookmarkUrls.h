@@ -39,12 +39,12 @@ public:
     // False without an array; with includeDeleted true otherwise; without it true only when a
     // bookmark of the array lies outside the Deleted Bookmarks folder.
     bool IsBookmarked(const QString& url, bool includeDeleted) const;
-    bool Contains(const CRodoRuveItem* bookmark) const { return m_keys.contains(bookmark); }
+    bool Contains(const CRodoRuveItem* bookmark) const { return m_keyOf.contains(bookmark); }
 
     // Number of distinct URLs.
     qsizetype GetCount() const { return m_map.size(); }
     // Number of bookmarks indexed (sum of the array lengths).
-    qsizetype GetBookmarkCount() const { return m_keys.size(); }
+    qsizetype GetBookmarkCount() const { return m_keyOf.size() + m_extraKeys.size(); }
     const_iterator begin() const { return m_map.cbegin(); }
     const_iterator end() const { return m_map.cend(); }
     // Grows with every change; a walk over the keys is valid while it stays the same.
@@ -56,9 +56,11 @@ public:
 
 private:
     Map m_map;
-    // The keys under which each bookmark is entered, so that taking a bookmark out does not
-    // have to walk the whole map.
-    QMultiHash<const CRodoRuveItem*, QString> m_keys;
+    // The key under which each bookmark is entered, so that taking a bookmark out does not have
+    // to walk the whole map. A bookmark whose Url changed behind the index's back and that was
+    // entered again is under more than one key: the further keys are kept aside.
+    QHash<const CRodoRuveItem*, QString> m_keyOf;
+    QMultiHash<const CRodoRuveItem*, QString> m_extraKeys;
     quint64 m_generation = 0;
 };
 
