@@ -243,7 +243,12 @@ template <typename T> int Sign(T a, T b) {
 
 QCollator& Collator() {
     thread_local QCollator collator = [] {
-        QCollator c{QLocale::system()};
+        // The C locale would compare by character code; text order then follows the
+        // language-neutral collation instead.
+        QLocale locale = QLocale::system();
+        if (locale.language() == QLocale::C)
+            locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        QCollator c{locale};
         c.setCaseSensitivity(Qt::CaseInsensitive);
         c.setNumericMode(false);
         return c;
