@@ -40,6 +40,44 @@ int QsortCompare(const void* a, const void* b) {
                           *static_cast<CRodoRuveItem* const*>(b));
 }
 
+// Text columns sort by collation keys made once per bookmark: the keys order exactly as the
+// column's comparison does, so the result is the same, without collating every pair anew.
+struct KeyedEntry {
+    CRodoRuveItem* item;
+    const QCollatorSortKey* key;
+};
+
+thread_local bool t_keyedAscending = true;
+
+int KeyedCompare(const KeyedEntry& a, const KeyedEntry& b) {
+    const int r = t_keyedAscending ? a.key->compare(*b.key) : b.key->compare(*a.key);
+    return (r > 0) - (r < 0);
+}
+
+int KeyedQsortCompare(const void* a, const void* b) {
+    return KeyedCompare(*static_cast<const KeyedEntry*>(a), *static_cast<const KeyedEntry*>(b));
+}
+
+void SortByTextKeys(QList<CRodoRuveItem*>& bookmarks, int column, bool ascending) {
+    const std::size_t n = std::size_t(bookmarks.size());
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(n);
+    for (const CRodoRuveItem* item : std::as_const(bookmarks))
+        keys.push_back(CRodoRuveItem::TextSortKey(item->ColumnText(column)));
+    std::vector<KeyedEntry> entries(n);
+    for (std::size_t i = 0; i < n; ++i)
+        entries[i] = {bookmarks[qsizetype(i)], &keys[i]};
+    const bool saved = t_keyedAscending;
+    t_keyedAscending = ascending;
+    if (qsizetype(n) >= kQuickSortThreshold)
+        std::qsort(entries.data(), n, sizeof(KeyedEntry), &KeyedQsortCompare);
+    else
+        BubbleSort(entries, &KeyedCompare);
+    t_keyedAscending = saved;
+    for (std::size_t i = 0; i < n; ++i)
+        bookmarks[qsizetype(i)] = entries[i].item;
+}
+
 } // namespace
 
 CRodoRuveFolder::CRodoRuveFolder(const QString& name) : Name(name) {}
@@ -218,7 +256,9 @@ void CRodoRuveFolder::SortBookmarks(BookmarkCompareFunc compare) {
     int column = -1;
     bool ascending = true;
     const bool known = CRodoRuveItem::IdentifyCompareFunc(compare, column, ascending);
-    if (n >= kQuickSortThreshold) {
+    if (n >= 2 && known && CRodoRuveItem::IsTextColumn(column)) {
+        SortByTextKeys(Bookmarks, column, ascending);
+    } else if (n >= kQuickSortThreshold) {
         BookmarkCompareFunc saved = t_qsortCompare;
         t_qsortCompare = compare;
         std::qsort(Bookmarks.data(), std::size_t(n), sizeof(CRodoRuveItem*), &QsortCompare);

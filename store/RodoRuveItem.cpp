@@ -265,6 +265,49 @@ int CRodoRuveItem::CompareText(const QString& a, const QString& b) {
     return Sign(r, 0);
 }
 
+QCollatorSortKey CRodoRuveItem::TextSortKey(const QString& text) {
+    return Collator().sortKey(text);
+}
+
+bool CRodoRuveItem::IsTextColumn(int column) {
+    switch (column) {
+    case BookmarkColumn::Name:
+    case BookmarkColumn::Url:
+    case BookmarkColumn::Comment:
+    case BookmarkColumn::Folder:
+    case BookmarkColumn::Tags:
+    case BookmarkColumn::Notes:
+    case BookmarkColumn::Keyword:
+    case BookmarkColumn::Description:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString CRodoRuveItem::ColumnText(int column) const {
+    switch (column) {
+    case BookmarkColumn::Name:
+        return Name;
+    case BookmarkColumn::Url:
+        return m_url;
+    case BookmarkColumn::Comment:
+        return Comment;
+    case BookmarkColumn::Folder:
+        return FolderPath();
+    case BookmarkColumn::Tags:
+        return TagsText();
+    case BookmarkColumn::Notes:
+        return Notes;
+    case BookmarkColumn::Keyword:
+        return Keyword;
+    case BookmarkColumn::Description:
+        return Description;
+    default:
+        return {};
+    }
+}
+
 int CRodoRuveItem::CompareDates(const COleDateTime& a, const COleDateTime& b) {
     return Sign(COleDateTime::ToLinear(a.m_dt), COleDateTime::ToLinear(b.m_dt));
 }

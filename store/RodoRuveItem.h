@@ -4,6 +4,7 @@
 #include "store/Tags.h"
 
 #include <QByteArray>
+#include <QCollatorSortKey>
 #include <QString>
 
 class CRodoRuveFolder;
@@ -101,6 +102,12 @@ public:
 
     // Locale-aware, case-insensitive text order used by the text columns.
     static int CompareText(const QString& a, const QString& b);
+    // A key whose byte order is the order of CompareText, for sorting many texts.
+    static QCollatorSortKey TextSortKey(const QString& text);
+    // True for the columns compared as text.
+    static bool IsTextColumn(int column);
+    // The text a text column compares (empty for the other columns).
+    QString ColumnText(int column) const;
     static int CompareDates(const COleDateTime& a, const COleDateTime& b);
 
     CRodoRuveFolder* Parent = nullptr;

@@ -412,3 +412,31 @@ TEST(SearchResultsFolder, HoldsReferencesAndFollowsTheRealFolders) {
     EXPECT_EQ(Names(f), QStringList{"b1"}); // the bookmarks themselves are untouched
     EXPECT_TRUE(m.IndexMatchesTree());
 }
+
+TEST(RodoRuveFolder, TextSortEqualsThePairwiseComparison) {
+    const char* const words[] = {"éclair",  "Eagle",    "eagle",  "fig", "Ärger",
+                                 "apple",   "Zebra",    "zoo",    "",    "straße",
+                                 "Strasse", "10 items", "9 items"};
+    for (int n : {150, 300}) {
+        for (bool ascending : {true, false}) {
+            SCOPED_TRACE(testing::Message() << n << ascending);
+            Model m;
+            CRodoRuveFolder* f = AddSubfolder(m.root, "F");
+            for (int i = 0; i < n; ++i) {
+                auto* b = new CRodoRuveItem(QString(), QString::fromUtf8(words[(i * 7) % 13]));
+                b->Notes = QString::number(i); // tells equal names apart
+                f->AddBookmark(b);
+            }
+            QList<CRodoRuveItem*> expected = f->Bookmarks;
+            BookmarkCompareFunc compare = CRodoRuveItem::CompareFunc(0, ascending);
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](CRodoRuveItem* a, CRodoRuveItem* b) { return compare(a, b) < 0; });
+            f->SortBookmarks(compare);
+            if (n < 200) {
+                EXPECT_EQ(f->Bookmarks, expected);
+            }
+            for (int i = 1; i < n; ++i)
+                ASSERT_LE(compare(f->Bookmarks[i - 1], f->Bookmarks[i]), 0);
+        }
+    }
+}
