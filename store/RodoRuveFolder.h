@@ -34,8 +34,8 @@ public:
     using FolderSignal = boost::signals2::signal<void(CRodoRuveFolder*, CQzEventArgs&)>;
 
     explicit CRodoRuveFolder(const QString& name = QString());
-    // Raises FolderDestroyed, then destroys whatever the folder still holds (bookmarks leave
-    // the URL index first).
+    // Empties the folder as RemoveContents without target would (normally Delete has done so
+    // already), then raises FolderDestroyed.
     virtual ~CRodoRuveFolder();
 
     CRodoRuveFolder(const CRodoRuveFolder&) = delete;
