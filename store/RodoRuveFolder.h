@@ -41,7 +41,8 @@ public:
     CRodoRuveFolder(const CRodoRuveFolder&) = delete;
     CRodoRuveFolder& operator=(const CRodoRuveFolder&) = delete;
 
-    // Virtual operations, in this order.
+    // Virtual operations, in this order (the file format's Serialize belongs right after the
+    // destructor).
     virtual bool RemoveContents(CRodoRuveFolder* target);
     virtual qsizetype AddFolder(CRodoRuveFolder* folder);
     // Empties the folder with RemoveContents(target), takes it out of its parent and destroys
