@@ -16,13 +16,37 @@ constexpr Entry kTexts[] = {
     {100, u"OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
     {138, u"The path you have specified is invalid or does not exist."},
     {144, u"Failed to initialize DDE."},
+    {206, u"New Highlight"},
+    {207, u"Bold"},
+    {208, u"Yellow Background"},
+    {209, u"Red Text"},
+    {210, u"Green Background"},
+    {230, u"Cool Blue"},
+    {231, u"Ice"},
+    {232, u"Typewriter"},
+    {233, u"Low Priority"},
+    {234, u"Urgent 1"},
+    {235, u"Urgent 2"},
+    {236, u"Contrast"},
+    {237, u"Passion"},
     {284, u"The bookmark file '%1' failed to automatically open at startup."},
     {287, u"Tessel has changed the HotKeys used for sending bookmark password details: User "
           u"Name, Password and Custom Text.\n\nIf you don't use Tessel for managing passwords "
           u"then this change wont affect you.\n\nWould you like to view/edit the new HotKey "
           u"options?"},
+    {288, u"The tag '%1' doesn't exist. Do you want to create it?\n\nClick Yes to create the "
+          u"tag.\nClick No to skip the tag.\nClick Cancel to edit the tags."},
+    {289, u"Art|Business|Community|Design|Development|Education|Free|Fun|Games|Hardware|HowTo|"
+          u"Internet|Money|Music|News|Pictures|Programming|Reference|Research|Resources|"
+          u"Science|Search|Shops|Software|Technology|Tips|Tools|Tutorials|Videos"},
+    {290, u"<New-Tag>"},
+    {291, u"Are you sure you want to delete tags? Deleted tags are automatically removed from "
+          u"bookmarks."},
+    {292, u"Tag '%1' already exists, duplicates are not allowed."},
     {341, u"100%\n125%\n150%\n175%\n200%\n225%\n250%\n275%\n300%"},
+    {342, u"Text Files (*.txt)|*.txt||"},
     {346, u"Disabled\nFind all bookmarks (recommended)\nFind next bookmark"},
+    {353, u"<Default>"},
     {354, u"No compression\nQuick compression\nMedium compression\nHigh (slow) compression"},
     {StringTable::Untitled, u"Untitled"},
 };
