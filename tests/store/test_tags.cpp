@@ -168,7 +168,7 @@ TEST(TagMgr, AddTagsFromTextFindsOrCreatesWithoutAsking) {
         CTags tags(&d.mgr);
         tags.Ids = Ids({5, 6, 7}); // replaced, not added to
         d.mgr.AddTagsFromText(tags, QString::fromUtf8(c.text));
-        EXPECT_EQ(tags.Ids, c.ids);
+        EXPECT_EQ(Vec(tags.Ids), Vec(c.ids));
         EXPECT_EQ(NamesFrom(d.mgr, 30), c.created);
     }
 }
@@ -218,7 +218,7 @@ TEST(TagMgr, TypedTagsAskForUnknownWords) {
         for (PromptAnswer a : c.answers)
             prompter.Then(a);
         EXPECT_EQ(d.mgr.ApplyTypedTags(tags, QString::fromUtf8(c.text), prompter), c.applied);
-        EXPECT_EQ(tags.Ids, c.ids);
+        EXPECT_EQ(Vec(tags.Ids), Vec(c.ids));
         EXPECT_TRUE(prompter.answers.empty());
         QStringList asked;
         for (const PromptRecord& r : prompter.asked) {
@@ -253,7 +253,7 @@ TEST(TagMgr, RemapFromAnotherDocument) {
     tags.Ids = Ids({7, 8, 42, 9, 7});
     target.mgr.RemapFrom(tags, nullptr); // the set's own manager is the source
     // Art -> 1, zebra -> new tag 30, 42 unknown stays, MUSIC -> Music 14, in place.
-    EXPECT_EQ(tags.Ids, Ids({1, 30, 42, 14, 1}));
+    EXPECT_EQ(Vec(tags.Ids), Vec(Ids({1, 30, 42, 14, 1})));
     EXPECT_EQ(target.mgr.FindTag(30)->Name, "zebra");
     EXPECT_EQ(tags.Manager, &target.mgr);
     EXPECT_EQ(tags.Text(), "Art zebra Music Art");
@@ -264,7 +264,7 @@ TEST(TagMgr, RemapFromAnotherDocument) {
     CTags pasted(&target.mgr);
     pasted.Ids = Ids({1, 2});
     target.mgr.RemapFrom(pasted, &other);
-    EXPECT_EQ(pasted.Ids, Ids({29, 2}));
+    EXPECT_EQ(Vec(pasted.Ids), Vec(Ids({29, 2})));
     EXPECT_EQ(target.mgr.Count(), 30);
 }
 
@@ -276,7 +276,7 @@ TEST(TagMgr, RemapBetweenTwoManagers) {
     CTags tags(&source);
     tags.Ids = Ids({7, 8});
     empty.RemapFrom(tags, &source);
-    EXPECT_EQ(tags.Ids, Ids({1, 2}));
+    EXPECT_EQ(Vec(tags.Ids), Vec(Ids({1, 2})));
     EXPECT_EQ(tags.Text(), "Art Only-there");
 }
 
@@ -286,7 +286,7 @@ TEST(TagMgr, RemoveUnknownIdsAfterDeletingTags) {
     tags.Ids = Ids({3, 5, 3, 99});
     EXPECT_TRUE(d.mgr.RemoveTag(3));
     EXPECT_TRUE(d.mgr.RemoveUnknownIds(tags));
-    EXPECT_EQ(tags.Ids, Ids({5}));
+    EXPECT_EQ(Vec(tags.Ids), Vec(Ids({5})));
     EXPECT_FALSE(d.mgr.RemoveUnknownIds(tags));
 }
 
