@@ -12,6 +12,11 @@ QList<qint32> Ids(std::initializer_list<qint32> ids) {
     return QList<qint32>(ids);
 }
 
+// Compared as standard vectors: comparing two empty QLists hands memcmp a null pointer.
+std::vector<qint32> Vec(const QList<qint32>& ids) {
+    return {ids.begin(), ids.end()};
+}
+
 // A manager with the tags of a new document.
 struct DefaultTags {
     DefaultTags() {
