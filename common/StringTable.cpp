@@ -14,8 +14,13 @@ struct Entry {
 // Kept sorted by number.
 constexpr Entry kTexts[] = {
     {100, u"OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
+    {134, u"Bookmarks"},
+    {135, u"My Bookmarks"},
+    {136, u"New Folder"},
     {138, u"The path you have specified is invalid or does not exist."},
     {144, u"Failed to initialize DDE."},
+    {159, u"Search Results"},
+    {160, u"Deleted Bookmarks"},
     {206, u"New Highlight"},
     {207, u"Bold"},
     {208, u"Yellow Background"},
@@ -46,6 +51,8 @@ constexpr Entry kTexts[] = {
     {341, u"100%\n125%\n150%\n175%\n200%\n225%\n250%\n275%\n300%"},
     {342, u"Text Files (*.txt)|*.txt||"},
     {346, u"Disabled\nFind all bookmarks (recommended)\nFind next bookmark"},
+    {348, u"All folders are currently automatically sorted by folder name. To manually sort "
+          u"folders please turn off automatic folder sorting in Options."},
     {353, u"<Default>"},
     {354, u"No compression\nQuick compression\nMedium compression\nHigh (slow) compression"},
     {StringTable::Untitled, u"Untitled"},
@@ -74,7 +81,9 @@ QString Text(int id) {
     return e ? QString::fromUtf16(e->text) : QString();
 }
 
-bool Has(int id) { return Find(id) != nullptr; }
+bool Has(int id) {
+    return Find(id) != nullptr;
+}
 
 QString FormatText(const QString& text, const QStringList& inserts) {
     QString out;
@@ -94,6 +103,8 @@ QString FormatText(const QString& text, const QStringList& inserts) {
     return out;
 }
 
-QString Format(int id, const QStringList& inserts) { return FormatText(Text(id), inserts); }
+QString Format(int id, const QStringList& inserts) {
+    return FormatText(Text(id), inserts);
+}
 
 } // namespace StringTable
