@@ -247,9 +247,9 @@ qint32 CHighlightMgr::IdForTreeCommand(int command) const {
 }
 
 void CHighlightMgr::RaiseHighlightChanged(CHighlightEventArgs& args) {
-    HighlightChanged(*this, args);
+    HighlightChanged(this, args);
 }
 
 void CHighlightMgr::RaiseHighlightRemoved(CHighlightEventArgs& args) {
-    HighlightRemoved(*this, args);
+    HighlightRemoved(this, args);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/EventArgs.h"
 #include "store/HighlightItem.h"
 
 #include <boost/signals2/signal.hpp>
@@ -11,10 +12,9 @@
 class CHighlightMgr;
 
 // Arguments of the manager's events: the style concerned, valid only during the call.
-class CHighlightEventArgs {
+class CHighlightEventArgs : public CQzEventArgs {
 public:
     explicit CHighlightEventArgs(CHighlightItem& item) : Item(item) {}
-    virtual ~CHighlightEventArgs() = default;
 
     CHighlightItem& Item;
 };
@@ -24,7 +24,7 @@ public:
 class CHighlightMgr {
 public:
     using IdIndex = std::unordered_map<qint32, CHighlightItem*>;
-    using Event = boost::signals2::signal<void(CHighlightMgr&, CHighlightEventArgs&)>;
+    using Event = boost::signals2::signal<void(CHighlightMgr*, CHighlightEventArgs&)>;
 
     // Command ranges of the highlight menus: one command per style number, 100 per range.
     static constexpr int CustomizeCommand = 32912;       // "Customize &highlights..."

@@ -29,16 +29,16 @@ struct FakeFontFactory : IHighlightFontFactory {
 // manager looked like during the call.
 struct EventLog {
     explicit EventLog(CHighlightMgr& mgr) {
-        changed = mgr.HighlightChanged.connect([this](CHighlightMgr& m, CHighlightEventArgs& a) {
+        changed = mgr.HighlightChanged.connect([this](CHighlightMgr* m, CHighlightEventArgs& a) {
             entries.push_back("changed:" + std::to_string(a.Item.Id));
             fontsDuringCall.push_back(a.Item.CachedFontCount());
             (void)m;
         });
-        removed = mgr.HighlightRemoved.connect([this](CHighlightMgr& m, CHighlightEventArgs& a) {
+        removed = mgr.HighlightRemoved.connect([this](CHighlightMgr* m, CHighlightEventArgs& a) {
             entries.push_back("removed:" + std::to_string(a.Item.Id));
             namesDuringCall.push_back(a.Item.Name);
-            stillFound.push_back(m.FindHighlight(a.Item.Id) != nullptr);
-            stillListed.push_back(m.IndexOf(&a.Item) >= 0);
+            stillFound.push_back(m->FindHighlight(a.Item.Id) != nullptr);
+            stillListed.push_back(m->IndexOf(&a.Item) >= 0);
         });
     }
     std::vector<std::string> entries;
