@@ -1,6 +1,8 @@
 #include "store/HighlightMgr.h"
 
 #include "common/StringTable.h"
+#include "store/RodoRuveFolder.h"
+#include "store/RodoRuveItem.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -244,6 +246,26 @@ qint32 CHighlightMgr::IdForTreeCommand(int command) const {
     if (command == NoHighlightTreeCommand)
         return 0;
     return IdForStyleNumber(StyleNumberFromTreeCommand(command));
+}
+
+bool CHighlightMgr::ApplyToBookmarks(const std::vector<CRodoRuveItem*>& bookmarks, qint32 id) {
+    bool changed = false;
+    for (CRodoRuveItem* bookmark : bookmarks) {
+        if (!bookmark || bookmark->Highlight == id)
+            continue;
+        bookmark->Highlight = id;
+        changed = true;
+        if (bookmark->Parent)
+            bookmark->Parent->RaiseBookmarkChanged(bookmark);
+    }
+    return changed;
+}
+
+bool CHighlightMgr::ApplyToFolder(CRodoRuveFolder& folder, qint32 id) {
+    if (folder.Highlight == id)
+        return false;
+    folder.Highlight = id;
+    return true;
 }
 
 void CHighlightMgr::RaiseHighlightChanged(CHighlightEventArgs& args) {

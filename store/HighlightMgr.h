@@ -10,6 +10,8 @@
 #include <vector>
 
 class CHighlightMgr;
+class CRodoRuveFolder;
+class CRodoRuveItem;
 
 // Arguments of the manager's events: the style concerned, valid only during the call.
 class CHighlightEventArgs : public CQzEventArgs {
@@ -107,6 +109,14 @@ public:
     // command whose style number is not below the number of styles.
     qint32 IdForListCommand(int command) const;
     qint32 IdForTreeCommand(int command) const;
+
+    // A highlight command of the bookmark list: every bookmark whose Highlight differs takes
+    // the id and raises BookmarkChanged on its folder. True when any changed (the document is
+    // then marked modified).
+    static bool ApplyToBookmarks(const std::vector<CRodoRuveItem*>& bookmarks, qint32 id);
+    // A highlight command of the folder tree: the folder takes the id; no event is raised.
+    // True when it changed.
+    static bool ApplyToFolder(CRodoRuveFolder& folder, qint32 id);
 
     virtual void RaiseHighlightChanged(CHighlightEventArgs& args);
     virtual void RaiseHighlightRemoved(CHighlightEventArgs& args);

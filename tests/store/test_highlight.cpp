@@ -1,4 +1,6 @@
 #include "store/HighlightMgr.h"
+#include "store/RodoRuveFolder.h"
+#include "store/RodoRuveItem.h"
 
 #include <gtest/gtest.h>
 
@@ -523,4 +525,57 @@ TEST(HighlightMgr, MenuCommandsMapToStyleNumbers) {
     EXPECT_EQ(mgr.IdForTreeCommand(33171), mgr.At(99)->Id);
     EXPECT_EQ(CHighlightMgr::StyleNumberFromListCommand(33072), -1);
     EXPECT_EQ(CHighlightMgr::StyleNumberFromTreeCommand(33172), -1);
+}
+
+TEST(HighlightMgr, CommandsGiveBookmarksAndFoldersAStyle) {
+    CRodoRuveFolder folder("F");
+    std::vector<CRodoRuveItem*> bookmarks;
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new CRodoRuveItem(QString("https://example.org/%1").arg(i));
+        folder.AddBookmark(b);
+        bookmarks.push_back(b);
+    }
+    bookmarks[1]->Highlight = 4;
+    std::vector<CRodoRuveItem*> changed;
+    boost::signals2::scoped_connection c = folder.BookmarkChanged.connect(
+        [&](CRodoRuveFolder*, CBookmarkEventArgs& a) { changed.push_back(a.Bookmark); });
+
+    CHighlightMgr mgr;
+    const qint32 id = mgr.IdForListCommand(32975); // style number 3
+    EXPECT_EQ(id, 4);
+    EXPECT_TRUE(CHighlightMgr::ApplyToBookmarks(bookmarks, id));
+    EXPECT_EQ(changed, (std::vector<CRodoRuveItem*>{bookmarks[0], bookmarks[2]}));
+    for (const CRodoRuveItem* b : bookmarks)
+        EXPECT_EQ(b->Highlight, 4);
+    changed.clear();
+    EXPECT_FALSE(CHighlightMgr::ApplyToBookmarks(bookmarks, id));
+    EXPECT_TRUE(changed.empty());
+    EXPECT_TRUE(CHighlightMgr::ApplyToBookmarks({bookmarks[0]}, 0)); // "&No highlight"
+    EXPECT_EQ(bookmarks[0]->Highlight, 0);
+
+    // Removing a style leaves the ids in place.
+    mgr.RemoveHighlight(4);
+    EXPECT_EQ(bookmarks[1]->Highlight, 4);
+    EXPECT_EQ(mgr.FindHighlight(bookmarks[1]->Highlight), nullptr);
+
+    changed.clear();
+    EXPECT_TRUE(CHighlightMgr::ApplyToFolder(folder, mgr.IdForTreeCommand(33073)));
+    EXPECT_EQ(folder.Highlight, 2);
+    EXPECT_FALSE(CHighlightMgr::ApplyToFolder(folder, 2));
+    EXPECT_TRUE(changed.empty()); // no event for folders
+}
+
+TEST(HighlightMgr, AdoptStyleOfAPastedBookmark) {
+    CHighlightMgr source;
+    source.ChangeBackColor(*source.FindHighlight(2), Rgb(250, 250, 0)); // yellow, but not quite
+    CHighlightMgr target;
+    CRodoRuveItem same, differs;
+    same.Highlight = 9;
+    differs.Highlight = 2;
+    EXPECT_TRUE(target.AdoptStyle(same, source.Index()));
+    EXPECT_EQ(same.Highlight, 9);
+    EXPECT_TRUE(target.AdoptStyle(differs, source.Index()));
+    EXPECT_EQ(differs.Highlight, 13);
+    EXPECT_EQ(target.FindHighlight(13)->Name, "Yellow Background");
+    EXPECT_EQ(target.FindHighlight(13)->BackColor, Rgb(250, 250, 0));
 }
