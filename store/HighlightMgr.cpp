@@ -248,6 +248,37 @@ qint32 CHighlightMgr::IdForTreeCommand(int command) const {
     return IdForStyleNumber(StyleNumberFromTreeCommand(command));
 }
 
+QStringList CHighlightMgr::FaceChoices(const QStringList& families) {
+    QStringList choices{StringTable::Text(DefaultFaceNameId)};
+    for (const QString& family : families)
+        if (!family.startsWith(u'@'))
+            choices.append(family);
+    return choices;
+}
+
+int CHighlightMgr::FaceChoiceIndex(const CHighlightItem& item, const QStringList& choices) {
+    if (!item.HasFontFace())
+        return 0;
+    const qsizetype at = choices.indexOf(item.FontFace, 1);
+    return at < 0 ? 0 : int(at);
+}
+
+int CHighlightMgr::FirstCommandForMenu(int secondItemCommand) {
+    if (secondItemCommand == NoHighlightListCommand)
+        return FirstListCommand;
+    if (secondItemCommand == NoHighlightTreeCommand)
+        return FirstTreeCommand;
+    return -1;
+}
+
+std::vector<CHighlightMgr::MenuEntry> CHighlightMgr::MenuEntries(int firstCommand) const {
+    std::vector<MenuEntry> entries;
+    const int n = std::min(Count(), CommandsPerRange);
+    for (int i = 0; i < n; ++i)
+        entries.push_back({firstCommand + i, m_items[std::size_t(i)]->Id});
+    return entries;
+}
+
 bool CHighlightMgr::ApplyToBookmarks(const std::vector<CRodoRuveItem*>& bookmarks, qint32 id) {
     bool changed = false;
     for (CRodoRuveItem* bookmark : bookmarks) {

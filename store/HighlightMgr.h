@@ -3,6 +3,7 @@
 #include "store/EventArgs.h"
 #include "store/HighlightItem.h"
 
+#include <QStringList>
 #include <boost/signals2/signal.hpp>
 
 #include <memory>
@@ -38,6 +39,27 @@ public:
 
     // Resource number of the name of a style made with "&Add".
     static constexpr int NewHighlightNameId = 206;
+    // Resource number of "<Default>", the first entry of the face list.
+    static constexpr int DefaultFaceNameId = 353;
+
+    // The entries of the "&Font name:" list: "<Default>" and then the font families given,
+    // leaving out those whose name begins with "@".
+    static QStringList FaceChoices(const QStringList& families);
+    // The entry of the face list that shows a style: its face, or "<Default>" (0) when the face
+    // is not set or not in the list.
+    static int FaceChoiceIndex(const CHighlightItem& item, const QStringList& choices);
+
+    // The first command of the styles of a highlight menu, given the command of the menu's
+    // second item: the bookmark list range after 32913, the folder tree range after 33172,
+    // else -1.
+    static int FirstCommandForMenu(int secondItemCommand);
+    struct MenuEntry {
+        int Command;
+        qint32 StyleId;
+    };
+    // The styles a menu offers, in list order, each with its command (first + style number).
+    // A range holds 100 commands: styles beyond the hundredth are not offered.
+    std::vector<MenuEntry> MenuEntries(int firstCommand) const;
 
     // A new manager holds the default styles.
     CHighlightMgr();

@@ -579,3 +579,41 @@ TEST(HighlightMgr, AdoptStyleOfAPastedBookmark) {
     EXPECT_EQ(target.FindHighlight(13)->Name, "Yellow Background");
     EXPECT_EQ(target.FindHighlight(13)->BackColor, Rgb(250, 250, 0));
 }
+
+TEST(HighlightMgr, FaceListLeavesOutVerticalFacesAndShowsDefault) {
+    const QStringList choices =
+        CHighlightMgr::FaceChoices({"Verdana", "@MS Gothic", "Courier New", "DejaVu Sans"});
+    EXPECT_EQ(choices, (QStringList{"<Default>", "Verdana", "Courier New", "DejaVu Sans"}));
+    CHighlightMgr mgr;
+    struct Case {
+        qint32 id;
+        int index;
+    };
+    const Case cases[] = {{1, 0}, {7, 2}, {12, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(CHighlightMgr::FaceChoiceIndex(*mgr.FindHighlight(c.id), choices), c.index);
+    }
+    // A face the list does not hold shows "<Default>".
+    mgr.ChangeFontFace(*mgr.FindHighlight(1), "Missing Face");
+    EXPECT_EQ(CHighlightMgr::FaceChoiceIndex(*mgr.FindHighlight(1), choices), 0);
+}
+
+TEST(HighlightMgr, MenusOfferAtMostOneHundredStyles) {
+    EXPECT_EQ(CHighlightMgr::FirstCommandForMenu(32913), 32972);
+    EXPECT_EQ(CHighlightMgr::FirstCommandForMenu(33172), 33072);
+    EXPECT_EQ(CHighlightMgr::FirstCommandForMenu(32912), -1);
+    CHighlightMgr mgr;
+    std::vector<CHighlightMgr::MenuEntry> entries = mgr.MenuEntries(32972);
+    ASSERT_EQ(entries.size(), 12u);
+    EXPECT_EQ(entries[0].Command, 32972);
+    EXPECT_EQ(entries[0].StyleId, 1);
+    EXPECT_EQ(entries[11].Command, 32983);
+    EXPECT_EQ(entries[11].StyleId, 12);
+    for (int i = 0; i < 95; ++i)
+        mgr.AddHighlight(Style("more"));
+    entries = mgr.MenuEntries(33072);
+    ASSERT_EQ(entries.size(), 100u);
+    EXPECT_EQ(entries.back().Command, 33171);
+    EXPECT_EQ(entries.back().StyleId, mgr.At(99)->Id);
+}

@@ -1,3 +1,4 @@
+#include "common/StringTable.h"
 #include "store/TagMgr.h"
 #include "support/Fakes.h"
 
@@ -74,6 +75,7 @@ TEST(TagMgr, NewDocumentHasTwentyNineTagsInOrder) {
     EXPECT_EQ(d.mgr.NextId(), 30);
     EXPECT_EQ(d.mgr.CreateTag("Extra")->Id, 30);
     EXPECT_EQ(d.mgr.NextId(), 31);
+    EXPECT_EQ(StringTable::Text(CTagMgr::TagListFilterId), "Text Files (*.txt)|*.txt||");
 }
 
 TEST(TagMgr, IdsOnlyGrowWhileOpen) {
