@@ -93,19 +93,28 @@ void CHighlightMgr::RemoveHighlight(qint32 id) {
     auto it =
         std::find_if(m_items.begin(), m_items.end(),
                      [raw](const std::unique_ptr<CHighlightItem>& p) { return p.get() == raw; });
-    std::unique_ptr<CHighlightItem> owned;
-    if (it != m_items.end()) {
-        owned = std::move(*it);
-        m_items.erase(it);
+    if (it != m_items.end())
+        RemoveAt(std::size_t(it - m_items.begin()));
+}
+
+void CHighlightMgr::RemoveAt(std::size_t pos) {
+    std::unique_ptr<CHighlightItem> owned = std::move(m_items[pos]);
+    m_items.erase(m_items.begin() + std::ptrdiff_t(pos));
+    // Drop the index entry that points at this style (its Id field may have been changed).
+    for (auto it = m_index.begin(); it != m_index.end();) {
+        if (it->second == owned.get())
+            it = m_index.erase(it);
+        else
+            ++it;
     }
-    CHighlightEventArgs args(*raw);
+    CHighlightEventArgs args(*owned);
     RaiseHighlightRemoved(args);
     // owned destroys the style here
 }
 
 void CHighlightMgr::Clear() {
     while (!m_items.empty())
-        RemoveHighlight(m_items.front()->Id);
+        RemoveAt(0);
     m_index.clear();
     m_nextId = 1;
 }

@@ -144,6 +144,9 @@ public:
     virtual void RaiseHighlightRemoved(CHighlightEventArgs& args);
 
 private:
+    // Takes the style at a list position out of the list and the index, raises
+    // HighlightRemoved and destroys it.
+    void RemoveAt(std::size_t pos);
     qint32 IdForStyleNumber(int number) const;
 
     IdIndex m_index;
