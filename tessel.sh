@@ -27,6 +27,8 @@ install_packages() {
 
 build() {
     local dir="${BUILD_DIR:-build}"
+    # Paths relative to the checkout, so that another clone hits the same compiler cache.
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
     local args=(-G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}")
     [ -n "${TESSEL_SANITIZE:-}" ] && args+=(-DTESSEL_SANITIZE="$TESSEL_SANITIZE")
     cmake -S . -B "$dir" "${args[@]}" >/dev/null

@@ -1,5 +1,6 @@
 #include "store/RodoRuveItem.h"
 
+#include "security/FieldCodec.h"
 #include "store/BookmarkUrls.h"
 #include "store/RodoRuveFolder.h"
 
@@ -385,4 +386,29 @@ bool CRodoRuveItem::IdentifyCompareFunc(BookmarkCompareFunc func, int& column, b
         }
     }
     return false;
+}
+
+namespace {
+QString& ScrambleKeyInUse() {
+    static QString key = DefaultScrambleKey();
+    return key;
+}
+} // namespace
+
+void CRodoRuveItem::SetScrambleKey(const QString& key) {
+    ScrambleKeyInUse() = key.isEmpty() ? DefaultScrambleKey() : key;
+}
+
+QString CRodoRuveItem::ScrambleKey() {
+    return ScrambleKeyInUse();
+}
+
+bool CRodoRuveItem::DecodeField(const QByteArray& data, const CBlowfish* masterContext,
+                                QString& text) const {
+    return ::DecodeField(data, Security, masterContext, text, ScrambleKeyInUse());
+}
+
+bool CRodoRuveItem::EncodeField(const QString& text, const CBlowfish* masterContext,
+                                QByteArray& data) const {
+    return ::EncodeField(text, Security, masterContext, data, ScrambleKeyInUse());
 }

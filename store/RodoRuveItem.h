@@ -3,6 +3,8 @@
 #include "common/DateTime.h"
 #include "store/Tags.h"
 
+class CBlowfish;
+
 #include <QByteArray>
 #include <QCollatorSortKey>
 #include <QString>
@@ -77,6 +79,16 @@ public:
 
     // Comment up to the first carriage return or line feed.
     QString FirstCommentLine() const;
+
+    // PasswordData and CustomTextData into text and back, with the key the bookmark's Security
+    // level selects: the scramble key for level 0, the master-key context otherwise. Both
+    // return false, changing nothing, without a context.
+    bool DecodeField(const QByteArray& data, const CBlowfish* masterContext, QString& text) const;
+    bool EncodeField(const QString& text, const CBlowfish* masterContext, QByteArray& data) const;
+
+    // The scramble key of level-0 fields; the program sets it from its settings at start-up.
+    static void SetScrambleKey(const QString& key);
+    static QString ScrambleKey();
     // Folder names from the top folder down to Parent, joined by "/"; empty without Parent.
     QString FolderPath() const;
     // Tag names in the order of the tag set, joined by one space.

@@ -1,5 +1,7 @@
 #include "store/Tags.h"
 
+#include <algorithm>
+
 namespace {
 const ITagNames* g_documentManager = nullptr;
 }
@@ -39,7 +41,8 @@ void CTags::Assign(const CTags& other) {
 }
 
 bool CTags::Equals(const CTags& other) const {
-    return Ids == other.Ids;
+    // Element by element: comparing two empty lists must not reach memcmp with null pointers.
+    return std::equal(Ids.begin(), Ids.end(), other.Ids.begin(), other.Ids.end());
 }
 
 bool CTags::RemoveId(int id) {

@@ -6,6 +6,7 @@
 #include "common/CommandIds.h"
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceClient.h"
+#include "store/RodoRuveItem.h"
 #include "ui/MainFrame.h"
 
 #include <QApplication>
@@ -67,6 +68,8 @@ void CRodoRuveApp::LoadSettings() {
     COptionsMigration::Run(*m_store, m_resolver);
     m_options = std::make_unique<COptionsSheet>(*m_store, m_portable);
     m_options->Load();
+    CRodoRuveItem::SetScrambleKey(
+        m_store->GetText(QStringLiteral("Security"), QStringLiteral("ScrambleKey"), QString()));
 }
 
 void CRodoRuveApp::SaveSettings() {
