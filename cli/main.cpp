@@ -1,5 +1,6 @@
 #include "app/SettingsCli.h"
 #include "cli/FetchCommand.h"
+#include "cli/UpdateCheckCommand.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -14,11 +15,13 @@ int main(int argc, char** argv) {
     int code = 2;
     if (command == QLatin1String("fetch")) {
         code = RunFetchCommand(args.mid(1));
+    } else if (command == QLatin1String("update-check")) {
+        code = RunUpdateCheckCommand(args.mid(1), QCoreApplication::applicationDirPath());
     } else if (command == QLatin1String("config")) {
         code = SettingsCli::Run(args, QCoreApplication::applicationDirPath(), out, err);
     } else {
-        err << "usage: tesselcli config ... | fetch URL [--name|--description]\n"
-            << SettingsCli::UsageLine() << '\n';
+        err << "usage: tesselcli config ARGS | fetch URL [--name|--description] | "
+               "update-check [--server URL]\n";
     }
     out.flush();
     err.flush();

@@ -8,6 +8,7 @@
 #include "platform/InstanceClient.h"
 #include "store/RodoRuveItem.h"
 #include "ui/MainFrame.h"
+#include "webcheck/MakerHostsSettings.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -68,6 +69,7 @@ void CRodoRuveApp::LoadSettings() {
     COptionsMigration::Run(*m_store, m_resolver);
     m_options = std::make_unique<COptionsSheet>(*m_store, m_portable);
     m_options->Load();
+    LoadMakerHosts(*m_store);
     CRodoRuveItem::SetScrambleKey(
         m_store->GetText(QStringLiteral("Security"), QStringLiteral("ScrambleKey"), QString()));
 }

@@ -1,5 +1,6 @@
 #include "ProgramTest.h"
 
+#include "common/StringTable.h"
 #include "support/HttpTestServer.h"
 
 #include <gtest/gtest.h>
@@ -56,4 +57,41 @@ TEST(CliFetch, PrintsTitleAndDescriptionAsTheyWouldFillABookmark) {
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.out, c.out);
     }
+}
+
+TEST(CliUpdateCheck, PrintsTheAnswerOfTheServer) {
+    CHttpTestServer server;
+    ASSERT_TRUE(server.Start());
+    struct Case {
+        std::string reply;
+        int status;
+        int code;
+        int textId;
+    };
+    const Case cases[] = {
+        {"01", 200, 0, 328},   {"00", 200, 0, 329}, {"0G", 200, 0, 329},
+        {"0001", 200, 1, 330}, {"01", 500, 1, 330},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply + " " + std::to_string(c.status));
+        server.AddRoute("/check.php", c.status, {}, c.reply);
+        QProcess p;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", "/nonexistent-tessel-config");
+        p.setProcessEnvironment(env);
+        QString origin = server.Url("/");
+        origin.chop(1);
+        p.start(Program("tesselcli"), {"update-check", "--server", origin});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), c.code);
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+                  StringTable::Text(c.textId).trimmed());
+    }
+    // A refused port: the server cannot be reached.
+    QProcess p;
+    p.start(Program("tesselcli"),
+            {"update-check", "--server",
+             QStringLiteral("http://127.0.0.1:%1").arg(CHttpTestServer::UnusedPort())});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 1);
 }
