@@ -24,6 +24,13 @@ constexpr Entry kTexts[] = {
           u"Name, Password and Custom Text.\n\nIf you don't use Tessel for managing passwords "
           u"then this change wont affect you.\n\nWould you like to view/edit the new HotKey "
           u"options?"},
+    {327, u"Checking for updates.\r\nConnecting, please wait..."},
+    {328, u"A new version of Tessel is available to download."},
+    {329, u"You're using the latest version of Tessel."},
+    {330, u"Unable to connect to the server.\r\n\r\nPlease check your Internet connection or "
+          u"try again later. Also ensure you have set any firewall or Internet security "
+          u"applications to allow Tessel to connect, or close them down temporarily to allow "
+          u"this process to complete."},
     {341, u"100%\n125%\n150%\n175%\n200%\n225%\n250%\n275%\n300%"},
     {346, u"Disabled\nFind all bookmarks (recommended)\nFind next bookmark"},
     {354, u"No compression\nQuick compression\nMedium compression\nHigh (slow) compression"},
