@@ -123,6 +123,9 @@ public:
     // After Stop: waits until the queue's threads have ended, calling pump (which should
     // deliver the notifier's queue, waiting a little) meanwhile. True when they all ended.
     bool WaitForThreads(int timeoutMs, const std::function<void()>& pump);
+    // The ended-events of the executors and the dispatcher (empty before Start); they outlive
+    // this object.
+    std::vector<std::shared_ptr<CQzThreadHandle>> ThreadHandles() const { return m_threads; }
 
     int Total() const { return m_total; }
     int Done() const { return m_done; }

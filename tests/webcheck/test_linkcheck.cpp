@@ -674,22 +674,24 @@ TEST_F(LinkCheckServerTest, DestroyedWhileRunningLeavesNothingBehind) {
         server.AddRoute(path, 404, {}, "", 30);
         m.Add(&m.root, Url(path.c_str()), QStringLiteral("q%1").arg(i));
     }
+    std::vector<std::shared_ptr<CQzThreadHandle>> handles;
     {
         CLinkCheck check(&notifier, &m.trash);
         check.SetOptions(QuickOptions());
         check.AddBookmarks(LinkCheckBookmarks(m.urls, &m.trash, LinkCheckSelection::All));
         ASSERT_TRUE(check.Start());
+        handles = check.ThreadHandles();
+        ASSERT_EQ(handles.size(), 21u);
         ASSERT_TRUE(PumpUntil(notifier, [&] { return check.RowCount() >= 5; }));
     } // stops; kept rows are deleted once the executors are gone
-    // Executors blocked in a notification are released by pumping.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < end) {
-        notifier.WaitAndPump(20);
-        if (notifier.Empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (notifier.Empty() && server.RequestLog().size() >= 5)
-            break;
-    }
+    // Executors blocked in a late notification are released by pumping; every thread ends.
+    const auto allEnded = [&] {
+        for (const auto& handle : handles)
+            if (!handle->IsSet())
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(PumpUntil(notifier, allEnded));
     EXPECT_TRUE(notifier.Empty());
 }
 
