@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -209,6 +212,25 @@ TEST_F(FetchTest, RefusesAPageLargerThanTheLimit) {
     CWebPageFetcher unlimited(QuickOptions());
     ASSERT_TRUE(Fetch(server.Url("/big"), unlimited));
     EXPECT_EQ(unlimited.Title(), QStringLiteral("Big"));
+}
+
+TEST_F(FetchTest, ServesManyRequestsAtOnce) {
+    // The dead link check has up to 20 requests under way at the same time.
+    constexpr int kRequests = 20;
+    server.AddRoute("/held", 200, {}, "<title>Held</title>", 300);
+    std::vector<std::thread> threads;
+    std::atomic<int> succeeded{0};
+    for (int i = 0; i < kRequests; ++i)
+        threads.emplace_back([&, i] {
+            CWebPageFetcher fetcher(QuickOptions());
+            fetcher.SetUrl(server.Url("/held?n=" + std::to_string(i)));
+            if (fetcher.Fetch() && fetcher.Title() == QStringLiteral("Held"))
+                ++succeeded;
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(succeeded.load(), kRequests);
+    EXPECT_EQ(server.RequestLog().size(), static_cast<std::size_t>(kRequests));
 }
 
 class HttpClientTest : public FetchTest {};
