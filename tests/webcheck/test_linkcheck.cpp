@@ -824,3 +824,55 @@ TEST_F(LinkCheckCommandTest, WrongArgumentsFailedLoadAndInterruption) {
     EXPECT_TRUE(saved.isEmpty());
     EXPECT_TRUE(err.contains("interrupted")) << err.toStdString();
 }
+
+// ---- One job on its own ----
+
+TEST_F(LinkCheckServerTest, ParentSearchWalksUpToTheHostAndStops) {
+    struct Case {
+        const char* path;
+        std::vector<std::string> requests; // in order
+        const char* newUrl;
+    };
+    const Case cases[] = {
+        {"/a/b/c.html", {"/a/b/c.html", "/a/b/", "/a/b", "/a/", "/a", "/", "/"}, ""},
+        {"/dir/sub/", {"/dir/sub/", "/dir/sub", "/dir/"}, "/dir/"},
+        {"/dir/page", {"/dir/page", "/dir/"}, "/dir/"},
+        {"/gone", {"/gone"}, ""}, // 410: no search
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        server.ClearLog();
+        CUrlCheckJob job;
+        job.SetOptions(QuickOptions());
+        job.SetUrl(Url(c.path));
+        EXPECT_EQ(job.Run(), 0);
+        std::vector<std::string> paths;
+        for (const auto& request : server.RequestLog())
+            paths.push_back(request.path);
+        EXPECT_EQ(paths, c.requests);
+        EXPECT_EQ(job.NewUrl(), *c.newUrl ? Url(c.newUrl) : QString());
+        EXPECT_EQ(job.StateFlags(), unsigned(CUrlCheckJob::Obtained));
+    }
+}
+
+TEST_F(LinkCheckServerTest, CancelledJobDoesNothingAndSendsNothing) {
+    struct Sink : IUrlCheckJobSink {
+        void OnUrlCheckJob(CUrlCheckJob*, bool) override { ++calls; }
+        int calls = 0;
+    } sink;
+    auto target = std::make_shared<CUrlCheckNotifyTarget>(&notifier, &sink);
+    CUrlCheckJob job;
+    EXPECT_EQ(job.Priority(), 5);
+    EXPECT_TRUE(job.AutoDelete());
+    job.SetUrl(Url("/ok"));
+    job.SetNotifyTarget(target);
+    job.SetNewUrl("left over");
+    job.Cancel();
+    EXPECT_EQ(job.Run(), 0);
+    EXPECT_EQ(job.StateFlags(), unsigned(CUrlCheckJob::Cancelled));
+    EXPECT_EQ(job.Status(), 0);
+    EXPECT_TRUE(job.NewUrl().isEmpty());
+    EXPECT_TRUE(notifier.Empty());
+    EXPECT_TRUE(server.RequestLog().empty());
+    EXPECT_EQ(sink.calls, 0);
+}
