@@ -57,6 +57,34 @@ constexpr Entry kTexts[] = {
           u"bookmarks."},
     {292, u"Tag '%1' already exists, duplicates are not allowed."},
     {293, u"Incorrect master password. Passwords are case sensitive (check the Caps Lock key.)"},
+    {303, u"Continue\nSwitching Protocols"},
+    {304, u"OK\nCreated\nAccepted\nNon-Authoritative Information\nNo Content\nReset Content\n"
+          u"Partial Content"},
+    {305, u"Multiple Choices\nMoved Permanently\nFound\nSee Other\nNot Modified\nUse Proxy\n"
+          u"(Unused)\nTemporary Redirect"},
+    {306, u"Bad Request\nUnauthorized\nPayment Required\nForbidden\nNot Found\nMethod Not "
+          u"Allowed\nNot Acceptable\nProxy Authentication Required\nRequest Timeout\n"
+          u"Conflict\nGone\nLength Required\nPrecondition Failed\nRequest Entity Too Large\n"
+          u"Request-URI Too Long\nUnsupported Media Type\nRequested Range Not Satisfiable\n"
+          u"Expectation Failed"},
+    {307, u"Internal Server Error\nNot Implemented\nBad Gateway\nService Unavailable\n"
+          u"Gateway Timeout\nHTTP Version Not Supported"},
+    {308, u"Temporarily redirected to %1"},
+    {309, u"The server reports that the URL has temporarily moved to %1."},
+    {310, u"Moved to %1"},
+    {311, u"The server reports that the URL has permanently moved to %1."},
+    {312, u"Try %1"},
+    {313, u"Try %1 to check if it's a suitable alternative."},
+    {315, u"Delete bookmark"},
+    {316, u"Change to new URL"},
+    {317, u"Name\nURL\nStatus\nInformation\nFolder\nScore\nAction"},
+    {318, u"Connection Failed"},
+    {319, u"Failed"},
+    {321, u"No problems found."},
+    {322, u"Apply changes to %1!d! bookmarks?\n\nMake sure you have reviewed the changes."},
+    {324, u"Check the bookmark again later to rule out temporary website faults. Tessel has "
+          u"recorded the result so that it can advise you later."},
+    {325, u"Exclude from dead link check"},
     {327, u"Checking for updates.\r\nConnecting, please wait..."},
     {328, u"A new version of Tessel is available to download."},
     {329, u"You're using the latest version of Tessel."},
@@ -64,11 +92,17 @@ constexpr Entry kTexts[] = {
           u"try again later. Also ensure you have set any firewall or Internet security "
           u"applications to allow Tessel to connect, or close them down temporarily to allow "
           u"this process to complete."},
+    {331, u"Nothing selected. Do you want Tessel to make recommendations?"},
+    {332, u"Tessel recommends no changes to the bookmarks."},
+    {333, u"Tessel recommends to apply changes to %1!d! bookmarks.\n\nRecommendations are based "
+          u"on results that are consistent over several days to avoid temporary website "
+          u"faults.\n\nWould you like to move them to the top of the list?"},
     {341, u"100%\n125%\n150%\n175%\n200%\n225%\n250%\n275%\n300%"},
     {342, u"Text Files (*.txt)|*.txt||"},
     {346, u"Disabled\nFind all bookmarks (recommended)\nFind next bookmark"},
     {348, u"All folders are currently automatically sorted by folder name. To manually sort "
           u"folders please turn off automatic folder sorting in Options."},
+    {352, u"The result has been consistent over several days."},
     {353, u"<Default>"},
     {354, u"No compression\nQuick compression\nMedium compression\nHigh (slow) compression"},
     {StringTable::Untitled, u"Untitled"},
