@@ -145,6 +145,12 @@ QString FormatText(const QString& text, const QStringList& inserts) {
             if (n < inserts.size()) {
                 out += inserts[n];
                 ++i;
+                // A format after the number ("%1!d!") only says how the insert was made.
+                if (i + 1 < text.size() && text[i + 1] == u'!') {
+                    const qsizetype close = text.indexOf(u'!', i + 2);
+                    if (close > 0)
+                        i = close;
+                }
                 continue;
             }
         }

@@ -14,6 +14,8 @@ TEST(StringTable, FormatsInsertsAndKeepsUnknownMarkers) {
         {"%1 and %2", {"only"}, "only and %2"},
         {"100% sure %1", {"!"}, "100% sure !"},
         {"%1", {"%2"}, "%2"}, // an insert is not expanded again
+        {"%1!d! bookmarks", {"3"}, "3 bookmarks"},
+        {"%1!d", {"3"}, "3!d"}, // no closing mark: kept as text
     };
     for (const Case& c : cases)
         EXPECT_EQ(StringTable::FormatText(c.text, c.inserts), c.expected) << c.text.toStdString();
