@@ -14,8 +14,13 @@ struct Entry {
 // Kept sorted by number.
 constexpr Entry kTexts[] = {
     {100, u"OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
+    {134, u"Bookmarks"},
+    {135, u"My Bookmarks"},
+    {136, u"New Folder"},
     {138, u"The path you have specified is invalid or does not exist."},
     {144, u"Failed to initialize DDE."},
+    {159, u"Search Results"},
+    {160, u"Deleted Bookmarks"},
     {284, u"The bookmark file '%1' failed to automatically open at startup."},
     {287, u"Tessel has changed the HotKeys used for sending bookmark password details: User "
           u"Name, Password and Custom Text.\n\nIf you don't use Tessel for managing passwords "
@@ -23,6 +28,8 @@ constexpr Entry kTexts[] = {
           u"options?"},
     {341, u"100%\n125%\n150%\n175%\n200%\n225%\n250%\n275%\n300%"},
     {346, u"Disabled\nFind all bookmarks (recommended)\nFind next bookmark"},
+    {348, u"All folders are currently automatically sorted by folder name. To manually sort "
+          u"folders please turn off automatic folder sorting in Options."},
     {354, u"No compression\nQuick compression\nMedium compression\nHigh (slow) compression"},
     {StringTable::Untitled, u"Untitled"},
 };
