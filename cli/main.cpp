@@ -1,12 +1,18 @@
+#include "app/SettingsCli.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
 #include <cstdio>
 
-// tesselcli: scripting access to the settings store and to bookmark files.
+// tesselcli: scripting access to the settings store (and later to bookmark files).
 int main(int argc, char** argv) {
-    (void)argv;
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: tesselcli COMMAND [ARGS...]\n");
-        return 2;
-    }
-    std::fprintf(stderr, "usage: tesselcli COMMAND [ARGS...]\n");
-    return 2;
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const int code =
+        SettingsCli::Run(app.arguments().mid(1), QCoreApplication::applicationDirPath(), out, err);
+    out.flush();
+    err.flush();
+    return code;
 }
