@@ -18,18 +18,26 @@ constexpr Entry kTexts[] = {
     {135, u"My Bookmarks"},
     {136, u"New Folder"},
     {138, u"The path you have specified is invalid or does not exist."},
+    {141, u"Could not find a matching bookmark."},
+    {142, u"You cannot search if this field is empty. Please enter text to search for."},
     {144, u"Failed to initialize DDE."},
     {159, u"Search Results"},
     {160, u"Deleted Bookmarks"},
+    {282, u"The end of the file has been reached, start the search from the beginning?"},
     {284, u"The bookmark file '%1' failed to automatically open at startup."},
     {287, u"Tessel has changed the HotKeys used for sending bookmark password details: User "
           u"Name, Password and Custom Text.\n\nIf you don't use Tessel for managing passwords "
           u"then this change wont affect you.\n\nWould you like to view/edit the new HotKey "
           u"options?"},
+    {296, u"There are too many saved searches, try deleting one or more."},
+    {298, u"Name\nFind\nFolder"},
     {341, u"100%\n125%\n150%\n175%\n200%\n225%\n250%\n275%\n300%"},
+    {344, u"Invalid range. The maximum can't be greater than the minimum."},
+    {345, u"Any\nAnd between\nOr between"},
     {346, u"Disabled\nFind all bookmarks (recommended)\nFind next bookmark"},
     {348, u"All folders are currently automatically sorted by folder name. To manually sort "
           u"folders please turn off automatic folder sorting in Options."},
+    {349, u"%1 folder only\n%1 and subfolders\nAll folders"},
     {354, u"No compression\nQuick compression\nMedium compression\nHigh (slow) compression"},
     {StringTable::Untitled, u"Untitled"},
 };
