@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,13 +27,98 @@ COleDateTime StartOfToday(const COleDateTime& now) {
     return COleDateTime(now.GetYear(), now.GetMonth(), now.GetDay());
 }
 
-// The texts of the folder that holds a bookmark, made once per folder and only when a word
-// reaches them.
-class FolderTexts {
+bool InRange(qint64 value, qint64 low, qint64 high) {
+    return value >= low && value <= high;
+}
+
+} // namespace
+
+namespace {
+
+char16_t FoldUnit(char16_t c) {
+    if (c < 128)
+        return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    return char16_t(QChar::toCaseFolded(char32_t(c)));
+}
+
+} // namespace
+
+// The words of the text, each prepared once per search for comparing without regard to case.
+struct CBookmarkFinder::PreparedWords {
+    struct Word {
+        QString text; // without the "-" of a negative word
+        bool negative = false;
+        // The word case-folded, when it is plain ASCII: then the fields are scanned directly;
+        // other words go through the library's case-insensitive search.
+        std::u16string folded;
+        bool ascii = false;
+
+        void Prepare() {
+            ascii = true;
+            for (QChar c : std::as_const(text))
+                ascii = ascii && c.unicode() < 128;
+            if (!ascii || text.isEmpty())
+                return;
+            for (QChar c : std::as_const(text))
+                folded.push_back(FoldUnit(c.unicode()));
+            const char16_t first = folded[0];
+            firstForm[firstForms++] = first;
+            if (first >= u'a' && first <= u'z')
+                firstForm[firstForms++] = char16_t(first - 32);
+            if (first == u'k')
+                firstForm[firstForms++] = u'\u212A'; // KELVIN SIGN
+            else if (first == u's')
+                firstForm[firstForms++] = u'\u017F'; // LATIN SMALL LETTER LONG S
+        }
+        bool In(const QString& field) const {
+            if (text.isEmpty())
+                return true;
+            if (!ascii)
+                return field.contains(text, Qt::CaseInsensitive);
+            const qsizetype m = qsizetype(folded.size());
+            const qsizetype n = field.size();
+            if (n < m)
+                return false;
+            // Candidates for the first character are found with the library's vectorised
+            // character search, once per form the first character can take in the field: its
+            // two ASCII cases and the non-ASCII letters that fold to it.
+            const QStringView hay(field);
+            qsizetype next[3];
+            for (int k = 0; k < firstForms; ++k)
+                next[k] = hay.indexOf(QChar(firstForm[k]));
+            const char16_t* h = reinterpret_cast<const char16_t*>(field.constData());
+            for (;;) {
+                int pick = -1;
+                for (int k = 0; k < firstForms; ++k)
+                    if (next[k] >= 0 && (pick < 0 || next[k] < next[pick]))
+                        pick = k;
+                if (pick < 0)
+                    return false;
+                const qsizetype i = next[pick];
+                if (i > n - m)
+                    return false;
+                qsizetype j = 1;
+                while (j < m && FoldUnit(h[i + j]) == folded[std::size_t(j)])
+                    ++j;
+                if (j == m)
+                    return true;
+                next[pick] = hay.indexOf(QChar(firstForm[pick]), i + 1);
+            }
+        }
+        // The forms of the first character (see In).
+        char16_t firstForm[3] = {};
+        int firstForms = 0;
+    };
+    std::vector<Word> words;
+};
+
+// The texts of the folder that holds a bookmark; the path is made once per folder and only
+// when a word reaches it.
+class CBookmarkFinder::FolderTexts {
 public:
     explicit FolderTexts(const CRodoRuveFolder* folder) : m_folder(folder) {}
     const CRodoRuveFolder* Folder() const { return m_folder; }
-    const QString& Path() const {
+    const QString& Path() {
         if (!m_path)
             m_path = m_folder ? m_folder->Path(QStringLiteral("/"), true) : QString();
         return *m_path;
@@ -39,14 +126,8 @@ public:
 
 private:
     const CRodoRuveFolder* m_folder;
-    mutable std::optional<QString> m_path;
+    std::optional<QString> m_path;
 };
-
-bool InRange(qint64 value, qint64 low, qint64 high) {
-    return value >= low && value <= high;
-}
-
-} // namespace
 
 qint64 FinderDayNumber(const COleDateTime& dateTime) {
     return static_cast<qint64>(std::trunc(dateTime.GetValue()));
@@ -148,62 +229,68 @@ QStringList CBookmarkFinder::SplitWords(const QString& text) {
 bool CBookmarkFinder::Matches(const CRodoRuveItem* bookmark, const CRodoRuveFolder* folder) const {
     if (!bookmark)
         return false;
-    return MatchesRanges(bookmark, MatchesText(bookmark, folder, SplitWords(Text)));
+    FolderTexts texts(folder);
+    return MatchesRanges(bookmark, MatchesText(bookmark, texts, Prepare()));
 }
 
-bool CBookmarkFinder::MatchesText(const CRodoRuveItem* bookmark, const CRodoRuveFolder* folder,
-                                  const QStringList& words) const {
-    if (words.isEmpty())
+CBookmarkFinder::PreparedWords CBookmarkFinder::Prepare() const {
+    PreparedWords prepared;
+    for (const QString& raw : SplitWords(Text)) {
+        PreparedWords::Word word;
+        word.negative = raw.startsWith(u'-');
+        word.text = word.negative ? raw.mid(1) : raw;
+        word.Prepare();
+        prepared.words.push_back(std::move(word));
+    }
+    return prepared;
+}
+
+bool CBookmarkFinder::MatchesText(const CRodoRuveItem* bookmark, FolderTexts& folderTexts,
+                                  const PreparedWords& prepared) const {
+    if (prepared.words.empty())
         return true;
     const bool any = Has(FindFlag::MatchAnyWord);
     const bool all = Has(FindFlag::MatchAllWords);
     if (!any && !all)
         return false;
 
-    FolderTexts folderTexts(folder);
+    const CRodoRuveFolder* folder = folderTexts.Folder();
     std::optional<QString> tags;
-    auto contains = [](const QString& field, QStringView word) {
-        return field.contains(word, Qt::CaseInsensitive);
-    };
-
-    qsizetype satisfied = 0;
-    for (const QString& raw : words) {
-        QStringView word(raw);
-        const bool negative = word.startsWith(u'-');
-        if (negative)
-            word = word.mid(1);
+    std::size_t satisfied = 0;
+    for (const PreparedWords::Word& word : prepared.words) {
+        // The fields in this order; the first that holds the word ends the look. An empty word
+        // (a lone "-") is held by every field that is searched.
         bool found = false;
-        // An empty word (a lone "-") is contained in every field that is searched.
-        if (Has(FindFlag::FindInName) && contains(bookmark->Name, word))
+        if (Has(FindFlag::FindInName) && word.In(bookmark->Name))
             found = true;
-        else if (Has(FindFlag::FindInUrl) && contains(bookmark->Url(), word))
+        else if (Has(FindFlag::FindInUrl) && word.In(bookmark->Url()))
             found = true;
         else if (Has(FindFlag::FindInTags) && !bookmark->Tags.IsEmpty() &&
-                 contains(tags ? *tags : *(tags = bookmark->TagsText()), word))
+                 word.In(tags ? *tags : *(tags = bookmark->TagsText())))
             found = true;
-        else if (Has(FindFlag::FindInDescription) && contains(bookmark->Description, word))
+        else if (Has(FindFlag::FindInDescription) && word.In(bookmark->Description))
             found = true;
-        else if (Has(FindFlag::FindInComment) && contains(bookmark->Comment, word))
+        else if (Has(FindFlag::FindInComment) && word.In(bookmark->Comment))
             found = true;
-        else if (Has(FindFlag::FindInKeyword) && contains(bookmark->Keyword, word))
+        else if (Has(FindFlag::FindInKeyword) && word.In(bookmark->Keyword))
             found = true;
-        else if (Has(FindFlag::FindInNotes) && contains(bookmark->Notes, word))
+        else if (Has(FindFlag::FindInNotes) && word.In(bookmark->Notes))
             found = true;
-        else if (folder && Has(FindFlag::FindInFolderName) && contains(folder->Name, word))
+        else if (folder && Has(FindFlag::FindInFolderName) && word.In(folder->Name))
             found = true;
-        else if (folder && Has(FindFlag::FindInFolderPath) && contains(folderTexts.Path(), word))
+        else if (folder && Has(FindFlag::FindInFolderPath) && word.In(folderTexts.Path()))
             found = true;
-        else if (folder && Has(FindFlag::FindInFolderComment) && contains(folder->Comment, word))
+        else if (folder && Has(FindFlag::FindInFolderComment) && word.In(folder->Comment))
             found = true;
-        if (found != negative) {
+        if (found != word.negative) {
             ++satisfied;
             if (any)
                 return true;
         } else if (!any) {
-            return false; // all words are required and this one failed
+            return false; // every word is required and this one failed
         }
     }
-    return all && satisfied == words.size();
+    return all && satisfied == prepared.words.size();
 }
 
 bool CBookmarkFinder::MatchesRanges(const CRodoRuveItem* bookmark, bool textResult) const {
@@ -236,26 +323,33 @@ bool CBookmarkFinder::MatchesRanges(const CRodoRuveItem* bookmark, bool textResu
 }
 
 qsizetype CBookmarkFinder::FindInFolder(const CRodoRuveFolder* folder, qsizetype after) const {
-    return FindInFolder(folder, after, SplitWords(Text));
+    return FindInFolder(folder, after, Prepare());
 }
 
 qsizetype CBookmarkFinder::FindInFolder(const CRodoRuveFolder* folder, qsizetype after,
-                                        const QStringList& words) const {
+                                        const PreparedWords& words) const {
     if (!folder)
         return -1;
+    FolderTexts own(folder);
     const qsizetype n = folder->Bookmarks.size();
     for (qsizetype i = std::max<qsizetype>(after + 1, 0); i < n; ++i) {
         const CRodoRuveItem* bookmark = folder->Bookmarks.at(i);
         // The folder that holds the bookmark: its real folder also when it is listed in the
         // search results.
-        const CRodoRuveFolder* holder = bookmark->Parent ? bookmark->Parent : folder;
-        if (MatchesRanges(bookmark, MatchesText(bookmark, holder, words)))
+        bool matches = false;
+        if (!bookmark->Parent || bookmark->Parent == folder) {
+            matches = MatchesRanges(bookmark, MatchesText(bookmark, own, words));
+        } else {
+            FolderTexts holder(bookmark->Parent);
+            matches = MatchesRanges(bookmark, MatchesText(bookmark, holder, words));
+        }
+        if (matches)
             return i;
     }
     return -1;
 }
 
-void CBookmarkFinder::Collect(const CRodoRuveFolder* folder, const QStringList& words,
+void CBookmarkFinder::Collect(const CRodoRuveFolder* folder, const PreparedWords& words,
                               QList<CRodoRuveItem*>& out) const {
     for (qsizetype at = FindInFolder(folder, -1, words); at >= 0;
          at = FindInFolder(folder, at, words))
@@ -267,7 +361,7 @@ void CBookmarkFinder::Collect(const CRodoRuveFolder* folder, const QStringList& 
 
 QList<CRodoRuveItem*> CBookmarkFinder::CollectMatches(const CFindHost& host) const {
     QList<CRodoRuveItem*> found;
-    const QStringList words = SplitWords(Text);
+    const PreparedWords words = Prepare();
     if (Has(FindFlag::AllFolders)) {
         if (host.Root)
             Collect(host.Root, words, found);
@@ -332,7 +426,7 @@ bool CBookmarkFinder::FindNext(CFindHost& host, bool quiet) {
     }
     const qsizetype startIndex = StartOver ? -1 : host.SelectedBookmark();
 
-    const QStringList words = SplitWords(Text);
+    const PreparedWords words = Prepare();
     const int column = host.ListSortColumn();
     const bool ascending = host.ListSortAscending();
     auto search = [&](CRodoRuveFolder* folder, qsizetype after) {

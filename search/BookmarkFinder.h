@@ -171,13 +171,15 @@ public:
 
 private:
     struct PreparedWords;
-    bool MatchesText(const CRodoRuveItem* bookmark, const CRodoRuveFolder* folder,
-                     const QStringList& words) const;
+    class FolderTexts;
+    PreparedWords Prepare() const;
+    bool MatchesText(const CRodoRuveItem* bookmark, FolderTexts& folder,
+                     const PreparedWords& words) const;
     bool MatchesRanges(const CRodoRuveItem* bookmark, bool textResult) const;
-    void Collect(const CRodoRuveFolder* folder, const QStringList& words,
+    void Collect(const CRodoRuveFolder* folder, const PreparedWords& words,
                  QList<CRodoRuveItem*>& out) const;
     qsizetype FindInFolder(const CRodoRuveFolder* folder, qsizetype after,
-                           const QStringList& words) const;
+                           const PreparedWords& words) const;
     void Inform(CFindHost& host, bool quiet) const;
 };
 

@@ -84,6 +84,37 @@ TEST_F(MatchingTest, TextWordsAndFields) {
     }
 }
 
+TEST(FinderWords, CaseInsensitiveContains) {
+    struct Case {
+        const char* name;
+        const char* word;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"Kernel", "KERNEL", true},
+        {"the kernel", "nel", true},
+        {"aaab", "aab", true},
+        {"aab", "aaab", false},
+        {"xyz", "xyzw", false},
+        {"ab", "b", true},
+        {"Abc", "abd", false},
+        {"\u212Aelvin", "kel", true},       // KELVIN SIGN folds to k
+        {"Me\u017Fs", "mess", true},        // long s folds to s
+        {"\u00C4PFEL", "\u00E4pfel", true}, // non-ASCII word
+        {"stra\u00DFe", "STRA", true},
+        {"caf\u00E9", "CAF\u00C9", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        TestHost host;
+        CRodoRuveItem* b = AddBookmark(host.root, QString::fromUtf8(c.name), QStringLiteral("u:"));
+        CBookmarkFinder finder;
+        finder.FindFlags = FindInName | MatchAllWords;
+        finder.Text = QString::fromUtf8(c.word);
+        EXPECT_EQ(finder.Matches(b, host.root), c.expected);
+    }
+}
+
 TEST(FinderWords, SplitAtSpacesAndCommas) {
     struct Case {
         const char* text;
