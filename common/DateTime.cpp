@@ -18,7 +18,9 @@ bool InRange(double dt) {
 
 } // namespace
 
-COleDateTime::COleDateTime(double dt) : m_dt(dt), m_status(InRange(dt) ? valid : invalid) {}
+bool COleDateTime::HasCalendarDate() const {
+    return m_status == valid && InRange(m_dt);
+}
 
 COleDateTime::COleDateTime(int year, int month, int day, int hour, int minute, int second) {
     SetDateTime(year, month, day, hour, minute, second);
@@ -95,7 +97,7 @@ COleDateTime COleDateTime::FromQDateTime(const QDateTime& dateTime) {
 }
 
 bool COleDateTime::Split(QDate& date, QTime& time) const {
-    if (m_status != valid || !InRange(m_dt))
+    if (!HasCalendarDate())
         return false;
     const double linear = ToLinear(m_dt);
     double day = std::floor(linear);

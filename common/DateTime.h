@@ -13,8 +13,9 @@ public:
 
     // 0.0, valid: the "not set" value.
     COleDateTime() = default;
-    // The given OLE date, valid when it lies in the years 100..9999.
-    explicit COleDateTime(double dt);
+    // The given OLE date with valid status (as stored values are read back). A number outside
+    // the years 100..9999 has no calendar parts: it formats as empty text.
+    explicit COleDateTime(double dt, DateTimeStatus status = valid) : m_dt(dt), m_status(status) {}
     // A local date and time; invalid when a part is out of range.
     COleDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
@@ -28,6 +29,8 @@ public:
     DateTimeStatus GetStatus() const { return m_status; }
     void SetStatus(DateTimeStatus status) { m_status = status; }
     bool IsValid() const { return m_status == valid; }
+    // Valid and within the years 100..9999.
+    bool HasCalendarDate() const;
     // Valid and not 0.0.
     bool IsSet() const { return m_status == valid && m_dt != 0.0; }
     void SetDateTime(int year, int month, int day, int hour, int minute, int second);

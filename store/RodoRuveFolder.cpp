@@ -83,10 +83,12 @@ void SortByTextKeys(QList<CRodoRuveItem*>& bookmarks, int column, bool ascending
 CRodoRuveFolder::CRodoRuveFolder(const QString& name) : Name(name) {}
 
 CRodoRuveFolder::~CRodoRuveFolder() {
-    CQzEventArgs args;
-    RaiseFolderDestroyed(args);
-    // Normally Delete has emptied the folder by now; whatever is left is destroyed here and its
-    // bookmarks leave the URL index so that it keeps no dangling references.
+    // Normally Delete has emptied the folder by now. Whatever is left goes the same way, so
+    // that listeners and the URL index see every bookmark leave and keep no dangling reference.
+    CRodoRuveFolder::RemoveContents(nullptr);
+    for (CRodoRuveFolder* folder : std::as_const(Folders))
+        delete folder; // only folders that refused to be deleted are left
+    Folders.clear();
     if (!Bookmarks.isEmpty()) {
         CBookmarkUrls* index = UrlIndex();
         for (CRodoRuveItem* bookmark : std::as_const(Bookmarks)) {
@@ -96,10 +98,8 @@ CRodoRuveFolder::~CRodoRuveFolder() {
         }
         Bookmarks.clear();
     }
-    while (!Folders.isEmpty()) {
-        CRodoRuveFolder* folder = Folders.takeLast();
-        delete folder;
-    }
+    CQzEventArgs args;
+    RaiseFolderDestroyed(args);
 }
 
 bool CRodoRuveFolder::RemoveContents(CRodoRuveFolder* target) {

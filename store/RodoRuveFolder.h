@@ -34,14 +34,15 @@ public:
     using FolderSignal = boost::signals2::signal<void(CRodoRuveFolder*, CQzEventArgs&)>;
 
     explicit CRodoRuveFolder(const QString& name = QString());
-    // Raises FolderDestroyed, then destroys whatever the folder still holds (bookmarks leave
-    // the URL index first).
+    // Empties the folder as RemoveContents without target would (normally Delete has done so
+    // already), then raises FolderDestroyed.
     virtual ~CRodoRuveFolder();
 
     CRodoRuveFolder(const CRodoRuveFolder&) = delete;
     CRodoRuveFolder& operator=(const CRodoRuveFolder&) = delete;
 
-    // Virtual operations, in this order.
+    // Virtual operations, in this order (the file format's Serialize belongs right after the
+    // destructor).
     virtual bool RemoveContents(CRodoRuveFolder* target);
     virtual qsizetype AddFolder(CRodoRuveFolder* folder);
     // Empties the folder with RemoveContents(target), takes it out of its parent and destroys

@@ -47,10 +47,15 @@ TEST(OleDateTime, OutOfRangePartsAreInvalid) {
     EXPECT_EQ(COleDateTime(99, 12, 31, 0, 0, 0).GetStatus(), COleDateTime::invalid);
     EXPECT_EQ(COleDateTime(2024, 2, 30, 0, 0, 0).GetStatus(), COleDateTime::invalid);
     EXPECT_EQ(COleDateTime(2024, 1, 1, 24, 0, 0).GetStatus(), COleDateTime::invalid);
-    EXPECT_EQ(COleDateTime(1e9).GetStatus(), COleDateTime::invalid);
-    EXPECT_EQ(COleDateTime(std::nan("")).GetStatus(), COleDateTime::invalid);
+    // A stored number outside the calendar keeps its value and status but has no parts.
+    EXPECT_EQ(COleDateTime(1e9).GetStatus(), COleDateTime::valid);
+    EXPECT_FALSE(COleDateTime(1e9).HasCalendarDate());
+    EXPECT_FALSE(COleDateTime(std::nan("")).HasCalendarDate());
     EXPECT_TRUE(COleDateTime(1e9).Format("%Y").isEmpty());
     EXPECT_EQ(COleDateTime(1e9).GetYear(), -1);
+    EXPECT_FALSE(COleDateTime(1e9).ToQDateTime().isValid());
+    EXPECT_EQ(COleDateTime(5.0, COleDateTime::null).GetStatus(), COleDateTime::null);
+    EXPECT_TRUE(COleDateTime(5.0, COleDateTime::null).Format("%Y").isEmpty());
 }
 
 TEST(OleDateTime, NegativeDatesOrderChronologically) {

@@ -440,3 +440,23 @@ TEST(RodoRuveFolder, TextSortEqualsThePairwiseComparison) {
         }
     }
 }
+
+TEST(RodoRuveFolder, DestroyingAFolderThatStillHoldsBookmarksEmptiesItFirst) {
+    Model m;
+    auto* f = new CRodoRuveFolder("F");
+    m.root->AddFolder(f);
+    CRodoRuveFolder* sub = AddSubfolder(f, "Sub");
+    AddBookmarks(f, "f", 2);
+    AddBookmarks(sub, "s", 1);
+    CSearchResultsFolder results;
+    results.AddBookmark(f->Bookmarks.at(0));
+    results.AddBookmark(sub->Bookmarks.at(0));
+    EventLog log;
+    log.ListenTree(f);
+    m.root->Folders.removeOne(f);
+    delete f;
+    EXPECT_EQ(log.entries, (QStringList{"removed F f1", "removed F f0", "removed Sub s0",
+                                        "destroyed Sub", "destroyed F"}));
+    EXPECT_TRUE(results.Bookmarks.isEmpty());
+    EXPECT_EQ(m.index.GetCount(), 0);
+}

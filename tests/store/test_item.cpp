@@ -182,6 +182,8 @@ TEST(RodoRuveItem, ExpandCodes) {
         {"a%x", "ax"},         // no digits: nothing, the next character is text
         {"%1%2", "Example%2"}, // the character after the digits is ordinary text
         {"end%", "end"},
+        {"%21  >  %2  %3", "Bookmarks/A  >  http://example.com/  first line"}, // info bar
+        {"%1\r\n%2\r\n\r\n", "Example\r\nhttp://example.com/\r\n\r\n"},        // printing
         {"", ""},
     };
     for (const Case& c : cases) {
