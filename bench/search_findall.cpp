@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
 
 namespace {
 
@@ -47,6 +49,21 @@ QString Words(QRandomGenerator& rng, int count) {
     for (int i = 0; i < count; ++i)
         words << QString::fromLatin1(kWords[rng.bounded(int(std::size(kWords)))]);
     return words.join(u' ');
+}
+
+// Processor time of this thread and of finished child processes, in milliseconds: the
+// machine may be shared, so wall time alone says little.
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+double ChildrenCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 double Median(std::vector<double> v) {
@@ -106,7 +123,8 @@ int main() {
             b->Tags.Add(1 + rng.bounded(30));
         b->DateAdded = now.AddDays(-rng.bounded(3650) - rng.generateDouble());
         b->Rating = rng.bounded(11);
-        CRodoRuveFolder* folder = leaves.at(rng.bounded(int(leaves.size())));
+        // Folder by folder, as a file is read: 500 bookmarks to each of the 200 folders.
+        CRodoRuveFolder* folder = leaves.at(i * leaves.size() / kBookmarks);
         folder->AddBookmark(b);
         chars += b->Name.size() + b->Url().size() + b->TagsText().size() + b->Description.size() +
                  b->Comment.size() + b->FolderPath().size();
@@ -121,63 +139,64 @@ int main() {
     host.Trash = &trash;
     host.Results = &results;
 
-    auto time = [&](CBookmarkFinder& finder, int& found) {
-        std::vector<double> ms;
+    // Median wall and processor times of kRuns runs of a task.
+    struct Timing {
+        double wallMs;
+        double cpuMs;
+    };
+    auto measure = [&](auto&& task, auto&& cpuClock) {
+        std::vector<double> wall;
+        std::vector<double> cpu;
         for (int r = 0; r < kRuns; ++r) {
             QElapsedTimer timer;
+            const double c0 = cpuClock();
             timer.start();
-            found = finder.FindAll(host, true);
-            ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+            task();
+            wall.push_back(double(timer.nsecsElapsed()) / 1e6);
+            cpu.push_back(cpuClock() - c0);
         }
-        return Median(ms);
+        return Timing{Median(wall), Median(cpu)};
     };
 
     CBookmarkFinder twoWords;
     twoWords.Text = QStringLiteral("kernel guide");
     int foundWords = 0;
-    const double wordsMs = time(twoWords, foundWords);
-
-    // The matching alone, without filling the results folder.
-    std::vector<double> matchMs;
-    for (int r = 0; r < kRuns; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        const QList<CRodoRuveItem*> matches = twoWords.CollectMatches(host);
-        matchMs.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
+    const Timing words = measure([&] { foundWords = twoWords.FindAll(host, true); }, ThreadCpuMs);
+    const Timing matching = measure([&] { (void)twoWords.CollectMatches(host); }, ThreadCpuMs);
 
     CBookmarkFinder dates = CBookmarkFinder::ReadyMade(ReadyMadeSearch::Added30Days, now);
     int foundDates = 0;
-    const double datesMs = time(dates, foundDates);
+    const Timing range = measure([&] { foundDates = dates.FindAll(host, true); }, ThreadCpuMs);
 
     // grep -ci for the same two words over the same texts (lines with either word).
-    std::vector<double> grepMs;
     QString grepCount;
-    for (int r = 0; r < kRuns; ++r) {
-        QProcess grep;
-        QElapsedTimer timer;
-        timer.start();
-        grep.start(QStringLiteral("grep"),
-                   {QStringLiteral("-ci"), QStringLiteral("-e"), QStringLiteral("kernel"),
-                    QStringLiteral("-e"), QStringLiteral("guide"), textPath});
-        if (!grep.waitForFinished(60000)) {
-            std::fprintf(stderr, "grep did not run\n");
-            break;
-        }
-        grepMs.push_back(double(timer.nsecsElapsed()) / 1e6);
-        grepCount = QString::fromLocal8Bit(grep.readAllStandardOutput()).trimmed();
-    }
+    bool grepRan = true;
+    const Timing grep = measure(
+        [&] {
+            QProcess process;
+            process.start(QStringLiteral("grep"),
+                          {QStringLiteral("-ci"), QStringLiteral("-e"), QStringLiteral("kernel"),
+                           QStringLiteral("-e"), QStringLiteral("guide"), textPath});
+            grepRan = grepRan && process.waitForFinished(60000);
+            grepCount = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+        },
+        ChildrenCpuMs);
 
     std::printf("bookmarks: %d, %lld characters in the searched fields\n", kBookmarks,
                 static_cast<long long>(chars));
-    std::printf("find all, two words (all required): %8.2f ms, %d found\n", wordsMs, foundWords);
-    std::printf("  of which matching:                 %8.2f ms\n", Median(matchMs));
-    std::printf("find all, added in the last 30 days: %8.2f ms, %d found\n", datesMs, foundDates);
-    if (!grepMs.empty()) {
-        const double g = Median(grepMs);
-        std::printf("grep -ci (either word, process included): %8.2f ms, %s lines\n", g,
-                    qPrintable(grepCount));
-        std::printf("two-word search / grep: %.2f (target: under 3)\n", wordsMs / g);
+    std::printf("%-44s %9s %9s\n", "", "wall ms", "cpu ms");
+    std::printf("%-44s %9.2f %9.2f  (%d found)\n", "find all, two words (all required)",
+                words.wallMs, words.cpuMs, foundWords);
+    std::printf("%-44s %9.2f %9.2f\n", "  of which matching", matching.wallMs, matching.cpuMs);
+    std::printf("%-44s %9.2f %9.2f  (%d found)\n", "find all, added in the last 30 days",
+                range.wallMs, range.cpuMs, foundDates);
+    if (grepRan) {
+        std::printf("%-44s %9.2f %9.2f  (%s lines)\n", "grep -ci, either word (process included)",
+                    grep.wallMs, grep.cpuMs, qPrintable(grepCount));
+        std::printf("two-word search / grep: %.2f wall, %.2f cpu (target: under 3)\n",
+                    words.wallMs / grep.wallMs, words.cpuMs / grep.cpuMs);
+    } else {
+        std::printf("grep did not run\n");
     }
     std::printf("target for the two-word search: under 50 ms\n");
     results.ClearResults();

@@ -30,18 +30,20 @@ qsizetype CSearchResultsFolder::AddBookmark(CRodoRuveItem* bookmark) {
     if (!bookmark)
         return -1;
     Bookmarks.append(bookmark);
-    ResultConnections pair;
     if (CRodoRuveFolder* source = bookmark->Parent) {
-        pair.changed = source->BookmarkChanged.connect(
-            [this](CRodoRuveFolder* folder, CBookmarkEventArgs& args) {
-                OnSourceBookmarkChanged(folder, args);
-            });
-        pair.removed = source->BookmarkRemoved.connect(
-            [this](CRodoRuveFolder* folder, CBookmarkEventArgs& args) {
-                OnSourceBookmarkRemoved(folder, args);
-            });
+        SourceLink& link = m_sources[source];
+        if (link.results++ == 0) {
+            link.changed = source->BookmarkChanged.connect(
+                [this](CRodoRuveFolder* folder, CBookmarkEventArgs& args) {
+                    OnSourceBookmarkChanged(folder, args);
+                });
+            link.removed = source->BookmarkRemoved.connect(
+                [this](CRodoRuveFolder* folder, CBookmarkEventArgs& args) {
+                    OnSourceBookmarkRemoved(folder, args);
+                });
+        }
+        m_sourceOf.insert(bookmark, source);
     }
-    m_connections.insert(bookmark, pair);
     return Bookmarks.size() - 1;
 }
 
@@ -69,9 +71,12 @@ bool CSearchResultsFolder::RemoveBookmarks(qsizetype first, qsizetype count,
     return true;
 }
 
-void CSearchResultsFolder::OnSourceBookmarkChanged(CRodoRuveFolder* /*source*/,
+void CSearchResultsFolder::OnSourceBookmarkChanged(CRodoRuveFolder* source,
                                                    CBookmarkEventArgs& args) {
-    RaiseBookmarkChanged(args);
+    // As often as results share the real folder, as if each result had its own connection.
+    const int times = m_sources.value(source).results;
+    for (int i = 0; i < times; ++i)
+        RaiseBookmarkChanged(args);
 }
 
 void CSearchResultsFolder::OnSourceBookmarkRemoved(CRodoRuveFolder* /*source*/,
@@ -85,21 +90,33 @@ void CSearchResultsFolder::OnSourceBookmarkRemoved(CRodoRuveFolder* /*source*/,
 }
 
 void CSearchResultsFolder::ClearResults() {
-    for (ResultConnections& pair : m_connections) {
-        pair.changed.disconnect();
-        pair.removed.disconnect();
+    for (SourceLink& link : m_sources) {
+        link.changed.disconnect();
+        link.removed.disconnect();
     }
-    m_connections.clear();
+    m_sources.clear();
+    m_sourceOf.clear();
     Bookmarks.clear();
 }
 
-void CSearchResultsFolder::DropResult(qsizetype index) {
-    // Results of the same bookmark hold equal pairs (the same real folder): any one goes.
-    auto it = m_connections.find(Bookmarks.at(index));
-    if (it != m_connections.end()) {
+void CSearchResultsFolder::Unlink(CRodoRuveFolder* source) {
+    auto it = m_sources.find(source);
+    if (it == m_sources.end())
+        return;
+    if (--it->results <= 0) {
         it->changed.disconnect();
         it->removed.disconnect();
-        m_connections.erase(it);
+        m_sources.erase(it);
+    }
+}
+
+void CSearchResultsFolder::DropResult(qsizetype index) {
+    // Results of the same bookmark came from the same real folder: any entry goes.
+    auto it = m_sourceOf.find(Bookmarks.at(index));
+    if (it != m_sourceOf.end()) {
+        CRodoRuveFolder* source = it.value();
+        m_sourceOf.erase(it);
+        Unlink(source);
     }
     Bookmarks.removeAt(index);
 }
