@@ -6,8 +6,10 @@
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
 #include "store/SearchResultsFolder.h"
+#include "store/Tags.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <cmath>
 #include <optional>
@@ -105,6 +107,30 @@ struct CBookmarkFinder::PreparedWords {
                 next[pick] = hay.indexOf(QChar(firstForm[pick]), i + 1);
             }
         }
+        // Whether the tag names joined by one space hold the word. A word holds no space, so
+        // it lies in the joined text exactly when it lies in one of the names; each tag's
+        // answer is kept for the rest of the search.
+        bool InTags(const CTags& tags) const {
+            if (text.isEmpty())
+                return true;
+            if (!tags.Manager)
+                return false;
+            if (tags.Manager != tagManager) {
+                tagManager = tags.Manager;
+                tagAnswers.clear();
+            }
+            QString name;
+            for (qint32 id : tags.Ids) {
+                auto it = tagAnswers.constFind(id);
+                if (it == tagAnswers.cend())
+                    it = tagAnswers.insert(id, tags.Manager->FindTagName(id, name) && In(name));
+                if (it.value())
+                    return true;
+            }
+            return false;
+        }
+        mutable const ITagNames* tagManager = nullptr;
+        mutable QHash<qint32, bool> tagAnswers;
         // The forms of the first character (see In).
         char16_t firstForm[3] = {};
         int firstForms = 0;
@@ -255,7 +281,6 @@ bool CBookmarkFinder::MatchesText(const CRodoRuveItem* bookmark, FolderTexts& fo
         return false;
 
     const CRodoRuveFolder* folder = folderTexts.Folder();
-    std::optional<QString> tags;
     std::size_t satisfied = 0;
     for (const PreparedWords::Word& word : prepared.words) {
         // The fields in this order; the first that holds the word ends the look. An empty word
@@ -266,7 +291,7 @@ bool CBookmarkFinder::MatchesText(const CRodoRuveItem* bookmark, FolderTexts& fo
         else if (Has(FindFlag::FindInUrl) && word.In(bookmark->Url()))
             found = true;
         else if (Has(FindFlag::FindInTags) && !bookmark->Tags.IsEmpty() &&
-                 word.In(tags ? *tags : *(tags = bookmark->TagsText())))
+                 word.InTags(bookmark->Tags))
             found = true;
         else if (Has(FindFlag::FindInDescription) && word.In(bookmark->Description))
             found = true;
@@ -523,6 +548,26 @@ void CBookmarkFinder::SaveSettings(ISettingsStore& store) const {
     store.WriteText(kSection, QStringLiteral("DateAddedEnd"), AddedTo.Format(kDateFormat));
     store.WriteText(kSection, QStringLiteral("DateVisited"), VisitedFrom.Format(kDateFormat));
     store.WriteText(kSection, QStringLiteral("DateVisitedEnd"), VisitedTo.Format(kDateFormat));
+}
+
+bool CBookmarkFinder::RangesOrdered() const {
+    return RatingMax >= RatingMin && VisitsMax >= VisitsMin && AddedTo >= AddedFrom &&
+           VisitedTo >= VisitedFrom;
+}
+
+int RunAdvancedFind(ISettingsStore& store, CFindHost& host, CRodoRuveFolder* currentFolder,
+                    bool findBarHistory, const std::function<bool(CBookmarkFinder&)>& edit) {
+    CBookmarkFinder finder;
+    finder.LoadSettings(store);
+    finder.Folder = currentFolder;
+    if (!edit || !edit(finder))
+        return -1;
+    const int found = finder.FindAll(host, false);
+    if (findBarHistory)
+        finder.SaveSettings(store);
+    else
+        store.WriteText(kSection, QStringLiteral("Text"), QString());
+    return found;
 }
 
 QString CBookmarkFinder::ScopeText() const {

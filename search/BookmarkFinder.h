@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class CRodoRuveFolder;
 class CRodoRuveItem;
 class CSearchResultsFolder;
@@ -134,6 +136,11 @@ public:
     void LoadSettings(const ISettingsStore& store);
     void SaveSettings(ISettingsStore& store) const;
 
+    // The check of the Find Settings dialog before it takes the values: each upper limit not
+    // below its lower one and each end date not before its start date (whole dates and times
+    // compared). False means message 344 and the dialog stays open.
+    bool RangesOrdered() const;
+
     // The scope as lists show it (resource 349).
     QString ScopeText() const;
 
@@ -182,6 +189,14 @@ private:
                            const PreparedWords& words) const;
     void Inform(CFindHost& host, bool quiet) const;
 };
+
+// Advanced Find: a new finder with the criteria of "FindAdv" and the folder the document
+// shows as its scope is handed to edit (the Find Settings dialog; false for Cancel). On OK,
+// Find All runs (not quiet), then the criteria are stored when findBarHistory is on;
+// otherwise only "FindAdv"/"Text" is written, empty. Returns the number found, -1 when
+// cancelled.
+int RunAdvancedFind(ISettingsStore& store, CFindHost& host, CRodoRuveFolder* currentFolder,
+                    bool findBarHistory, const std::function<bool(CBookmarkFinder&)>& edit);
 
 // The day of an OLE date-time (its integer part), as the date ranges compare them.
 qint64 FinderDayNumber(const COleDateTime& dateTime);

@@ -16,6 +16,7 @@ class MatchingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         tagNames.names = {{1, QStringLiteral("news")}, {2, QStringLiteral("tech")}};
+        // id 3 is not in the table; "ghost" names nothing.
         work = AddFolder(host.root, QStringLiteral("Work"));
         recipes = AddFolder(work, QStringLiteral("Recipes"));
         recipes->Comment = QStringLiteral("Kitchen things");
@@ -28,6 +29,7 @@ protected:
         bookmark->Tags = CTags(&tagNames);
         bookmark->Tags.Add(1);
         bookmark->Tags.Add(2);
+        bookmark->Tags.Add(3); // unknown to the manager
     }
 
     TestTagNames tagNames;
@@ -62,6 +64,9 @@ TEST_F(MatchingTest, TextWordsAndFields) {
         {"url", "example.org", FindInUrl | MatchAllWords, true},
         {"url off", "example.org", (kAllText & ~FindInUrl) | MatchAllWords, false},
         {"tags joined by one space", "s t", FindInTags | MatchAllWords, true},
+        {"the second tag", "TECH", FindInTags | MatchAllWords, true},
+        {"no word across two tags", "newstech", FindInTags | MatchAllWords, false},
+        {"a tag the manager does not know", "ghost", FindInTags | MatchAllWords, false},
         {"description", "GAMMA", FindInDescription | MatchAllWords, true},
         {"comment", "tapes", FindInComment | MatchAllWords, true},
         {"keyword", "kw4", FindInKeyword | MatchAllWords, true},

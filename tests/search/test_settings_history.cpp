@@ -1,3 +1,4 @@
+#include "SearchFixture.h"
 #include "app/IniSettingsStore.h"
 #include "search/BookmarkFinder.h"
 #include "search/HistoryList.h"
@@ -98,6 +99,71 @@ TEST_F(StoreTest, FindAdvMigrationAndBadValues) {
     EXPECT_EQ(FinderDayNumber(finder.VisitedTo), FinderDayNumber(defaults.VisitedTo));
     EXPECT_EQ(finder.VisitedFrom.Format("%Y-%m-%d %H:%M"), QStringLiteral("2021-03-04 00:00"));
     EXPECT_EQ(finder.RatingMax, 10);
+}
+
+TEST_F(StoreTest, AdvancedFind) {
+    struct Case {
+        const char* what;
+        bool ok;
+        bool history;
+        int expected;
+        const char* storedText; // "FindAdv"/"Text" afterwards
+    };
+    const Case cases[] = {
+        {"OK with history: criteria stored", true, true, 1, "kiwi"},
+        {"OK without history: only the text, emptied", true, false, 1, ""},
+        {"cancelled: nothing runs, nothing stored", false, true, -1, "stale"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(store->DeleteSection(kFindAdv));
+        store->WriteText(kFindAdv, QStringLiteral("Text"), QStringLiteral("stale"));
+        store->WriteInt(kFindAdv, QStringLiteral("MigrationId"), 1);
+        TestHost host;
+        CRodoRuveFolder* fruit = AddFolder(host.root, QStringLiteral("Fruit"));
+        AddBookmark(fruit, QStringLiteral("kiwi"));
+        AddBookmark(host.root, QStringLiteral("kiwi outside"));
+        CRodoRuveFolder* seenScope = nullptr;
+        QString seenText;
+        const int found = RunAdvancedFind(*store, host, fruit, c.history, [&](CBookmarkFinder& f) {
+            seenScope = f.Folder;
+            seenText = f.Text;
+            f.Text = QStringLiteral("kiwi");
+            f.FindFlags &= ~FindFlag::AllFolders;
+            return c.ok;
+        });
+        EXPECT_EQ(seenScope, fruit);
+        EXPECT_EQ(seenText, "stale");
+        EXPECT_EQ(found, c.expected);
+        EXPECT_EQ(store->GetText(kFindAdv, QStringLiteral("Text")),
+                  QString::fromUtf8(c.storedText));
+        EXPECT_EQ(store->ReadInt(kFindAdv, QStringLiteral("FindFlags")).has_value(),
+                  c.ok && c.history);
+    }
+}
+
+TEST(FinderRanges, OrderedForTheDialog) {
+    struct Case {
+        const char* what;
+        void (*change)(CBookmarkFinder&);
+        bool expected;
+    };
+    const Case cases[] = {
+        {"defaults", [](CBookmarkFinder&) {}, true},
+        {"equal limits", [](CBookmarkFinder& f) { f.RatingMin = f.RatingMax = 4; }, true},
+        {"rating reversed", [](CBookmarkFinder& f) { f.RatingMin = 5, f.RatingMax = 4; }, false},
+        {"visits reversed", [](CBookmarkFinder& f) { f.VisitsMin = 1; }, false},
+        {"added end before start",
+         [](CBookmarkFinder& f) { f.AddedTo = f.AddedFrom.AddDays(-0.5); }, false},
+        {"visited end before start",
+         [](CBookmarkFinder& f) { f.VisitedFrom = f.VisitedTo.AddDays(1); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CBookmarkFinder finder;
+        c.change(finder);
+        EXPECT_EQ(finder.RangesOrdered(), c.expected);
+    }
 }
 
 TEST(FinderDates, Parse) {
