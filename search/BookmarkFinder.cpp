@@ -11,10 +11,15 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -63,14 +68,7 @@ struct CBookmarkFinder::PreparedWords {
                 return;
             for (QChar c : std::as_const(text))
                 folded.push_back(FoldUnit(c.unicode()));
-            const char16_t first = folded[0];
-            firstForm[firstForms++] = first;
-            if (first >= u'a' && first <= u'z')
-                firstForm[firstForms++] = char16_t(first - 32);
-            if (first == u'k')
-                firstForm[firstForms++] = u'\u212A'; // KELVIN SIGN
-            else if (first == u's')
-                firstForm[firstForms++] = u'\u017F'; // LATIN SMALL LETTER LONG S
+            firstIsLetter = folded[0] >= u'a' && folded[0] <= u'z';
         }
         bool In(const QString& field) const {
             if (text.isEmpty())
@@ -81,31 +79,58 @@ struct CBookmarkFinder::PreparedWords {
             const qsizetype n = field.size();
             if (n < m)
                 return false;
-            // Candidates for the first character are found with the library's vectorised
-            // character search, once per form the first character can take in the field: its
-            // two ASCII cases and the non-ASCII letters that fold to it.
-            const QStringView hay(field);
-            qsizetype next[3];
-            for (int k = 0; k < firstForms; ++k)
-                next[k] = hay.indexOf(QChar(firstForm[k]));
             const char16_t* h = reinterpret_cast<const char16_t*>(field.constData());
-            for (;;) {
-                int pick = -1;
-                for (int k = 0; k < firstForms; ++k)
-                    if (next[k] >= 0 && (pick < 0 || next[k] < next[pick]))
-                        pick = k;
-                if (pick < 0)
-                    return false;
-                const qsizetype i = next[pick];
-                if (i > n - m)
-                    return false;
-                qsizetype j = 1;
-                while (j < m && FoldUnit(h[i + j]) == folded[std::size_t(j)])
-                    ++j;
-                if (j == m)
-                    return true;
-                next[pick] = hay.indexOf(QChar(firstForm[pick]), i + 1);
+            const qsizetype last = n - m;
+            qsizetype i = 0;
+#ifdef __SSE2__
+            // Eight units at a time: ORing 0x20 into a unit maps both cases of a letter onto
+            // its small form (and nothing else onto it), so one comparison finds the
+            // candidates for the first character. A block holding a non-ASCII unit sends the
+            // field to the plain loop, which folds every unit.
+            const __m128i key = _mm_set1_epi16(short(folded[0]));
+            const __m128i caseBit = _mm_set1_epi16(short(firstIsLetter ? 0x20 : 0));
+            const __m128i high = _mm_set1_epi16(short(0xFF80));
+            const __m128i zero = _mm_setzero_si128();
+            for (; i + 8 <= n; i += 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)) != 0xFFFF)
+                    return InFolded(h, n);
+                unsigned bits =
+                    unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(v, caseBit), key)));
+                while (bits) {
+                    const qsizetype at = i + qsizetype(std::countr_zero(bits) / 2);
+                    if (at > last)
+                        return false;
+                    if (RestMatches(h, at))
+                        return true;
+                    bits &= bits - 1;
+                    bits &= bits - 1; // two mask bits per unit
+                }
             }
+            for (qsizetype k = i; k < n; ++k)
+                if (h[k] >= 128)
+                    return InFolded(h, n);
+#endif
+            for (; i <= last; ++i)
+                if (FoldUnit(h[i]) == folded[0] && RestMatches(h, i))
+                    return true;
+            return false;
+        }
+        // The word at position at, from its second unit on.
+        bool RestMatches(const char16_t* h, qsizetype at) const {
+            const qsizetype m = qsizetype(folded.size());
+            qsizetype j = 1;
+            while (j < m && FoldUnit(h[at + j]) == folded[std::size_t(j)])
+                ++j;
+            return j == m;
+        }
+        // Every position, every unit folded.
+        bool InFolded(const char16_t* h, qsizetype n) const {
+            const qsizetype last = n - qsizetype(folded.size());
+            for (qsizetype i = 0; i <= last; ++i)
+                if (FoldUnit(h[i]) == folded[0] && RestMatches(h, i))
+                    return true;
+            return false;
         }
         // Whether the tag names joined by one space hold the word. A word holds no space, so
         // it lies in the joined text exactly when it lies in one of the names; each tag's
@@ -131,9 +156,7 @@ struct CBookmarkFinder::PreparedWords {
         }
         mutable const ITagNames* tagManager = nullptr;
         mutable QHash<qint32, bool> tagAnswers;
-        // The forms of the first character (see In).
-        char16_t firstForm[3] = {};
-        int firstForms = 0;
+        bool firstIsLetter = false;
     };
     std::vector<Word> words;
 };

@@ -108,6 +108,20 @@ TEST(FinderWords, CaseInsensitiveContains) {
         {"\u00C4PFEL", "\u00E4pfel", true}, // non-ASCII word
         {"stra\u00DFe", "STRA", true},
         {"caf\u00E9", "CAF\u00C9", true},
+        // Longer fields go eight units at a time: block edges, the very end, late non-ASCII.
+        {"abcdefghijklmnop", "nop", true},
+        {"abcdefghijklmnopq", "HIJKLMNOPQ", true},
+        {"abcdefghIJKLMNOPqrs", "hijklmnopqrs", true},
+        {"aaaaaaaaaaaaaaaab", "aab", true},
+        {"aaaaaaaaaaaaaaaaa", "aab", false},
+        {"xxxxxxxxxxxxxxx\u212Aelvin", "kelvin", true},
+        {"xxxxxxxxxxxxxxx\u00E9lan", "kelvin", false},
+        {"0123456789abcdef", "9A", true},
+        {"0123456789abcdef", "9ab0", false},
+        {"{foo}{foo}{foo}[bar]", "[BAR]", true},
+        {"{foo}{foo}{foo}{bar}", "[bar]", false},
+        {"@@@@@@@@@@@@@@``````", "`", true},
+        {"@@@@@@@@@@@@@@@@@@@@", "`", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
