@@ -382,6 +382,18 @@ qsizetype CBookmarkFinder::FindInFolder(const CRodoRuveFolder* folder, qsizetype
     const qsizetype n = folder->Bookmarks.size();
     for (qsizetype i = std::max<qsizetype>(after + 1, 0); i < n; ++i) {
         const CRodoRuveItem* bookmark = folder->Bookmarks.at(i);
+#if defined(__GNUC__)
+        // The bookmarks lie apart in memory: ask for the next ones early.
+        if (i + 4 < n)
+            __builtin_prefetch(folder->Bookmarks.at(i + 4));
+        if (i + 2 < n) {
+            const CRodoRuveItem* soon = folder->Bookmarks.at(i + 2);
+            __builtin_prefetch(soon->Name.constData());
+            __builtin_prefetch(soon->Url().constData());
+            __builtin_prefetch(soon->Description.constData());
+            __builtin_prefetch(soon->Comment.constData());
+        }
+#endif
         // The folder that holds the bookmark: its real folder also when it is listed in the
         // search results.
         bool matches = false;
