@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 #include <sys/stat.h>
 
@@ -206,11 +207,8 @@ bool CIniSettingsStore::IsValidValueName(const QString& name) {
 
 // ---- file ------------------------------------------------------------------------------
 
-CIniSettingsStore::FileStamp CIniSettingsStore::Stamp() const {
+CIniSettingsStore::FileStamp CIniSettingsStore::StampOf(const struct stat& st) {
     FileStamp stamp;
-    struct stat st {};
-    if (::stat(QFile::encodeName(m_filePath).constData(), &st) != 0)
-        return stamp;
     stamp.exists = true;
     stamp.dev = st.st_dev;
     stamp.ino = st.st_ino;
@@ -222,17 +220,29 @@ CIniSettingsStore::FileStamp CIniSettingsStore::Stamp() const {
     return stamp;
 }
 
+CIniSettingsStore::FileStamp CIniSettingsStore::Stamp() const {
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_filePath).constData(), &st) != 0)
+        return FileStamp();
+    return StampOf(st);
+}
+
 void CIniSettingsStore::Refresh() const {
     if (m_dirty) // a batch holds changes not yet written: keep them
         return;
-    const FileStamp stamp = Stamp();
+    FileStamp stamp = Stamp();
     if (m_loaded && stamp == m_stamp)
         return;
     QByteArray data;
     if (stamp.exists) {
         QFile file(m_filePath);
-        if (file.open(QIODevice::ReadOnly))
+        if (file.open(QIODevice::ReadOnly)) {
+            // The stamp of the file actually read (it may have been replaced meanwhile).
+            struct stat st {};
+            if (::fstat(file.handle(), &st) == 0)
+                stamp = StampOf(st);
             data = file.read(kMaxFileSize);
+        }
     }
     Parse(data);
     m_stamp = stamp;
@@ -242,8 +252,11 @@ void CIniSettingsStore::Refresh() const {
 void CIniSettingsStore::Parse(const QByteArray& data) const {
     m_sections.clear();
     Section* current = nullptr;
+    QSet<QString> sectionNames;
+    QSet<QString> valueNames; // of the current section, case-folded
+    int values = 0;
     qsizetype pos = 0;
-    while (pos < data.size()) {
+    while (pos < data.size() && values < kMaxValues) {
         qsizetype end = pos;
         while (end < data.size() && data[end] != '\n' && data[end] != '\r' && data[end] != '\0')
             ++end;
@@ -256,8 +269,11 @@ void CIniSettingsStore::Parse(const QByteArray& data) const {
             const QByteArray raw = close < 0 ? line.mid(1) : line.mid(1, close - 1);
             const QString name = Cp1252::Decode(TrimBlanks(raw));
             current = nullptr;
-            if (name.isEmpty() || FindSection(name))
+            valueNames.clear();
+            const QString folded = name.toCaseFolded();
+            if (name.isEmpty() || sectionNames.contains(folded))
                 continue; // a repeated section is not read (the first one counts)
+            sectionNames.insert(folded);
             m_sections.push_back(Section{name, {}});
             current = &m_sections.back();
             continue;
@@ -268,15 +284,12 @@ void CIniSettingsStore::Parse(const QByteArray& data) const {
         const QString name = Cp1252::Decode(TrimBlanks(QByteArrayView(line).first(eq)));
         if (name.isEmpty() || name.startsWith(u'['))
             continue;
-        bool seen = false;
-        for (const Entry& e : current->entries)
-            if (SameName(e.name, name)) {
-                seen = true;
-                break;
-            }
-        if (!seen)
-            current->entries.push_back(
-                Entry{name, TrimBlanks(QByteArrayView(line).sliced(eq + 1))});
+        const QString folded = name.toCaseFolded();
+        if (valueNames.contains(folded))
+            continue;
+        valueNames.insert(folded);
+        current->entries.push_back(Entry{name, TrimBlanks(QByteArrayView(line).sliced(eq + 1))});
+        ++values;
     }
 }
 

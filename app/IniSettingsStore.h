@@ -4,6 +4,8 @@
 
 #include <QByteArrayView>
 
+#include <sys/stat.h>
+
 #include <mutex>
 #include <vector>
 
@@ -30,14 +32,15 @@
 // old one, so the file is never half-written; a failed write leaves the old file as it was.
 // Lines that cannot be read (no '=', no section, empty names, junk) are skipped and are gone
 // after the next write; NUL bytes end a line. Of sections or values that appear twice, the
-// first counts.
+// first counts. Of a huge file only the first kMaxFileSize bytes and kMaxValues values count.
 class CIniSettingsStore : public ISettingsStore {
 public:
     // The portable file cuts texts read to this many characters (and extended values to this
     // many bytes).
     static constexpr int kPortableTextLimit = 4095;
-    // Only this much of a (damaged) file is read.
-    static constexpr qint64 kMaxFileSize = 32 * 1024 * 1024;
+    // Only this much of a (damaged) file is read, and at most this many values.
+    static constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
+    static constexpr int kMaxValues = 100000;
 
     // textLimit 0: texts are not cut.
     explicit CIniSettingsStore(QString filePath, int textLimit = 0);
@@ -96,6 +99,7 @@ private:
         bool operator==(const FileStamp&) const = default;
     };
 
+    static FileStamp StampOf(const struct stat& st);
     FileStamp Stamp() const;
     void Refresh() const;
     void Parse(const QByteArray& data) const;

@@ -168,19 +168,16 @@ int RunConfig(const QStringList& args, const QString& programFolder, QTextStream
     CIniSettingsStore& store = *opened.store;
 
     if (command == QLatin1String("list")) {
-        const QStringList sections = n == 1 ? QStringList{params[0]} : store.Sections();
-        for (const QString& section : sections) {
-            const QStringList names = store.ValueNames(section);
-            for (const QString& name : names) {
-                // The section's name as stored, whatever case was asked for.
-                QString shownSection = section;
-                for (const QString& s : store.Sections())
-                    if (s.compare(section, Qt::CaseInsensitive) == 0)
-                        shownSection = s;
-                out << shownSection << '/' << name << '='
+        const QStringList stored = store.Sections();
+        QStringList sections = stored;
+        if (n == 1) // the one section asked for, named as stored
+            sections = stored.filter(QRegularExpression(
+                QStringLiteral("^") + QRegularExpression::escape(params[0]) + u'$',
+                QRegularExpression::CaseInsensitiveOption));
+        for (const QString& section : sections)
+            for (const QString& name : store.ValueNames(section))
+                out << section << '/' << name << '='
                     << store.StoredForm(section, name).value_or(QString()) << '\n';
-            }
-        }
         out.flush();
         return 0;
     }

@@ -488,3 +488,14 @@ TEST_F(IniStoreTest, UserFileFolderIsCreated) {
     ASSERT_TRUE(store.WriteInt(kSec, QStringLiteral("A"), 1));
     EXPECT_EQ(ReadFileBytes(path), QByteArray("[Settings]\r\nA=1\r\n"));
 }
+
+TEST_F(IniStoreTest, FileWithVeryManyValuesIsReadUpToTheLimit) {
+    QByteArray content = "[Settings]\r\n";
+    for (int i = 0; i < 150000; ++i)
+        content += "V" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+    ASSERT_TRUE(WriteFileBytes(FilePath(), content));
+    CIniSettingsStore store = Portable();
+    EXPECT_EQ(store.ReadInt(kSec, QStringLiteral("v99999")), 99999);
+    EXPECT_EQ(store.ReadInt(kSec, QStringLiteral("V100000")), std::nullopt);
+    EXPECT_EQ(store.ValueNames(kSec).size(), CIniSettingsStore::kMaxValues);
+}
