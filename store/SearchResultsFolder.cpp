@@ -30,19 +30,19 @@ qsizetype CSearchResultsFolder::AddBookmark(CRodoRuveItem* bookmark) {
     if (!bookmark)
         return -1;
     Bookmarks.append(bookmark);
-    CRodoRuveFolder* source = bookmark->Parent;
-    if (source) {
-        m_changedConnections.append(source->BookmarkChanged.connect(
-            [this](CRodoRuveFolder* folder, CBookmarkEventArgs& args) {
-                OnSourceBookmarkChanged(folder, args);
-            }));
-        m_removedConnections.append(source->BookmarkRemoved.connect(
-            [this](CRodoRuveFolder* folder, CBookmarkEventArgs& args) {
-                OnSourceBookmarkRemoved(folder, args);
-            }));
-    } else {
-        m_changedConnections.append(boost::signals2::connection());
-        m_removedConnections.append(boost::signals2::connection());
+    if (CRodoRuveFolder* source = bookmark->Parent) {
+        SourceLink& link = m_sources[source];
+        if (link.results++ == 0) {
+            link.changed = source->BookmarkChanged.connect(
+                [this](CRodoRuveFolder* folder, CBookmarkEventArgs& args) {
+                    OnSourceBookmarkChanged(folder, args);
+                });
+            link.removed = source->BookmarkRemoved.connect(
+                [this](CRodoRuveFolder* folder, CBookmarkEventArgs& args) {
+                    OnSourceBookmarkRemoved(folder, args);
+                });
+        }
+        m_sourceOf.insert(bookmark, source);
     }
     return Bookmarks.size() - 1;
 }
@@ -71,9 +71,12 @@ bool CSearchResultsFolder::RemoveBookmarks(qsizetype first, qsizetype count,
     return true;
 }
 
-void CSearchResultsFolder::OnSourceBookmarkChanged(CRodoRuveFolder* /*source*/,
+void CSearchResultsFolder::OnSourceBookmarkChanged(CRodoRuveFolder* source,
                                                    CBookmarkEventArgs& args) {
-    RaiseBookmarkChanged(args);
+    // As often as results share the real folder, as if each result had its own connection.
+    const int times = m_sources.value(source).results;
+    for (int i = 0; i < times; ++i)
+        RaiseBookmarkChanged(args);
 }
 
 void CSearchResultsFolder::OnSourceBookmarkRemoved(CRodoRuveFolder* /*source*/,
@@ -87,19 +90,33 @@ void CSearchResultsFolder::OnSourceBookmarkRemoved(CRodoRuveFolder* /*source*/,
 }
 
 void CSearchResultsFolder::ClearResults() {
-    for (boost::signals2::connection& c : m_changedConnections)
-        c.disconnect();
-    for (boost::signals2::connection& c : m_removedConnections)
-        c.disconnect();
-    m_changedConnections.clear();
-    m_removedConnections.clear();
+    for (SourceLink& link : m_sources) {
+        link.changed.disconnect();
+        link.removed.disconnect();
+    }
+    m_sources.clear();
+    m_sourceOf.clear();
     Bookmarks.clear();
 }
 
+void CSearchResultsFolder::Unlink(CRodoRuveFolder* source) {
+    auto it = m_sources.find(source);
+    if (it == m_sources.end())
+        return;
+    if (--it->results <= 0) {
+        it->changed.disconnect();
+        it->removed.disconnect();
+        m_sources.erase(it);
+    }
+}
+
 void CSearchResultsFolder::DropResult(qsizetype index) {
-    m_changedConnections[index].disconnect();
-    m_removedConnections[index].disconnect();
-    m_changedConnections.removeAt(index);
-    m_removedConnections.removeAt(index);
+    // Results of the same bookmark came from the same real folder: any entry goes.
+    auto it = m_sourceOf.find(Bookmarks.at(index));
+    if (it != m_sourceOf.end()) {
+        CRodoRuveFolder* source = it.value();
+        m_sourceOf.erase(it);
+        Unlink(source);
+    }
     Bookmarks.removeAt(index);
 }

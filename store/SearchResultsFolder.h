@@ -2,7 +2,9 @@
 
 #include "store/RodoRuveFolder.h"
 
+#include <QHash>
 #include <QList>
+#include <QMultiHash>
 #include <boost/signals2/connection.hpp>
 
 // The "Search Results" folder: Bookmarks holds references to bookmarks that stay in their real
@@ -17,8 +19,8 @@ public:
     // The results folder can be neither emptied as a folder nor deleted: both report failure.
     bool RemoveContents(CRodoRuveFolder* target) override;
     bool Delete(CRodoRuveFolder* target) override;
-    // Appends a reference and connects to the real folder's BookmarkChanged and
-    // BookmarkRemoved; -1 for no bookmark.
+    // Appends a reference and follows the real folder's BookmarkChanged and BookmarkRemoved
+    // (one pair of connections per real folder); -1 for no bookmark.
     qsizetype AddBookmark(CRodoRuveItem* bookmark) override;
     // For each result from first on: raises BookmarkRemoved here, then removes the bookmark
     // from its real folder with the same target; the real folder's event drops the result.
@@ -32,6 +34,16 @@ public:
 private:
     void DropResult(qsizetype index);
 
-    QList<boost::signals2::connection> m_changedConnections;
-    QList<boost::signals2::connection> m_removedConnections;
+    // One pair of connections per real folder that holds results, with the number of results
+    // it holds, so that a Find All with many results makes few connections. Each result
+    // remembers its real folder, so sorting Bookmarks (the list pane and Find Next do) keeps
+    // every result with its folder.
+    struct SourceLink {
+        boost::signals2::connection changed;
+        boost::signals2::connection removed;
+        int results = 0;
+    };
+    void Unlink(CRodoRuveFolder* source);
+    QHash<CRodoRuveFolder*, SourceLink> m_sources;
+    QMultiHash<const CRodoRuveItem*, CRodoRuveFolder*> m_sourceOf;
 };
