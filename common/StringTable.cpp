@@ -26,12 +26,34 @@ constexpr Entry kTexts[] = {
           u"in options."},
     {159, u"Search Results"},
     {160, u"Deleted Bookmarks"},
+    {206, u"New Highlight"},
+    {207, u"Bold"},
+    {208, u"Yellow Background"},
+    {209, u"Red Text"},
+    {210, u"Green Background"},
+    {230, u"Cool Blue"},
+    {231, u"Ice"},
+    {232, u"Typewriter"},
+    {233, u"Low Priority"},
+    {234, u"Urgent 1"},
+    {235, u"Urgent 2"},
+    {236, u"Contrast"},
+    {237, u"Passion"},
     {284, u"The bookmark file '%1' failed to automatically open at startup."},
     {285, u"Restoring this backup will overwrite the original:\n\n%1\n\nClick Yes to restore."},
     {287, u"Tessel has changed the HotKeys used for sending bookmark password details: User "
           u"Name, Password and Custom Text.\n\nIf you don't use Tessel for managing passwords "
           u"then this change wont affect you.\n\nWould you like to view/edit the new HotKey "
           u"options?"},
+    {288, u"The tag '%1' doesn't exist. Do you want to create it?\n\nClick Yes to create the "
+          u"tag.\nClick No to skip the tag.\nClick Cancel to edit the tags."},
+    {289, u"Art|Business|Community|Design|Development|Education|Free|Fun|Games|Hardware|HowTo|"
+          u"Internet|Money|Music|News|Pictures|Programming|Reference|Research|Resources|"
+          u"Science|Search|Shops|Software|Technology|Tips|Tools|Tutorials|Videos"},
+    {290, u"<New-Tag>"},
+    {291, u"Are you sure you want to delete tags? Deleted tags are automatically removed from "
+          u"bookmarks."},
+    {292, u"Tag '%1' already exists, duplicates are not allowed."},
     {327, u"Checking for updates.\r\nConnecting, please wait..."},
     {328, u"A new version of Tessel is available to download."},
     {329, u"You're using the latest version of Tessel."},
@@ -40,9 +62,11 @@ constexpr Entry kTexts[] = {
           u"applications to allow Tessel to connect, or close them down temporarily to allow "
           u"this process to complete."},
     {341, u"100%\n125%\n150%\n175%\n200%\n225%\n250%\n275%\n300%"},
+    {342, u"Text Files (*.txt)|*.txt||"},
     {346, u"Disabled\nFind all bookmarks (recommended)\nFind next bookmark"},
     {348, u"All folders are currently automatically sorted by folder name. To manually sort "
           u"folders please turn off automatic folder sorting in Options."},
+    {353, u"<Default>"},
     {354, u"No compression\nQuick compression\nMedium compression\nHigh (slow) compression"},
     {StringTable::Untitled, u"Untitled"},
 };
