@@ -22,10 +22,15 @@ constexpr Entry kTexts[] = {
     {136, u"New Folder"},
     {138, u"The path you have specified is invalid or does not exist."},
     {144, u"Failed to initialize DDE."},
+    {146, u"This bookmark could not be exported. If you are exporting to Internet Explorer "
+          u"Favorites ensure the bookmark name is not too long.\n\nTessel folder:\n%1\n\n"
+          u"Bookmark name:\n%2"},
     {147, u"Backup the bookmarks now?\n\nBackup is customizable (including the backup location) "
           u"in options."},
     {159, u"Search Results"},
     {160, u"Deleted Bookmarks"},
+    {161, u"Import"},
+    {162, u"Export"},
     {206, u"New Highlight"},
     {207, u"Bold"},
     {208, u"Yellow Background"},
@@ -39,6 +44,7 @@ constexpr Entry kTexts[] = {
     {235, u"Urgent 2"},
     {236, u"Contrast"},
     {237, u"Passion"},
+    {260, u"Proprietary Format (*.tpf)|*.tpf||"},
     {284, u"The bookmark file '%1' failed to automatically open at startup."},
     {285, u"Restoring this backup will overwrite the original:\n\n%1\n\nClick Yes to restore."},
     {287, u"Tessel has changed the HotKeys used for sending bookmark password details: User "
@@ -69,6 +75,7 @@ constexpr Entry kTexts[] = {
     {353, u"<Default>"},
     {354, u"No compression\nQuick compression\nMedium compression\nHigh (slow) compression"},
     {StringTable::Untitled, u"Untitled"},
+    {61728, u"Unexpected file format."},
 };
 
 constexpr bool Sorted() {
