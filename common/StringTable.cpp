@@ -31,6 +31,8 @@ constexpr Entry kTexts[] = {
     {160, u"Deleted Bookmarks"},
     {161, u"Import"},
     {162, u"Export"},
+    {182, u"The bookmark file was created with a newer version of Tessel.\n\nPlease use a more "
+          u"recent version of Tessel."},
     {206, u"New Highlight"},
     {207, u"Bold"},
     {208, u"Yellow Background"},
@@ -60,6 +62,7 @@ constexpr Entry kTexts[] = {
     {291, u"Are you sure you want to delete tags? Deleted tags are automatically removed from "
           u"bookmarks."},
     {292, u"Tag '%1' already exists, duplicates are not allowed."},
+    {293, u"Incorrect master password. Passwords are case sensitive (check the Caps Lock key.)"},
     {327, u"Checking for updates.\r\nConnecting, please wait..."},
     {328, u"A new version of Tessel is available to download."},
     {329, u"You're using the latest version of Tessel."},

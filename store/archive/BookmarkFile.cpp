@@ -1,0 +1,271 @@
+#include "store/archive/BookmarkFile.h"
+
+#include "store/archive/BlowfishBlockCipher.h"
+
+#include "common/PasswordProvider.h"
+#include "common/Prompter.h"
+#include "security/Digest.h"
+#include "security/FileCipher.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace BookmarkFile {
+
+namespace {
+
+using Cause = CArchiveException::Cause;
+
+constexpr int NewerVersionMessage = 182;
+constexpr int WrongPasswordMessage = 293;
+
+[[noreturn]] void Fail(Cause cause, const std::string& what) {
+    throw CArchiveException(cause, what);
+}
+
+} // namespace
+
+CHeader ParseHeader(const QByteArray& file) {
+    CHeader header;
+    if (file.size() < SignatureSize || std::memcmp(file.constData(), Signature, SignatureSize) != 0)
+        return header; // headerless: the whole file is the archive
+    qsizetype pos = SignatureSize;
+    auto need = [&](qsizetype size) {
+        if (file.size() - pos < size)
+            Fail(Cause::EndOfFile, "the bookmark file ends inside its header");
+    };
+    need(1 + CheckSize);
+    header.HeaderVersion = static_cast<quint8>(file.at(pos));
+    pos += 1;
+    header.Check = file.mid(pos, CheckSize);
+    pos += CheckSize;
+    if (header.HeaderVersion >= 2) {
+        need(4);
+        header.UncompressedLength = qFromLittleEndian<quint32>(file.constData() + pos);
+        pos += 4;
+    }
+    if (header.HeaderVersion >= 4) {
+        need(4);
+        header.ContentVersion = qFromLittleEndian<qint32>(file.constData() + pos);
+        pos += 4;
+    }
+    header.BodyOffset = pos;
+    return header;
+}
+
+QByteArray BuildHeader(const QByteArray& check, quint32 uncompressedLength, qint32 contentVersion) {
+    QByteArray header(Signature, SignatureSize);
+    header.append(static_cast<char>(CurrentHeaderVersion));
+    QByteArray checkBytes = check.left(CheckSize);
+    checkBytes.append(QByteArray(CheckSize - checkBytes.size(), '\0'));
+    header.append(checkBytes);
+    char buf[4];
+    qToLittleEndian(uncompressedLength, buf);
+    header.append(buf, 4);
+    qToLittleEndian(contentVersion, buf);
+    header.append(buf, 4);
+    return header;
+}
+
+QByteArray Compress(const QByteArray& archive, int level) {
+    level = std::clamp(level, 0, 9);
+    uLongf size = compressBound(static_cast<uLong>(archive.size()));
+    QByteArray body(static_cast<qsizetype>(size), Qt::Uninitialized);
+    const int rc = compress2(reinterpret_cast<Bytef*>(body.data()), &size,
+                             reinterpret_cast<const Bytef*>(archive.constData()),
+                             static_cast<uLong>(archive.size()), level);
+    if (rc != Z_OK)
+        Fail(Cause::Compression, "the bookmark file could not be compressed");
+    body.truncate(static_cast<qsizetype>(size));
+    return body;
+}
+
+QByteArray Expand(const QByteArray& body, quint32 announcedLength) {
+    if (announcedLength > MaxArchiveSize)
+        Fail(Cause::BadLength, "the announced archive length is too large");
+    if (announcedLength > static_cast<quint64>(body.size()) * MaxExpansionRatio + ExpansionSlack)
+        Fail(Cause::BadLength, "the announced archive length is more than the body can hold");
+    QByteArray archive(static_cast<qsizetype>(announcedLength), Qt::Uninitialized);
+    // zlib needs a buffer to write into even when nothing is expected.
+    Bytef dummy = 0;
+    Bytef* dest = announcedLength ? reinterpret_cast<Bytef*>(archive.data()) : &dummy;
+    uLongf size = announcedLength;
+    const int rc = uncompress(dest, &size, reinterpret_cast<const Bytef*>(body.constData()),
+                              static_cast<uLong>(body.size()));
+    if (rc != Z_OK)
+        Fail(Cause::Compression,
+             "the bookmark file body does not expand (zlib error " + std::to_string(rc) + ")");
+    archive.truncate(static_cast<qsizetype>(size));
+    return archive;
+}
+
+void EncryptBody(QByteArray& body, const IBlockCipher& cipher) {
+    const qsizetype rest = body.size() % IBlockCipher::BlockSize;
+    if (rest)
+        body.append(QByteArray(IBlockCipher::BlockSize - rest, '\0'));
+    auto* data = reinterpret_cast<unsigned char*>(body.data());
+    for (qsizetype i = 0; i < body.size(); i += IBlockCipher::BlockSize)
+        cipher.EncryptBlock(data + i);
+}
+
+void DecryptBody(QByteArray& body, const IBlockCipher& cipher) {
+    if (body.size() % IBlockCipher::BlockSize)
+        Fail(Cause::BadFormat, "the protected body is not a whole number of blocks");
+    auto* data = reinterpret_cast<unsigned char*>(body.data());
+    for (qsizetype i = 0; i < body.size(); i += IBlockCipher::BlockSize)
+        cipher.DecryptBlock(data + i);
+}
+
+QByteArray BuildFile(const QByteArray& archive, int level, const IBlockCipher* cipher,
+                     const QByteArray& check) {
+    if (static_cast<quint64>(archive.size()) > MaxArchiveSize)
+        Fail(Cause::Overflow, "the bookmark archive is too large");
+    QByteArray body = Compress(archive, level);
+    QByteArray checkBytes(CheckSize, '\0');
+    if (cipher) {
+        if (check.size() != CheckSize || check.at(0) == 0)
+            Fail(Cause::BadFormat, "a protected file needs 16 check bytes");
+        EncryptBody(body, *cipher);
+        checkBytes = check;
+    }
+    QByteArray file = BuildHeader(checkBytes, static_cast<quint32>(archive.size()));
+    file.append(body);
+    return file;
+}
+
+COpenResult OpenBytes(const QByteArray& file, const KeySource& keys) {
+    COpenResult result;
+    const CHeader header = ParseHeader(file);
+    result.HeaderVersion = header.HeaderVersion;
+    result.ContentVersion = header.ContentVersion;
+    if (!header.HasSignature()) {
+        result.Archive = file;
+        return result;
+    }
+    if (header.ContentVersion > CurrentContentVersion) {
+        result.Status = OpenStatus::NewerVersion;
+        return result;
+    }
+    if (header.HeaderVersion != 3 && header.HeaderVersion != 4) {
+        result.Status = OpenStatus::UnsupportedHeader;
+        return result;
+    }
+    QByteArray body = file.mid(header.BodyOffset);
+    if (header.IsProtected()) {
+        std::unique_ptr<IBlockCipher> cipher = keys ? keys(header.Check) : nullptr;
+        if (!cipher) {
+            result.Status = OpenStatus::Cancelled;
+            return result;
+        }
+        DecryptBody(body, *cipher);
+        result.Protected = true;
+    }
+    result.Archive = Expand(body, header.UncompressedLength);
+    return result;
+}
+
+COpenResult OpenFile(const QString& path, const KeySource& keys, IPrompter* prompter) {
+    QFile file(path);
+    COpenResult result;
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.Status = OpenStatus::FileError;
+        result.Error = file.errorString();
+        return result;
+    }
+    // The largest sensible file: the largest archive, compressed (it can only grow a little)
+    // or headerless.
+    const quint64 maxFile = MaxArchiveSize + MaxArchiveSize / 64 + 65536;
+    if (static_cast<quint64>(file.size()) > maxFile) {
+        result.Status = OpenStatus::FileError;
+        result.Error = QStringLiteral("The file is too large to be a bookmark file.");
+        return result;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.Status = OpenStatus::FileError;
+        result.Error = file.errorString();
+        return result;
+    }
+    file.close();
+    result = OpenBytes(bytes, keys);
+    if (result.Status == OpenStatus::NewerVersion && prompter)
+        prompter->Ask(NewerVersionMessage, PromptButtons::Ok, PromptIcon::Warning);
+    return result;
+}
+
+KeySource PasswordKeySource(IPasswordProvider& passwords, IPrompter& prompter,
+                            const QString& fileName) {
+    return [&passwords, &prompter,
+            fileName](const QByteArray& check) -> std::unique_ptr<IBlockCipher> {
+        for (int attempt = 1;; ++attempt) {
+            std::optional<QString> password =
+                passwords.AskPassword(IPasswordProvider::Purpose::OpenFile, fileName, attempt);
+            if (!password)
+                return nullptr;
+            const CDigest digest = CDigest::OfPassword(*password);
+            password->fill(QChar(u'\0'));
+            if (FileCipher::CheckMatches(check, digest))
+                return std::make_unique<CBlowfishBlockCipher>(digest);
+            prompter.Ask(WrongPasswordMessage, PromptButtons::Ok, PromptIcon::Warning);
+        }
+    };
+}
+
+bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* error) {
+    return WriteFileSafely(
+        path, [&bytes](QIODevice& device) { return device.write(bytes) == bytes.size(); }, error);
+}
+
+bool WriteFileSafely(const QString& path, const std::function<bool(QIODevice&)>& produce,
+                     QString* error) {
+    QSaveFile file(path);
+    // Never fall back to writing the target in place: a failure must leave the old file.
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    bool produced = false;
+    try {
+        produced = produce(file);
+    } catch (...) {
+        file.cancelWriting();
+        throw;
+    }
+    if (!produced) {
+        if (error)
+            *error = file.error() != QFileDevice::NoError ? file.errorString()
+                                                          : QStringLiteral("Write failed.");
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool SaveArchive(const QString& path, const QByteArray& archive, int level,
+                 const CDigest* protectWith, QString* error) {
+    QByteArray file;
+    try {
+        file = protectWith ? BuildProtectedFile(archive, level, *protectWith)
+                           : BuildFile(archive, level);
+    } catch (const CArchiveException& e) {
+        if (error)
+            *error = QString::fromStdString(e.what());
+        return false;
+    }
+    return WriteFileSafely(path, file, error);
+}
+
+} // namespace BookmarkFile
