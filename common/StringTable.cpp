@@ -17,10 +17,15 @@ constexpr Entry kTexts[] = {
     {128,
      u"Tessel\nTesselBookmarks\nTesselBox\nTessel Files (*.tsb)\n.tsb\nTessel.Document\nTesselBox "
      u"Document"},
+    {134, u"Bookmarks"},
+    {135, u"My Bookmarks"},
+    {136, u"New Folder"},
     {138, u"The path you have specified is invalid or does not exist."},
     {144, u"Failed to initialize DDE."},
     {147, u"Backup the bookmarks now?\n\nBackup is customizable (including the backup location) "
           u"in options."},
+    {159, u"Search Results"},
+    {160, u"Deleted Bookmarks"},
     {284, u"The bookmark file '%1' failed to automatically open at startup."},
     {285, u"Restoring this backup will overwrite the original:\n\n%1\n\nClick Yes to restore."},
     {287, u"Tessel has changed the HotKeys used for sending bookmark password details: User "
@@ -36,6 +41,8 @@ constexpr Entry kTexts[] = {
           u"this process to complete."},
     {341, u"100%\n125%\n150%\n175%\n200%\n225%\n250%\n275%\n300%"},
     {346, u"Disabled\nFind all bookmarks (recommended)\nFind next bookmark"},
+    {348, u"All folders are currently automatically sorted by folder name. To manually sort "
+          u"folders please turn off automatic folder sorting in Options."},
     {354, u"No compression\nQuick compression\nMedium compression\nHigh (slow) compression"},
     {StringTable::Untitled, u"Untitled"},
 };

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "store/EventArgs.h"
+#include "store/RodoRuveItem.h"
+
+#include <QList>
+#include <QString>
+#include <boost/signals2/signal.hpp>
+
+class CBookmarkUrls;
+class IPrompter;
+
+// Bits of a folder's Capabilities.
+namespace FolderCaps {
+constexpr quint32 CopyOut = 0x01;    // the folder may be copied or dragged, its bookmarks copied
+constexpr quint32 MoveDelete = 0x02; // moving or deleting the folder itself
+constexpr quint32 Rename = 0x04;     // renaming the folder
+constexpr quint32 AddInto = 0x08;    // new subfolders and bookmarks, paste, drop
+constexpr quint32 Regular = 0x10;    // every folder but the search results folder
+constexpr quint32 DeleteBookmarks = 0x20; // deleting its bookmarks
+constexpr quint32 EditBookmarks = 0x40;   // properties, rename, tags, rating, highlight
+
+constexpr quint32 Folder = 0x7F;
+constexpr quint32 Root = 0x7D;
+constexpr quint32 Trash = 0x71;
+constexpr quint32 SearchResults = 0x61;
+} // namespace FolderCaps
+
+// A folder of the bookmark tree. It owns its subfolders and bookmarks and announces changes to
+// its bookmarks through four signals.
+class CRodoRuveFolder {
+public:
+    using BookmarkSignal = boost::signals2::signal<void(CRodoRuveFolder*, CBookmarkEventArgs&)>;
+    using FolderSignal = boost::signals2::signal<void(CRodoRuveFolder*, CQzEventArgs&)>;
+
+    explicit CRodoRuveFolder(const QString& name = QString());
+    // Empties the folder as RemoveContents without target would (normally Delete has done so
+    // already), then raises FolderDestroyed.
+    virtual ~CRodoRuveFolder();
+
+    CRodoRuveFolder(const CRodoRuveFolder&) = delete;
+    CRodoRuveFolder& operator=(const CRodoRuveFolder&) = delete;
+
+    // Virtual operations, in this order (the file format's Serialize belongs right after the
+    // destructor).
+    virtual bool RemoveContents(CRodoRuveFolder* target);
+    virtual qsizetype AddFolder(CRodoRuveFolder* folder);
+    // Empties the folder with RemoveContents(target), takes it out of its parent and destroys
+    // it. After a successful call the object is gone.
+    virtual bool Delete(CRodoRuveFolder* target);
+    virtual qsizetype AddBookmark(CRodoRuveItem* bookmark);
+    virtual bool RemoveBookmarks(qsizetype first, qsizetype count, CRodoRuveFolder* target);
+    virtual void RaiseBookmarkChanged(CBookmarkEventArgs& args);
+    virtual void RaiseBookmarkRemoved(CBookmarkEventArgs& args);
+    virtual void RaiseBookmarkVisited(CBookmarkEventArgs& args);
+    virtual void RaiseFolderDestroyed(CQzEventArgs& args);
+
+    // Conveniences over the Raise operations.
+    void RaiseBookmarkChanged(CRodoRuveItem* bookmark);
+    void RaiseBookmarkRemoved(CRodoRuveItem* bookmark);
+    void RaiseBookmarkVisited(CRodoRuveItem* bookmark);
+
+    // The first direct subfolder named so, without regard to case.
+    CRodoRuveFolder* FindSubfolder(const QString& name) const;
+    // Names from the top down to this folder joined by the separator; the top folder (the one
+    // without parent) contributes its name only with includeRoot. Without it the result starts
+    // with the separator (empty for the top folder itself).
+    QString Path(const QString& separator, bool includeRoot) const;
+    // Folders below this one at all depths.
+    int CountFolders() const;
+    // Bookmarks of this folder and all folders below.
+    int CountBookmarks() const;
+    // Sorts Bookmarks with a comparison of CRodoRuveItem::CompareFunc (or any other).
+    void SortBookmarks(BookmarkCompareFunc compare);
+    // Sorts Bookmarks by the folder's own SortColumn and SortAscending.
+    void SortBookmarks();
+    // Sets SortColumn and SortAscending here and at every depth below.
+    void ApplySort(int column, bool ascending);
+    // Position of a bookmark in Bookmarks searched from the end; -1 when absent.
+    qsizetype FindBookmark(const CRodoRuveItem* bookmark) const;
+    bool HasCapability(quint32 bits) const { return (Capabilities & bits) == bits; }
+
+    // Folder positions. Gives every subfolder CustomPosition = its index in Folders.
+    void RenumberPositions();
+    // Subfolders in the order the folder tree shows them: by name, or by CustomPosition.
+    QList<CRodoRuveFolder*> SubfoldersInDisplayOrder(bool sortByName) const;
+    // "Sort subfolders by name": with automatic sorting by name on, shows message 348 through
+    // the prompter and returns false; otherwise sorts Folders by name and renumbers them.
+    bool SortSubfoldersByName(bool autoSortByName, IPrompter* prompter);
+
+    // The URL index the bookmarks of this tree are kept in: the one set on the top folder, or
+    // else the index of the open document (CBookmarkUrls::DocumentIndex()).
+    CBookmarkUrls* UrlIndex() const;
+    void SetUrlIndex(CBookmarkUrls* index) { m_urlIndex = index; }
+    CRodoRuveFolder* TopFolder();
+    const CRodoRuveFolder* TopFolder() const;
+    // True when this folder is the given one or lies below it.
+    bool IsWithin(const CRodoRuveFolder* folder) const;
+
+    BookmarkSignal BookmarkChanged;
+    BookmarkSignal BookmarkRemoved;
+    BookmarkSignal BookmarkVisited;
+    FolderSignal FolderDestroyed;
+    CRodoRuveFolder* Parent = nullptr;
+    quint32 Capabilities = FolderCaps::Folder;
+    QString Name;
+    QList<CRodoRuveFolder*> Folders;
+    QList<CRodoRuveItem*> Bookmarks;
+    bool Expanded = true;
+    qint32 Highlight = 0;
+    qint32 CustomPosition = 0;
+    qint32 SortColumn = 0;
+    bool SortAscending = true;
+    QString Comment;
+
+protected:
+    // Takes the bookmark at position at out of Bookmarks (after BookmarkRemoved and leaving the URL
+    // index) and returns it.
+    CRodoRuveItem* DetachBookmark(qsizetype at, CBookmarkUrls* index);
+
+private:
+    CBookmarkUrls* m_urlIndex = nullptr;
+};
+
+// The "Deleted Bookmarks" folder. Whatever leaves it through RemoveBookmarks is destroyed.
+class CTrashFolder : public CRodoRuveFolder {
+public:
+    explicit CTrashFolder(const QString& name = QString());
+
+    // Empties itself without target (everything destroyed), then goes.
+    bool Delete(CRodoRuveFolder* target) override;
+    // Ignores target: the removed bookmarks are destroyed.
+    bool RemoveBookmarks(qsizetype first, qsizetype count, CRodoRuveFolder* target) override;
+};

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "common/DateTime.h"
+#include "store/Tags.h"
+
+#include <QByteArray>
+#include <QCollatorSortKey>
+#include <QString>
+
+class CRodoRuveFolder;
+class CRodoRuveItem;
+
+// Scheme numbers of URLs, as the Internet library of the original platform numbers them.
+namespace InternetScheme {
+constexpr int Partial = -2;
+constexpr int Unknown = -1;
+constexpr int Default = 0;
+constexpr int Ftp = 1;
+constexpr int Gopher = 2;
+constexpr int Http = 3;
+constexpr int Https = 4;
+constexpr int File = 5;
+constexpr int News = 6;
+constexpr int Mailto = 7;
+constexpr int Socks = 8;
+constexpr int Javascript = 9;
+constexpr int Vbscript = 10;
+constexpr int Res = 11;
+} // namespace InternetScheme
+
+// Column ids of the bookmark list; each has a bookmark comparison.
+namespace BookmarkColumn {
+constexpr int Name = 0;
+constexpr int Url = 1;
+constexpr int Comment = 2;
+constexpr int Visits = 3;
+constexpr int LastVisit = 4;
+constexpr int Rating = 5;
+constexpr int Added = 6;
+constexpr int Highlight = 7;
+constexpr int CustomOrder = 8;
+constexpr int Folder = 9;
+constexpr int Tags = 10;
+constexpr int Notes = 11;
+constexpr int Keyword = 12;
+constexpr int Description = 13;
+constexpr int Count = 14;
+} // namespace BookmarkColumn
+
+// A bookmark comparison: negative, zero or positive like strcmp. The descending form of a
+// column is the same comparison with its arguments swapped.
+using BookmarkCompareFunc = int (*)(const CRodoRuveItem* a, const CRodoRuveItem* b);
+
+// One bookmark. The folder that holds it (Parent) owns it.
+class CRodoRuveItem {
+public:
+    enum FlagBits : quint32 {
+        SendPasswordAfterUserName = 0x1,
+        ExcludeFromDeadLinkCheck = 0x2,
+        SubmitLogon = 0x4,
+    };
+
+    // Either argument may be empty. DateAdded is the current local time; the bookmark has no
+    // Parent and is not in the URL index until a folder adds it.
+    explicit CRodoRuveItem(const QString& url = QString(), const QString& name = QString());
+    virtual ~CRodoRuveItem();
+
+    CRodoRuveItem(const CRodoRuveItem&) = delete;
+    CRodoRuveItem& operator=(const CRodoRuveItem&) = delete;
+
+    const QString& Url() const { return m_url; }
+    // Stores a different URL (exact, case-sensitive comparison) and moves the bookmark to its
+    // new key in the URL index of its folder's document.
+    void SetUrl(const QString& url);
+    // Sets Url without touching any index: for readers, before the bookmark enters the index.
+    void InitUrl(const QString& url) { m_url = url; }
+
+    // Comment up to the first carriage return or line feed.
+    QString FirstCommentLine() const;
+    // Folder names from the top folder down to Parent, joined by "/"; empty without Parent.
+    QString FolderPath() const;
+    // Tag names in the order of the tag set, joined by one space.
+    QString TagsText() const;
+    // 9 for "javascript:" URLs; otherwise the scheme number of the URL (completed with a
+    // guessed scheme when it has none); -1 when nothing parses.
+    int UrlScheme() const;
+
+    // The bookmark text template: "%%" gives "%", "%n" (n = 1..25) a field.
+    QString Expand(const QString& pattern) const;
+    // The same, with the current time given (code 13 counts days up to it).
+    QString Expand(const QString& pattern, const COleDateTime& now) const;
+
+    bool HasFlag(quint32 bit) const { return (Flags & bit) != 0; }
+    void SetFlag(quint32 bit, bool on) { Flags = on ? (Flags | bit) : (Flags & ~bit); }
+
+    // The comparison of a list column (0..13); null for another id. For descending order the
+    // function compares its arguments swapped.
+    static BookmarkCompareFunc CompareFunc(int column, bool ascending = true);
+    // Column and direction of a comparison returned by CompareFunc; false for another one.
+    static bool IdentifyCompareFunc(BookmarkCompareFunc func, int& column, bool& ascending);
+    static int Compare(int column, const CRodoRuveItem* a, const CRodoRuveItem* b);
+
+    // Locale-aware, case-insensitive text order used by the text columns.
+    static int CompareText(const QString& a, const QString& b);
+    // A key whose byte order is the order of CompareText, for sorting many texts.
+    static QCollatorSortKey TextSortKey(const QString& text);
+    // True for the columns compared as text.
+    static bool IsTextColumn(int column);
+    // The text a text column compares (empty for the other columns).
+    QString ColumnText(int column) const;
+    static int CompareDates(const COleDateTime& a, const COleDateTime& b);
+
+    CRodoRuveFolder* Parent = nullptr;
+    QString Name;
+
+private:
+    QString m_url;
+
+public:
+    QString Description;
+    QString Comment;
+    qint32 Visits = 0;
+    qint32 Rating = 0;
+    COleDateTime DateAdded;
+    COleDateTime LastVisit;
+    qint32 Highlight = 0;
+    qint32 CustomOrder = -1;
+    QString UserName;
+    QByteArray PasswordData;
+    QByteArray CustomTextData;
+    qint32 Security = 1;
+    quint32 Flags = 0;
+    qint32 TabCount = 1;
+    CTags Tags;
+    qint32 Browser = -1;
+    qint32 CheckScore = 0;
+    COleDateTime CheckDate;
+    QString Notes;
+    QString Keyword;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "store/RodoRuveFolder.h"
+
+#include <QList>
+#include <boost/signals2/connection.hpp>
+
+// The "Search Results" folder: Bookmarks holds references to bookmarks that stay in their real
+// folders. It never changes a bookmark's Parent and never touches the URL index; it follows the
+// real folders' events so that it never shows a bookmark that has gone.
+class CSearchResultsFolder : public CRodoRuveFolder {
+public:
+    explicit CSearchResultsFolder(const QString& name = QString());
+    // Drops the references; the bookmarks are not destroyed.
+    ~CSearchResultsFolder() override;
+
+    // The results folder can be neither emptied as a folder nor deleted: both report failure.
+    bool RemoveContents(CRodoRuveFolder* target) override;
+    bool Delete(CRodoRuveFolder* target) override;
+    // Appends a reference and connects to the real folder's BookmarkChanged and
+    // BookmarkRemoved; -1 for no bookmark.
+    qsizetype AddBookmark(CRodoRuveItem* bookmark) override;
+    // For each result from first on: raises BookmarkRemoved here, then removes the bookmark
+    // from its real folder with the same target; the real folder's event drops the result.
+    bool RemoveBookmarks(qsizetype first, qsizetype count, CRodoRuveFolder* target) override;
+    virtual void OnSourceBookmarkChanged(CRodoRuveFolder* source, CBookmarkEventArgs& args);
+    virtual void OnSourceBookmarkRemoved(CRodoRuveFolder* source, CBookmarkEventArgs& args);
+
+    // Drops every connection and empties Bookmarks.
+    void ClearResults();
+
+private:
+    void DropResult(qsizetype index);
+
+    QList<boost::signals2::connection> m_changedConnections;
+    QList<boost::signals2::connection> m_removedConnections;
+};

@@ -1,0 +1,259 @@
+#include "ModelFixture.h"
+
+#include <gtest/gtest.h>
+
+TEST(BookmarkUrls, ExactKeysWithoutNormalisation) {
+    Model m;
+    CRodoRuveFolder* f = AddSubfolder(m.root, "F");
+    auto* lower = new CRodoRuveItem("http://example.com/a", "lower");
+    auto* upper = new CRodoRuveItem("http://EXAMPLE.com/a", "upper");
+    auto* slash = new CRodoRuveItem("http://example.com/a/", "slash");
+    f->AddBookmark(lower);
+    f->AddBookmark(upper);
+    f->AddBookmark(slash);
+    EXPECT_EQ(m.index.GetCount(), 3);
+    EXPECT_EQ(m.index.GetBookmarkCount(), 3);
+    EXPECT_EQ(*m.index.Lookup("http://example.com/a"), CBookmarkUrls::Array{lower});
+    EXPECT_EQ(m.index.Lookup("http://example.com/A"), nullptr);
+    EXPECT_FALSE(m.index.IsBookmarked("http://Example.com/a", true));
+    EXPECT_TRUE(m.index.IsBookmarked("http://example.com/a/", false));
+
+    CDuplicateURLChecker checker(m.root);
+    checker.StartWalk();
+    EXPECT_EQ(checker.NextGroup(), nullptr); // no duplicates among the three
+}
+
+TEST(BookmarkUrls, IndexAndUnindexRules) {
+    CBookmarkUrls index;
+    CRodoRuveItem a("u", "a"), b("u", "b");
+    EXPECT_FALSE(index.IndexBookmark(nullptr));
+    EXPECT_FALSE(index.UnindexBookmark(nullptr));
+    EXPECT_TRUE(index.IndexBookmark(&a));
+    EXPECT_FALSE(index.IndexBookmark(&a)); // at most once per key
+    EXPECT_TRUE(index.IndexBookmark(&b));
+    EXPECT_EQ(*index.Lookup("u"), (CBookmarkUrls::Array{&a, &b}));
+    EXPECT_TRUE(index.UnindexBookmark(&a));
+    EXPECT_TRUE(index.UnindexBookmark(&a)); // not there: still true
+    EXPECT_EQ(*index.Lookup("u"), CBookmarkUrls::Array{&b});
+    EXPECT_TRUE(index.UnindexBookmark(&b));
+    EXPECT_EQ(index.Lookup("u"), nullptr); // an emptied key goes
+    EXPECT_EQ(index.GetCount(), 0);
+    EXPECT_FALSE(index.IndexFolder(nullptr, true));
+}
+
+TEST(BookmarkUrls, UnindexFindsABookmarkWhoseUrlChangedBehindTheIndex) {
+    CBookmarkUrls index;
+    CRodoRuveItem a("old", "a");
+    index.IndexBookmark(&a);
+    a.InitUrl("new"); // changed without SetUrl, as in a private index of the duplicate check
+    EXPECT_TRUE(index.IndexBookmark(&a));
+    EXPECT_EQ(index.GetCount(), 2);
+    EXPECT_EQ(index.GetBookmarkCount(), 2);
+    EXPECT_TRUE(index.UnindexBookmark(&a));
+    EXPECT_EQ(index.GetCount(), 0);
+    EXPECT_EQ(index.GetBookmarkCount(), 0);
+    EXPECT_FALSE(index.Contains(&a));
+}
+
+TEST(BookmarkUrls, InvariantsAfterMovesDeletesAndSetUrl) {
+    Model m;
+    CRodoRuveFolder* a = AddSubfolder(m.root, "A");
+    CRodoRuveFolder* b = AddSubfolder(m.root, "B");
+    AddBookmarks(a, "x", 5);
+    AddBookmarks(b, "x", 3); // x0..x2 occur twice
+    struct Step {
+        const char* what;
+        void (*run)(Model&, CRodoRuveFolder*, CRodoRuveFolder*);
+    };
+    const Step steps[] = {
+        {"move two to B",
+         [](Model&, CRodoRuveFolder* a, CRodoRuveFolder* b) { a->RemoveBookmarks(3, 2, b); }},
+        {"SetUrl to an existing URL",
+         [](Model&, CRodoRuveFolder* a, CRodoRuveFolder*) {
+             a->Bookmarks.at(0)->SetUrl("http://x1/");
+         }},
+        {"SetUrl differing in case",
+         [](Model&, CRodoRuveFolder*, CRodoRuveFolder* b) {
+             b->Bookmarks.at(0)->SetUrl("http://X0/");
+         }},
+        {"delete one to the trash", [](Model& m, CRodoRuveFolder* a,
+                                       CRodoRuveFolder*) { a->RemoveBookmarks(1, 1, &m.trash); }},
+        {"SetUrl in the trash",
+         [](Model& m, CRodoRuveFolder*, CRodoRuveFolder*) {
+             m.trash.Bookmarks.at(0)->SetUrl("http://trashed/");
+         }},
+        {"destroy one",
+         [](Model&, CRodoRuveFolder*, CRodoRuveFolder* b) { b->RemoveBookmarks(0, 1, nullptr); }},
+        {"delete folder B to the trash",
+         [](Model& m, CRodoRuveFolder*, CRodoRuveFolder* b) { b->Delete(&m.trash); }},
+        {"empty the trash",
+         [](Model& m, CRodoRuveFolder*, CRodoRuveFolder*) { m.trash.RemoveContents(nullptr); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.run(m, a, b);
+        EXPECT_TRUE(m.IndexMatchesTree());
+    }
+    EXPECT_EQ(m.index.Lookup("http://X0/"), nullptr);
+    EXPECT_EQ(m.index.Lookup("http://trashed/"), nullptr);
+    ASSERT_NE(m.index.Lookup("http://x1/"), nullptr);
+    EXPECT_EQ(m.index.Lookup("http://x1/")->size(), 1);
+}
+
+TEST(BookmarkUrls, IsBookmarkedAndTheDeletedBookmarks) {
+    Model m;
+    CRodoRuveFolder* f = AddSubfolder(m.root, "F");
+    AddBookmarks(f, "t", 2);
+    f->RemoveBookmarks(0, 1, &m.trash);
+    struct Case {
+        const char* url;
+        bool includeDeleted, expected;
+    };
+    const Case cases[] = {
+        {"http://t0/", false, false}, // only in the trash
+        {"http://t0/", true, true},   {"http://t1/", false, true},
+        {"http://t1/", true, true},   {"http://none/", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(m.index.IsBookmarked(c.url, c.includeDeleted), c.expected);
+    }
+    // A second copy outside the trash makes the URL count without the flag as well.
+    f->AddBookmark(new CRodoRuveItem("http://t0/", "again"));
+    EXPECT_TRUE(m.index.IsBookmarked("http://t0/", false));
+}
+
+TEST(BookmarkUrls, IndexFolderOrder) {
+    Model m;
+    CRodoRuveFolder* a = AddSubfolder(m.root, "A");
+    CRodoRuveFolder* b = AddSubfolder(m.root, "B");
+    for (CRodoRuveFolder* f : {m.root, a, b})
+        for (int i = 0; i < 2; ++i)
+            f->AddBookmark(new CRodoRuveItem("same", f->Name + QString::number(i)));
+    CBookmarkUrls flat;
+    flat.IndexFolder(m.root, false);
+    QStringList names;
+    for (CRodoRuveItem* x : *flat.Lookup("same"))
+        names << x->Name;
+    EXPECT_EQ(names, (QStringList{"Bookmarks1", "Bookmarks0"}));
+
+    CBookmarkUrls deep;
+    deep.IndexFolder(m.root, true);
+    names.clear();
+    for (CRodoRuveItem* x : *deep.Lookup("same"))
+        names << x->Name;
+    EXPECT_EQ(names, (QStringList{"Bookmarks1", "Bookmarks0", "B1", "B0", "A1", "A0"}));
+    deep.RemoveAll();
+    EXPECT_EQ(deep.GetCount(), 0);
+    EXPECT_EQ(deep.begin(), deep.end());
+}
+
+namespace {
+
+QList<QStringList> Groups(CDuplicateURLChecker& checker) {
+    QList<QStringList> groups;
+    checker.StartWalk();
+    while (const CBookmarkUrls::Array* group = checker.NextGroup()) {
+        QStringList names;
+        for (const CRodoRuveItem* b : *group)
+            names << b->Name;
+        groups << names;
+    }
+    std::sort(groups.begin(), groups.end());
+    return groups;
+}
+
+} // namespace
+
+TEST(DuplicateURLChecker, GroupsOfTheWholeTree) {
+    Model m;
+    CRodoRuveFolder* a = AddSubfolder(m.root, "A");
+    a->AddBookmark(new CRodoRuveItem("http://dup/", "d1"));
+    a->AddBookmark(new CRodoRuveItem("http://single/", "s"));
+    m.root->AddBookmark(new CRodoRuveItem("http://dup/", "d2"));
+    a->AddBookmark(new CRodoRuveItem("", "e1"));
+    a->AddBookmark(new CRodoRuveItem("", "e2"));
+    a->AddBookmark(new CRodoRuveItem("", "e3"));
+    a->AddBookmark(new CRodoRuveItem("http://gone/", "g1"));
+    m.root->AddBookmark(new CRodoRuveItem("http://gone/", "g2"));
+    m.root->RemoveBookmarks(m.root->FindBookmark(m.root->Bookmarks.last()), 1, &m.trash);
+
+    CDuplicateURLChecker checker(m.root);
+    // Empty URLs form one group; the trash is not seen; d1/d2 in IndexFolder order.
+    EXPECT_EQ(Groups(checker), (QList<QStringList>{{"d2", "d1"}, {"e3", "e2", "e1"}}));
+    EXPECT_EQ(checker.NextGroup(), nullptr); // the walk is over
+    EXPECT_EQ(checker.OwnedIndex()->GetBookmarkCount(), 7);
+
+    CDuplicateURLChecker none(nullptr);
+    none.StartWalk();
+    EXPECT_EQ(none.NextGroup(), nullptr);
+}
+
+TEST(DuplicateURLChecker, SourceIndexOfTheCaller) {
+    Model m;
+    CRodoRuveFolder* a = AddSubfolder(m.root, "A");
+    CRodoRuveFolder* b = AddSubfolder(m.root, "B");
+    a->AddBookmark(new CRodoRuveItem("http://shared/", "inA"));
+    b->AddBookmark(new CRodoRuveItem("http://shared/", "inB"));
+    b->AddBookmark(new CRodoRuveItem("http://onlyB/", "onlyB"));
+    CDuplicateURLChecker checker(m.root);
+
+    // Folder check of A: its one bookmark also occurs in B.
+    {
+        SCOPED_TRACE("folder A");
+        CBookmarkUrls source;
+        source.IndexFolder(a, false);
+        checker.SetSourceIndex(&source);
+        EXPECT_EQ(Groups(checker), (QList<QStringList>{{"inB", "inA"}}));
+    }
+    // The add-bookmark dialog: a temporary bookmark with the dialog's URL.
+    {
+        SCOPED_TRACE("temporary bookmark");
+        CRodoRuveItem temporary("http://shared/");
+        CBookmarkUrls source;
+        source.IndexBookmark(&temporary);
+        checker.SetSourceIndex(&source);
+        EXPECT_EQ(Groups(checker), (QList<QStringList>{{"inB", "inA"}}));
+        CRodoRuveItem other("http://onlyB/");
+        CBookmarkUrls one;
+        one.IndexBookmark(&other);
+        checker.SetSourceIndex(&one);
+        EXPECT_EQ(Groups(checker), (QList<QStringList>{{"onlyB"}})); // differs from the temporary
+        CRodoRuveItem fresh("http://nowhere/");
+        CBookmarkUrls nowhere;
+        nowhere.IndexBookmark(&fresh);
+        checker.SetSourceIndex(&nowhere);
+        EXPECT_TRUE(Groups(checker).isEmpty());
+    }
+    // A selection of one bookmark that is alone under its URL.
+    {
+        SCOPED_TRACE("selection");
+        CBookmarkUrls source;
+        source.IndexBookmark(b->Bookmarks.at(1));
+        checker.SetSourceIndex(&source);
+        EXPECT_TRUE(Groups(checker).isEmpty());
+    }
+    checker.SetSourceIndex(nullptr);
+    checker.StartWalk();
+    EXPECT_EQ(checker.NextGroup(), nullptr);
+}
+
+TEST(DuplicateURLChecker, AWalkEndsWhenTheSourceChanges) {
+    Model m;
+    for (int i = 0; i < 3; ++i) {
+        m.root->AddBookmark(new CRodoRuveItem(QStringLiteral("http://%1/").arg(i), "a"));
+        m.root->AddBookmark(new CRodoRuveItem(QStringLiteral("http://%1/").arg(i), "b"));
+    }
+    CDuplicateURLChecker checker(m.root);
+    checker.StartWalk();
+    const CBookmarkUrls::Array* group = checker.NextGroup();
+    ASSERT_NE(group, nullptr);
+    CRodoRuveItem* first = group->first();
+    checker.OwnedIndex()->UnindexBookmark(first);
+    EXPECT_EQ(checker.NextGroup(), nullptr);
+    checker.StartWalk();
+    int groups = 0;
+    while (checker.NextGroup())
+        ++groups;
+    EXPECT_EQ(groups, 2);
+}
