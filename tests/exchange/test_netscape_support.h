@@ -12,6 +12,12 @@
 
 #include <cstdlib>
 #include <memory>
+#include <ostream>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 // A bookmark tree with its own URL index, as a document holds it.
 struct ExchangeTree {
