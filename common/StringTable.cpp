@@ -73,6 +73,7 @@ constexpr Entry kTexts[] = {
     {341, u"100%\n125%\n150%\n175%\n200%\n225%\n250%\n275%\n300%"},
     {342, u"Text Files (*.txt)|*.txt||"},
     {346, u"Disabled\nFind all bookmarks (recommended)\nFind next bookmark"},
+    {347, u"%1!d! unique URLs found in %2"},
     {348, u"All folders are currently automatically sorted by folder name. To manually sort "
           u"folders please turn off automatic folder sorting in Options."},
     {353, u"<Default>"},
