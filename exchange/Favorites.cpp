@@ -1,6 +1,7 @@
 #include "exchange/Favorites.h"
 
 #include "common/Prompter.h"
+#include "exchange/ImportExportBookmarks.h"
 #include "exchange/InternetShortcut.h"
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
@@ -24,33 +25,6 @@ QFileInfoList ListEntries(const QString& path, bool& ok) {
 }
 
 } // namespace
-
-CRodoRuveItem* AddImportedBookmarkInFolder(CRodoRuveFolder* folder, const QString& name,
-                                           const QString& url,
-                                           const std::optional<COleDateTime>& dateAdded,
-                                           const std::optional<COleDateTime>& lastVisit) {
-    CRodoRuveItem* bookmark = nullptr;
-    for (CRodoRuveItem* b : folder->Bookmarks) {
-        if (b->Url() == url) {
-            bookmark = b;
-            break;
-        }
-    }
-    if (!bookmark) {
-        bookmark = new CRodoRuveItem(url, name);
-        folder->AddBookmark(bookmark);
-    }
-    bookmark->SetUrl(url);
-    bookmark->Name = name;
-    if (dateAdded)
-        bookmark->DateAdded = *dateAdded;
-    if (lastVisit) {
-        bookmark->LastVisit = *lastVisit;
-        if (bookmark->Visits == 0)
-            bookmark->Visits = 1;
-    }
-    return bookmark;
-}
 
 bool CImportExportErrors::ShowErrors(IPrompter& prompter) const {
     for (const CImportExportError& error : m_errors) {
@@ -113,7 +87,8 @@ CRodoRuveItem* CFavoritesExchange::AddImported(CRodoRuveFolder* folder, const QS
                                                const std::optional<COleDateTime>& lastVisit) {
     if (m_addImported)
         return m_addImported(folder, name, url, dateAdded, lastVisit);
-    return AddImportedBookmarkInFolder(folder, name, url, dateAdded, lastVisit);
+    CImportExportBookmarks merge;
+    return merge.AddImportedBookmark(folder, name, url, dateAdded, lastVisit);
 }
 
 bool CFavoritesExchange::ImportFavorites(CRodoRuveFolder* folder, const QString& path,

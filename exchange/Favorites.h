@@ -11,21 +11,12 @@ class CRodoRuveFolder;
 class CRodoRuveItem;
 class IPrompter;
 
-// The merge rule every importer uses: the bookmark of `folder` with exactly this URL is reused,
-// or a new one is appended; it takes the name, and the dates that are given.
+// The merge rule every importer uses (CImportExportBookmarks::AddImportedBookmark, or a stand-in
+// the caller binds): the bookmark of `folder` with exactly this URL is reused, or a new one is
+// appended; it takes the name, and the dates that are given.
 using AddImportedBookmarkFn = std::function<CRodoRuveItem*(
     CRodoRuveFolder* folder, const QString& name, const QString& url,
     const std::optional<COleDateTime>& dateAdded, const std::optional<COleDateTime>& lastVisit)>;
-
-// The merge rule written out for callers that have no importer object at hand: a bookmark of
-// the folder itself with exactly this URL (letter case included) is reused and not moved;
-// otherwise a new bookmark is appended with AddBookmark. Name and URL are set; a given date
-// added becomes DateAdded; a given last visit becomes LastVisit and makes Visits 1 when it
-// was 0.
-CRodoRuveItem* AddImportedBookmarkInFolder(CRodoRuveFolder* folder, const QString& name,
-                                           const QString& url,
-                                           const std::optional<COleDateTime>& dateAdded,
-                                           const std::optional<COleDateTime>& lastVisit);
 
 // A bookmark whose shortcut file could not be written.
 struct CImportExportError {
@@ -58,7 +49,8 @@ private:
 // Directory paths given to and built by these operations end in "/".
 class CFavoritesExchange {
 public:
-    // Without a merge function the bookmarks are merged by AddImportedBookmarkInFolder.
+    // Without a merge function the bookmarks are merged by
+    // CImportExportBookmarks::AddImportedBookmark with the target tree's URL index.
     explicit CFavoritesExchange(AddImportedBookmarkFn addImported = {});
 
     // The user's favorites folder with "/" appended: "~/Favorites/".

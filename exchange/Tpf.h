@@ -35,7 +35,7 @@ public:
     };
 
     // The document's tag list and highlight styles; without a merge function bookmarks are
-    // merged by AddImportedBookmarkInFolder.
+    // merged by CImportExportBookmarks::AddImportedBookmark.
     CTpfExchange(CTagMgr& tags, CHighlightMgr& highlights, AddImportedBookmarkFn addImported = {});
     ~CTpfExchange();
     CTpfExchange(const CTpfExchange&) = delete;
