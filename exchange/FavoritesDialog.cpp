@@ -47,3 +47,9 @@ bool CImportIEFavDlgValues::Ok(IPrompter& prompter, ISettingsStore& settings) {
 int CImportIEFavDlgValues::Flags() const {
     return (IncludeSubfolders ? IncludeSubfoldersBit : 0) | (DeleteExisting ? DeleteFirstBit : 0);
 }
+
+QString CImportIEFavDlgValues::ExportHereDirectory(const QString& chosen,
+                                                   const QString& folderName) {
+    return CFavoritesExchange::WithSeparator(chosen) +
+           CFavoritesExchange::MakeFavoriteName(folderName) + QChar('/');
+}

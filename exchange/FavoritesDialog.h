@@ -42,4 +42,9 @@ struct CImportIEFavDlgValues {
     bool Ok(IPrompter& prompter, ISettingsStore& settings);
 
     int Flags() const;
+
+    // "Export from here": the chosen directory (ending in "/") plus the folder's name and "/".
+    // The name passes through MakeFavoriteName so that "/" or ".." cannot lead outside the
+    // chosen directory. The caller creates the directory before the export.
+    static QString ExportHereDirectory(const QString& chosen, const QString& folderName);
 };

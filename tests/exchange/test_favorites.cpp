@@ -358,3 +358,20 @@ TEST(FavoritesDialog, OpensFromStoredFlagsAndRefusesAMissingFolder) {
     EXPECT_TRUE(again.DeleteExisting);
     EXPECT_EQ(again.Folder, QDir::homePath() + "/Favorites");
 }
+
+TEST(FavoritesDialog, ExportFromHereStaysInsideTheChosenDirectory) {
+    struct Case {
+        QString name;
+        QString dir;
+    };
+    const Case cases[] = {
+        {"News", "/f/News/"},
+        {"a/b", "/f/a_b/"},
+        {"..", "/f/__/"},
+        {"What?", "/f/What_/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(CImportIEFavDlgValues::ExportHereDirectory("/f", c.name), c.dir);
+    }
+}
