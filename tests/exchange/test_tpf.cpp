@@ -304,3 +304,25 @@ TEST(Tpf, FilesThatCannotBeOpened) {
               CTpfExchange::Result::CannotOpen);
     EXPECT_TRUE(QFileInfo(dir.filePath("taken.tpf")).isDir());
 }
+
+TEST(Tpf, EveryDamagedByteEndsInAResultNotACrash) {
+    Source src;
+    const QByteArray good = src.tpf.ExportBytes(src.root.get());
+    const char fills[] = {'\x00', '\x7f', '\xff'};
+    int failures = 0;
+    for (qsizetype i = 0; i < good.size(); ++i) {
+        for (char fill : fills) {
+            QByteArray bytes = good;
+            bytes[i] = fill;
+            TpfDoc dst;
+            try {
+                dst.tpf.ImportBytes(dst.root.get(), bytes);
+            } catch (const CArchiveException&) {
+                ++failures;
+            }
+            // Each bookmark record takes dozens of bytes: a damaged count cannot make more.
+            EXPECT_LE(dst.root->CountBookmarks(), good.size() / 40);
+        }
+    }
+    EXPECT_GT(failures, 0);
+}
