@@ -18,6 +18,23 @@ bool IsShortcutName(const QString& fileName) {
     return fileName.size() >= 4 && fileName.endsWith(kShortcutExtension, Qt::CaseInsensitive);
 }
 
+// The entry of a directory named so: the exact name, or else one that differs only in letter
+// case (the favorites file system of the original platform finds names without regard to case;
+// the import pairs directories with folders the same way). Empty when there is none.
+QString FindEntry(const QString& dirPath, const QString& name, bool wantDir) {
+    const QFileInfo exact(dirPath + name);
+    if (wantDir ? exact.isDir() : exact.isFile())
+        return exact.filePath();
+    const QDir dir(dirPath);
+    const QFileInfoList entries = dir.entryInfoList(
+        (wantDir ? QDir::Dirs : QDir::Files) | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+        QDir::Name);
+    for (const QFileInfo& entry : entries)
+        if (entry.fileName().compare(name, Qt::CaseInsensitive) == 0)
+            return entry.filePath();
+    return QString();
+}
+
 } // namespace
 
 CFavoritesSynchronizer::CFavoritesSynchronizer(CRodoRuveFolder* rootFolder,
@@ -56,10 +73,11 @@ void CFavoritesSynchronizer::DeleteBookmarksNotInFavorites(CRodoRuveFolder* fold
     const QString dirPath = CFavoritesExchange::WithSeparator(path);
     for (qsizetype i = folder->Bookmarks.size() - 1; i >= 0; --i) {
         CRodoRuveItem* bookmark = folder->Bookmarks[i];
-        const QString file =
-            dirPath + CFavoritesExchange::MakeFavoriteName(bookmark->Name) + kShortcutExtension;
+        const QString file = FindEntry(
+            dirPath, CFavoritesExchange::MakeFavoriteName(bookmark->Name) + kShortcutExtension,
+            false);
         bool goes = true;
-        if (QFileInfo(file).isFile()) {
+        if (!file.isEmpty()) {
             QString url;
             InternetShortcut::ReadShortcutUrl(file, url);
             goes = url != bookmark->Url();
@@ -73,9 +91,10 @@ void CFavoritesSynchronizer::DeleteBookmarksNotInFavorites(CRodoRuveFolder* fold
         return;
     for (qsizetype i = folder->Folders.size() - 1; i >= 0; --i) {
         CRodoRuveFolder* sub = folder->Folders[i];
-        const QString subPath =
-            dirPath + CFavoritesExchange::MakeFavoriteName(sub->Name) + QChar('/');
-        if (!QFileInfo(subPath).isDir()) {
+        const QString found =
+            FindEntry(dirPath, CFavoritesExchange::MakeFavoriteName(sub->Name), true);
+        const QString subPath = found + QChar('/');
+        if (found.isEmpty()) {
             if (sub->Delete(nullptr))
                 Modified = true;
         } else {

@@ -35,6 +35,8 @@ public:
     // included unless bit 4 is set.
     void Synchronize(int flags);
 
+    // Shortcut files and directories are found without regard to letter case, as the import
+    // pairs them; the URL in the file is compared exactly.
     void DeleteBookmarksNotInFavorites(CRodoRuveFolder* folder, const QString& path,
                                        bool includeSubfolders);
     void DeleteFavoritesNotInBookmarks(CRodoRuveFolder* folder, const QString& path,

@@ -201,12 +201,16 @@ TEST(Sync, DeletionsCompareNamesWithLetterCase) {
          SyncOps::DeleteFavoritesNotBookmarks,
          {"example=http://e/", "sub/"},
          {"SUB/"}},
-        // Neither does the file own the bookmark: there is no "example.url". The directory
-        // of folder "sub" is "sub/", which a case-sensitive file system does not have.
+        // The other way the file is found without regard to case (as the import pairs them):
+        // same URL, the bookmark stays; directory "SUB" keeps folder "sub".
         {"bookmarks not in favorites",
          SyncOps::DeleteBookmarksNotFavorites,
-         {},
+         {"example=http://e/", "sub/"},
          {"Example=http://e/", "SUB/"}},
+        {"update bookmarks",
+         SyncOps::CopyFavoritesToBookmarks | SyncOps::DeleteBookmarksNotFavorites,
+         {"Example=http://e/", "sub/", "sub/In=http://in/"},
+         {"Example=http://e/", "SUB/", "SUB/In=http://in/"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -216,7 +220,9 @@ TEST(Sync, DeletionsCompareNamesWithLetterCase) {
         // Directories match folders without regard to case: "SUB" is kept for folder "sub".
         ExchangeTree::Sub(tree.root.get(), "sub");
         Shortcut(dir.filePath("Example.url"), "http://e/");
-        QDir().mkpath(dir.filePath("SUB"));
+        Shortcut(dir.filePath("SUB/In.url"), "http://in/");
+        if (!(c.flags & SyncOps::CopyFavoritesToBookmarks))
+            QFile::remove(dir.filePath("SUB/In.url"));
         CFavoritesSynchronizer sync(tree.root.get());
         sync.Path = dir.path();
         sync.Synchronize(c.flags);
