@@ -24,10 +24,15 @@ constexpr Entry kTexts[] = {
     {141, u"Could not find a matching bookmark."},
     {142, u"You cannot search if this field is empty. Please enter text to search for."},
     {144, u"Failed to initialize DDE."},
+    {146, u"This bookmark could not be exported. If you are exporting to Internet Explorer "
+          u"Favorites ensure the bookmark name is not too long.\n\nTessel folder:\n%1\n\n"
+          u"Bookmark name:\n%2"},
     {147, u"Backup the bookmarks now?\n\nBackup is customizable (including the backup location) "
           u"in options."},
     {159, u"Search Results"},
     {160, u"Deleted Bookmarks"},
+    {161, u"Import"},
+    {162, u"Export"},
     {182, u"The bookmark file was created with a newer version of Tessel.\n\nPlease use a more "
           u"recent version of Tessel."},
     {206, u"New Highlight"},
@@ -43,6 +48,7 @@ constexpr Entry kTexts[] = {
     {235, u"Urgent 2"},
     {236, u"Contrast"},
     {237, u"Passion"},
+    {260, u"Proprietary Format (*.tpf)|*.tpf||"},
     {282, u"The end of the file has been reached, start the search from the beginning?"},
     {284, u"The bookmark file '%1' failed to automatically open at startup."},
     {285, u"Restoring this backup will overwrite the original:\n\n%1\n\nClick Yes to restore."},
@@ -107,12 +113,14 @@ constexpr Entry kTexts[] = {
     {344, u"Invalid range. The maximum can't be greater than the minimum."},
     {345, u"Any\nAnd between\nOr between"},
     {346, u"Disabled\nFind all bookmarks (recommended)\nFind next bookmark"},
+    {347, u"%1!d! unique URLs found in %2"},
     {348, u"All folders are currently automatically sorted by folder name. To manually sort "
           u"folders please turn off automatic folder sorting in Options."},
     {349, u"%1 folder only\n%1 and subfolders\nAll folders"},
     {352, u"The result has been consistent over several days."},
     {353, u"<Default>"},
     {354, u"No compression\nQuick compression\nMedium compression\nHigh (slow) compression"},
+    {61728, u"Unexpected file format."},
     {StringTable::Untitled, u"Untitled"},
 };
 

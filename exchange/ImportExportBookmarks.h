@@ -1,0 +1,105 @@
+#pragma once
+
+#include "common/DateTime.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class CBookmarkUrls;
+class CRodoRuveFolder;
+class CRodoRuveItem;
+
+// Reads and writes the exchange formats of the bookmark tree: the Netscape bookmark file and
+// the plain HTML page (NetscapeFile.cpp), Opera bookmark files (OperaFile.cpp), the scanned
+// text files (TextFileScan.cpp). Every reader adds bookmarks through AddImportedBookmark, so a
+// URL that is already in the target folder updates that bookmark instead of adding another.
+//
+// Readers never read outside the text they were given; a malformed entry ends the read and
+// keeps what was read before it.
+class CImportExportBookmarks {
+public:
+    // urlIndex: the index the merge rule consults; null means the index of the target
+    // folder's tree (CRodoRuveFolder::UrlIndex), or, when the tree has none, a look through the
+    // folder's own bookmarks.
+    explicit CImportExportBookmarks(CBookmarkUrls* urlIndex = nullptr, bool includeComments = true);
+    virtual ~CImportExportBookmarks();
+
+    CImportExportBookmarks(const CImportExportBookmarks&) = delete;
+    CImportExportBookmarks& operator=(const CImportExportBookmarks&) = delete;
+
+    // "include comments": bookmark comments travel as <DD> lines (on by default).
+    bool IncludeComments() const { return m_includeComments; }
+    void SetIncludeComments(bool on) { m_includeComments = on; }
+    CBookmarkUrls* UrlIndex() const { return m_urlIndex; }
+    void SetUrlIndex(CBookmarkUrls* index) { m_urlIndex = index; }
+
+    // --- The merge rule of every importer ---
+
+    // The bookmark that now carries the entry: a bookmark with exactly this URL that lies in
+    // the folder itself is reused (not moved), otherwise a new one is appended with
+    // AddBookmark. URL and Name are set; a given date added becomes DateAdded, a given last
+    // visit becomes LastVisit and makes Visits 1 when it was 0. Null only for a null folder.
+    CRodoRuveItem* AddImportedBookmark(CRodoRuveFolder* folder, const QString& name,
+                                       const QString& url,
+                                       const std::optional<COleDateTime>& dateAdded,
+                                       const std::optional<COleDateTime>& lastVisit);
+
+    // Seconds since 1970-01-01 00:00 UTC as the local date and time; none for 0 and for a
+    // value that has no calendar date (before year 100, after 9999, out of range).
+    static std::optional<COleDateTime> DateFromUnixSeconds(qint64 seconds);
+    static std::optional<COleDateTime> DateFromUnixSeconds(quint64 seconds);
+    // The other way: seconds from 1970-01-01 00:00 UTC to the local date and time. 0 for a
+    // date that is not set, not valid or before 1970.
+    static quint64 UnixSecondsFromDate(const COleDateTime& date);
+
+    // --- Netscape bookmark file (NetscapeFile.cpp) ---
+
+    // Writes the folder's subtree as a Netscape bookmark file: UTF-8 with a byte-order mark,
+    // CR LF line ends. False when the file could not be written (nothing is then left of it).
+    bool ExportNetscapeFile(const CRodoRuveFolder* folder, const QString& path) const;
+    // The same tree as a plain HTML page, the folder itself as the outermost entry.
+    bool ExportHtmlPage(const CRodoRuveFolder* folder, const QString& path) const;
+    // The texts those two write (without the byte-order mark).
+    QString NetscapeFileText(const CRodoRuveFolder* folder) const;
+    QString HtmlPageText(const CRodoRuveFolder* folder) const;
+
+    // Reads a Netscape bookmark file into the folder. True when the file was read (its first
+    // line carries "<!DOCTYPE NETSCAPE-Bookmark-file-1>"), false when nothing was imported
+    // (no such file, no such line). The caller marks the document modified.
+    bool ImportNetscapeFile(CRodoRuveFolder* folder, const QString& path);
+    // The same for the file's bytes (a byte-order mark decides the encoding, else UTF-8).
+    bool ImportNetscapeData(CRodoRuveFolder* folder, const QByteArray& data);
+    // ReadEntries over a text that has passed the first-line test.
+    void ReadNetscapeEntries(CRodoRuveFolder* folder, const QString& text);
+
+    // In place, left to right: &amp; &quot; &lt; &gt; (any case) and decimal "&#NNN;"
+    // references (kept to 16 bits). Hexadecimal references and everything else stay.
+    static void DecodeEntities(QString& text);
+
+    // --- Opera bookmark files (OperaFile.cpp) ---
+
+    // Reads an Opera bookmark file (".adr") into the folder. False when the file could not be
+    // opened (nothing happens then); true otherwise, whatever it held.
+    bool ImportOperaFile(CRodoRuveFolder* folder, const QString& path);
+    // The same for the file's bytes (a UTF-8 or UTF-16 LE byte-order mark is honoured).
+    void ImportOperaData(CRodoRuveFolder* folder, const QByteArray& data);
+
+    // --- Text-file scan results (TextFileScan.h holds the scan job) ---
+
+    // One distinct address found in a text file.
+    struct UrlInfo {
+        QString Url;
+        QString Title;
+        QString Description;
+    };
+    // Adds every result in order: name = title or else the URL, date added = now (taken once),
+    // no last visit, Description from the result. Returns how many bookmarks were returned.
+    int AddTextFileResults(CRodoRuveFolder* folder, const QList<UrlInfo>& results);
+
+private:
+    CBookmarkUrls* m_urlIndex = nullptr;
+    bool m_includeComments = true;
+};

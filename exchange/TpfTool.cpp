@@ -1,0 +1,83 @@
+#include "exchange/TpfTool.h"
+
+#include "common/StringTable.h"
+#include "exchange/Tpf.h"
+#include "store/RodoRuveFolder.h"
+
+#include <QTextStream>
+
+namespace {
+
+bool PrepareModel(const CExchangeIo& io, const QString& file, const QString& folderPath,
+                  CExchangeModel& model, CRodoRuveFolder*& folder) {
+    QString error;
+    if (!io.Load || !io.Load(file, model, error) || !model.Root || !model.Tags ||
+        !model.Highlights) {
+        *io.Err << "Cannot read the bookmark file " << file
+                << (error.isEmpty() ? QString() : QStringLiteral(": ") + error) << Qt::endl;
+        return false;
+    }
+    folder = FindFolderByPath(model.Root, folderPath);
+    if (!folder) {
+        *io.Err << "No folder " << folderPath << " in " << file << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int RunTpfImport(const QStringList& args, const CExchangeIo& io) {
+    CExchangeArgs a;
+    QString error;
+    if (!a.Parse(args, {"--tpf", "--into"}, {"--no-comments"}, error) || !a.Has("--tpf") ||
+        !a.Positional.isEmpty()) {
+        *io.Err << "usage: import FILE --tpf IN [--into FOLDERPATH]"
+                << (error.isEmpty() ? QString() : QStringLiteral(" (") + error + ")") << Qt::endl;
+        return ExchangeExit::Usage;
+    }
+    CExchangeModel model;
+    CRodoRuveFolder* folder = nullptr;
+    if (!PrepareModel(io, a.File, a.Value("--into"), model, folder))
+        return ExchangeExit::Usage;
+    CTpfExchange tpf(*model.Tags, *model.Highlights);
+    const CTpfExchange::Result result = tpf.ImportProprietaryFile(folder, a.Value("--tpf"));
+    if (result == CTpfExchange::Result::CannotOpen) {
+        *io.Err << "Cannot open " << a.Value("--tpf") << Qt::endl;
+        return ExchangeExit::Failed;
+    }
+    *io.Out << "read " << tpf.ImportedBookmarks() << " bookmarks, new folders "
+            << tpf.CreatedFolders() << Qt::endl;
+    if (result == CTpfExchange::Result::UnexpectedFormat)
+        *io.Err << StringTable::Text(CTpfExchange::UnexpectedFormatMessage) << Qt::endl;
+    QString saveError;
+    if (!io.Save || !io.Save(a.File, model, saveError)) {
+        *io.Err << "Cannot save the bookmark file " << a.File
+                << (saveError.isEmpty() ? QString() : QStringLiteral(": ") + saveError) << Qt::endl;
+        return ExchangeExit::Failed;
+    }
+    return result == CTpfExchange::Result::Ok ? ExchangeExit::Ok : ExchangeExit::Failed;
+}
+
+int RunTpfExport(const QStringList& args, const CExchangeIo& io) {
+    CExchangeArgs a;
+    QString error;
+    if (!a.Parse(args, {"--tpf", "--from"}, {"--no-comments"}, error) || !a.Has("--tpf") ||
+        !a.Positional.isEmpty()) {
+        *io.Err << "usage: export FILE --tpf OUT [--from FOLDERPATH]"
+                << (error.isEmpty() ? QString() : QStringLiteral(" (") + error + ")") << Qt::endl;
+        return ExchangeExit::Usage;
+    }
+    CExchangeModel model;
+    CRodoRuveFolder* folder = nullptr;
+    if (!PrepareModel(io, a.File, a.Value("--from"), model, folder))
+        return ExchangeExit::Usage;
+    CTpfExchange tpf(*model.Tags, *model.Highlights);
+    if (tpf.ExportProprietaryFile(folder, a.Value("--tpf")) != CTpfExchange::Result::Ok) {
+        *io.Err << "Cannot write " << a.Value("--tpf") << Qt::endl;
+        return ExchangeExit::Failed;
+    }
+    *io.Out << "wrote " << folder->CountBookmarks() << " bookmarks in " << folder->CountFolders()
+            << " folders to " << a.Value("--tpf") << Qt::endl;
+    return ExchangeExit::Ok;
+}

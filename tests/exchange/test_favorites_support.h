@@ -1,0 +1,63 @@
+#pragma once
+
+#include "store/BookmarkUrls.h"
+#include "store/RodoRuveFolder.h"
+#include "store/RodoRuveItem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <memory>
+
+// A bookmark tree with its own URL index, for the exchange tests.
+struct ExchangeTree {
+    CBookmarkUrls urls;
+    std::unique_ptr<CRodoRuveFolder> root;
+
+    ExchangeTree() : root(std::make_unique<CRodoRuveFolder>(QStringLiteral("Bookmarks"))) {
+        root->Capabilities = FolderCaps::Root;
+        root->SetUrlIndex(&urls);
+    }
+    ~ExchangeTree() { root.reset(); }
+
+    static CRodoRuveItem* Add(CRodoRuveFolder* folder, const QString& name, const QString& url) {
+        auto* b = new CRodoRuveItem(url, name);
+        folder->AddBookmark(b);
+        return b;
+    }
+    static CRodoRuveFolder* Sub(CRodoRuveFolder* folder, const QString& name) {
+        auto* f = new CRodoRuveFolder(name);
+        folder->AddFolder(f);
+        return f;
+    }
+    static QStringList Names(const CRodoRuveFolder* folder) {
+        QStringList names;
+        for (const CRodoRuveItem* b : folder->Bookmarks)
+            names << b->Name;
+        return names;
+    }
+    static QStringList FolderNames(const CRodoRuveFolder* folder) {
+        QStringList names;
+        for (const CRodoRuveFolder* f : folder->Folders)
+            names << f->Name;
+        return names;
+    }
+};
+
+inline void WriteTextFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+inline QByteArray ReadTextFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline QStringList SortedEntries(const QString& dir) {
+    QStringList list =
+        QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    return list;
+}
