@@ -120,8 +120,8 @@ constexpr Entry kTexts[] = {
     {352, u"The result has been consistent over several days."},
     {353, u"<Default>"},
     {354, u"No compression\nQuick compression\nMedium compression\nHigh (slow) compression"},
-    {61728, u"Unexpected file format."},
     {StringTable::Untitled, u"Untitled"},
+    {61728, u"Unexpected file format."},
 };
 
 constexpr bool Sorted() {
