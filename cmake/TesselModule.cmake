@@ -34,11 +34,8 @@ function(tessel_test target folder)
         return()
     endif()
     add_executable(${target} ${srcs})
-    target_link_libraries(${target} PRIVATE ${ARG_DEPS} tessel_testsupport GTest::gtest_main
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} tessel_testsupport GTest::gtest
         tessel_options)
-    gtest_discover_tests(${target}
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES ENVIRONMENT
-            "TESSEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin;TESSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR};QT_QPA_PLATFORM=offscreen"
+    gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_TIMEOUT 60)
 endfunction()
