@@ -4,7 +4,7 @@
 // `grep -c '<DT><A'` over the same file and, when `buku` is installed, of buku importing it
 // into a fresh database.
 //
-//   bench_exchange_bench [bookmarks] [folders]
+//   bench_exchange_bench [bookmarks] [folders] [--no-buku]
 #include "exchange/ImportExportBookmarks.h"
 #include "store/BookmarkUrls.h"
 #include "store/RodoRuveFolder.h"
@@ -155,7 +155,8 @@ int main(int argc, char** argv) {
                 output.toUtf8().constData());
     std::printf("import / grep: %.1f (target: at most 10)\n", importMs / grepMs);
 
-    const QString buku = QStandardPaths::findExecutable("buku");
+    const bool skipBuku = argc > 3 && QByteArray(argv[3]) == "--no-buku";
+    const QString buku = skipBuku ? QString() : QStandardPaths::findExecutable("buku");
     if (buku.isEmpty()) {
         std::printf("buku: not installed, no comparison\n");
     } else {
