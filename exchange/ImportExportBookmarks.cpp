@@ -4,7 +4,12 @@
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
 
-#include <QDateTime>
+#include <QDate>
+#include <QStringConverter>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <ctime>
 
 namespace {
 
@@ -62,13 +67,18 @@ CRodoRuveItem* CImportExportBookmarks::AddImportedBookmark(
     return bookmark;
 }
 
+// The conversions go through the C library (localtime_r) rather than QDateTime's local time,
+// which asks the file system for the time zone on every call and would dominate the reading of
+// a large file.
 std::optional<COleDateTime> CImportExportBookmarks::DateFromUnixSeconds(qint64 seconds) {
     if (seconds == 0 || seconds > kMaxSeconds || seconds < kMinSeconds)
         return std::nullopt;
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
-    if (!local.isValid())
+    const time_t t = static_cast<time_t>(seconds);
+    std::tm tm{};
+    if (!localtime_r(&t, &tm))
         return std::nullopt;
-    const COleDateTime date = COleDateTime::FromQDateTime(local);
+    const COleDateTime date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                            std::min(tm.tm_sec, 59));
     if (!date.HasCalendarDate())
         return std::nullopt;
     return date;
@@ -83,10 +93,21 @@ std::optional<COleDateTime> CImportExportBookmarks::DateFromUnixSeconds(quint64 
 quint64 CImportExportBookmarks::UnixSecondsFromDate(const COleDateTime& date) {
     if (!date.IsSet() || !date.HasCalendarDate())
         return 0;
-    const QDateTime local = date.ToQDateTime();
-    if (!local.isValid())
+    const QDate day(date.GetYear(), date.GetMonth(), date.GetDay());
+    if (!day.isValid())
         return 0;
-    const qint64 seconds = local.toSecsSinceEpoch();
+    // The local date and time read as if it were UTC, then moved by the zone's offset at that
+    // moment (asked twice, so that a change of daylight saving time in between is seen).
+    const qint64 asUtc = (day.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 +
+                         date.GetHour() * 3600 + date.GetMinute() * 60 + date.GetSecond();
+    qint64 seconds = asUtc;
+    for (int round = 0; round < 2; ++round) {
+        const time_t t = static_cast<time_t>(seconds);
+        std::tm tm{};
+        if (!localtime_r(&t, &tm))
+            return 0;
+        seconds = asUtc - tm.tm_gmtoff;
+    }
     return seconds > 0 ? static_cast<quint64>(seconds) : 0;
 }
 
@@ -103,4 +124,26 @@ int CImportExportBookmarks::AddTextFileResults(CRodoRuveFolder* folder,
         }
     }
     return added;
+}
+
+QString CImportExportBookmarks::TextFromFileData(const QByteArray& data) {
+    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    if (auto found = QStringConverter::encodingForData(data))
+        encoding = *found;
+    QStringDecoder decoder(encoding);
+    QString text = decoder(data);
+    // One pass over the text: dropping the CR of each CR LF.
+    qsizetype to = 0;
+    const qsizetype n = text.size();
+    QChar* chars = text.data();
+    qsizetype from = 0;
+    if (n > 0 && chars[0] == QChar(0xFEFF))
+        from = 1;
+    for (; from < n; ++from) {
+        if (chars[from] == u'\r' && from + 1 < n && chars[from + 1] == u'\n')
+            continue;
+        chars[to++] = chars[from];
+    }
+    text.truncate(to);
+    return text;
 }

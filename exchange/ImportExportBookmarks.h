@@ -55,6 +55,10 @@ public:
     // date that is not set, not valid or before 1970.
     static quint64 UnixSecondsFromDate(const COleDateTime& date);
 
+    // A file's text as a text-mode read gives it: a byte-order mark decides the encoding (UTF-8
+    // without one), CR LF becomes LF.
+    static QString TextFromFileData(const QByteArray& data);
+
     // --- Netscape bookmark file (NetscapeFile.cpp) ---
 
     // Writes the folder's subtree as a Netscape bookmark file: UTF-8 with a byte-order mark,

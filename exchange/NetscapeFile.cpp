@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QStringConverter>
-#include <QStringDecoder>
 
 #include <vector>
 
@@ -79,20 +77,6 @@ bool WriteUtf8WithBom(const QString& path, const QString& text) {
 }
 
 // ---- Reading ----
-
-// The file's text as a text-mode read gives it: the byte-order mark decides the encoding
-// (UTF-8 without one), CR LF becomes LF.
-QString DecodeText(const QByteArray& data) {
-    QStringConverter::Encoding encoding = QStringConverter::Utf8;
-    if (auto found = QStringConverter::encodingForData(data))
-        encoding = *found;
-    QStringDecoder decoder(encoding);
-    QString text = decoder(data);
-    if (!text.isEmpty() && text.front() == QChar(0xFEFF))
-        text.remove(0, 1);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
-}
 
 bool StartsWithAt(const QString& text, qsizetype at, QLatin1StringView what) {
     return QStringView(text).mid(at, what.size()).compare(what, Qt::CaseInsensitive) == 0 &&
@@ -253,6 +237,12 @@ private:
         static const QLatin1StringView kLastVisit("LAST_VISIT=\"");
         qsizetype at = attrs;
         while (at < close) {
+            // Only the first letters of the four names can start one.
+            const char16_t first = m_text[at].toUpper().unicode();
+            if (first != u'H' && first != u'S' && first != u'A' && first != u'L') {
+                ++at;
+                continue;
+            }
             QString value;
             qsizetype next = at + 1;
             if (StartsWithAt(m_text, at, kHref)) {
@@ -378,7 +368,7 @@ bool CImportExportBookmarks::ImportNetscapeFile(CRodoRuveFolder* folder, const Q
 bool CImportExportBookmarks::ImportNetscapeData(CRodoRuveFolder* folder, const QByteArray& data) {
     if (!folder)
         return false;
-    const QString text = DecodeText(data);
+    const QString text = TextFromFileData(data);
     const qsizetype lineEnd = text.indexOf(u'\n');
     const QStringView firstLine = lineEnd < 0 ? QStringView(text) : QStringView(text).left(lineEnd);
     if (!firstLine.contains(kDoctype))

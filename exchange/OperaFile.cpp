@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <limits>
 #include <optional>
@@ -24,19 +23,8 @@ constexpr qsizetype kPieceLength = 8191;
 // keeps its line feed, as the reader's markers are compared with it.
 class COperaLines {
 public:
-    explicit COperaLines(const QByteArray& data) {
-        QStringDecoder::Encoding encoding = QStringDecoder::Utf8;
-        qsizetype skip = 0;
-        if (data.startsWith("\xFF\xFE")) {
-            encoding = QStringDecoder::Utf16LE;
-            skip = 2;
-        } else if (data.startsWith("\xEF\xBB\xBF")) {
-            skip = 3;
-        }
-        QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
-        m_text = decoder(QByteArrayView(data).sliced(skip));
-        m_text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    }
+    explicit COperaLines(const QByteArray& data)
+        : m_text(CImportExportBookmarks::TextFromFileData(data)) {}
 
     // The next piece, with its line feed when it has one; false at the end of the text.
     bool Next(QStringView& line) {

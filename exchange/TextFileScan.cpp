@@ -7,27 +7,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 namespace {
 
 // fgetws-sized pieces of a line.
 constexpr qsizetype kPieceLength = 65535;
-
-QString DecodeTextFile(const QByteArray& data) {
-    QStringDecoder::Encoding encoding = QStringDecoder::Utf8;
-    qsizetype skip = 0;
-    if (data.startsWith("\xFF\xFE")) {
-        encoding = QStringDecoder::Utf16LE;
-        skip = 2;
-    } else if (data.startsWith("\xEF\xBB\xBF")) {
-        skip = 3;
-    }
-    QStringDecoder decoder(encoding);
-    QString text = decoder(QByteArrayView(data).sliced(skip));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
-}
 
 bool IsSchemeChar(QChar c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
@@ -117,7 +101,7 @@ int CImportTextFileThread::Run() {
 
     QFile file(m_path);
     if (file.open(QIODevice::ReadOnly)) {
-        const QString text = DecodeTextFile(file.readAll());
+        const QString text = CImportExportBookmarks::TextFromFileData(file.readAll());
         file.close();
         qsizetype pos = 0;
         while (pos < text.size() && !IsStopRequested()) {

@@ -1,0 +1,21 @@
+#include "exchange/StockSet.h"
+
+#include "exchange/ImportExportBookmarks.h"
+#include "store/RodoRuveFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString StockSet::StockFilePath(const QString& programFolder) {
+    return QDir(programFolder).filePath(QStringLiteral("stock.dat"));
+}
+
+bool StockSet::ImportStandardSet(CImportExportBookmarks& io, CRodoRuveFolder* root,
+                                 const QString& programFolder) {
+    const QString path = StockFilePath(programFolder);
+    if (!root || !QFileInfo(path).isFile())
+        return false;
+    root->Expanded = false;
+    io.ImportNetscapeFile(root, path);
+    return true;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class CImportExportBookmarks;
+class CRodoRuveFolder;
+
+// The standard bookmark set: "stock.dat", a Netscape bookmark file that ships beside the
+// program.
+namespace StockSet {
+
+// "stock.dat" in the given program folder.
+QString StockFilePath(const QString& programFolder);
+
+// ImportStandardSet: when the program folder holds no "stock.dat", false and nothing happens.
+// Otherwise the root folder is collapsed, the file is read into it and the result is true (the
+// caller marks the document modified and tells the views that the tree changed).
+bool ImportStandardSet(CImportExportBookmarks& io, CRodoRuveFolder* root,
+                       const QString& programFolder);
+
+} // namespace StockSet
