@@ -21,6 +21,8 @@ constexpr Entry kTexts[] = {
     {135, u"My Bookmarks"},
     {136, u"New Folder"},
     {138, u"The path you have specified is invalid or does not exist."},
+    {141, u"Could not find a matching bookmark."},
+    {142, u"You cannot search if this field is empty. Please enter text to search for."},
     {144, u"Failed to initialize DDE."},
     {147, u"Backup the bookmarks now?\n\nBackup is customizable (including the backup location) "
           u"in options."},
@@ -41,6 +43,7 @@ constexpr Entry kTexts[] = {
     {235, u"Urgent 2"},
     {236, u"Contrast"},
     {237, u"Passion"},
+    {282, u"The end of the file has been reached, start the search from the beginning?"},
     {284, u"The bookmark file '%1' failed to automatically open at startup."},
     {285, u"Restoring this backup will overwrite the original:\n\n%1\n\nClick Yes to restore."},
     {287, u"Tessel has changed the HotKeys used for sending bookmark password details: User "
@@ -57,6 +60,8 @@ constexpr Entry kTexts[] = {
           u"bookmarks."},
     {292, u"Tag '%1' already exists, duplicates are not allowed."},
     {293, u"Incorrect master password. Passwords are case sensitive (check the Caps Lock key.)"},
+    {296, u"There are too many saved searches, try deleting one or more."},
+    {298, u"Name\nFind\nFolder"},
     {327, u"Checking for updates.\r\nConnecting, please wait..."},
     {328, u"A new version of Tessel is available to download."},
     {329, u"You're using the latest version of Tessel."},
@@ -66,9 +71,12 @@ constexpr Entry kTexts[] = {
           u"this process to complete."},
     {341, u"100%\n125%\n150%\n175%\n200%\n225%\n250%\n275%\n300%"},
     {342, u"Text Files (*.txt)|*.txt||"},
+    {344, u"Invalid range. The maximum can't be greater than the minimum."},
+    {345, u"Any\nAnd between\nOr between"},
     {346, u"Disabled\nFind all bookmarks (recommended)\nFind next bookmark"},
     {348, u"All folders are currently automatically sorted by folder name. To manually sort "
           u"folders please turn off automatic folder sorting in Options."},
+    {349, u"%1 folder only\n%1 and subfolders\nAll folders"},
     {353, u"<Default>"},
     {354, u"No compression\nQuick compression\nMedium compression\nHigh (slow) compression"},
     {StringTable::Untitled, u"Untitled"},

@@ -30,20 +30,18 @@ qsizetype CSearchResultsFolder::AddBookmark(CRodoRuveItem* bookmark) {
     if (!bookmark)
         return -1;
     Bookmarks.append(bookmark);
-    CRodoRuveFolder* source = bookmark->Parent;
-    if (source) {
-        m_changedConnections.append(source->BookmarkChanged.connect(
+    ResultConnections pair;
+    if (CRodoRuveFolder* source = bookmark->Parent) {
+        pair.changed = source->BookmarkChanged.connect(
             [this](CRodoRuveFolder* folder, CBookmarkEventArgs& args) {
                 OnSourceBookmarkChanged(folder, args);
-            }));
-        m_removedConnections.append(source->BookmarkRemoved.connect(
+            });
+        pair.removed = source->BookmarkRemoved.connect(
             [this](CRodoRuveFolder* folder, CBookmarkEventArgs& args) {
                 OnSourceBookmarkRemoved(folder, args);
-            }));
-    } else {
-        m_changedConnections.append(boost::signals2::connection());
-        m_removedConnections.append(boost::signals2::connection());
+            });
     }
+    m_connections.insert(bookmark, pair);
     return Bookmarks.size() - 1;
 }
 
@@ -87,19 +85,21 @@ void CSearchResultsFolder::OnSourceBookmarkRemoved(CRodoRuveFolder* /*source*/,
 }
 
 void CSearchResultsFolder::ClearResults() {
-    for (boost::signals2::connection& c : m_changedConnections)
-        c.disconnect();
-    for (boost::signals2::connection& c : m_removedConnections)
-        c.disconnect();
-    m_changedConnections.clear();
-    m_removedConnections.clear();
+    for (ResultConnections& pair : m_connections) {
+        pair.changed.disconnect();
+        pair.removed.disconnect();
+    }
+    m_connections.clear();
     Bookmarks.clear();
 }
 
 void CSearchResultsFolder::DropResult(qsizetype index) {
-    m_changedConnections[index].disconnect();
-    m_removedConnections[index].disconnect();
-    m_changedConnections.removeAt(index);
-    m_removedConnections.removeAt(index);
+    // Results of the same bookmark hold equal pairs (the same real folder): any one goes.
+    auto it = m_connections.find(Bookmarks.at(index));
+    if (it != m_connections.end()) {
+        it->changed.disconnect();
+        it->removed.disconnect();
+        m_connections.erase(it);
+    }
     Bookmarks.removeAt(index);
 }

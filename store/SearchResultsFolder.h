@@ -3,6 +3,7 @@
 #include "store/RodoRuveFolder.h"
 
 #include <QList>
+#include <QMultiHash>
 #include <boost/signals2/connection.hpp>
 
 // The "Search Results" folder: Bookmarks holds references to bookmarks that stay in their real
@@ -32,6 +33,11 @@ public:
 private:
     void DropResult(qsizetype index);
 
-    QList<boost::signals2::connection> m_changedConnections;
-    QList<boost::signals2::connection> m_removedConnections;
+    // The two connections of each result, by bookmark rather than by position, so that
+    // sorting Bookmarks (the list pane and Find Next do) keeps every pair with its result.
+    struct ResultConnections {
+        boost::signals2::connection changed;
+        boost::signals2::connection removed;
+    };
+    QMultiHash<const CRodoRuveItem*, ResultConnections> m_connections;
 };

@@ -1,0 +1,158 @@
+#include "search/SavedSearch.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+std::atomic<qint32> g_nextSavedSearchId{1};
+
+// Order of names by character code (UTF-16 units): every basic Latin capital before every
+// small letter.
+bool NameBefore(const CSavedSearchItem* a, const CSavedSearchItem* b) {
+    const int c = QStringView(a->Name).compare(QStringView(b->Name), Qt::CaseSensitive);
+    return c != 0 ? c < 0 : a->Id < b->Id;
+}
+
+} // namespace
+
+CSavedSearchMgr::~CSavedSearchMgr() {
+    RemoveAll();
+}
+
+qint32 CSavedSearchMgr::NextSavedSearchId() {
+    return g_nextSavedSearchId.load();
+}
+
+qint32 CSavedSearchMgr::TakeNextSavedSearchId() {
+    return g_nextSavedSearchId.fetch_add(1);
+}
+
+void CSavedSearchMgr::NoteSavedSearchId(qint32 id) {
+    if (id == std::numeric_limits<qint32>::max())
+        return;
+    qint32 current = g_nextSavedSearchId.load();
+    while (current <= id && !g_nextSavedSearchId.compare_exchange_weak(current, id + 1)) {
+    }
+}
+
+CSavedSearchItem* CSavedSearchMgr::FindSavedSearch(qint32 id) const {
+    return m_items.value(id, nullptr);
+}
+
+CSavedSearchItem* CSavedSearchMgr::AddSavedSearch(CSavedSearchItem* search) {
+    return AddSavedSearch(std::unique_ptr<CSavedSearchItem>(search));
+}
+
+CSavedSearchItem* CSavedSearchMgr::AddSavedSearch(std::unique_ptr<CSavedSearchItem> search) {
+    if (!search)
+        return nullptr;
+    if (search->Id != 0)
+        NoteSavedSearchId(search->Id);
+    if (search->Id <= 0 || m_items.contains(search->Id)) {
+        do {
+            search->Id = TakeNextSavedSearchId();
+        } while (m_items.contains(search->Id));
+    }
+    CSavedSearchItem* item = search.release();
+    m_items.insert(item->Id, item);
+    return item;
+}
+
+bool CSavedSearchMgr::RemoveSavedSearch(CSavedSearchItem* search) {
+    if (!search)
+        return false;
+    auto it = m_items.find(search->Id);
+    if (it == m_items.end() || it.value() != search)
+        return false;
+    m_items.erase(it);
+    delete search;
+    return true;
+}
+
+void CSavedSearchMgr::RemoveAll() {
+    const QHash<qint32, CSavedSearchItem*> items = std::exchange(m_items, {});
+    qDeleteAll(items);
+}
+
+int CSavedSearchMgr::RemoveSearchesScopedTo(const CRodoRuveFolder* folder) {
+    if (!folder)
+        return 0;
+    int removed = 0;
+    for (auto it = m_items.begin(); it != m_items.end();) {
+        if (it.value()->Finder.Folder == folder) {
+            delete it.value();
+            it = m_items.erase(it);
+            ++removed;
+        } else {
+            ++it;
+        }
+    }
+    return removed;
+}
+
+QList<CSavedSearchItem*> CSavedSearchMgr::SavedSearches() const {
+    return m_items.values();
+}
+
+QList<CSavedSearchItem*> CSavedSearchMgr::SortedByName() const {
+    QList<CSavedSearchItem*> items = m_items.values();
+    std::sort(items.begin(), items.end(), NameBefore);
+    return items;
+}
+
+namespace SavedSearchMenu {
+
+QString EscapeMenuText(const QString& name) {
+    QString text = name;
+    text.replace(u'&', QStringLiteral("&&"));
+    return text;
+}
+
+void TidySeparators(QList<MenuItem>& items) {
+    QList<MenuItem> tidy;
+    for (MenuItem& item : items) {
+        if (item.IsSeparator()) {
+            if (tidy.isEmpty() || tidy.last().IsSeparator())
+                continue;
+        } else if (!item.SubMenu.isEmpty()) {
+            TidySeparators(item.SubMenu);
+        }
+        tidy.append(std::move(item));
+    }
+    while (!tidy.isEmpty() && tidy.last().IsSeparator())
+        tidy.removeLast();
+    items = std::move(tidy);
+}
+
+void CSavedSearchMenuFill::FillMenu(QList<MenuItem>& menu, const CSavedSearchMgr& manager) {
+    menu.removeIf([this](const MenuItem& item) {
+        return item.Command != 0 && item.Command >= m_first && item.Command <= m_last;
+    });
+    m_first = FirstCommand;
+    m_last = LastCommand;
+    m_commands.clear();
+    menu.append(MenuItem{});
+    int command = FirstCommand;
+    for (const CSavedSearchItem* search : manager.SortedByName()) {
+        if (command > LastCommand)
+            break;
+        MenuItem item;
+        item.Command = command;
+        item.Text = EscapeMenuText(search->Name);
+        item.SavedSearchId = search->Id;
+        menu.append(item);
+        m_commands.insert(command, search->Id);
+        ++command;
+    }
+    TidySeparators(menu);
+}
+
+int RunSavedSearch(const CSavedSearchMgr& manager, qint32 id, CFindHost& host) {
+    CSavedSearchItem* search = manager.FindSavedSearch(id);
+    if (!search)
+        return -1;
+    return search->Finder.FindAll(host, false);
+}
+
+} // namespace SavedSearchMenu
