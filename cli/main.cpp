@@ -1,4 +1,5 @@
 #include "app/SettingsCli.h"
+#include "cli/DocumentCommands.h"
 #include "cli/FetchCommand.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
     int code = 2;
     if (command == QLatin1String("fetch")) {
         code = RunFetchCommand(args.mid(1));
+    } else if (command == QLatin1String("dump") || command == QLatin1String("create") ||
+               command == QLatin1String("backup")) {
+        code = RunDocumentCommand(args);
     } else if (command == QLatin1String("config")) {
         code = SettingsCli::Run(args, QCoreApplication::applicationDirPath(), out, err);
     } else {

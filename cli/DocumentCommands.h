@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+class CRodoRuveDoc;
+
+// tesselcli dump FILE [--password-file F]
+//   Prints the whole document as JSON on standard output; the file is never written.
+// tesselcli create FILE --from JSON [--level N] [--password-file F]
+//   Writes a bookmark file from the same JSON (missing keys take the defaults of a new
+//   document); with a password file the file is protected with that master password.
+// tesselcli backup FILE
+//   Runs the numbered backup of the file with the backup settings of the settings store.
+//
+// args are the words from the command name on ("dump", FILE, ...). Returns 0 on success, 1 when
+// the file cannot be read or written (one line on standard error), 2 for wrong arguments.
+int RunDocumentCommand(const QStringList& args);
+
+namespace DocumentJson {
+// The document as the dump prints it (dates as exact numbers with 17 significant digits).
+QByteArray Dump(const CRodoRuveDoc& doc);
+// Fills the document from the JSON of Dump; false with the reason in error.
+bool Build(const QByteArray& json, CRodoRuveDoc& doc, QString& error);
+} // namespace DocumentJson
