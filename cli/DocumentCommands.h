@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QJsonObject>
 #include <QString>
 #include <QStringList>
-
-class CRodoRuveDoc;
 
 // tesselcli dump FILE [--password-file F]
 //   Prints the whole document as JSON on standard output; the file is never written.
@@ -17,10 +14,3 @@ class CRodoRuveDoc;
 // args are the words from the command name on ("dump", FILE, ...). Returns 0 on success, 1 when
 // the file cannot be read or written (one line on standard error), 2 for wrong arguments.
 int RunDocumentCommand(const QStringList& args);
-
-namespace DocumentJson {
-// The document as the dump prints it (dates as exact numbers with 17 significant digits).
-QByteArray Dump(const CRodoRuveDoc& doc);
-// Fills the document from the JSON of Dump; false with the reason in error.
-bool Build(const QByteArray& json, CRodoRuveDoc& doc, QString& error);
-} // namespace DocumentJson

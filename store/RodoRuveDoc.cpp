@@ -667,7 +667,11 @@ bool CRodoRuveDoc::AutoSave() {
     m_autoSaving = true;
     bool saved = false;
     const QFileInfo info(m_path);
-    if (m_modified && !m_path.isEmpty() && info.exists() && info.isFile() && info.isWritable()) {
+    // Read-only means no write permission bit for anyone (as the file attribute it stands for),
+    // whoever runs the program.
+    const bool readOnly =
+        !(info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+    if (m_modified && !m_path.isEmpty() && info.exists() && info.isFile() && !readOnly) {
         saved = OnSaveDocument(m_path);
         if (saved && m_services.Options && m_services.Options->BackupOnAutoSave)
             Backup();
