@@ -12,6 +12,7 @@
 #include "store/ModelArchive.h"
 #include "store/archive/BookmarkFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,7 +66,9 @@ CRodoRuveDoc::CRodoRuveDoc(CDocumentServices services)
 }
 
 CRodoRuveDoc::~CRodoRuveDoc() {
-    StopWatching();
+    if (m_watcher)
+        QObject::disconnect(m_watcher.get(), nullptr, nullptr, nullptr);
+    m_watcher.reset();
     m_preselectedConnection.disconnect();
     m_results.ClearResults();
     m_current = nullptr;
@@ -764,7 +767,14 @@ bool CRodoRuveDoc::StartWatching() {
 }
 
 void CRodoRuveDoc::StopWatching() {
-    m_watcher.reset();
+    if (!m_watcher)
+        return;
+    // A reload answers a notification of this very watcher: it goes once its signal is over.
+    QObject::disconnect(m_watcher.get(), nullptr, nullptr, nullptr);
+    if (QCoreApplication::instance())
+        m_watcher.release()->deleteLater();
+    else
+        m_watcher.reset();
 }
 
 void CRodoRuveDoc::CheckWatchedFile() {
