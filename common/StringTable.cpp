@@ -33,6 +33,9 @@ constexpr Entry kTexts[] = {
     {160, u"Deleted Bookmarks"},
     {161, u"Import"},
     {162, u"Export"},
+    {181, u"Backup and update the bookmark file?\n\nBookmark file location:\n%1\n\nClick Yes to "
+          u"backup and update the bookmark file (recommended.)\nClick No to update the bookmark "
+          u"file without a backup.\nClick Cancel to neither update or open the bookmark file."},
     {182, u"The bookmark file was created with a newer version of Tessel.\n\nPlease use a more "
           u"recent version of Tessel."},
     {206, u"New Highlight"},
@@ -48,7 +51,12 @@ constexpr Entry kTexts[] = {
     {235, u"Urgent 2"},
     {236, u"Contrast"},
     {237, u"Passion"},
+    {256, u"My Internet Bookmarks"},
+    {257, u"Attached is my Tessel bookmark file. Open it with Tessel to see the bookmarks."},
+    {259, u"Attached are my Internet bookmarks as a web page, made with Tessel. Open it in any "
+          u"web browser."},
     {260, u"Proprietary Format (*.tpf)|*.tpf||"},
+    {261, u"%1\n\nThis file has been modified.\nDo you want to reload it?"},
     {282, u"The end of the file has been reached, start the search from the beginning?"},
     {284, u"The bookmark file '%1' failed to automatically open at startup."},
     {285, u"Restoring this backup will overwrite the original:\n\n%1\n\nClick Yes to restore."},
@@ -108,6 +116,7 @@ constexpr Entry kTexts[] = {
     {333, u"Tessel recommends to apply changes to %1!d! bookmarks.\n\nRecommendations are based "
           u"on results that are consistent over several days to avoid temporary website "
           u"faults.\n\nWould you like to move them to the top of the list?"},
+    {339, u"-Backup"},
     {341, u"100%\n125%\n150%\n175%\n200%\n225%\n250%\n275%\n300%"},
     {342, u"Text Files (*.txt)|*.txt||"},
     {344, u"Invalid range. The maximum can't be greater than the minimum."},
@@ -117,6 +126,7 @@ constexpr Entry kTexts[] = {
     {348, u"All folders are currently automatically sorted by folder name. To manually sort "
           u"folders please turn off automatic folder sorting in Options."},
     {349, u"%1 folder only\n%1 and subfolders\nAll folders"},
+    {350, u"Backup failed."},
     {352, u"The result has been consistent over several days."},
     {353, u"<Default>"},
     {354, u"No compression\nQuick compression\nMedium compression\nHigh (slow) compression"},

@@ -1,0 +1,125 @@
+#include "cli/DocumentCommands.h"
+
+#include "app/OptionsSheet.h"
+#include "app/PortablePathResolver.h"
+#include "app/SettingsStoreChooser.h"
+#include "store/DocumentFile.h"
+#include "store/DocumentJson.h"
+#include "store/RodoRuveDoc.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+int Usage(QTextStream& err) {
+    err << "usage: tesselcli dump FILE [--password-file F]\n"
+           "       tesselcli create FILE --from JSON [--level N] [--password-file F]\n"
+           "       tesselcli backup FILE\n";
+    return 2;
+}
+
+} // namespace
+
+int RunDocumentCommand(const QStringList& args) {
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QString command = args.value(0);
+    QString file;
+    QString passwordFile;
+    QString from;
+    int level = -1;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&](QString& target) {
+            if (i + 1 >= args.size())
+                return false;
+            target = args[++i];
+            return true;
+        };
+        if (a == QLatin1String("--password-file")) {
+            if (!value(passwordFile))
+                return Usage(err);
+        } else if (a == QLatin1String("--from")) {
+            if (!value(from))
+                return Usage(err);
+        } else if (a == QLatin1String("--level")) {
+            QString text;
+            bool ok = false;
+            if (!value(text) || (level = text.toInt(&ok), !ok) || level < 0 || level > 9)
+                return Usage(err);
+        } else if (file.isEmpty() && !a.startsWith(QLatin1String("--"))) {
+            file = a;
+        } else {
+            return Usage(err);
+        }
+    }
+    if (file.isEmpty())
+        return Usage(err);
+    QString password;
+    QString error;
+    if (!passwordFile.isEmpty() && !ReadPasswordFile(passwordFile, password, error)) {
+        err << "tesselcli: " << error << '\n';
+        return 1;
+    }
+    const QString* passwordOrNull = passwordFile.isEmpty() ? nullptr : &password;
+
+    if (command == QLatin1String("dump")) {
+        if (!from.isEmpty() || level >= 0)
+            return Usage(err);
+        CRodoRuveDoc doc;
+        if (!LoadBookmarkFile(file, passwordOrNull, doc, error)) {
+            err << "tesselcli: " << file << ": " << error << '\n';
+            return 1;
+        }
+        out << QString::fromUtf8(DocumentJson::Dump(doc));
+        out.flush();
+        return 0;
+    }
+    if (command == QLatin1String("create")) {
+        if (from.isEmpty())
+            return Usage(err);
+        QFile json(from);
+        if (!json.open(QIODevice::ReadOnly)) {
+            err << "tesselcli: cannot read " << from << ": " << json.errorString() << '\n';
+            return 1;
+        }
+        CRodoRuveDoc doc;
+        if (!DocumentJson::Build(json.readAll(), doc, error)) {
+            err << "tesselcli: " << from << ": " << error << '\n';
+            return 1;
+        }
+        if (!SaveBookmarkFile(file, passwordOrNull, doc, error, level)) {
+            err << "tesselcli: " << file << ": " << error << '\n';
+            return 1;
+        }
+        return 0;
+    }
+    if (command == QLatin1String("backup")) {
+        if (!from.isEmpty() || level >= 0 || passwordOrNull)
+            return Usage(err);
+        const QFileInfo info(file);
+        if (!info.isFile()) {
+            err << "tesselcli: " << file << ": no such file\n";
+            return 1;
+        }
+        const QString programFolder = QCoreApplication::applicationDirPath();
+        CSettingsStoreChoice choice = CSettingsStoreChooser::Choose(programFolder, false);
+        COptionsSheet options(*choice.store, choice.portable);
+        options.Load();
+        const CPortablePathResolver resolver(programFolder);
+        CDocumentServices services;
+        services.Options = &options;
+        services.PortablePaths = choice.portable ? &resolver : nullptr;
+        CRodoRuveDoc doc(services);
+        doc.SetPathName(info.absoluteFilePath());
+        if (!doc.Backup()) {
+            err << "tesselcli: " << file << ": the backup failed\n";
+            return 1;
+        }
+        return 0;
+    }
+    return Usage(err);
+}

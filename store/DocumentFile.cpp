@@ -1,0 +1,87 @@
+#include "store/DocumentFile.h"
+
+#include "common/PasswordProvider.h"
+#include "common/Prompter.h"
+#include "common/StringTable.h"
+#include "store/RodoRuveDoc.h"
+
+#include <QFile>
+
+namespace {
+
+// Gives the password once; asked again means the password was wrong.
+class COncePassword : public IPasswordProvider {
+public:
+    explicit COncePassword(const QString* password) : m_password(password) {}
+    std::optional<QString> AskPassword(Purpose, const QString&, int attempt) override {
+        ++asked;
+        if (!m_password || attempt > 1)
+            return std::nullopt;
+        return *m_password;
+    }
+    int asked = 0;
+
+private:
+    const QString* m_password;
+};
+
+// Answers nothing; remembers the messages shown.
+class CSilentPrompter : public IPrompter {
+public:
+    PromptAnswer Ask(int messageId, const QStringList&, PromptButtons buttons,
+                     PromptIcon) override {
+        shown.append(messageId);
+        return buttons == PromptButtons::Ok ? PromptAnswer::Ok : PromptAnswer::Cancel;
+    }
+    PromptAnswer AskText(const QString&, PromptButtons buttons, PromptIcon) override {
+        return buttons == PromptButtons::Ok ? PromptAnswer::Ok : PromptAnswer::Cancel;
+    }
+    QList<int> shown;
+};
+
+} // namespace
+
+bool LoadBookmarkFile(const QString& path, const QString* password, CRodoRuveDoc& doc,
+                      QString& error) {
+    COncePassword passwords(password);
+    CSilentPrompter prompter;
+    if (doc.ReadFile(path, &passwords, &prompter, error))
+        return true;
+    if (prompter.shown.contains(293))
+        error = QStringLiteral("Incorrect master password.");
+    else if (error.isEmpty() && passwords.asked > 0)
+        error = QStringLiteral("The file is protected: its master password is needed.");
+    else if (error.isEmpty())
+        error = QStringLiteral("The file is not a bookmark file of a known version.");
+    error.replace(u'\n', u' ');
+    return false;
+}
+
+bool SaveBookmarkFile(const QString& path, const QString* password, CRodoRuveDoc& doc,
+                      QString& error, int compressLevel) {
+    if (password) {
+        doc.SetMasterDigest(CDigest::OfPassword(*password));
+        doc.SetProtected(true);
+    }
+    const int level = compressLevel < 0 ? 1 : std::min(compressLevel, 9);
+    if (!doc.WriteFile(path, level, error)) {
+        if (error.isEmpty())
+            error = QStringLiteral("Failed to save document.");
+        return false;
+    }
+    return true;
+}
+
+bool ReadPasswordFile(const QString& path, QString& password, QString& error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error =
+            QStringLiteral("Cannot read the password file %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    QByteArray line = file.readLine(1 << 20);
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    password = QString::fromUtf8(line);
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class CRodoRuveDoc;
+
+// The whole document as JSON (the form of "tesselcli dump" and "tesselcli create").
+//
+// Keys: contentVersion, headerVersion, protected, digest, currentFolder and preselectedFolder
+// (root index then child indexes down the tree; "trash" for Deleted Bookmarks, ["trash", i, ...]
+// below it; null for none), searchResults {sortColumn, sortAscending}, roots and trash
+// (folders: name, comment, expanded, highlight, customPosition, sortColumn, sortAscending,
+// bookmarks, folders), highlights, tags {id, name}, nextTagId, savedSearches (id, name and the
+// criteria: FindFlags, Text, Folder, StartOver, RatingMin, RatingMax, VisitsMin, VisitsMax,
+// AddedFrom, AddedTo, VisitedFrom, VisitedTo). A bookmark has every field under its own name,
+// PasswordData and CustomTextData as lower-case hex, Tags as ids, dates as {status, value} with
+// the value printed with 17 significant digits.
+namespace DocumentJson {
+QByteArray Dump(const CRodoRuveDoc& doc);
+// Fills the document from that JSON: what it leaves out takes the values of a new document
+// (nextTagId, contentVersion and headerVersion follow from the rest). False with the reason in
+// error; the document is then empty.
+bool Build(const QByteArray& json, CRodoRuveDoc& doc, QString& error);
+} // namespace DocumentJson

@@ -1,0 +1,877 @@
+#include "store/RodoRuveDoc.h"
+
+#include "app/OptionsSheet.h"
+#include "app/PortablePathResolver.h"
+#include "backup/BackupFiles.h"
+#include "common/FileChooser.h"
+#include "common/PasswordProvider.h"
+#include "common/Prompter.h"
+#include "common/StringTable.h"
+#include "security/Blowfish.h"
+#include "security/FieldCodec.h"
+#include "store/ModelArchive.h"
+#include "store/archive/BookmarkFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <vector>
+
+// ---------------------------------------------------------------------------------------------
+// Mail
+
+QStringList CXdgEmailSender::Arguments(const CMessage& m) {
+    QStringList args;
+    args << QStringLiteral("--utf8") << QStringLiteral("--subject") << m.Subject
+         << QStringLiteral("--body") << m.Body;
+    if (!m.AttachmentPath.isEmpty())
+        args << QStringLiteral("--attach") << m.AttachmentPath;
+    return args;
+}
+
+bool CXdgEmailSender::Send(const CMessage& message, QString& error) {
+    QProcess process;
+    process.setProgram(m_program);
+    process.setArguments(Arguments(message));
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForStarted(10000)) {
+        error = QStringLiteral("Unable to load mail system support.");
+        return false;
+    }
+    // xdg-email returns once the mail program has the message.
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        error = QStringLiteral("Send Mail failed to send message.");
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction and the model
+
+CRodoRuveDoc::CRodoRuveDoc(CDocumentServices services)
+    : m_services(services), m_results(StringTable::Text(159)), m_trash(StringTable::Text(160)) {
+    m_results.Capabilities = FolderCaps::SearchResults;
+    m_trash.Capabilities = FolderCaps::Trash;
+    m_trash.SetUrlIndex(&m_urls);
+    m_results.SetUrlIndex(&m_urls);
+}
+
+CRodoRuveDoc::~CRodoRuveDoc() {
+    if (m_watcher)
+        QObject::disconnect(m_watcher.get(), nullptr, nullptr, nullptr);
+    m_watcher.reset();
+    m_preselectedConnection.disconnect();
+    m_results.ClearResults();
+    m_current = nullptr;
+    m_preselected = nullptr;
+    for (qsizetype i = m_roots.size() - 1; i >= 0; --i)
+        delete m_roots[i];
+    m_roots.clear();
+    m_trash.RemoveContents(nullptr);
+    m_urls.RemoveAll();
+}
+
+void CRodoRuveDoc::AddRoot(CRodoRuveFolder* folder) {
+    if (!folder)
+        return;
+    folder->Parent = nullptr;
+    folder->SetUrlIndex(&m_urls);
+    m_roots.append(folder);
+}
+
+void CRodoRuveDoc::DeleteRoots() {
+    SetCurrentFolder(nullptr);
+    SetPreselectedFolder(nullptr);
+    m_results.ClearResults();
+    for (qsizetype i = m_roots.size() - 1; i >= 0; --i)
+        delete m_roots[i];
+    m_roots.clear();
+}
+
+void CRodoRuveDoc::SetCurrentFolder(CRodoRuveFolder* folder) {
+    if (folder == &m_results)
+        return;
+    m_current = folder;
+    CurrentFolderChanged(folder);
+}
+
+void CRodoRuveDoc::SetPreselectedFolder(CRodoRuveFolder* folder) {
+    m_preselectedConnection.disconnect();
+    m_preselected = folder;
+    if (folder)
+        m_preselectedConnection =
+            folder->FolderDestroyed.connect([this](CRodoRuveFolder* destroyed, CQzEventArgs&) {
+                OnPreselectedDestroyed(destroyed);
+            });
+}
+
+void CRodoRuveDoc::OnPreselectedDestroyed(CRodoRuveFolder* folder) {
+    if (folder != m_preselected)
+        return;
+    m_preselectedConnection.disconnect();
+    m_preselected = nullptr;
+    m_searches.RemoveSearchesScopedTo(folder);
+}
+
+void CRodoRuveDoc::SetPathName(const QString& path) {
+    m_path = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    m_title = m_path;
+    if (!m_path.isEmpty() && m_services.PortablePaths && m_services.Options &&
+        m_services.Options->IsPortable()) {
+        const QString relative =
+            m_services.PortablePaths->MakeRelative(m_path, CPortablePathResolver::Kind::File);
+        if (!relative.isEmpty())
+            m_title = QStringLiteral("%1 [%2]").arg(m_path, relative);
+    }
+}
+
+QString CRodoRuveDoc::DisplayName() const {
+    if (!m_path.isEmpty())
+        return m_path;
+    if (!m_title.isEmpty())
+        return m_title;
+    return StringTable::Text(StringTable::Untitled);
+}
+
+void CRodoRuveDoc::Report(const QString& text) const {
+    if (m_services.Prompter)
+        m_services.Prompter->AskText(text, PromptButtons::Ok, PromptIcon::Error);
+}
+
+int CRodoRuveDoc::CompressLevel() const {
+    return m_services.Options ? m_services.Options->CompressLvl : COptionsValues().CompressLvl;
+}
+
+CBackupSettings CRodoRuveDoc::BackupSettings() const {
+    CBackupSettings s;
+    if (m_services.Options) {
+        s.maxBackups = m_services.Options->MaxBackups;
+        s.backupToMethod = m_services.Options->BackupToMethod;
+        s.backupStaticPath = m_services.Options->BackupStaticPath;
+    }
+    return s;
+}
+
+void CRodoRuveDoc::ForEachBookmark(const std::function<void(CRodoRuveItem&)>& f,
+                                   bool firstRootOnly) const {
+    std::function<void(const CRodoRuveFolder&)> walk = [&](const CRodoRuveFolder& folder) {
+        for (CRodoRuveItem* b : folder.Bookmarks)
+            f(*b);
+        for (const CRodoRuveFolder* sub : folder.Folders)
+            walk(*sub);
+    };
+    if (firstRootOnly) {
+        if (FirstRoot())
+            walk(*FirstRoot());
+    } else {
+        for (const CRodoRuveFolder* root : m_roots)
+            walk(*root);
+    }
+    walk(m_trash);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The archive
+
+namespace {
+
+void CollectFolders(CRodoRuveFolder* folder, QSet<const CRodoRuveFolder*>& out) {
+    out.insert(folder);
+    for (CRodoRuveFolder* sub : folder->Folders)
+        CollectFolders(sub, out);
+}
+
+} // namespace
+
+QByteArray CRodoRuveDoc::WriteArchive() const {
+    // References to folders are written only when the folder is part of the document.
+    QSet<const CRodoRuveFolder*> tree;
+    for (CRodoRuveFolder* root : m_roots)
+        CollectFolders(root, tree);
+    CollectFolders(const_cast<CTrashFolder*>(&m_trash), tree);
+    auto inTree = [&](CRodoRuveFolder* f) { return f && tree.contains(f) ? f : nullptr; };
+
+    ModelArchive::CDocumentRecord d;
+    d.CurrentFolder = inTree(m_current);
+    d.ContentVersion = ContentVersion;
+    d.ResultsSort = Records::EncodeResultsSort(m_results.SortColumn, m_results.SortAscending);
+    d.Roots = m_roots;
+    d.Preselected = inTree(m_preselected);
+    for (int i = 0; i < m_highlights.Count(); ++i)
+        d.Highlights.append(m_highlights.At(i));
+    d.MasterPassword.Digest = m_digest.Words;
+    d.Deleted.Fields = ModelArchive::ToFields(m_trash);
+    d.Deleted.Bookmarks = m_trash.Bookmarks;
+    d.Deleted.Folders = m_trash.Folders;
+    for (CTagItem* tag : m_tags.Tags())
+        d.Tags.append(tag);
+    // The saved searches in id order, so that the same document always gives the same bytes.
+    QList<CSavedSearchItem*> searches = m_searches.SavedSearches();
+    std::sort(searches.begin(), searches.end(),
+              [](const CSavedSearchItem* a, const CSavedSearchItem* b) { return a->Id < b->Id; });
+    // A search limited to a folder that is gone is written without folder.
+    std::vector<std::pair<CSavedSearchItem*, CRodoRuveFolder*>> dropped;
+    for (CSavedSearchItem* s : searches) {
+        if (s->Finder.Folder && !tree.contains(s->Finder.Folder)) {
+            dropped.emplace_back(s, s->Finder.Folder);
+            s->Finder.Folder = nullptr;
+        }
+    }
+    d.SavedSearches = searches;
+    CArchiveWriter ar(ModelArchive::Registry());
+    try {
+        Records::WriteDocument(ar, d);
+    } catch (...) {
+        for (auto& [s, f] : dropped)
+            s->Finder.Folder = f;
+        throw;
+    }
+    for (auto& [s, f] : dropped)
+        s->Finder.Folder = f;
+    return ar.TakeData();
+}
+
+struct CReadState {
+    ModelArchive::CDocumentRecord Record;
+};
+
+void CRodoRuveDoc::ReadArchive(const QByteArray& archive) {
+    DeleteContents();
+    if (archive.isEmpty())
+        CArchiveReader::Fail(CArchiveException::Cause::BadFormat, "the file holds no bookmarks");
+    try {
+        CArchiveReader ar(ModelArchive::Registry(), archive);
+        CReadState state;
+        Records::ReadDocument(ar, state.Record);
+        AfterRead(ar, state);
+    } catch (...) {
+        DeleteContents();
+        throw;
+    }
+}
+
+void CRodoRuveDoc::AfterRead(CArchiveReader& ar, CReadState& state) {
+    ModelArchive::CDocumentRecord& d = state.Record;
+    m_loadedContentVersion = d.ContentVersion;
+    int column = 0;
+    bool ascending = true;
+    if (Records::DecodeResultsSort(d.ResultsSort, column, ascending)) {
+        m_results.SortColumn = column;
+        m_results.SortAscending = ascending;
+    }
+    for (CRodoRuveFolder* root : d.Roots)
+        if (root)
+            AddRoot(ar.Adopt(root));
+    if (m_roots.isEmpty())
+        CArchiveReader::Fail(CArchiveException::Cause::BadFormat, "the file holds no root folder");
+    m_roots.first()->Capabilities = FolderCaps::Root;
+
+    // A file whose current folder was Deleted Bookmarks holds that folder at the head as an
+    // ordinary folder; the Deleted Bookmarks record refers to its bookmarks and subfolders
+    // again. They move into the Deleted Bookmarks folder and the head folder is dropped.
+    CRodoRuveFolder* head = d.CurrentFolder;
+    bool headIsTrash = false;
+    if (d.HasDeleted) {
+        ModelArchive::FromFields(d.Deleted.Fields, m_trash);
+        if (head && ar.Owns(head) && head->Bookmarks == d.Deleted.Bookmarks &&
+            head->Folders == d.Deleted.Folders &&
+            ModelArchive::ToFields(*head) == d.Deleted.Fields) {
+            headIsTrash = true;
+            for (CRodoRuveItem* b : head->Bookmarks)
+                b->Parent = &m_trash;
+            for (CRodoRuveFolder* f : head->Folders)
+                f->Parent = &m_trash;
+            m_trash.Bookmarks = head->Bookmarks;
+            m_trash.Folders = head->Folders;
+            head->Bookmarks.clear();
+            head->Folders.clear();
+        } else {
+            ModelArchive::AdoptInto(ar, m_trash, d.Deleted.Bookmarks, d.Deleted.Folders);
+        }
+    }
+    m_trash.Capabilities = FolderCaps::Trash;
+
+    QSet<const CRodoRuveFolder*> tree;
+    for (CRodoRuveFolder* root : m_roots)
+        CollectFolders(root, tree);
+    CollectFolders(&m_trash, tree);
+    auto inTree = [&](CRodoRuveFolder* f) { return f && tree.contains(f) ? f : nullptr; };
+    SetCurrentFolder(headIsTrash ? &m_trash : inTree(head));
+    SetPreselectedFolder(inTree(d.Preselected));
+
+    if (d.HasHighlights) {
+        std::vector<std::unique_ptr<CHighlightItem>> items;
+        for (CHighlightItem* h : d.Highlights)
+            if (h)
+                items.emplace_back(ar.Adopt(h));
+        m_highlights.ReplaceAll(std::move(items));
+    }
+    if (d.HasMasterPassword)
+        m_digest.Words = d.MasterPassword.Digest;
+    if (d.HasTags) {
+        std::vector<std::unique_ptr<CTagItem>> tags;
+        for (CTagItem* t : d.Tags)
+            if (t)
+                tags.emplace_back(ar.Adopt(t));
+        m_tags.ReplaceAll(std::move(tags));
+    }
+    if (d.HasSavedSearches) {
+        m_searches.RemoveAll();
+        for (CSavedSearchItem* s : d.SavedSearches) {
+            if (!s)
+                continue;
+            std::unique_ptr<CSavedSearchItem> owned(ar.Adopt(s));
+            owned->Finder.Folder = inTree(owned->Finder.Folder);
+            CSavedSearchMgr::NoteSavedSearchId(owned->Id);
+            m_searches.AddSavedSearch(std::move(owned));
+        }
+    }
+
+    // Every bookmark enters the URL index and names its tags through this document.
+    ForEachBookmark(
+        [this](CRodoRuveItem& b) {
+            b.Tags.Manager = &m_tags;
+            m_urls.IndexBookmark(&b);
+        },
+        false);
+}
+
+bool CRodoRuveDoc::ReadFile(const QString& path, IPasswordProvider* passwords, IPrompter* prompter,
+                            QString& error) {
+    error.clear();
+    DeleteContents();
+    BookmarkFile::KeySource keys;
+    if (passwords && prompter)
+        keys = BookmarkFile::PasswordKeySource(*passwords, *prompter, QFileInfo(path).fileName());
+    BookmarkFile::COpenResult opened;
+    try {
+        opened = BookmarkFile::OpenFile(path, keys, prompter);
+    } catch (const std::exception& e) {
+        error = QStringLiteral("Failed to open document: %1").arg(QString::fromUtf8(e.what()));
+        return false;
+    }
+    switch (opened.Status) {
+    case BookmarkFile::OpenStatus::Ok:
+        break;
+    case BookmarkFile::OpenStatus::NewerVersion:
+        error = StringTable::Text(182);
+        return false;
+    case BookmarkFile::OpenStatus::UnsupportedHeader:
+        error = QStringLiteral("The file is not a bookmark file of a known version.");
+        return false;
+    case BookmarkFile::OpenStatus::Cancelled:
+        error.clear();
+        return false;
+    case BookmarkFile::OpenStatus::FileError:
+        error = opened.Error.isEmpty() ? QStringLiteral("Failed to open document.") : opened.Error;
+        return false;
+    }
+    try {
+        ReadArchive(opened.Archive);
+    } catch (const std::exception& e) {
+        error = QStringLiteral("Failed to open document: %1").arg(QString::fromUtf8(e.what()));
+        return false;
+    }
+    m_loadedHeaderVersion = opened.HeaderVersion;
+    if (opened.HeaderVersion != 0)
+        m_loadedContentVersion = opened.ContentVersion;
+    m_protected = opened.Protected;
+    m_modified = false;
+    return true;
+}
+
+bool CRodoRuveDoc::WriteFile(const QString& path, int compressLevel, QString& error) const {
+    error.clear();
+    QByteArray archive;
+    try {
+        archive = WriteArchive();
+    } catch (const std::exception& e) {
+        error = QStringLiteral("Failed to save document: %1").arg(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return BookmarkFile::SaveArchive(path, archive, compressLevel,
+                                     m_protected ? &m_digest : nullptr, &error);
+}
+
+// ---------------------------------------------------------------------------------------------
+// File commands
+
+void CRodoRuveDoc::DeleteContents() {
+    StopWatching();
+    m_preselectedConnection.disconnect();
+    m_preselected = nullptr;
+    m_results.ClearResults();
+    m_urls.RemoveAll();
+    m_current = nullptr;
+    for (qsizetype i = m_roots.size() - 1; i >= 0; --i)
+        delete m_roots[i];
+    m_roots.clear();
+    m_trash.RemoveContents(nullptr);
+    m_urls.RemoveAll();
+    m_digest = CDigest::Initial();
+    m_highlights.Clear();
+    // The tags of another file are no names for the bookmarks of the next one.
+    m_tags.Clear();
+    m_searches.RemoveAll();
+    m_protected = false;
+    m_loadedContentVersion = 0;
+    m_loadedHeaderVersion = 0;
+    CurrentFolderChanged(nullptr);
+    UpdateAllViews(HintEmptied);
+}
+
+bool CRodoRuveDoc::OnNewDocument() {
+    DeleteContents();
+    auto* root = new CRodoRuveFolder(StringTable::Text(134));
+    AddRoot(root);
+    auto* mine = new CRodoRuveFolder(StringTable::Text(135));
+    mine->Parent = root;
+    root->Folders.append(mine);
+    SetCurrentFolder(mine);
+    SetPreselectedFolder(mine);
+    root->Capabilities = FolderCaps::Root;
+    m_highlights.Clear();
+    m_highlights.LoadDefaults();
+    m_tags.Clear();
+    m_tags.LoadDefaults();
+    m_loadedContentVersion = ContentVersion;
+    m_modified = false;
+    return true;
+}
+
+bool CRodoRuveDoc::UpgradeBackup(const QString& path) {
+    const QFileInfo info(path);
+    QString proposed = path;
+    const qsizetype dot = proposed.lastIndexOf(u'.');
+    const qsizetype slash = proposed.lastIndexOf(u'/');
+    if (dot > slash)
+        proposed.insert(dot, StringTable::Text(339));
+    else
+        proposed += StringTable::Text(339);
+    std::optional<QString> target;
+    if (m_services.Files)
+        target =
+            m_services.Files->ChooseSaveFile(QString(), QString::fromLatin1(FileFilter), proposed);
+    if (!target || target->isEmpty() || !BackupFiles::CopyReplacing(path, *target)) {
+        if (m_services.Prompter)
+            m_services.Prompter->Ask(350, PromptButtons::Ok, PromptIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+bool CRodoRuveDoc::AskUpgrade(const QString& path) {
+    for (;;) {
+        const PromptAnswer answer =
+            m_services.Prompter
+                ? m_services.Prompter->Ask(181, {QDir::toNativeSeparators(path)},
+                                           PromptButtons::YesNoCancel, PromptIcon::Question)
+                : PromptAnswer::Cancel;
+        if (answer == PromptAnswer::No)
+            return true;
+        if (answer != PromptAnswer::Yes)
+            return false;
+        if (UpgradeBackup(path))
+            return true;
+    }
+}
+
+bool CRodoRuveDoc::OnOpenDocument(const QString& pathIn) {
+    const QString path = QFileInfo(pathIn).absoluteFilePath();
+    StopWatching();
+    // The container first: the upgrade question comes before the document is emptied.
+    BookmarkFile::KeySource keys;
+    if (m_services.Passwords && m_services.Prompter)
+        keys = BookmarkFile::PasswordKeySource(*m_services.Passwords, *m_services.Prompter,
+                                               QFileInfo(path).fileName());
+    BookmarkFile::COpenResult opened;
+    try {
+        opened = BookmarkFile::OpenFile(path, keys, m_services.Prompter);
+    } catch (const std::exception& e) {
+        m_lastError = QStringLiteral("Failed to open document.");
+        DeleteContents();
+        Report(m_lastError);
+        return false;
+    }
+    if (opened.Status != BookmarkFile::OpenStatus::Ok) {
+        m_lastError = opened.Status == BookmarkFile::OpenStatus::FileError
+                          ? QStringLiteral("Failed to open document.")
+                          : QString();
+        DeleteContents();
+        if (!m_lastError.isEmpty())
+            Report(m_lastError);
+        return false;
+    }
+    const bool older = opened.ContentVersion < ContentVersion;
+    if (older && !AskUpgrade(path)) {
+        m_lastError.clear();
+        return false;
+    }
+    try {
+        ReadArchive(opened.Archive);
+    } catch (const std::exception&) {
+        m_lastError = QStringLiteral("Failed to open document.");
+        Report(m_lastError);
+        return false;
+    }
+    m_loadedHeaderVersion = opened.HeaderVersion;
+    if (opened.HeaderVersion != 0)
+        m_loadedContentVersion = opened.ContentVersion;
+    m_modified = false;
+    m_protected = opened.Protected;
+    SetPathName(path);
+    if (older) {
+        m_modified = true;
+        if (!OnSaveDocument(path)) {
+            DeleteContents();
+            SetPathName(QString());
+            m_modified = false;
+            return false;
+        }
+    }
+    if (m_services.Options && m_services.Options->WatchDoc)
+        StartWatching();
+    return true;
+}
+
+bool CRodoRuveDoc::OnSaveDocument(const QString& path) {
+    m_saving = IsWatching();
+    QString error;
+    const bool ok = WriteFile(path, CompressLevel(), error);
+    if (IsWatching() && QFileInfo(path).absoluteFilePath() == m_path)
+        m_watchedStamp = StampOf(m_path); // the document's own write is no outside change
+    m_saving = false;
+    if (!ok) {
+        m_lastError = error.isEmpty() ? QStringLiteral("Failed to save document.") : error;
+        Report(m_lastError);
+        return false;
+    }
+    m_modified = false;
+    return true;
+}
+
+bool CRodoRuveDoc::SaveTo(const QString& path, bool takePath) {
+    if (!takePath) {
+        QString error;
+        if (!WriteFile(path, CompressLevel(), error)) {
+            m_lastError = error;
+            Report(error.isEmpty() ? QStringLiteral("Failed to save document.") : error);
+            return false;
+        }
+        return true;
+    }
+    if (!OnSaveDocument(path))
+        return false;
+    const bool watching = IsWatching() || (m_services.Options && m_services.Options->WatchDoc);
+    if (QFileInfo(path).absoluteFilePath() != m_path) {
+        StopWatching();
+        SetPathName(path);
+        if (watching)
+            StartWatching();
+    }
+    return true;
+}
+
+bool CRodoRuveDoc::DoFileSave() {
+    if (m_path.isEmpty())
+        return DoSaveAs();
+    return OnSaveDocument(m_path);
+}
+
+bool CRodoRuveDoc::DoSaveAs() {
+    if (!m_services.Files)
+        return false;
+    const std::optional<QString> target = m_services.Files->ChooseSaveFile(
+        QString(), QString::fromLatin1(FileFilter),
+        m_path.isEmpty() ? StringTable::Text(StringTable::Untitled) + QStringLiteral(".tsb")
+                         : m_path);
+    if (!target || target->isEmpty())
+        return false;
+    return SaveTo(*target, true);
+}
+
+bool CRodoRuveDoc::SaveCopyAs() {
+    if (!m_services.Files)
+        return false;
+    const std::optional<QString> target =
+        m_services.Files->ChooseSaveFile(QString(), QString::fromLatin1(FileFilter), m_path);
+    if (!target || target->isEmpty())
+        return false;
+    return SaveTo(*target, false);
+}
+
+bool CRodoRuveDoc::SaveModified() {
+    if (!m_modified)
+        return true;
+    const bool saveOnExit =
+        m_services.Options ? m_services.Options->SaveOnExit : COptionsValues().SaveOnExit;
+    if (!m_path.isEmpty() && saveOnExit)
+        return DoFileSave();
+    if (!m_services.Prompter)
+        return false;
+    const PromptAnswer answer = m_services.Prompter->AskText(
+        StringTable::FormatText(QStringLiteral("Save changes to %1?"), {DisplayName()}),
+        PromptButtons::YesNoCancel, PromptIcon::Warning);
+    if (answer == PromptAnswer::Yes)
+        return DoFileSave();
+    return answer == PromptAnswer::No;
+}
+
+bool CRodoRuveDoc::EmptyTrash() {
+    if (m_trash.Bookmarks.isEmpty() && m_trash.Folders.isEmpty())
+        return false;
+    m_trash.RemoveContents(nullptr);
+    m_modified = true;
+    UpdateAllViews(HintTrashEmptied);
+    return true;
+}
+
+bool CRodoRuveDoc::CanCloseFrame() {
+    if (m_services.Options && m_services.Options->EmptyTrashOnExit)
+        EmptyTrash();
+    return SaveModified();
+}
+
+void CRodoRuveDoc::OnCloseDocument() {
+    const bool backupOnExit =
+        m_services.Options ? m_services.Options->BackupOnExit : COptionsValues().BackupOnExit;
+    if (backupOnExit && !m_path.isEmpty())
+        Backup();
+    StopWatching();
+}
+
+bool CRodoRuveDoc::CloseForExit() {
+    if (!CanCloseFrame())
+        return false;
+    OnCloseDocument();
+    return true;
+}
+
+bool CRodoRuveDoc::Backup() {
+    CBackupRestore::PathResolver resolve;
+    if (const CPortablePathResolver* r = m_services.PortablePaths)
+        resolve = [r](const QString& p) { return r->Resolve(p); };
+    CBackupRestore backup(*this, BackupSettings(), resolve);
+    return backup.Backup();
+}
+
+bool CRodoRuveDoc::AutoSave() {
+    if (m_autoSaving)
+        return false;
+    m_autoSaving = true;
+    bool saved = false;
+    const QFileInfo info(m_path);
+    // Read-only means no write permission bit for anyone (as the file attribute it stands for),
+    // whoever runs the program.
+    const bool readOnly =
+        !(info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+    if (m_modified && !m_path.isEmpty() && info.exists() && info.isFile() && !readOnly) {
+        saved = OnSaveDocument(m_path);
+        if (saved && m_services.Options && m_services.Options->BackupOnAutoSave)
+            Backup();
+    }
+    m_autoSaving = false;
+    return saved;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statistics and the master password
+
+CDocumentStatistics CRodoRuveDoc::Statistics(const CBlowfish* signedIn) const {
+    CDocumentStatistics s;
+    s.Folders = 1 + (FirstRoot() ? FirstRoot()->CountFolders() : 0);
+    s.Bookmarks = m_urls.GetBookmarkCount();
+    s.DistinctUrls = m_urls.GetCount();
+    s.Duplicates = s.Bookmarks - s.DistinctUrls;
+    if (!signedIn)
+        return s;
+    int users = 0;
+    int passwords = 0;
+    for (const auto& group : m_urls) {
+        for (const CRodoRuveItem* b : group) {
+            if (!b->UserName.isEmpty())
+                ++users;
+            QString password;
+            if (!b->PasswordData.isEmpty() &&
+                DecodeField(b->PasswordData, b->Security, signedIn, password) &&
+                !password.isEmpty())
+                ++passwords;
+        }
+    }
+    s.WithUserNames = users;
+    s.WithPasswords = passwords;
+    return s;
+}
+
+void CRodoRuveDoc::OnPassPhraseChanged(const CBlowfish& oldKey, const CBlowfish& newKey) {
+    auto reencode = [&](QByteArray& data, int security) {
+        QString text;
+        QByteArray out;
+        if (!data.isEmpty() && DecodeField(data, security, &oldKey, text) &&
+            EncodeField(text, security, &newKey, out))
+            data = out;
+    };
+    ForEachBookmark(
+        [&](CRodoRuveItem& b) {
+            if (b.Security == 0)
+                return; // level 0 uses the scramble key, not the master password
+            reencode(b.PasswordData, b.Security);
+            reencode(b.CustomTextData, b.Security);
+        },
+        true);
+    m_modified = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Watching the file
+
+CRodoRuveDoc::CStamp CRodoRuveDoc::StampOf(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return {info.lastModified().toMSecsSinceEpoch(), info.size()};
+}
+
+bool CRodoRuveDoc::StartWatching() {
+    StopWatching();
+    if (m_path.isEmpty())
+        return false;
+    QFile probe(m_path);
+    if (!probe.open(QIODevice::ReadOnly))
+        return false;
+    probe.close();
+    m_watcher = std::make_unique<QFileSystemWatcher>();
+    // The folder too: a save elsewhere replaces the file, which ends a watch on the file alone.
+    const bool ok =
+        m_watcher->addPath(m_path) | m_watcher->addPath(QFileInfo(m_path).absolutePath());
+    if (!ok) {
+        m_watcher.reset();
+        return false;
+    }
+    m_watchedStamp = StampOf(m_path);
+    m_saving = false;
+    QObject::connect(m_watcher.get(), &QFileSystemWatcher::fileChanged,
+                     [this](const QString&) { CheckWatchedFile(); });
+    QObject::connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged,
+                     [this](const QString&) { CheckWatchedFile(); });
+    return true;
+}
+
+void CRodoRuveDoc::StopWatching() {
+    if (!m_watcher)
+        return;
+    // A reload answers a notification of this very watcher: it goes once its signal is over.
+    QObject::disconnect(m_watcher.get(), nullptr, nullptr, nullptr);
+    if (QCoreApplication::instance())
+        m_watcher.release()->deleteLater();
+    else
+        m_watcher.reset();
+}
+
+void CRodoRuveDoc::CheckWatchedFile() {
+    if (!m_watcher || m_prompting)
+        return;
+    const CStamp now = StampOf(m_path);
+    if (now.Modified >= 0 && !m_watcher->files().contains(m_path))
+        m_watcher->addPath(m_path);
+    if (now == m_watchedStamp || now.Modified < 0)
+        return;
+    m_watchedStamp = now;
+    OnWatchedFileChanged(m_path);
+}
+
+void CRodoRuveDoc::OnWatchedFileChanged(const QString& path) {
+    if (!m_watcher || m_prompting)
+        return;
+    if (path.compare(m_path, Qt::CaseInsensitive) != 0)
+        return;
+    if (m_saving) {
+        m_saving = false;
+        return;
+    }
+    m_prompting = true;
+    const QString file = m_path;
+    const PromptAnswer answer =
+        m_services.Prompter ? m_services.Prompter->Ask(261, {QDir::toNativeSeparators(file)},
+                                                       PromptButtons::YesNo, PromptIcon::Question)
+                            : PromptAnswer::No;
+    if (answer == PromptAnswer::Yes) {
+        if (OnOpenDocument(file))
+            Reloaded();
+        else
+            SetPathName(QString());
+    }
+    m_prompting = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// E-mailing
+
+bool CRodoRuveDoc::EmailBookmarkFile() {
+    if (!SaveModified() || m_path.isEmpty() || !m_services.Mail)
+        return false;
+    IMailSender::CMessage message{StringTable::Text(256), StringTable::Text(257), m_path, m_title};
+    QString error;
+    if (!m_services.Mail->Send(message, error)) {
+        Report(error);
+        return false;
+    }
+    return true;
+}
+
+bool CRodoRuveDoc::EmailHtml(const std::function<QByteArray(const CRodoRuveFolder&)>& exporter) {
+    if (!SaveModified() || !m_services.Mail || !FirstRoot())
+        return false;
+    // The mail program reads the attachment after xdg-email has returned: the file stays in a
+    // private temporary folder until the next message or the end of the document.
+    m_mailDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tsbXXXXXX"));
+    if (!m_mailDir->isValid())
+        return false;
+    QString name = m_path.isEmpty() ? StringTable::Text(StringTable::Untitled)
+                                    : QFileInfo(m_path).completeBaseName();
+    name.replace(u'/', u'_');
+    const QString file = m_mailDir->filePath(name + QStringLiteral(".html"));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write("<html>\n<head>\n");
+    out.write("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n");
+    out.write("</head><body>\n");
+    if (exporter)
+        out.write(exporter(*FirstRoot()));
+    out.write("</body></html>");
+    out.close();
+    IMailSender::CMessage message{StringTable::Text(256), StringTable::Text(259), file,
+                                  name + QStringLiteral(".html")};
+    QString error;
+    if (!m_services.Mail->Send(message, error)) {
+        Report(error);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// IBackupDocument
+
+bool CRodoRuveDoc::SaveToPath() {
+    return !m_path.isEmpty() && OnSaveDocument(m_path);
+}
+
+void CRodoRuveDoc::ResetToEmpty() {
+    OnNewDocument();
+    SetPathName(QString());
+}
+
+bool CRodoRuveDoc::OpenFile(const QString& path) {
+    return OnOpenDocument(path);
+}

@@ -1,0 +1,270 @@
+#pragma once
+
+#include "backup/BackupRestore.h"
+#include "search/SavedSearch.h"
+#include "security/Digest.h"
+#include "store/BookmarkUrls.h"
+#include "store/HighlightMgr.h"
+#include "store/RodoRuveFolder.h"
+#include "store/SearchResultsFolder.h"
+#include "store/TagMgr.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <boost/signals2/connection.hpp>
+#include <boost/signals2/signal.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CBlowfish;
+class COptionsSheet;
+class CPortablePathResolver;
+class IFileChooser;
+class IPasswordProvider;
+class IPrompter;
+class QFileSystemWatcher;
+class QTemporaryDir;
+
+// Sends one message with one attachment through the desktop's mail program.
+class IMailSender {
+public:
+    struct CMessage {
+        QString Subject;
+        QString Body;
+        QString AttachmentPath;
+        QString AttachmentName; // the name the attachment is meant to show
+    };
+    virtual ~IMailSender() = default;
+    // False with the reason in error when the mail program cannot be started.
+    virtual bool Send(const CMessage& message, QString& error) = 0;
+};
+
+// "xdg-email --subject S --body B --attach FILE", started with an argument vector (no shell).
+class CXdgEmailSender : public IMailSender {
+public:
+    explicit CXdgEmailSender(QString program = QStringLiteral("xdg-email"))
+        : m_program(std::move(program)) {}
+    bool Send(const CMessage& message, QString& error) override;
+    static QStringList Arguments(const CMessage& message);
+
+private:
+    QString m_program;
+};
+
+// What the document needs of the program around it. Every member may be left empty: without a
+// prompter nothing is asked (questions count as cancelled, messages are dropped), without
+// options the defaults of the settings apply.
+struct CDocumentServices {
+    IPrompter* Prompter = nullptr;
+    IPasswordProvider* Passwords = nullptr;
+    IFileChooser* Files = nullptr;
+    COptionsSheet* Options = nullptr;
+    IMailSender* Mail = nullptr;
+    // Set in portable mode: the title then also shows the path relative to the program folder.
+    const CPortablePathResolver* PortablePaths = nullptr;
+};
+
+// The figures of the "Statistics" window.
+struct CDocumentStatistics {
+    int Folders = 0;
+    qsizetype Bookmarks = 0;
+    qsizetype DistinctUrls = 0;
+    qsizetype Duplicates = 0;
+    // Only while signed in.
+    std::optional<int> WithUserNames;
+    std::optional<int> WithPasswords;
+};
+
+// The open bookmark file: the whole bookmark model, the file's path and modified state, and the
+// file commands (new, open, save, save as, save a copy, close and exit, automatic save,
+// reloading after outside changes, e-mailing, statistics).
+class CRodoRuveDoc : public IBackupDocument {
+public:
+    static constexpr qint32 ContentVersion = 17;
+    // Hints of UpdateAllViews.
+    static constexpr int HintEmptied = 3;
+    static constexpr int HintTrashEmptied = 5;
+    static constexpr const char* FileFilter = "Tessel Files (*.tsb);;All Files (*)";
+
+    explicit CRodoRuveDoc(CDocumentServices services = {});
+    ~CRodoRuveDoc() override;
+    CRodoRuveDoc(const CRodoRuveDoc&) = delete;
+    CRodoRuveDoc& operator=(const CRodoRuveDoc&) = delete;
+
+    void SetServices(const CDocumentServices& services) { m_services = services; }
+    const CDocumentServices& Services() const { return m_services; }
+
+    // --- the model ---
+    const QList<CRodoRuveFolder*>& Roots() const { return m_roots; }
+    CRodoRuveFolder* FirstRoot() const { return m_roots.value(0); }
+    // Takes ownership of a top folder.
+    void AddRoot(CRodoRuveFolder* folder);
+    // Destroys every top folder (forgetting the current and preselected folder).
+    void DeleteRoots();
+    CTrashFolder& Trash() { return m_trash; }
+    const CTrashFolder& Trash() const { return m_trash; }
+    CSearchResultsFolder& SearchResults() { return m_results; }
+    const CSearchResultsFolder& SearchResults() const { return m_results; }
+    CBookmarkUrls& Urls() { return m_urls; }
+    const CBookmarkUrls& Urls() const { return m_urls; }
+    CHighlightMgr& Highlights() { return m_highlights; }
+    const CHighlightMgr& Highlights() const { return m_highlights; }
+    CTagMgr& Tags() { return m_tags; }
+    const CTagMgr& Tags() const { return m_tags; }
+    CSavedSearchMgr& SavedSearches() { return m_searches; }
+    const CSavedSearchMgr& SavedSearches() const { return m_searches; }
+
+    CRodoRuveFolder* CurrentFolder() const { return m_current; }
+    // The search results folder is never the current folder: setting it is ignored.
+    void SetCurrentFolder(CRodoRuveFolder* folder);
+    CRodoRuveFolder* PreselectedFolder() const { return m_preselected; }
+    // The document follows the folder's FolderDestroyed: it then forgets the folder and removes
+    // the saved searches limited to it.
+    void SetPreselectedFolder(CRodoRuveFolder* folder);
+
+    // The master password digest of the master password record (the initial words: none).
+    const CDigest& MasterDigest() const { return m_digest; }
+    void SetMasterDigest(const CDigest& digest) { m_digest = digest; }
+    bool IsProtected() const { return m_protected; }
+    void SetProtected(bool on) { m_protected = on; }
+
+    bool IsModified() const override { return m_modified; }
+    void SetModifiedFlag(bool modified = true) { m_modified = modified; }
+    QString PathName() const override { return m_path; }
+    // Stores the path (empty for none) and sets the title: the full path, in portable mode
+    // "%s [%s]" with the path relative to the program folder when there is one.
+    void SetPathName(const QString& path);
+    QString Title() const { return m_title; }
+    // The name the save question shows: the path, else the title, else "Untitled".
+    QString DisplayName() const;
+
+    // What the last read found.
+    qint32 LoadedContentVersion() const { return m_loadedContentVersion; }
+    int LoadedHeaderVersion() const { return m_loadedHeaderVersion; }
+    // Why the last read or write failed.
+    QString LastError() const { return m_lastError; }
+
+    // Views are told of changes with a hint (3 emptied, 5 Deleted Bookmarks emptied).
+    boost::signals2::signal<void(int hint)> UpdateAllViews;
+    // The file was reloaded after an outside change.
+    boost::signals2::signal<void()> Reloaded;
+    // The current folder changed (the find bar follows it).
+    boost::signals2::signal<void(CRodoRuveFolder*)> CurrentFolderChanged;
+
+    // --- the archive ---
+    // The document record of content version 17.
+    QByteArray WriteArchive() const;
+    // Empties the document and reads a document record; throws CArchiveException for a
+    // damaged archive, after emptying the document again. An archive without root folder
+    // fails too. The first root gets capabilities 0x7D; the URL index holds every bookmark.
+    void ReadArchive(const QByteArray& archive);
+
+    // Reads a bookmark file into the document (header, password, body, record). The document is
+    // empty when it fails; error tells why (empty after a cancelled password prompt or an
+    // unsupported header). The file is never written.
+    bool ReadFile(const QString& path, IPasswordProvider* passwords, IPrompter* prompter,
+                  QString& error);
+    // Writes the document to a file through the safe save at the compression level, protected
+    // when the document is.
+    bool WriteFile(const QString& path, int compressLevel, QString& error) const;
+
+    // --- the file commands ---
+    void DeleteContents();
+    bool OnNewDocument();
+    // Reads the file (asking to upgrade and back up a file of an older version, which is then
+    // rewritten at once), then watches it when WatchDoc is on. The path becomes the document's.
+    bool OnOpenDocument(const QString& path);
+    // Writes the file; the document's own write is not taken for an outside change.
+    bool OnSaveDocument(const QString& path);
+    // "Save": asks for a name when the document has none.
+    bool DoFileSave();
+    // "Save as": asks for a name, writes, takes the new path.
+    bool DoSaveAs();
+    // "Save a copy as": writes under a chosen name; path, title and modified flag stay.
+    bool SaveCopyAs();
+    bool SaveModified() override;
+    // Exit, in order: CanCloseFrame (empties Deleted Bookmarks with EmptyTrashOnExit, then the
+    // save question), then OnCloseDocument (backup with BackupOnExit). False when cancelled.
+    bool CanCloseFrame();
+    void OnCloseDocument();
+    bool CloseForExit();
+    // The automatic save: only a modified document with a path whose file exists and is
+    // writable; a backup follows with BackupOnAutoSave. Whether a save was made.
+    bool AutoSave();
+    // "Empty Deleted Bookmarks".
+    bool EmptyTrash();
+    // The backup of the file with the backup settings (saving unsaved changes first).
+    bool Backup();
+
+    // The statistics figures; the password lines only with the sign-in context (signed in).
+    CDocumentStatistics Statistics(const CBlowfish* signedIn) const;
+    // The master password changed: the password fields of the bookmarks below the first root
+    // and in Deleted Bookmarks are re-encoded from the old key to the new one.
+    void OnPassPhraseChanged(const CBlowfish& oldKey, const CBlowfish& newKey);
+
+    // --- watching the file ---
+    bool StartWatching();
+    void StopWatching();
+    bool IsWatching() const { return m_watcher != nullptr; }
+    // A change of the watched path was noticed: asks message 261 and reloads on Yes. The
+    // document's own saves and unchanged files are ignored.
+    void OnWatchedFileChanged(const QString& path);
+
+    // --- e-mailing ---
+    bool EmailBookmarkFile();
+    // The HTML page of the first root folder; exporter writes the bookmark list (UTF-8).
+    bool EmailHtml(const std::function<QByteArray(const CRodoRuveFolder&)>& exporter);
+
+    // --- IBackupDocument ---
+    bool SaveToPath() override;
+    void ResetToEmpty() override;
+    bool OpenFile(const QString& path) override;
+
+private:
+    struct CStamp {
+        qint64 Modified = -1;
+        qint64 Size = -1;
+        bool operator==(const CStamp&) const = default;
+    };
+    static CStamp StampOf(const QString& path);
+    void CheckWatchedFile();
+    bool AskUpgrade(const QString& path);
+    bool UpgradeBackup(const QString& path);
+    void AfterRead(class CArchiveReader& ar, struct CReadState& state);
+    void Report(const QString& text) const;
+    bool SaveTo(const QString& path, bool takePath);
+    int CompressLevel() const;
+    CBackupSettings BackupSettings() const;
+    void ForEachBookmark(const std::function<void(CRodoRuveItem&)>& f, bool firstRootOnly) const;
+    void OnPreselectedDestroyed(CRodoRuveFolder* folder);
+
+    CDocumentServices m_services;
+    QList<CRodoRuveFolder*> m_roots;
+    CBookmarkUrls m_urls;
+    CSearchResultsFolder m_results;
+    CTrashFolder m_trash;
+    CHighlightMgr m_highlights;
+    CTagMgr m_tags;
+    CSavedSearchMgr m_searches;
+    CDigest m_digest = CDigest::Initial();
+    CRodoRuveFolder* m_current = nullptr;
+    CRodoRuveFolder* m_preselected = nullptr;
+    boost::signals2::scoped_connection m_preselectedConnection;
+    bool m_protected = false;
+    bool m_modified = false;
+    QString m_path;
+    QString m_title;
+    qint32 m_loadedContentVersion = 0;
+    int m_loadedHeaderVersion = 0;
+    QString m_lastError;
+
+    std::unique_ptr<QFileSystemWatcher> m_watcher;
+    CStamp m_watchedStamp;
+    bool m_saving = false;
+    bool m_prompting = false;
+    bool m_autoSaving = false;
+    std::unique_ptr<QTemporaryDir> m_mailDir;
+};

@@ -1,0 +1,504 @@
+// The bookmark document: opening with the upgrade question, saving, the save question, exit,
+// automatic save, title, re-encoding, statistics, watching and mail.
+#include "DocumentTestFiles.h"
+
+#include "app/IniSettingsStore.h"
+#include "app/OptionsSheet.h"
+#include "app/PortablePathResolver.h"
+#include "security/Blowfish.h"
+#include "security/FieldCodec.h"
+#include "store/DocumentFile.h"
+#include "support/Fakes.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace doctest;
+
+namespace {
+
+class FakeMail : public IMailSender {
+public:
+    bool Send(const CMessage& message, QString& error) override {
+        sent.push_back(message);
+        attachmentBytes.push_back(ReadAll(message.AttachmentPath));
+        if (fail)
+            error = QStringLiteral("Send Mail failed to send message.");
+        return !fail;
+    }
+    std::vector<CMessage> sent;
+    std::vector<QByteArray> attachmentBytes;
+    bool fail = false;
+};
+
+class DocumentTest : public ::testing::Test {
+protected:
+    DocumentTest() : store(dir.filePath(QStringLiteral("settings.ini"))), options(store, false) {
+        services.Prompter = &prompter;
+        services.Passwords = &passwords;
+        services.Files = &files;
+        services.Options = &options;
+        services.Mail = &mail;
+    }
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    // A saved file with a few bookmarks.
+    QString SavedFile(const QString& name) {
+        CRodoRuveDoc doc;
+        FillFullDocument(doc);
+        QString error;
+        EXPECT_TRUE(SaveBookmarkFile(Path(name), nullptr, doc, error));
+        return Path(name);
+    }
+
+    QTemporaryDir dir;
+    CIniSettingsStore store;
+    COptionsSheet options;
+    ScriptedPrompter prompter;
+    ScriptedPasswordProvider passwords;
+    ScriptedFileChooser files;
+    FakeMail mail;
+    CDocumentServices services;
+};
+
+TEST_F(DocumentTest, OldFileAnsweredNoIsRewrittenAtOnceAndOpenUnmodified) {
+    CRodoRuveDoc source;
+    FillFullDocument(source);
+    const QString path = Path(QStringLiteral("old.tsb"));
+    ASSERT_TRUE(WriteAll(path, OldArchive(source, 12)));
+    prompter.Then(PromptAnswer::No);
+    CRodoRuveDoc doc(services);
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].messageId, 181);
+    EXPECT_TRUE(prompter.asked[0].text.contains(path));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.PathName(), path);
+    EXPECT_TRUE(ReadAll(path).startsWith("QMVTE:KD\x04"));
+    CRodoRuveDoc again;
+    QString error;
+    ASSERT_TRUE(LoadBookmarkFile(path, nullptr, again, error));
+    EXPECT_EQ(again.LoadedContentVersion(), 17);
+    EXPECT_EQ(again.Urls().GetBookmarkCount(), 5);
+}
+
+TEST_F(DocumentTest, UpgradeBackupAndItsFailure) {
+    CRodoRuveDoc source;
+    FillFullDocument(source);
+    const QString path = Path(QStringLiteral("old.file.tsb"));
+    const QByteArray old = HeaderVersion3File(OldArchive(source, 9));
+    ASSERT_TRUE(WriteAll(path, old));
+    // Yes, the dialog is cancelled: 350, then 181 again; Cancel: nothing opened or written.
+    prompter.Then(PromptAnswer::Yes).Then(PromptAnswer::Ok).Then(PromptAnswer::Cancel);
+    files.answers.push_back(std::nullopt);
+    CRodoRuveDoc doc(services);
+    EXPECT_FALSE(doc.OnOpenDocument(path));
+    ASSERT_EQ(prompter.asked.size(), 3u);
+    EXPECT_EQ(prompter.asked[1].messageId, 350);
+    EXPECT_EQ(prompter.asked[2].messageId, 181);
+    EXPECT_EQ(ReadAll(path), old);
+    // Yes with a backup name: the old bytes are kept there, the file is updated.
+    prompter.asked.clear();
+    prompter.Then(PromptAnswer::Yes);
+    const QString backup = Path(QStringLiteral("old.file-Backup.tsb"));
+    files.answers.push_back(backup);
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_EQ(ReadAll(backup), old);
+    EXPECT_NE(ReadAll(path), old);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(DocumentTest, FailedOpenLeavesTheDocumentEmptyAndTheFileAlone) {
+    const QString path = Path(QStringLiteral("bad.tsb"));
+    const QByteArray bytes = BookmarkFile::BuildFile(QByteArray("not an archive"), 1);
+    ASSERT_TRUE(WriteAll(path, bytes));
+    CRodoRuveDoc doc(services);
+    doc.OnNewDocument();
+    prompter.answerOkWhenEmpty = true;
+    EXPECT_FALSE(doc.OnOpenDocument(path));
+    EXPECT_TRUE(doc.Roots().isEmpty());
+    EXPECT_TRUE(doc.PathName().isEmpty());
+    EXPECT_EQ(ReadAll(path), bytes);
+    ASSERT_FALSE(prompter.asked.empty());
+    EXPECT_EQ(prompter.asked.back().icon, PromptIcon::Error);
+}
+
+TEST_F(DocumentTest, SaveQuestion) {
+    const struct {
+        const char* name;
+        bool modified;
+        bool hasPath;
+        bool saveOnExit;
+        std::optional<PromptAnswer> answer; // none: no question expected
+        bool result;
+        bool saved;
+    } cases[] = {
+        {"unmodified", false, true, false, std::nullopt, true, false},
+        {"save on exit", true, true, true, std::nullopt, true, true},
+        {"untitled asks", true, false, true, PromptAnswer::No, true, false},
+        {"yes saves", true, true, false, PromptAnswer::Yes, true, true},
+        {"no drops", true, true, false, PromptAnswer::No, true, false},
+        {"cancel stops", true, true, false, PromptAnswer::Cancel, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.asked.clear();
+        options.SaveOnExit = c.saveOnExit;
+        CRodoRuveDoc doc(services);
+        doc.OnNewDocument();
+        const QString path = Path(QString::fromLatin1(c.name) + QStringLiteral(".tsb"));
+        if (c.hasPath)
+            doc.SetPathName(path);
+        doc.SetModifiedFlag(c.modified);
+        if (c.answer)
+            prompter.Then(*c.answer);
+        EXPECT_EQ(doc.SaveModified(), c.result);
+        EXPECT_EQ(prompter.asked.size(), c.answer ? 1u : 0u);
+        if (c.answer && !c.hasPath) {
+            EXPECT_EQ(prompter.asked[0].text, QStringLiteral("Save changes to Untitled?"));
+        }
+        EXPECT_EQ(QFile::exists(path), c.saved);
+        EXPECT_EQ(doc.IsModified(), c.modified && !c.saved);
+    }
+}
+
+TEST_F(DocumentTest, ExitEmptiesDeletedBookmarksOnlyWhenItHoldsSomething) {
+    options.EmptyTrashOnExit = true;
+    options.BackupOnExit = false;
+    CRodoRuveDoc doc(services);
+    doc.OnNewDocument();
+    EXPECT_TRUE(doc.CloseForExit());
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(prompter.asked.empty());
+
+    AddBookmark(&doc.Trash(), QStringLiteral("gone"), QStringLiteral("http://gone/"));
+    doc.SetPathName(Path(QStringLiteral("exit.tsb")));
+    options.SaveOnExit = true;
+    EXPECT_TRUE(doc.CloseForExit());
+    EXPECT_TRUE(doc.Trash().Bookmarks.isEmpty());
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("exit.tsb"))));
+}
+
+TEST_F(DocumentTest, BackupOnExitMakesTheFirstNumberedBackup) {
+    options.BackupOnExit = true;
+    const QString path = SavedFile(QStringLiteral("b.tsb"));
+    CRodoRuveDoc doc(services);
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_TRUE(doc.CloseForExit());
+    EXPECT_EQ(ReadAll(path + QStringLiteral(".BAK1")), ReadAll(path));
+}
+
+TEST_F(DocumentTest, SaveThatRunsOutOfSpaceKeepsTheOldFile) {
+    const QString path = SavedFile(QStringLiteral("keep.tsb"));
+    const QByteArray old = ReadAll(path);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Files may grow to 4 KB only: the write of the big document fails half-way.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        CRodoRuveDoc doc;
+        doc.OnNewDocument();
+        for (int i = 0; i < 20000; ++i)
+            AddBookmark(doc.FirstRoot(), QString::number(i * 7919), QString::number(i * 104729));
+        QString error;
+        _exit(doc.WriteFile(path, 0, error) ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(ReadAll(path), old);
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("keep*")}, QDir::Files),
+              QStringList({QStringLiteral("keep.tsb")}));
+}
+
+TEST_F(DocumentTest, SaveKilledHalfWayKeepsTheOldFile) {
+    const QString path = SavedFile(QStringLiteral("killed.tsb"));
+    const QByteArray old = ReadAll(path);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        BookmarkFile::WriteFileSafely(path, [](QIODevice& out) {
+            out.write(QByteArray(100000, 'x'));
+            raise(SIGKILL);
+            return true;
+        });
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(ReadAll(path), old);
+    CRodoRuveDoc doc;
+    QString error;
+    EXPECT_TRUE(LoadBookmarkFile(path, nullptr, doc, error));
+}
+
+TEST_F(DocumentTest, FailedSaveReportsAndStaysModified) {
+    CRodoRuveDoc doc(services);
+    doc.OnNewDocument();
+    doc.SetModifiedFlag();
+    prompter.Then(PromptAnswer::Ok);
+    EXPECT_FALSE(doc.OnSaveDocument(Path(QStringLiteral("no/such/folder/x.tsb"))));
+    EXPECT_TRUE(doc.IsModified());
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].icon, PromptIcon::Error);
+}
+
+TEST_F(DocumentTest, AutomaticSave) {
+    const QString path = SavedFile(QStringLiteral("auto.tsb"));
+    CRodoRuveDoc doc(services);
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_FALSE(doc.AutoSave()); // unmodified
+    doc.SetModifiedFlag();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QByteArray before = ReadAll(path);
+    EXPECT_FALSE(doc.AutoSave()); // read-only: skipped silently
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_TRUE(doc.IsModified());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    options.BackupOnAutoSave = true;
+    EXPECT_TRUE(doc.AutoSave());
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(QFile::exists(path + QStringLiteral(".BAK1")));
+    doc.SetModifiedFlag();
+    QFile::remove(path);
+    EXPECT_FALSE(doc.AutoSave()); // missing file
+    EXPECT_TRUE(prompter.asked.empty());
+}
+
+TEST_F(DocumentTest, SaveCopyAsKeepsPathTitleAndModifiedState) {
+    const QString path = SavedFile(QStringLiteral("orig.tsb"));
+    CRodoRuveDoc doc(services);
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    doc.SetModifiedFlag();
+    const QString copy = Path(QStringLiteral("copy.tsb"));
+    files.answers.push_back(copy);
+    ASSERT_TRUE(doc.SaveCopyAs());
+    EXPECT_EQ(doc.PathName(), path);
+    EXPECT_EQ(doc.Title(), path);
+    EXPECT_TRUE(doc.IsModified());
+    CRodoRuveDoc read;
+    QString error;
+    EXPECT_TRUE(LoadBookmarkFile(copy, nullptr, read, error));
+    // Save as takes the new path.
+    const QString other = Path(QStringLiteral("other.tsb"));
+    files.answers.push_back(other);
+    ASSERT_TRUE(doc.DoSaveAs());
+    EXPECT_EQ(doc.PathName(), other);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(DocumentTest, TitleInPortableMode) {
+    COptionsSheet portable(store, true);
+    const CPortablePathResolver resolver(dir.path());
+    services.Options = &portable;
+    services.PortablePaths = &resolver;
+    CRodoRuveDoc doc(services);
+    QDir(dir.path()).mkdir(QStringLiteral("sub"));
+    const QString path = Path(QStringLiteral("sub/p.tsb"));
+    doc.SetPathName(path);
+    EXPECT_EQ(doc.Title(), QStringLiteral("%1 [./sub/p.tsb]").arg(path));
+    services.PortablePaths = nullptr;
+    CRodoRuveDoc plain(services);
+    plain.SetPathName(path);
+    EXPECT_EQ(plain.Title(), path);
+}
+
+TEST_F(DocumentTest, MasterPasswordChangeReencodesPasswordFields) {
+    CRodoRuveDoc doc(services);
+    doc.OnNewDocument();
+    const CBlowfish oldKey(QStringLiteral("old key"));
+    const CBlowfish newKey(QStringLiteral("new key"));
+    CRodoRuveFolder* mine = doc.FirstRoot()->Folders.first();
+    CRodoRuveItem* levels[3] = {};
+    CRodoRuveFolder* sub = AddFolder(mine, QStringLiteral("sub"));
+    for (int level = 0; level < 3; ++level) {
+        CRodoRuveItem* b = AddBookmark(level == 2   ? &doc.Trash()
+                                       : level == 1 ? sub
+                                                    : mine,
+                                       QString::number(level), QStringLiteral("u"));
+        b->Security = level;
+        ASSERT_TRUE(EncodeField(QStringLiteral("pw\u00e9"), level, &oldKey, b->PasswordData));
+        ASSERT_TRUE(EncodeField(QStringLiteral("custom"), level, &oldKey, b->CustomTextData));
+        levels[level] = b;
+    }
+    const QByteArray level0 = levels[0]->PasswordData;
+    doc.OnPassPhraseChanged(oldKey, newKey);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(levels[0]->PasswordData, level0);
+    for (int level = 1; level < 3; ++level) {
+        SCOPED_TRACE(level);
+        QString text;
+        ASSERT_TRUE(DecodeField(levels[level]->PasswordData, level, &newKey, text));
+        EXPECT_EQ(text, QStringLiteral("pw\u00e9"));
+        ASSERT_TRUE(DecodeField(levels[level]->CustomTextData, level, &newKey, text));
+        EXPECT_EQ(text, QStringLiteral("custom"));
+    }
+}
+
+TEST_F(DocumentTest, StatisticsFigures) {
+    CRodoRuveDoc doc(services);
+    doc.OnNewDocument();
+    const CBlowfish key(QStringLiteral("k"));
+    CRodoRuveFolder* mine = doc.FirstRoot()->Folders.first();
+    AddFolder(AddFolder(mine, QStringLiteral("a")), QStringLiteral("b"));
+    CRodoRuveItem* one = AddBookmark(mine, QStringLiteral("1"), QStringLiteral("http://same/"));
+    CRodoRuveItem* two = AddBookmark(mine, QStringLiteral("2"), QStringLiteral("http://same/"));
+    AddBookmark(&doc.Trash(), QStringLiteral("3"), QStringLiteral("http://other/"));
+    one->UserName = QStringLiteral("me");
+    one->Security = 1;
+    ASSERT_TRUE(EncodeField(QStringLiteral("secret"), 1, &key, one->PasswordData));
+    two->Security = 0;
+    ASSERT_TRUE(EncodeField(QString(), 0, &key, two->PasswordData));
+    for (CRodoRuveItem* b : {one, two})
+        doc.Urls().IndexBookmark(b);
+    doc.Urls().IndexBookmark(doc.Trash().Bookmarks.first());
+    const CDocumentStatistics out = doc.Statistics(nullptr);
+    EXPECT_EQ(out.Folders, 4);
+    EXPECT_EQ(out.Bookmarks, 3);
+    EXPECT_EQ(out.DistinctUrls, 2);
+    EXPECT_EQ(out.Duplicates, 1);
+    EXPECT_FALSE(out.WithUserNames.has_value());
+    const CDocumentStatistics in = doc.Statistics(&key);
+    EXPECT_EQ(in.WithUserNames, 1);
+    EXPECT_EQ(in.WithPasswords, 1);
+}
+
+TEST_F(DocumentTest, PreselectedFolderDestroyedTakesItsSavedSearches) {
+    CRodoRuveDoc doc(services);
+    doc.OnNewDocument();
+    CRodoRuveFolder* target = AddFolder(doc.FirstRoot(), QStringLiteral("target"));
+    doc.SetPreselectedFolder(target);
+    CBookmarkFinder finder;
+    finder.Folder = target;
+    doc.SavedSearches().AddSavedSearch(
+        std::make_unique<CSavedSearchItem>(QStringLiteral("s"), finder));
+    finder.Folder = nullptr;
+    doc.SavedSearches().AddSavedSearch(
+        std::make_unique<CSavedSearchItem>(QStringLiteral("t"), finder));
+    ASSERT_TRUE(target->Delete(nullptr));
+    EXPECT_EQ(doc.PreselectedFolder(), nullptr);
+    EXPECT_EQ(doc.SavedSearches().GetCount(), 1);
+}
+
+TEST_F(DocumentTest, SearchResultsFolderIsNeverCurrent) {
+    CRodoRuveDoc doc(services);
+    doc.OnNewDocument();
+    CRodoRuveFolder* before = doc.CurrentFolder();
+    doc.SetCurrentFolder(&doc.SearchResults());
+    EXPECT_EQ(doc.CurrentFolder(), before);
+}
+
+TEST_F(DocumentTest, MailTheFileAndTheHtmlPage) {
+    const QString path = SavedFile(QStringLiteral("mail.tsb"));
+    CRodoRuveDoc doc(services);
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_TRUE(doc.EmailBookmarkFile());
+    ASSERT_EQ(mail.sent.size(), 1u);
+    EXPECT_EQ(mail.sent[0].Subject, QStringLiteral("My Internet Bookmarks"));
+    EXPECT_EQ(mail.sent[0].AttachmentPath, path);
+    EXPECT_EQ(mail.sent[0].AttachmentName, doc.Title());
+    ASSERT_TRUE(doc.EmailHtml([](const CRodoRuveFolder& f) { return f.Name.toUtf8(); }));
+    ASSERT_EQ(mail.sent.size(), 2u);
+    EXPECT_EQ(mail.sent[1].AttachmentName, QStringLiteral("mail.html"));
+    EXPECT_EQ(mail.attachmentBytes[1],
+              QByteArray("<html>\n<head>\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+                         "charset=UTF-8\">\n</head><body>\nBookmarks</body></html>"));
+    mail.fail = true;
+    prompter.Then(PromptAnswer::Ok);
+    EXPECT_FALSE(doc.EmailBookmarkFile());
+    EXPECT_EQ(prompter.asked.back().text, QStringLiteral("Send Mail failed to send message."));
+}
+
+TEST(XdgEmailTest, ArgumentVectorAndMissingProgram) {
+    IMailSender::CMessage m{QStringLiteral("-s; rm -rf ~"), QStringLiteral("b"),
+                            QStringLiteral("/tmp/a b.tsb"), QStringLiteral("a")};
+    EXPECT_EQ(CXdgEmailSender::Arguments(m),
+              QStringList({"--utf8", "--subject", "-s; rm -rf ~", "--body", "b", "--attach",
+                           "/tmp/a b.tsb"}));
+    CXdgEmailSender missing(QStringLiteral("/nonexistent/xdg-email"));
+    QString error;
+    EXPECT_FALSE(missing.Send(m, error));
+    EXPECT_EQ(error, QStringLiteral("Unable to load mail system support."));
+}
+
+// Watching needs an event loop.
+QCoreApplication& App() {
+    static int argc = 1;
+    static char name[] = "test_store";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app =
+        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    return app ? *app : *QCoreApplication::instance();
+}
+
+// Runs the event loop until the condition holds (the guard only keeps a broken watcher from
+// hanging the test).
+template <class F> bool SpinUntil(F done) {
+    QDeadlineTimer guard(20000);
+    while (!done() && !guard.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+}
+
+TEST_F(DocumentTest, OutsideChangeAsksToReloadAndOwnSaveDoesNot) {
+    App();
+    options.WatchDoc = true;
+    const QString path = SavedFile(QStringLiteral("watched.tsb"));
+    CRodoRuveDoc doc(services);
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_TRUE(doc.IsWatching());
+    // The document's own save.
+    doc.SetModifiedFlag();
+    ASSERT_TRUE(doc.DoFileSave());
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(prompter.asked.empty());
+    // Another program replaces the file: message 261, Yes reloads.
+    CRodoRuveDoc other;
+    other.OnNewDocument();
+    AddBookmark(other.FirstRoot(), QStringLiteral("new"), QStringLiteral("http://new/"));
+    QThread::msleep(20);
+    QString error;
+    ASSERT_TRUE(SaveBookmarkFile(path, nullptr, other, error));
+    prompter.Then(PromptAnswer::Yes);
+    int reloads = 0;
+    doc.Reloaded.connect([&] { ++reloads; });
+    ASSERT_TRUE(SpinUntil([&] { return reloads > 0; }));
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].messageId, 261);
+    EXPECT_TRUE(prompter.asked[0].text.startsWith(path));
+    EXPECT_EQ(doc.Urls().GetBookmarkCount(), 1);
+    EXPECT_TRUE(doc.IsWatching());
+}
+
+TEST_F(DocumentTest, ChangeNotificationsAnsweredNoKeepTheDocument) {
+    options.WatchDoc = true;
+    const QString path = SavedFile(QStringLiteral("keep-me.tsb"));
+    CRodoRuveDoc doc(services);
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    const qsizetype count = doc.Urls().GetBookmarkCount();
+    prompter.Then(PromptAnswer::No);
+    doc.OnWatchedFileChanged(path);
+    EXPECT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(doc.Urls().GetBookmarkCount(), count);
+    // Another path is ignored.
+    doc.OnWatchedFileChanged(Path(QStringLiteral("else.tsb")));
+    EXPECT_EQ(prompter.asked.size(), 1u);
+}
+
+} // namespace
