@@ -304,8 +304,14 @@ void CRodoRuveDoc::AfterRead(CArchiveReader& ar, CReadState& state) {
     for (CRodoRuveFolder* root : m_roots)
         CollectFolders(root, tree);
     CollectFolders(&m_trash, tree);
-    auto inTree = [&](CRodoRuveFolder* f) { return f && tree.contains(f) ? f : nullptr; };
-    SetCurrentFolder(headIsTrash ? &m_trash : inTree(head));
+    // A reference to the head folder that stood for Deleted Bookmarks means Deleted Bookmarks;
+    // a reference to a folder outside the tree (which goes with the reader) means none.
+    auto inTree = [&](CRodoRuveFolder* f) -> CRodoRuveFolder* {
+        if (headIsTrash && f == head)
+            return &m_trash;
+        return f && tree.contains(f) ? f : nullptr;
+    };
+    SetCurrentFolder(inTree(head));
     SetPreselectedFolder(inTree(d.Preselected));
 
     if (d.HasHighlights) {

@@ -1,0 +1,136 @@
+// Writes and reads a bookmark document of 100,000 bookmarks with realistic field lengths and
+// prints the times, the file size and the peak memory, with the time plain zlib takes to
+// inflate the same body for comparison.
+#include "store/DocumentFile.h"
+#include "store/RodoRuveDoc.h"
+#include "store/archive/BookmarkFile.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <random>
+
+namespace {
+
+long PeakKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+QString Words(std::mt19937& rng, int minLength, int maxLength) {
+    static const char* words[] = {"news",   "home",  "linux",  "guide", "recipes", "travel",
+                                  "python", "music", "photo",  "daily", "review",  "forum",
+                                  "blog",   "shop",  "search", "docs",  "kernel",  "garden"};
+    std::uniform_int_distribution<int> length(minLength, maxLength);
+    std::uniform_int_distribution<int> pick(0, int(std::size(words)) - 1);
+    const int target = length(rng);
+    QString out;
+    while (out.size() < target) {
+        if (!out.isEmpty())
+            out += u' ';
+        out += QString::fromLatin1(words[pick(rng)]);
+    }
+    return out.left(target);
+}
+
+void Fill(CRodoRuveDoc& doc, int count) {
+    doc.OnNewDocument();
+    std::mt19937 rng(17);
+    CRodoRuveFolder* mine = doc.FirstRoot()->Folders.first();
+    QList<CRodoRuveFolder*> folders;
+    for (int f = 0; f < 500; ++f) {
+        auto* folder = new CRodoRuveFolder(Words(rng, 5, 25));
+        CRodoRuveFolder* parent = (f % 10 == 0 || folders.isEmpty()) ? mine : folders[f / 10];
+        folder->Parent = parent;
+        parent->Folders.append(folder);
+        folders.append(folder);
+    }
+    std::uniform_int_distribution<int> visits(0, 200);
+    for (int i = 0; i < count; ++i) {
+        CRodoRuveFolder* folder = folders[i % folders.size()];
+        auto* b = new CRodoRuveItem(QStringLiteral("https://www.%1.example.com/%2/page-%3.html")
+                                        .arg(Words(rng, 4, 12).replace(u' ', u'-'))
+                                        .arg(Words(rng, 8, 30).replace(u' ', u'/'))
+                                        .arg(i),
+                                    Words(rng, 15, 60));
+        if (i % 3 == 0)
+            b->Comment = Words(rng, 20, 120);
+        if (i % 7 == 0)
+            b->Description = Words(rng, 30, 150);
+        b->Visits = visits(rng);
+        b->LastVisit = COleDateTime(44000.0 + i * 0.013);
+        b->Tags.Ids = {1 + i % 29};
+        b->Parent = folder;
+        folder->Bookmarks.append(b);
+    }
+}
+
+} // namespace
+
+int main() {
+    const int count = 100000;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.tsb"));
+    {
+        CRodoRuveDoc doc;
+        Fill(doc, count);
+        std::printf("bookmarks: %d, peak memory after building: %ld KB\n", count, PeakKb());
+        for (int level : {1, 5, 9}) {
+            QElapsedTimer t;
+            t.start();
+            QString error;
+            if (!SaveBookmarkFile(path, nullptr, doc, error, level)) {
+                std::printf("write failed: %s\n", qPrintable(error));
+                return 1;
+            }
+            const qint64 ms = t.elapsed();
+            std::printf("write level %d: %lld ms, file %lld bytes\n", level, (long long)ms,
+                        (long long)QFileInfo(path).size());
+        }
+        QElapsedTimer t;
+        t.start();
+        const QByteArray archive = doc.WriteArchive();
+        std::printf("archive only: %lld ms, %lld bytes\n", (long long)t.elapsed(),
+                    (long long)archive.size());
+        QString error;
+        if (!SaveBookmarkFile(path, nullptr, doc, error, 1))
+            return 1;
+    }
+    // Reading.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray bytes = file.readAll();
+    const BookmarkFile::CHeader header = BookmarkFile::ParseHeader(bytes);
+    const QByteArray body = bytes.mid(header.BodyOffset);
+    QByteArray plain(qsizetype(header.UncompressedLength), Qt::Uninitialized);
+    QElapsedTimer t;
+    t.start();
+    uLongf length = uLongf(plain.size());
+    const int rc = uncompress(reinterpret_cast<Bytef*>(plain.data()), &length,
+                              reinterpret_cast<const Bytef*>(body.constData()), uLong(body.size()));
+    const qint64 inflateMs = t.elapsed();
+    std::printf("plain zlib inflate: %lld ms (rc %d, %lu bytes)\n", (long long)inflateMs, rc,
+                (unsigned long)length);
+    plain.clear();
+    CRodoRuveDoc read;
+    t.restart();
+    QString error;
+    if (!LoadBookmarkFile(path, nullptr, read, error)) {
+        std::printf("read failed: %s\n", qPrintable(error));
+        return 1;
+    }
+    const qint64 readMs = t.elapsed();
+    std::printf("read: %lld ms (%.1f x inflate), %lld bookmarks indexed\n", (long long)readMs,
+                inflateMs > 0 ? double(readMs) / double(inflateMs) : 0.0,
+                (long long)read.Urls().GetBookmarkCount());
+    std::printf("peak memory: %ld KB\n", PeakKb());
+    return 0;
+}
