@@ -70,18 +70,18 @@ quint32 CHighlightItem::EffectiveBackColor() const {
 }
 
 CHighlightFontSpec CHighlightItem::FontSpec(int scale) const {
-    CHighlightFontSpec spec;
-    spec.Scale = scale;
+    CHighlightFontSpec fontSpec;
+    fontSpec.Scale = scale;
     if (HasFontFace()) {
-        spec.HasFace = true;
+        fontSpec.HasFace = true;
         // The face field holds 31 characters; a longer stored name is cut there.
-        spec.Face = FontFace.left(MaxFaceLength);
+        fontSpec.Face = FontFace.left(MaxFaceLength);
     }
-    spec.Weight = (Style & Bold) ? 700 : 0;
-    spec.Italic = (Style & Italic) != 0;
-    spec.Underline = (Style & Underline) != 0;
-    spec.Strikeout = (Style & Strikeout) != 0;
-    return spec;
+    fontSpec.Weight = (Style & Bold) ? 700 : 0;
+    fontSpec.Italic = (Style & Italic) != 0;
+    fontSpec.Underline = (Style & Underline) != 0;
+    fontSpec.Strikeout = (Style & Strikeout) != 0;
+    return fontSpec;
 }
 
 IHighlightFont* CHighlightItem::GetFont(int scale, IHighlightFontFactory& factory) {

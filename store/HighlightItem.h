@@ -40,7 +40,7 @@ class IHighlightFontFactory {
 public:
     virtual ~IHighlightFontFactory() = default;
     // Returns no font when the platform refuses to create it.
-    virtual std::unique_ptr<IHighlightFont> CreateFont(const CHighlightFontSpec& spec) = 0;
+    virtual std::unique_ptr<IHighlightFont> CreateFont(const CHighlightFontSpec& fontSpec) = 0;
 };
 
 class CHighlightItem {

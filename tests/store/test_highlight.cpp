@@ -12,16 +12,16 @@ namespace {
 constexpr quint32 kNone = 0xFFFFFFFF; // "attribute not set" in the tables below
 
 struct FakeFont : IHighlightFont {
-    explicit FakeFont(CHighlightFontSpec s) : spec(std::move(s)) {}
-    CHighlightFontSpec spec;
+    explicit FakeFont(CHighlightFontSpec s) : fontSpec(std::move(s)) {}
+    CHighlightFontSpec fontSpec;
 };
 
 struct FakeFontFactory : IHighlightFontFactory {
-    std::unique_ptr<IHighlightFont> CreateFont(const CHighlightFontSpec& spec) override {
-        made.push_back(spec);
+    std::unique_ptr<IHighlightFont> CreateFont(const CHighlightFontSpec& fontSpec) override {
+        made.push_back(fontSpec);
         if (fail)
             return nullptr;
-        return std::make_unique<FakeFont>(spec);
+        return std::make_unique<FakeFont>(fontSpec);
     }
     std::vector<CHighlightFontSpec> made;
     bool fail = false;
@@ -430,13 +430,13 @@ TEST(HighlightItem, FontsAreDescribedAndCachedPerScale) {
     IHighlightFont* f150 = item.GetFont(150, factory);
     EXPECT_NE(f150, f100);
     ASSERT_EQ(factory.made.size(), 2u);
-    const CHighlightFontSpec& spec = factory.made[0];
-    EXPECT_EQ(spec.Scale, 100);
-    EXPECT_FALSE(spec.HasFace);
-    EXPECT_EQ(spec.Weight, 0); // not bold: the default weight
-    EXPECT_TRUE(spec.Italic);
-    EXPECT_FALSE(spec.Underline);
-    EXPECT_TRUE(spec.Strikeout);
+    const CHighlightFontSpec& fontSpec = factory.made[0];
+    EXPECT_EQ(fontSpec.Scale, 100);
+    EXPECT_FALSE(fontSpec.HasFace);
+    EXPECT_EQ(fontSpec.Weight, 0); // not bold: the default weight
+    EXPECT_TRUE(fontSpec.Italic);
+    EXPECT_FALSE(fontSpec.Underline);
+    EXPECT_TRUE(fontSpec.Strikeout);
     EXPECT_EQ(item.CachedFontCount(), 2);
 
     item.ClearFontCache();
@@ -453,12 +453,12 @@ TEST(HighlightItem, FontSpecFaceWeightAndHeight) {
     CHighlightItem item("x");
     item.Style = CHighlightItem::Bold | CHighlightItem::Underline;
     item.SetFontFace("An Extremely Long Font Face Name That Overflows");
-    const CHighlightFontSpec spec = item.FontSpec(125);
-    EXPECT_TRUE(spec.HasFace);
-    EXPECT_EQ(spec.Face, QString("An Extremely Long Font Face Nam"));
-    EXPECT_EQ(spec.Face.size(), CHighlightItem::MaxFaceLength);
-    EXPECT_EQ(spec.Weight, 700);
-    EXPECT_TRUE(spec.Underline);
+    const CHighlightFontSpec fontSpec = item.FontSpec(125);
+    EXPECT_TRUE(fontSpec.HasFace);
+    EXPECT_EQ(fontSpec.Face, QString("An Extremely Long Font Face Nam"));
+    EXPECT_EQ(fontSpec.Face.size(), CHighlightItem::MaxFaceLength);
+    EXPECT_EQ(fontSpec.Weight, 700);
+    EXPECT_TRUE(fontSpec.Underline);
 
     // A face text without its flag is not used.
     item.SetFlags &= ~CHighlightItem::FontFaceSet;
