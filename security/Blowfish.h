@@ -35,9 +35,7 @@ public:
     // Keys the context with the text: the 18 P words are XORed with the code units taken four
     // at a time, big-endian within the word, going round the text (an empty text gives zeros),
     // followed by the standard 521 encipherings that fill the P-array and the S-boxes.
-    void Key(const QString& text) {
-        Key(QStringView(text).utf16(), text.size());
-    }
+    void Key(const QString& text) { Key(QStringView(text).utf16(), text.size()); }
     void Key(const char16_t* units, qsizetype count);
     // Key with "none": clears the context.
     void Clear();
