@@ -38,26 +38,23 @@ constexpr int kTwoScansMs = 3500;
 // A private X server for one test.
 class Xvfb {
 public:
+    // The server chooses a free display itself and reports its number, so tests running side
+    // by side never share one.
     Xvfb() {
-        for (int n = 91; n < 200; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                continue;
-            display = QStringLiteral(":%1").arg(n);
-            process.start(QStringLiteral("Xvfb"),
-                          {display, "-nolisten", "tcp", "-screen", "0", "320x240x24"});
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-            if (process.waitForStarted(10000) &&
-                WaitFor(
-                    [&] {
-                        return QFile::exists(socket) || process.state() == QProcess::NotRunning;
-                    },
-                    10000) &&
-                process.state() == QProcess::Running)
-                return;
-            process.kill();
-            process.waitForFinished();
+        process.start(QStringLiteral("Xvfb"),
+                      {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "320x240x24"});
+        if (!process.waitForStarted(10000))
+            return;
+        QByteArray number;
+        QElapsedTimer clock;
+        clock.start();
+        while (!number.contains('\n') && clock.elapsed() < 20000 &&
+               process.state() == QProcess::Running) {
+            process.waitForReadyRead(500);
+            number += process.readAllStandardOutput();
         }
-        display.clear();
+        if (number.contains('\n'))
+            display = u':' + QString::fromLatin1(number.trimmed());
     }
     ~Xvfb() {
         process.terminate();
