@@ -1,6 +1,6 @@
 #include "app/IniSettingsStore.h"
 
-#include "app/Cp1252Codec.h"
+#include "common/Cp1252Codec.h"
 
 #include <QDir>
 #include <QFile>

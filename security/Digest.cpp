@@ -1,5 +1,7 @@
 #include "security/Digest.h"
 
+#include "common/Cp1252Codec.h"
+
 #include "security/Blowfish.h"
 
 #include <cstring>
@@ -108,37 +110,5 @@ QString CDigest::Text() const {
 }
 
 QByteArray ToWindows1252(const QString& text) {
-    // The code page's bytes 0x80..0x9F; 0 where the code page has no character (those bytes
-    // map to the control characters of the same value, as the platform's converter does).
-    static const char16_t high[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text.at(i).unicode();
-        if (unit < 0x80 || unit >= 0xA0) {
-            if (unit <= 0xFF) {
-                bytes.append(char(unit));
-                continue;
-            }
-        } else if (high[unit - 0x80] == 0) {
-            bytes.append(char(unit));
-            continue;
-        }
-        int found = -1;
-        for (int k = 0; k < 32; ++k)
-            if (high[k] == unit)
-                found = k;
-        if (found >= 0) {
-            bytes.append(char(0x80 + found));
-            continue;
-        }
-        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
-            QChar::isLowSurrogate(text.at(i + 1).unicode()))
-            ++i;
-        bytes.append('?');
-    }
-    return bytes;
+    return Cp1252::Encode(text);
 }

@@ -1,5 +1,7 @@
 #include "store/archive/Archive.h"
 
+#include "common/Cp1252Codec.h"
+
 #include <QtEndian>
 
 #include <cstring>
@@ -22,13 +24,6 @@ constexpr quint16 WideMarker = 0xFFFE;
 constexpr quint16 WordEscape = 0xFFFF;
 constexpr quint32 UIntEscape = 0xFFFFFFFFu;
 
-// windows-1252 0x80..0x9F; the unassigned bytes keep their own code point.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -37,37 +32,11 @@ constexpr char16_t Cp1252High[32] = {
 namespace AnsiCodePage {
 
 QString Decode(const QByteArray& bytes) {
-    QString text;
-    text.resize(bytes.size());
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        out[i] = (b >= 0x80 && b < 0xA0) ? Cp1252High[b - 0x80] : char16_t(b);
-    }
-    return text;
+    return Cp1252::Decode(bytes);
 }
 
 QByteArray Encode(const QString& text) {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = units[i];
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            bytes.append(static_cast<char>(u));
-            continue;
-        }
-        char out = '?';
-        for (int k = 0; k < 32; ++k)
-            if (Cp1252High[k] == u) {
-                out = static_cast<char>(0x80 + k);
-                break;
-            }
-        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(units[i + 1]))
-            ++i;
-        bytes.append(out);
-    }
-    return bytes;
+    return Cp1252::Encode(text);
 }
 
 } // namespace AnsiCodePage

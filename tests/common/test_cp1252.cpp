@@ -1,4 +1,4 @@
-#include "app/Cp1252Codec.h"
+#include "common/Cp1252Codec.h"
 
 #include <gtest/gtest.h>
 

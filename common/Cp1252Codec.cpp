@@ -1,4 +1,4 @@
-#include "app/Cp1252Codec.h"
+#include "common/Cp1252Codec.h"
 
 #include <array>
 
@@ -40,14 +40,18 @@ QByteArray Encode(QStringView text, bool* ok) {
     QByteArray bytes;
     bytes.reserve(text.size());
     bool all = true;
-    for (QChar c : text) {
-        const int b = ByteOf(c.unicode());
-        if (b < 0) {
-            all = false;
-            bytes.append('?');
-        } else {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        const int b = ByteOf(unit);
+        if (b >= 0) {
             bytes.append(static_cast<char>(b));
+            continue;
         }
+        all = false;
+        // A character outside the basic plane is one character: one '?'.
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        bytes.append('?');
     }
     if (ok)
         *ok = all;
