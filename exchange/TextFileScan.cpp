@@ -193,10 +193,7 @@ void CImportTextFileDlg::OnEvent(int event, const CImportTextFileThread::UrlInfo
         m_view.SetProgressVisible(false);
         const qsizetype count = m_job.ResultCount();
         m_view.SetImportEnabled(count > 0);
-        QString text = StringTable::Text(347);
-        text.replace(QStringLiteral("%1!d!"), QStringLiteral("%1"));
-        m_view.AppendListLine(StringTable::FormatText(text, {QString::number(count), m_job.Path()}),
-                              -1);
+        m_view.AppendListLine(StringTable::Format(347, {QString::number(count), m_job.Path()}), -1);
     }
 }
 

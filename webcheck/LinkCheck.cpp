@@ -8,8 +8,6 @@
 #include "store/RodoRuveItem.h"
 #include "webcheck/QzJobQueue.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -132,11 +130,7 @@ QString FailedLine(int failed, int total) {
 }
 
 QString FormatNumbered(int id, const QStringList& inserts) {
-    // "%n!d!" asks for the insert as a decimal number; the inserts are texts already.
-    static const QRegularExpression printfInsert(QStringLiteral("%([1-9])![^!]*!"));
-    QString text = StringTable::Text(id);
-    text.replace(printfInsert, QStringLiteral("%\\1"));
-    return StringTable::FormatText(text, inserts);
+    return StringTable::Format(id, inserts);
 }
 
 } // namespace LinkCheckText
