@@ -110,27 +110,47 @@ int main() {
     const QByteArray bytes = file.readAll();
     const BookmarkFile::CHeader header = BookmarkFile::ParseHeader(bytes);
     const QByteArray body = bytes.mid(header.BodyOffset);
+    // Each is timed five times; the best time is compared, the first read is shown too.
+    constexpr int rounds = 5;
     QByteArray plain(qsizetype(header.UncompressedLength), Qt::Uninitialized);
+    qint64 inflateMs = -1;
+    int rc = Z_OK;
+    uLongf length = 0;
     QElapsedTimer t;
-    t.start();
-    uLongf length = uLongf(plain.size());
-    const int rc = uncompress(reinterpret_cast<Bytef*>(plain.data()), &length,
-                              reinterpret_cast<const Bytef*>(body.constData()), uLong(body.size()));
-    const qint64 inflateMs = t.elapsed();
-    std::printf("plain zlib inflate: %lld ms (rc %d, %lu bytes)\n", (long long)inflateMs, rc,
-                (unsigned long)length);
-    plain.clear();
-    CRodoRuveDoc read;
-    t.restart();
-    QString error;
-    if (!LoadBookmarkFile(path, nullptr, read, error)) {
-        std::printf("read failed: %s\n", qPrintable(error));
-        return 1;
+    for (int round = 0; round < rounds; ++round) {
+        t.start();
+        length = uLongf(plain.size());
+        rc = uncompress(reinterpret_cast<Bytef*>(plain.data()), &length,
+                        reinterpret_cast<const Bytef*>(body.constData()), uLong(body.size()));
+        const qint64 ms = t.elapsed();
+        if (inflateMs < 0 || ms < inflateMs)
+            inflateMs = ms;
     }
-    const qint64 readMs = t.elapsed();
-    std::printf("read: %lld ms (%.1f x inflate), %lld bookmarks indexed\n", (long long)readMs,
-                inflateMs > 0 ? double(readMs) / double(inflateMs) : 0.0,
-                (long long)read.Urls().GetBookmarkCount());
+    std::printf("plain zlib inflate (best of %d): %lld ms (rc %d, %lu bytes)\n", rounds,
+                (long long)inflateMs, rc, (unsigned long)length);
+    plain.clear();
+    qint64 firstMs = -1;
+    qint64 readMs = -1;
+    qsizetype indexed = 0;
+    for (int round = 0; round < rounds; ++round) {
+        CRodoRuveDoc read;
+        t.restart();
+        QString error;
+        if (!LoadBookmarkFile(path, nullptr, read, error)) {
+            std::printf("read failed: %s\n", qPrintable(error));
+            return 1;
+        }
+        const qint64 ms = t.elapsed();
+        if (firstMs < 0)
+            firstMs = ms;
+        if (readMs < 0 || ms < readMs)
+            readMs = ms;
+        indexed = read.Urls().GetBookmarkCount();
+    }
+    std::printf("read (best of %d): %lld ms (%.1f x inflate), first read %lld ms, %lld bookmarks "
+                "indexed\n",
+                rounds, (long long)readMs, inflateMs > 0 ? double(readMs) / double(inflateMs) : 0.0,
+                (long long)firstMs, (long long)indexed);
     std::printf("peak memory: %ld KB\n", PeakKb());
     return 0;
 }

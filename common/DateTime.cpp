@@ -63,10 +63,19 @@ COleDateTime COleDateTime::GetCurrentTime() {
     // take the current time when they are created.
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    std::tm tm{};
+    // Many bookmarks are made within one second (a file read, an import): the broken-down
+    // local time of the last second is kept per thread.
+    thread_local time_t cachedSeconds = -1;
+    thread_local std::tm cachedTm{};
     const time_t seconds = now.tv_sec;
-    if (!localtime_r(&seconds, &tm))
-        return FromQDateTime(QDateTime::currentDateTime());
+    if (seconds != cachedSeconds) {
+        if (!localtime_r(&seconds, &cachedTm)) {
+            cachedSeconds = -1;
+            return FromQDateTime(QDateTime::currentDateTime());
+        }
+        cachedSeconds = seconds;
+    }
+    const std::tm& tm = cachedTm;
     const QDate date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
     const qint64 ms =
         (qint64(tm.tm_hour) * 3600 + tm.tm_min * 60 + std::min(tm.tm_sec, 59)) * 1000 +

@@ -71,6 +71,13 @@ bool CBookmarkUrls::IndexFolder(CRodoRuveFolder* folder, bool subfolders) {
     return true;
 }
 
+void CBookmarkUrls::Reserve(qsizetype bookmarks) {
+    if (bookmarks <= 0)
+        return;
+    m_map.reserve(m_map.size() + bookmarks);
+    m_keyOf.reserve(m_keyOf.size() + bookmarks);
+}
+
 void CBookmarkUrls::RemoveAll() {
     m_map.clear();
     m_keyOf.clear();

@@ -33,6 +33,9 @@ public:
     // subfolders, IndexFolder for each subfolder from the last to the first.
     bool IndexFolder(CRodoRuveFolder* folder, bool subfolders);
     void RemoveAll();
+    // Makes room for this many more bookmarks, so that filling a large index does not grow it
+    // step by step.
+    void Reserve(qsizetype bookmarks);
 
     // The bookmarks under exactly this text, or null.
     const Array* Lookup(const QString& url) const;

@@ -52,11 +52,11 @@ Records::CBookmarkRecord ToRecord(const CRodoRuveItem& b) {
     return r;
 }
 
-void FromRecord(const Records::CBookmarkRecord& r, CRodoRuveItem& b) {
-    b.Name = r.Name;
-    b.InitUrl(r.Url);
-    b.Comment = r.Comment;
-    b.Notes = r.Notes;
+void FromRecord(Records::CBookmarkRecord r, CRodoRuveItem& b) {
+    b.Name = std::move(r.Name);
+    b.InitUrl(std::move(r.Url));
+    b.Comment = std::move(r.Comment);
+    b.Notes = std::move(r.Notes);
     b.Visits = r.Visits;
     b.Rating = r.Rating;
     b.DateAdded = FromArchive(r.DateAdded);
@@ -69,12 +69,12 @@ void FromRecord(const Records::CBookmarkRecord& r, CRodoRuveItem& b) {
     b.CheckScore = r.CheckScore;
     b.CheckDate = FromArchive(r.CheckDate);
     b.Security = r.Security;
-    b.UserName = r.UserName;
-    b.PasswordData = r.PasswordData;
-    b.CustomTextData = r.CustomTextData;
-    b.Tags.Ids = r.Tags;
-    b.Keyword = r.Keyword;
-    b.Description = r.Description;
+    b.UserName = std::move(r.UserName);
+    b.PasswordData = std::move(r.PasswordData);
+    b.CustomTextData = std::move(r.CustomTextData);
+    b.Tags.Ids = std::move(r.Tags);
+    b.Keyword = std::move(r.Keyword);
+    b.Description = std::move(r.Description);
 }
 
 Records::CFolderFields ToFields(const CRodoRuveFolder& f) {
@@ -194,7 +194,7 @@ void ReadItemObject(CArchiveReader& ar, CRodoRuveItem& b) {
     // Fields the stored version lacks keep the defaults of a new bookmark.
     Records::CBookmarkRecord record = ToRecord(b);
     Records::ReadBookmark(ar, ar.StoredClassVersion(), record);
-    FromRecord(record, b);
+    FromRecord(std::move(record), b);
 }
 
 void WriteTagObject(CArchiveWriter& ar, const CTagItem& t) {

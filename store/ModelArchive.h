@@ -38,7 +38,7 @@ COleDateTime FromArchive(const CArchiveDateTime& date);
 
 Records::CBookmarkRecord ToRecord(const CRodoRuveItem& item);
 // Copies every field; Url without touching an index (the bookmark is not in one yet).
-void FromRecord(const Records::CBookmarkRecord& record, CRodoRuveItem& item);
+void FromRecord(Records::CBookmarkRecord record, CRodoRuveItem& item);
 
 Records::CFolderFields ToFields(const CRodoRuveFolder& folder);
 void FromFields(const Records::CFolderFields& fields, CRodoRuveFolder& folder);

@@ -343,6 +343,9 @@ void CRodoRuveDoc::AfterRead(CArchiveReader& ar, CReadState& state) {
     }
 
     // Every bookmark enters the URL index and names its tags through this document.
+    qsizetype bookmarks = 0;
+    ForEachBookmark([&bookmarks](CRodoRuveItem&) { ++bookmarks; }, false);
+    m_urls.Reserve(bookmarks);
     ForEachBookmark(
         [this](CRodoRuveItem& b) {
             b.Tags.Manager = &m_tags;

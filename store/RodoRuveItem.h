@@ -75,7 +75,7 @@ public:
     // new key in the URL index of its folder's document.
     void SetUrl(const QString& url);
     // Sets Url without touching any index: for readers, before the bookmark enters the index.
-    void InitUrl(const QString& url) { m_url = url; }
+    void InitUrl(QString url) { m_url = std::move(url); }
 
     // Comment up to the first carriage return or line feed.
     QString FirstCommentLine() const;

@@ -199,8 +199,7 @@ void CArchiveWriter::WriteObjectOf(const void* object, const CArchiveClass& arch
         WriteWord(NullTag);
         return;
     }
-    if (auto it = m_objects.find(object); it != m_objects.end()) {
-        const quint32 number = it->second;
+    if (quint32 number = 0; m_objects.Lookup(object, number)) {
         if (number < BigObjectTag) {
             WriteWord(static_cast<quint16>(number));
         } else {
@@ -226,7 +225,7 @@ void CArchiveWriter::WriteObjectOf(const void* object, const CArchiveClass& arch
     }
     // The object is numbered before its record, so a record that refers back to the object
     // itself writes a back-reference.
-    m_objects.emplace(object, NextNumber());
+    m_objects.Insert(object, NextNumber());
     archiveClass.Write(*this, object);
 }
 
@@ -447,7 +446,7 @@ void* CArchiveReader::ReadObjectImpl(const std::type_index* expected, const CArc
     entry.Owned = true;
     entry.Reading = true;
     m_table.push_back(entry);
-    m_entryOfObject[entry.Object] = number;
+    m_entryOfObject.Insert(entry.Object, static_cast<quint32>(number));
 
     // The record may read further objects, which can move the table: use the number.
     m_versions.push_back(m_table[classNumber].Version);
@@ -479,22 +478,28 @@ quint32 CArchiveReader::StoredClassVersion() const {
 }
 
 void CArchiveReader::AdoptObject(const void* object) {
-    auto it = m_entryOfObject.find(object);
-    if (it == m_entryOfObject.end())
-        Fail(Cause::BadIndex, "object not read by this archive");
-    Entry& entry = m_table[it->second];
+    std::size_t number = m_adoptHint;
+    if (number >= m_table.size() || !object || m_table[number].Object != object) {
+        quint32 found = 0;
+        if (!m_entryOfObject.Lookup(object, found))
+            Fail(Cause::BadIndex, "object not read by this archive");
+        number = found;
+    }
+    Entry& entry = m_table[number];
     if (entry.Reading)
         Fail(Cause::BadIndex, "object refers to itself or to an object that contains it");
     if (!entry.Owned)
         Fail(Cause::BadIndex, "object referred to in two places that own it");
     entry.Owned = false;
+    m_adoptHint = number + 1;
 }
 
 bool CArchiveReader::Owns(const void* object) const {
-    auto it = m_entryOfObject.find(object);
-    return it != m_entryOfObject.end() && m_table[it->second].Owned;
+    quint32 number = 0;
+    return m_entryOfObject.Lookup(object, number) && m_table[number].Owned;
 }
 
 bool CArchiveReader::HasRead(const void* object) const {
-    return m_entryOfObject.count(object) != 0;
+    quint32 number = 0;
+    return m_entryOfObject.Lookup(object, number);
 }

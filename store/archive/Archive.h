@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/archive/ArchiveException.h"
+#include "store/archive/ObjectNumbers.h"
 
 #include <QByteArray>
 #include <QList>
@@ -149,7 +150,7 @@ private:
 
     const CArchiveClassRegistry& m_registry;
     QByteArray m_data;
-    std::unordered_map<const void*, quint32> m_objects;
+    CObjectNumbers m_objects;
     std::unordered_map<const CArchiveClass*, quint32> m_classes;
     quint32 m_nextNumber = 1;
 };
@@ -273,7 +274,10 @@ private:
     QByteArray m_data;
     qsizetype m_pos = 0;
     std::vector<Entry> m_table;
-    std::unordered_map<const void*, std::size_t> m_entryOfObject;
+    CObjectNumbers m_entryOfObject;
+    // Records adopt their children in the order they were read: the entry after the one
+    // adopted last is tried before the map.
+    std::size_t m_adoptHint = 0;
     std::vector<quint32> m_versions;
     int m_maxDepth = DefaultMaxDepth;
     quint32 m_maxObjects = DefaultMaxObjects;

@@ -519,3 +519,58 @@ TEST(Archive, TheNumberOfObjectsIsLimited) {
         }
     }
 }
+
+TEST(Archive, ObjectsCanBeAdoptedInAnyOrder) {
+    const CArchiveClassRegistry registry = MakeRegistry();
+    std::vector<TLeaf> leaves(5);
+    QList<TLeaf*> pointers;
+    for (TLeaf& leaf : leaves)
+        pointers.append(&leaf);
+    CArchiveWriter w(registry);
+    w.WriteObjectArray(pointers);
+    CArchiveReader r(registry, w.Data());
+    const QList<TLeaf*> read = r.ReadObjectArray<TLeaf>();
+    ASSERT_EQ(read.size(), 5);
+    std::vector<std::unique_ptr<TLeaf>> owners;
+    // Out of order first, then the rest in order, then one a second time.
+    for (int i : {3, 0, 1, 2, 4})
+        owners.emplace_back(r.Adopt(read[i]));
+    for (TLeaf* leaf : read) {
+        EXPECT_FALSE(r.Owns(leaf));
+        EXPECT_TRUE(r.HasRead(leaf));
+    }
+    EXPECT_THROW(r.Adopt(read[2]), CArchiveException);
+    EXPECT_THROW(r.Adopt(read[3]), CArchiveException);
+}
+
+TEST(ObjectNumbers, FindsEveryEnteredObjectAndNothingElse) {
+    // Objects of one size from the heap, as a reader makes them, and a dense array.
+    std::vector<std::unique_ptr<TLeaf>> heap;
+    std::vector<TLeaf> dense(5000);
+    CObjectNumbers numbers;
+    quint32 next = 1;
+    for (int i = 0; i < 5000; ++i) {
+        heap.push_back(std::make_unique<TLeaf>());
+        numbers.Insert(heap.back().get(), next++);
+        numbers.Insert(&dense[i], next++);
+    }
+    EXPECT_EQ(numbers.Size(), 10000u);
+    for (int i = 0; i < 5000; ++i) {
+        quint32 number = 0;
+        ASSERT_TRUE(numbers.Lookup(heap[i].get(), number));
+        EXPECT_EQ(number, quint32(1 + 2 * i));
+        ASSERT_TRUE(numbers.Lookup(&dense[i], number));
+        EXPECT_EQ(number, quint32(2 + 2 * i));
+    }
+    TLeaf stranger;
+    quint32 number = 77;
+    EXPECT_FALSE(numbers.Lookup(&stranger, number));
+    EXPECT_FALSE(numbers.Lookup(nullptr, number));
+    EXPECT_EQ(number, 77u);
+    // A second entry for an address replaces the first.
+    numbers.Insert(&dense[10], 99);
+    EXPECT_EQ(numbers.Size(), 10000u);
+    ASSERT_TRUE(numbers.Lookup(&dense[10], number));
+    EXPECT_EQ(number, 99u);
+    EXPECT_FALSE(CObjectNumbers().Lookup(&stranger, number));
+}
