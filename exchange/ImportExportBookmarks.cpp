@@ -9,7 +9,9 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -126,23 +128,53 @@ int CImportExportBookmarks::AddTextFileResults(CRodoRuveFolder* folder,
     return added;
 }
 
+QByteArray CImportExportBookmarks::ReadFileData(QFile& file) {
+    const qint64 size = file.size() - file.pos();
+    if (size <= 0 || size > std::numeric_limits<qsizetype>::max() / 2)
+        return file.readAll();
+    QByteArray data(static_cast<qsizetype>(size), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = file.read(data.data() + got, size - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    data.truncate(static_cast<qsizetype>(got));
+    // A file that grew while it was read gives the rest too.
+    if (got == size && !file.atEnd())
+        data += file.readAll();
+    return data;
+}
+
 QString CImportExportBookmarks::TextFromFileData(const QByteArray& data) {
     QStringConverter::Encoding encoding = QStringConverter::Utf8;
     if (auto found = QStringConverter::encodingForData(data))
         encoding = *found;
     QStringDecoder decoder(encoding);
     QString text = decoder(data);
-    // One pass over the text: dropping the CR of each CR LF.
-    qsizetype to = 0;
+    // One pass over the text: dropping the CR of each CR LF. The runs between carriage returns
+    // move as blocks.
     const qsizetype n = text.size();
+    qsizetype from = n > 0 && text.at(0) == QChar(0xFEFF) ? 1 : 0;
+    qsizetype cr = QStringView(text).indexOf(u'\r', from);
+    if (cr < 0)
+        return from ? text.mid(from) : text;
     QChar* chars = text.data();
-    qsizetype from = 0;
-    if (n > 0 && chars[0] == QChar(0xFEFF))
-        from = 1;
-    for (; from < n; ++from) {
-        if (chars[from] == u'\r' && from + 1 < n && chars[from + 1] == u'\n')
-            continue;
-        chars[to++] = chars[from];
+    qsizetype to = 0;
+    while (from < n) {
+        if (cr < 0)
+            cr = n;
+        std::memmove(chars + to, chars + from, sizeof(QChar) * std::size_t(cr - from));
+        to += cr - from;
+        from = cr;
+        if (from >= n)
+            break;
+        // Keep a carriage return that no line feed follows.
+        if (!(from + 1 < n && chars[from + 1] == u'\n'))
+            chars[to++] = chars[from];
+        ++from;
+        cr = QStringView(text).indexOf(u'\r', from);
     }
     text.truncate(to);
     return text;

@@ -3,6 +3,7 @@
 #include "common/DateTime.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -58,6 +59,9 @@ public:
     // A file's text as a text-mode read gives it: a byte-order mark decides the encoding (UTF-8
     // without one), CR LF becomes LF.
     static QString TextFromFileData(const QByteArray& data);
+    // The whole content of an open file, read into one buffer of the file's size (readAll grows
+    // its buffer step by step, which costs a large file several copies).
+    static QByteArray ReadFileData(QFile& file);
 
     // --- Netscape bookmark file (NetscapeFile.cpp) ---
 

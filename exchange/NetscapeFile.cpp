@@ -1,8 +1,10 @@
 #include "exchange/NetscapeFile.h"
 
 #include "exchange/ImportExportBookmarks.h"
+#include "store/BookmarkUrls.h"
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
+#include "store/SubfolderIndex.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,9 +80,36 @@ bool WriteUtf8WithBom(const QString& path, const QString& text) {
 
 // ---- Reading ----
 
-bool StartsWithAt(const QString& text, qsizetype at, QLatin1StringView what) {
-    return QStringView(text).mid(at, what.size()).compare(what, Qt::CaseInsensitive) == 0 &&
-           at + what.size() <= text.size();
+// Whether the text holds the ASCII word at the position, letters in either case. A character
+// outside ASCII in that place is left to Qt's full case folding, which knows the few that fold
+// to ASCII letters.
+bool StartsWithAt(QStringView text, qsizetype at, QLatin1StringView what) {
+    if (at < 0 || at + what.size() > text.size())
+        return false;
+    const QChar* chars = text.data() + at;
+    for (qsizetype i = 0; i < what.size(); ++i) {
+        char16_t c = chars[i].unicode();
+        if (c >= 0x80)
+            return text.mid(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - (u'a' - u'A'));
+        char16_t w = static_cast<unsigned char>(what[i].toLatin1());
+        if (w >= u'a' && w <= u'z')
+            w = char16_t(w - (u'a' - u'A'));
+        if (c != w)
+            return false;
+    }
+    return true;
+}
+
+// The position of the ASCII word at or after from, letters in either case; -1 for none.
+qsizetype FindFrom(QStringView text, qsizetype from, QLatin1StringView what) {
+    const char16_t first = static_cast<unsigned char>(what[0].toLatin1());
+    for (qsizetype at = text.indexOf(QChar(first), from); at >= 0;
+         at = text.indexOf(QChar(first), at + 1))
+        if (StartsWithAt(text, at, what))
+            return at;
+    return -1;
 }
 
 bool IsSpace(QChar c) {
@@ -144,10 +173,10 @@ public:
                 continue;
             }
             if (entry.isFolder) {
-                CRodoRuveFolder* sub = folder->FindSubfolder(entry.name);
+                CRodoRuveFolder* sub = m_subfolders.Find(folder, entry.name);
                 if (!sub) {
                     sub = new CRodoRuveFolder(entry.name);
-                    folder->AddFolder(sub);
+                    m_subfolders.Add(folder, sub);
                 }
                 sub->Expanded = !entry.folded;
                 levels.push_back(sub);
@@ -170,10 +199,9 @@ private:
     Next NextEntry(Entry& entry) {
         const qsizetype n = m_text.size();
         while (m_pos < n) {
-            if (m_text[m_pos] != u'<') {
-                ++m_pos;
-                continue;
-            }
+            m_pos = QStringView(m_text).indexOf(u'<', m_pos);
+            if (m_pos < 0)
+                break;
             if (StartsWithAt(m_text, m_pos, QLatin1StringView("</DL><p>"))) {
                 m_pos += 8;
                 return Next::LevelEnd;
@@ -238,8 +266,9 @@ private:
         qsizetype at = attrs;
         while (at < close) {
             // Only the first letters of the four names can start one.
-            const char16_t first = m_text[at].toUpper().unicode();
-            if (first != u'H' && first != u'S' && first != u'A' && first != u'L') {
+            const char16_t first = m_text[at].unicode() & ~char16_t(0x20);
+            if (first != u'H' && first != u'S' && first != u'A' && first != u'L' &&
+                m_text[at].unicode() < 0x80) {
                 ++at;
                 continue;
             }
@@ -264,8 +293,7 @@ private:
         }
 
         const qsizetype nameStart = close + 1;
-        const qsizetype end =
-            m_text.indexOf(QLatin1StringView("</A>"), nameStart, Qt::CaseInsensitive);
+        const qsizetype end = FindFrom(m_text, nameStart, QLatin1StringView("</A>"));
         if (end < 0)
             return false;
         entry.name = m_text.mid(nameStart, std::min(end - nameStart, kMaxName));
@@ -296,6 +324,7 @@ private:
     CImportExportBookmarks& m_io;
     const QString& m_text;
     qsizetype m_pos = 0;
+    CSubfolderIndex m_subfolders;
 };
 
 void SearchFolder(const QString& folder, const QString& fileName, int level, int deepestLevel,
@@ -362,7 +391,7 @@ bool CImportExportBookmarks::ImportNetscapeFile(CRodoRuveFolder* folder, const Q
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    return ImportNetscapeData(folder, file.readAll());
+    return ImportNetscapeData(folder, ReadFileData(file));
 }
 
 bool CImportExportBookmarks::ImportNetscapeData(CRodoRuveFolder* folder, const QByteArray& data) {
@@ -380,6 +409,9 @@ bool CImportExportBookmarks::ImportNetscapeData(CRodoRuveFolder* folder, const Q
 void CImportExportBookmarks::ReadNetscapeEntries(CRodoRuveFolder* folder, const QString& text) {
     if (!folder)
         return;
+    // Room in the URL index for every bookmark the file may hold, as browsers write them.
+    if (CBookmarkUrls* index = m_urlIndex ? m_urlIndex : folder->UrlIndex())
+        index->Reserve(QStringView(text).count(QLatin1StringView("<DT><A")));
     CNetscapeReader reader(*this, text);
     reader.ReadEntries(folder);
 }
@@ -396,15 +428,19 @@ void CImportExportBookmarks::DecodeEntities(QString& text) {
         return;
     QString out;
     out.reserve(text.size());
+    const QStringView view(text);
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
+        // The run up to the next ampersand goes over as it is.
+        qsizetype amp = view.indexOf(u'&', i);
+        if (amp < 0)
+            amp = n;
+        out += view.mid(i, amp - i);
+        i = amp;
+        if (i >= n)
+            break;
         const QChar c = text[i];
-        if (c != u'&') {
-            out += c;
-            ++i;
-            continue;
-        }
         bool done = false;
         for (const auto& named : kNamed) {
             if (StartsWithAt(text, i, named.name)) {

@@ -4,6 +4,7 @@
 #include "exchange/ImportExportBookmarks.h"
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
+#include "store/SubfolderIndex.h"
 
 #include <QDir>
 #include <QFile>
@@ -134,6 +135,7 @@ void CImportExportBookmarks::ImportOperaData(CRodoRuveFolder* top, const QByteAr
     // Each "#FOLDER" entry opens a level that its "-" line closes; a "-" at the top level ends
     // the import. Levels are kept on a stack rather than by recursion.
     std::vector<CRodoRuveFolder*> levels{top};
+    CSubfolderIndex subfolders;
     QStringView line;
     while (!levels.empty() && lines.Next(line)) {
         CRodoRuveFolder* folder = levels.back();
@@ -143,10 +145,10 @@ void CImportExportBookmarks::ImportOperaData(CRodoRuveFolder* top, const QByteAr
             OperaEntry entry;
             if (!ReadEntry(lines, true, entry))
                 return;
-            CRodoRuveFolder* sub = folder->FindSubfolder(entry.name);
+            CRodoRuveFolder* sub = subfolders.Find(folder, entry.name);
             if (!sub) {
                 sub = new CRodoRuveFolder(entry.name);
-                folder->AddFolder(sub);
+                subfolders.Add(folder, sub);
             }
             sub->Expanded = entry.expanded;
             levels.push_back(sub);
@@ -169,7 +171,7 @@ bool CImportExportBookmarks::ImportOperaFile(CRodoRuveFolder* folder, const QStr
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    ImportOperaData(folder, file.readAll());
+    ImportOperaData(folder, ReadFileData(file));
     return true;
 }
 

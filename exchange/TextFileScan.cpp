@@ -101,7 +101,8 @@ int CImportTextFileThread::Run() {
 
     QFile file(m_path);
     if (file.open(QIODevice::ReadOnly)) {
-        const QString text = CImportExportBookmarks::TextFromFileData(file.readAll());
+        const QString text =
+            CImportExportBookmarks::TextFromFileData(CImportExportBookmarks::ReadFileData(file));
         file.close();
         qsizetype pos = 0;
         while (pos < text.size() && !IsStopRequested()) {

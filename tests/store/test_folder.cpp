@@ -1,6 +1,7 @@
 #include "ModelFixture.h"
 
 #include "store/SearchResultsFolder.h"
+#include "store/SubfolderIndex.h"
 #include "support/Fakes.h"
 
 #include <gtest/gtest.h>
@@ -459,4 +460,38 @@ TEST(RodoRuveFolder, DestroyingAFolderThatStillHoldsBookmarksEmptiesItFirst) {
                                         "destroyed Sub", "destroyed F"}));
     EXPECT_TRUE(results.Bookmarks.isEmpty());
     EXPECT_EQ(m.index.GetCount(), 0);
+}
+
+// The index must answer as FindSubfolder does, both below and above the size at which it
+// starts keeping keys, and must see folders added through it.
+TEST(SubfolderIndex, FindsAsFindSubfolderDoesAndSeesAddedFolders) {
+    for (int count : {3, 40}) {
+        SCOPED_TRACE(count);
+        Model m;
+        QList<CRodoRuveFolder*> made;
+        for (int i = 0; i < count; ++i)
+            made.append(AddSubfolder(m.root, QStringLiteral("Folder %1").arg(i)));
+        CRodoRuveFolder* firstTwin = AddSubfolder(m.root, QStringLiteral("Twin"));
+        AddSubfolder(m.root, QStringLiteral("twin"));
+        AddSubfolder(m.root, QStringLiteral("Über"));
+
+        CSubfolderIndex index;
+        for (const QString& name :
+             {QStringLiteral("folder 0"), QStringLiteral("FOLDER 2"), QStringLiteral("TWIN"),
+              QStringLiteral("über"), QStringLiteral("Folder"), QStringLiteral("Folder 2 "),
+              QString()}) {
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_EQ(index.Find(m.root, name), m.root->FindSubfolder(name));
+        }
+        EXPECT_EQ(index.Find(m.root, QStringLiteral("twin")), firstTwin);
+        EXPECT_EQ(index.Find(m.root, QStringLiteral("folder 1")), made[1]);
+        EXPECT_EQ(index.Find(m.root, QStringLiteral("Missing")), nullptr);
+
+        auto* added = new CRodoRuveFolder(QStringLiteral("Added"));
+        index.Add(m.root, added);
+        EXPECT_EQ(added->Parent, m.root);
+        EXPECT_EQ(index.Find(m.root, QStringLiteral("ADDED")), added);
+        // Looking into the new folder works too.
+        EXPECT_EQ(index.Find(added, QStringLiteral("x")), nullptr);
+    }
 }

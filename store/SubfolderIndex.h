@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QCollatorSortKey>
+#include <QString>
+
+#include <map>
+#include <unordered_map>
+
+class CRodoRuveFolder;
+
+// Finds subfolders by name as CRodoRuveFolder::FindSubfolder does (the first subfolder whose
+// name compares equal as text), for readers that look up and add many folders in a row: each
+// folder's subfolders are kept by collation key, so a lookup among a thousand subfolders costs
+// a few key comparisons instead of a thousand collations. The folders must not change behind
+// the index's back while it is in use; a folder added through Add is found from then on.
+class CSubfolderIndex {
+public:
+    CRodoRuveFolder* Find(CRodoRuveFolder* parent, const QString& name);
+    // Adds the new subfolder to the parent and enters it.
+    void Add(CRodoRuveFolder* parent, CRodoRuveFolder* subfolder);
+
+private:
+    struct KeyLess {
+        bool operator()(const QCollatorSortKey& a, const QCollatorSortKey& b) const {
+            return a.compare(b) < 0;
+        }
+    };
+    using Names = std::map<QCollatorSortKey, CRodoRuveFolder*, KeyLess>;
+
+    Names& NamesOf(CRodoRuveFolder* parent);
+
+    std::unordered_map<const CRodoRuveFolder*, Names> m_names;
+};
