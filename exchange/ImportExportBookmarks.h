@@ -82,6 +82,8 @@ public:
     bool ImportNetscapeData(CRodoRuveFolder* folder, const QByteArray& data);
     // ReadEntries over a text that has passed the first-line test.
     void ReadNetscapeEntries(CRodoRuveFolder* folder, const QString& text);
+    // The same for the text as UTF-8 bytes.
+    void ReadNetscapeBytes(CRodoRuveFolder* folder, QByteArrayView text);
 
     // In place, left to right: &amp; &quot; &lt; &gt; (any case) and decimal "&#NNN;"
     // references (kept to 16 bits). Hexadecimal references and everything else stay.

@@ -10,11 +10,14 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cstring>
+#include <string.h>
 #include <vector>
 
 namespace {
 
 const QString kDoctype = QStringLiteral("<!DOCTYPE NETSCAPE-Bookmark-file-1>");
+constexpr QByteArrayView kDoctypeBytes("<!DOCTYPE NETSCAPE-Bookmark-file-1>");
 const QString kMeta =
     QStringLiteral("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">");
 const QString kEol = QStringLiteral("\r\n");
@@ -80,58 +83,89 @@ bool WriteUtf8WithBom(const QString& path, const QString& text) {
 
 // ---- Reading ----
 
-// Whether the text holds the ASCII word at the position, letters in either case. A character
-// outside ASCII in that place is left to Qt's full case folding, which knows the few that fold
-// to ASCII letters.
-bool StartsWithAt(QStringView text, qsizetype at, QLatin1StringView what) {
-    if (at < 0 || at + what.size() > text.size())
-        return false;
-    const QChar* chars = text.data() + at;
-    for (qsizetype i = 0; i < what.size(); ++i) {
-        char16_t c = chars[i].unicode();
-        if (c >= 0x80)
-            return text.mid(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
-        if (c >= u'a' && c <= u'z')
-            c = char16_t(c - (u'a' - u'A'));
-        char16_t w = static_cast<unsigned char>(what[i].toLatin1());
-        if (w >= u'a' && w <= u'z')
-            w = char16_t(w - (u'a' - u'A'));
-        if (c != w)
-            return false;
-    }
-    return true;
+// The reader works on the UTF-8 bytes of the file and decodes only the texts it keeps: every
+// mark it looks for is ASCII, and no byte of a multi-byte UTF-8 sequence is ASCII, so a
+// search for '<' or '"' finds the same places as in the decoded text.
+
+constexpr char16_t AsciiUpper(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? char16_t(c - ('a' - 'A')) : char16_t(c);
 }
 
-// The position of the ASCII word at or after from, letters in either case; -1 for none.
-qsizetype FindFrom(QStringView text, qsizetype from, QLatin1StringView what) {
-    const char16_t first = static_cast<unsigned char>(what[0].toLatin1());
-    for (qsizetype at = text.indexOf(QChar(first), from); at >= 0;
-         at = text.indexOf(QChar(first), at + 1))
-        if (StartsWithAt(text, at, what))
+// The length in bytes of the ASCII word at the position, letters in either case, or -1 when
+// it is not there. Besides ASCII letters, the two characters whose case folding is an ASCII
+// letter match that letter: U+017F (long s) and U+212A (Kelvin sign).
+qsizetype MatchAt(QByteArrayView text, qsizetype at, QLatin1StringView what) {
+    if (at < 0)
+        return -1;
+    const qsizetype n = text.size();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    qsizetype pos = at;
+    for (qsizetype i = 0; i < what.size(); ++i) {
+        if (pos >= n)
+            return -1;
+        const char16_t want = AsciiUpper(static_cast<unsigned char>(what[i].toLatin1()));
+        const unsigned char c = bytes[pos];
+        if (c < 0x80) {
+            if (AsciiUpper(c) != want)
+                return -1;
+            ++pos;
+        } else if (want == u'S' && c == 0xC5 && pos + 1 < n && bytes[pos + 1] == 0xBF) {
+            pos += 2;
+        } else if (want == u'K' && c == 0xE2 && pos + 2 < n && bytes[pos + 1] == 0x84 &&
+                   bytes[pos + 2] == 0xAA) {
+            pos += 3;
+        } else {
+            return -1;
+        }
+    }
+    return pos - at;
+}
+
+qsizetype IndexOf(QByteArrayView text, char c, qsizetype from) {
+    if (from < 0 || from >= text.size())
+        return -1;
+    const void* found = std::memchr(text.data() + from, c, std::size_t(text.size() - from));
+    return found ? static_cast<const char*>(found) - text.data() : -1;
+}
+
+// The position of the ASCII word at or after from, letters after the first in either case;
+// -1 for none.
+qsizetype FindFrom(QByteArrayView text, qsizetype from, QLatin1StringView what) {
+    const char first = what[0].toLatin1();
+    for (qsizetype at = IndexOf(text, first, from); at >= 0; at = IndexOf(text, first, at + 1))
+        if (MatchAt(text, at, what) >= 0)
             return at;
     return -1;
 }
 
-bool IsSpace(QChar c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
+qsizetype FindExact(QByteArrayView text, qsizetype from, QByteArrayView what) {
+    if (from < 0 || from >= text.size())
+        return -1;
+    const void* found =
+        memmem(text.data() + from, std::size_t(text.size() - from), what.data(), what.size());
+    return found ? static_cast<const char*>(found) - text.data() : -1;
+}
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
 // Reads the unsigned decimal number at the start of a value as "%llu" would; 0 when there is
 // none. A minus sign or a number beyond 64 bits gives a value that no date converts from.
-quint64 ParseUnsigned(QStringView value) {
+quint64 ParseUnsigned(QByteArrayView value) {
     qsizetype i = 0;
     while (i < value.size() && IsSpace(value[i]))
         ++i;
     bool negative = false;
-    if (i < value.size() && (value[i] == u'+' || value[i] == u'-')) {
-        negative = value[i] == u'-';
+    if (i < value.size() && (value[i] == '+' || value[i] == '-')) {
+        negative = value[i] == '-';
         ++i;
     }
     quint64 n = 0;
     bool any = false;
-    for (; i < value.size() && value[i] >= u'0' && value[i] <= u'9'; ++i) {
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
         any = true;
-        const quint64 digit = value[i].unicode() - u'0';
+        const quint64 digit = quint64(value[i] - '0');
         if (n > (~quint64(0) - digit) / 10)
             return ~quint64(0);
         n = n * 10 + digit;
@@ -139,6 +173,44 @@ quint64 ParseUnsigned(QStringView value) {
     if (!any)
         return 0;
     return negative && n != 0 ? ~quint64(0) : n;
+}
+
+// The bytes from..to as text with every CR LF made a LF, at most maxLength characters of it.
+QString TextOf(QByteArrayView text, qsizetype from, qsizetype to, qsizetype maxLength) {
+    QByteArrayView bytes = text.sliced(from, to - from);
+    const bool hasCr = bytes.contains('\r');
+    // A long run without a CR: a character takes at most three bytes, so a few more than
+    // three bytes per character give more characters than kept, and a sequence cut at the end
+    // falls away with the rest.
+    if (!hasCr && bytes.size() > 3 * maxLength + 4)
+        bytes.truncate(3 * maxLength + 4);
+    QString out = QString::fromUtf8(bytes);
+    if (hasCr) {
+        QChar* chars = out.data();
+        const qsizetype n = out.size();
+        qsizetype to = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            if (!(chars[i] == u'\r' && i + 1 < n && chars[i + 1] == u'\n'))
+                chars[to++] = chars[i];
+        out.truncate(to);
+    }
+    if (out.size() > maxLength)
+        out.truncate(maxLength);
+    return out;
+}
+
+qsizetype CountOf(QByteArrayView text, QByteArrayView what) {
+    qsizetype count = 0;
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    while (at < end) {
+        const void* found = memmem(at, std::size_t(end - at), what.data(), what.size());
+        if (!found)
+            break;
+        ++count;
+        at = static_cast<const char*>(found) + what.size();
+    }
+    return count;
 }
 
 struct Entry {
@@ -156,7 +228,7 @@ enum class Next { Entry, LevelEnd, Stop };
 
 class CNetscapeReader {
 public:
-    CNetscapeReader(CImportExportBookmarks& io, const QString& text) : m_io(io), m_text(text) {}
+    CNetscapeReader(CImportExportBookmarks& io, QByteArrayView text) : m_io(io), m_text(text) {}
 
     // ReadEntries from the top folder; levels are kept on a stack rather than by recursion so
     // that deep nesting cannot exhaust the call stack.
@@ -199,14 +271,15 @@ private:
     Next NextEntry(Entry& entry) {
         const qsizetype n = m_text.size();
         while (m_pos < n) {
-            m_pos = QStringView(m_text).indexOf(u'<', m_pos);
+            m_pos = IndexOf(m_text, '<', m_pos);
             if (m_pos < 0)
                 break;
-            if (StartsWithAt(m_text, m_pos, QLatin1StringView("</DL><p>"))) {
-                m_pos += 8;
+            if (const qsizetype length = MatchAt(m_text, m_pos, QLatin1StringView("</DL><p>"));
+                length >= 0) {
+                m_pos += length;
                 return Next::LevelEnd;
             }
-            if (StartsWithAt(m_text, m_pos, QLatin1StringView("<DT>")))
+            if (MatchAt(m_text, m_pos, QLatin1StringView("<DT>")) >= 0)
                 return ParseEntry(entry) ? Next::Entry : Next::Stop;
             ++m_pos;
         }
@@ -216,47 +289,43 @@ private:
     }
 
     bool ParseEntry(Entry& entry) {
-        if (StartsWithAt(m_text, m_pos, QLatin1StringView("<DT><H3")))
-            return ParseFolder(entry);
-        if (StartsWithAt(m_text, m_pos, QLatin1StringView("<DT><A")))
-            return ParseBookmark(entry);
+        if (const qsizetype length = MatchAt(m_text, m_pos, QLatin1StringView("<DT><H3"));
+            length >= 0)
+            return ParseFolder(entry, m_pos + length);
+        if (const qsizetype length = MatchAt(m_text, m_pos, QLatin1StringView("<DT><A"));
+            length >= 0)
+            return ParseBookmark(entry, m_pos + length);
         return false;
     }
 
-    bool ParseFolder(Entry& entry) {
+    bool ParseFolder(Entry& entry, qsizetype attrs) {
         entry.isFolder = true;
-        const qsizetype attrs = m_pos + 7;
-        const qsizetype close = m_text.indexOf(u'>', attrs);
+        const qsizetype close = IndexOf(m_text, '>', attrs);
         if (close < 0)
             return false;
-        entry.folded = QStringView(m_text)
-                           .mid(attrs, close - attrs)
-                           .contains(QLatin1StringView("FOLDED"), Qt::CaseInsensitive);
+        for (qsizetype at = attrs; at < close && !entry.folded; ++at)
+            entry.folded = MatchAt(m_text.first(close), at, QLatin1StringView("FOLDED")) >= 0;
         const qsizetype nameStart = close + 1;
-        const qsizetype end = m_text.indexOf(QLatin1StringView("</H3>"), nameStart);
+        // The folder name ends at "</H3>" in exactly these letters.
+        static constexpr QByteArrayView kEnd("</H3>");
+        const qsizetype end = FindExact(m_text, nameStart, kEnd);
         if (end < 0)
             return false;
-        entry.name = m_text.mid(nameStart, std::min(end - nameStart, kMaxName));
+        entry.name = TextOf(m_text, nameStart, end, kMaxName);
         CImportExportBookmarks::DecodeEntities(entry.name);
-        m_pos = end + 5;
+        m_pos = end + kEnd.size();
         return true;
     }
 
     // The value of an attribute that starts at valueStart and runs to the next double quote
     // within the attribute section; false when the section holds no closing quote.
-    bool ReadValue(qsizetype valueStart, qsizetype sectionEnd, qsizetype maxLength, QString& value,
-                   qsizetype& next) const {
-        const qsizetype quote = m_text.indexOf(u'"', valueStart);
-        if (quote < 0 || quote > sectionEnd)
-            return false;
-        value = m_text.mid(valueStart, std::min(quote - valueStart, maxLength));
-        next = quote + 1;
-        return true;
+    bool ValueEnd(qsizetype valueStart, qsizetype sectionEnd, qsizetype& quote) const {
+        quote = IndexOf(m_text, '"', valueStart);
+        return quote >= 0 && quote <= sectionEnd;
     }
 
-    bool ParseBookmark(Entry& entry) {
-        const qsizetype attrs = m_pos + 6;
-        const qsizetype close = m_text.indexOf(u'>', attrs);
+    bool ParseBookmark(Entry& entry, qsizetype attrs) {
+        const qsizetype close = IndexOf(m_text, '>', attrs);
         if (close < 0)
             return false;
         static const QLatin1StringView kHref("HREF=\"");
@@ -266,28 +335,34 @@ private:
         qsizetype at = attrs;
         while (at < close) {
             // Only the first letters of the four names can start one.
-            const char16_t first = m_text[at].unicode() & ~char16_t(0x20);
-            if (first != u'H' && first != u'S' && first != u'A' && first != u'L' &&
-                m_text[at].unicode() < 0x80) {
+            const unsigned char first = static_cast<unsigned char>(m_text[at]);
+            const char16_t upper = AsciiUpper(first);
+            if (upper != u'H' && upper != u'S' && upper != u'A' && upper != u'L' && first < 0x80) {
                 ++at;
                 continue;
             }
-            QString value;
             qsizetype next = at + 1;
-            if (StartsWithAt(m_text, at, kHref)) {
-                if (!ReadValue(at + kHref.size(), close, kMaxUrl, entry.url, next))
+            qsizetype quote = 0;
+            if (const qsizetype length = MatchAt(m_text, at, kHref); length >= 0) {
+                if (!ValueEnd(at + length, close, quote))
                     return false;
-            } else if (StartsWithAt(m_text, at, kShortcut)) {
-                if (!ReadValue(at + kShortcut.size(), close, kMaxKeyword, entry.keyword, next))
+                entry.url = TextOf(m_text, at + length, quote, kMaxUrl);
+                next = quote + 1;
+            } else if (const qsizetype length = MatchAt(m_text, at, kShortcut); length >= 0) {
+                if (!ValueEnd(at + length, close, quote))
                     return false;
-            } else if (StartsWithAt(m_text, at, kAddDate)) {
-                if (!ReadValue(at + kAddDate.size(), close, kMaxUrl, value, next))
+                entry.keyword = TextOf(m_text, at + length, quote, kMaxKeyword);
+                next = quote + 1;
+            } else if (const qsizetype length = MatchAt(m_text, at, kAddDate); length >= 0) {
+                if (!ValueEnd(at + length, close, quote))
                     return false;
-                entry.addDate = ParseUnsigned(value);
-            } else if (StartsWithAt(m_text, at, kLastVisit)) {
-                if (!ReadValue(at + kLastVisit.size(), close, kMaxUrl, value, next))
+                entry.addDate = ParseUnsigned(ValueBytes(at + length, quote));
+                next = quote + 1;
+            } else if (const qsizetype length = MatchAt(m_text, at, kLastVisit); length >= 0) {
+                if (!ValueEnd(at + length, close, quote))
                     return false;
-                entry.lastVisit = ParseUnsigned(value);
+                entry.lastVisit = ParseUnsigned(ValueBytes(at + length, quote));
+                next = quote + 1;
             }
             at = next;
         }
@@ -296,36 +371,67 @@ private:
         const qsizetype end = FindFrom(m_text, nameStart, QLatin1StringView("</A>"));
         if (end < 0)
             return false;
-        entry.name = m_text.mid(nameStart, std::min(end - nameStart, kMaxName));
+        entry.name = TextOf(m_text, nameStart, end, kMaxName);
         CImportExportBookmarks::DecodeEntities(entry.name);
 
-        qsizetype after = end + 4;
+        qsizetype after = end + MatchAt(m_text, end, QLatin1StringView("</A>"));
         while (after < m_text.size() && IsSpace(m_text[after]))
             ++after;
-        if (m_io.IncludeComments() && StartsWithAt(m_text, after, QLatin1StringView("<DD>"))) {
-            const qsizetype start = after + 4;
-            qsizetype stop = m_text.indexOf(u'<', start);
-            if (stop < 0)
-                stop = m_text.size();
-            QString comment = m_text.mid(start, stop - start);
-            comment.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-            comment.truncate(kMaxComment);
-            qsizetype keep = comment.size();
-            while (keep > 0 && IsSpace(comment[keep - 1]))
-                --keep;
-            comment.truncate(keep);
-            CImportExportBookmarks::DecodeEntities(comment);
-            entry.comment = comment;
+        if (m_io.IncludeComments()) {
+            if (const qsizetype length = MatchAt(m_text, after, QLatin1StringView("<DD>"));
+                length >= 0) {
+                const qsizetype start = after + length;
+                qsizetype stop = IndexOf(m_text, '<', start);
+                if (stop < 0)
+                    stop = m_text.size();
+                QString comment = TextOf(m_text, start, stop, stop - start);
+                comment.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+                comment.truncate(kMaxComment);
+                qsizetype keep = comment.size();
+                while (keep > 0 && comment[keep - 1].unicode() < 0x80 &&
+                       IsSpace(char(comment[keep - 1].unicode())))
+                    --keep;
+                comment.truncate(keep);
+                CImportExportBookmarks::DecodeEntities(comment);
+                entry.comment = comment;
+            }
         }
         m_pos = after;
         return true;
     }
 
+    // The date values are the digits as they stand, at most as long as a URL.
+    QByteArrayView ValueBytes(qsizetype from, qsizetype quote) const {
+        return m_text.sliced(from, std::min(quote - from, kMaxUrl));
+    }
+
     CImportExportBookmarks& m_io;
-    const QString& m_text;
+    QByteArrayView m_text;
     qsizetype m_pos = 0;
     CSubfolderIndex m_subfolders;
 };
+
+// For entity names in decoded text: whether the text holds the ASCII word at the position, letters
+// in either case. A character outside ASCII in that place is left to Qt's full case folding, which
+// knows the few that fold to ASCII letters.
+bool StartsWithAt(QStringView text, qsizetype at, QLatin1StringView what) {
+    if (at < 0 || at + what.size() > text.size())
+        return false;
+    const QChar* chars = text.data() + at;
+    for (qsizetype i = 0; i < what.size(); ++i) {
+        char16_t c = chars[i].unicode();
+        if (c >= 0x80)
+            return text.mid(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - (u'a' - u'A'));
+        char16_t w = static_cast<unsigned char>(what[i].toLatin1());
+        if (w >= u'a' && w <= u'z')
+            w = char16_t(w - (u'a' - u'A'));
+        if (c != w)
+            return false;
+    }
+    return true;
+}
 
 void SearchFolder(const QString& folder, const QString& fileName, int level, int deepestLevel,
                   QStringList& found) {
@@ -397,21 +503,35 @@ bool CImportExportBookmarks::ImportNetscapeFile(CRodoRuveFolder* folder, const Q
 bool CImportExportBookmarks::ImportNetscapeData(CRodoRuveFolder* folder, const QByteArray& data) {
     if (!folder)
         return false;
-    const QString text = TextFromFileData(data);
-    const qsizetype lineEnd = text.indexOf(u'\n');
-    const QStringView firstLine = lineEnd < 0 ? QStringView(text) : QStringView(text).left(lineEnd);
-    if (!firstLine.contains(kDoctype))
+    // UTF-8 (with or without a byte-order mark) is read as it stands; a file in another
+    // encoding is decoded and read as UTF-8.
+    const auto encoding = QStringConverter::encodingForData(data);
+    const QByteArray recoded = encoding && *encoding != QStringConverter::Utf8
+                                   ? TextFromFileData(data).toUtf8()
+                                   : QByteArray();
+    const QByteArrayView text = recoded.isNull() ? QByteArrayView(data) : QByteArrayView(recoded);
+    const qsizetype lineEnd = IndexOf(text, '\n', 0);
+    const QByteArrayView firstLine = lineEnd < 0 ? text : text.first(lineEnd);
+    if (!firstLine.contains(kDoctypeBytes))
         return false;
-    ReadNetscapeEntries(folder, text);
+    ReadNetscapeBytes(folder, text);
     return true;
 }
 
 void CImportExportBookmarks::ReadNetscapeEntries(CRodoRuveFolder* folder, const QString& text) {
+    ReadNetscapeBytes(folder, text.toUtf8());
+}
+
+void CImportExportBookmarks::ReadNetscapeBytes(CRodoRuveFolder* folder, QByteArrayView text) {
     if (!folder)
         return;
-    // Room in the URL index for every bookmark the file may hold, as browsers write them.
-    if (CBookmarkUrls* index = m_urlIndex ? m_urlIndex : folder->UrlIndex())
-        index->Reserve(QStringView(text).count(QLatin1StringView("<DT><A")));
+    // Room in the URL index for every bookmark the file may hold, as browsers write them,
+    // unless the index is that large already (a file read again mostly merges).
+    if (CBookmarkUrls* index = m_urlIndex ? m_urlIndex : folder->UrlIndex()) {
+        const qsizetype expected = CountOf(text, "<DT><A");
+        if (expected > index->GetBookmarkCount())
+            index->Reserve(expected);
+    }
     CNetscapeReader reader(*this, text);
     reader.ReadEntries(folder);
 }
@@ -424,27 +544,30 @@ void CImportExportBookmarks::DecodeEntities(QString& text) {
                   {QLatin1StringView("&quot;"), u'"'},
                   {QLatin1StringView("&lt;"), u'<'},
                   {QLatin1StringView("&gt;"), u'>'}};
-    if (!text.contains(u'&'))
+    qsizetype i = QStringView(text).indexOf(u'&');
+    if (i < 0)
         return;
-    QString out;
-    out.reserve(text.size());
-    const QStringView view(text);
+    // Every reference is at least as long as what it stands for, so the text is rewritten in
+    // place: the write position never passes the read position.
+    QChar* chars = text.data();
     const qsizetype n = text.size();
-    qsizetype i = 0;
+    qsizetype out = i;
     while (i < n) {
-        // The run up to the next ampersand goes over as it is.
-        qsizetype amp = view.indexOf(u'&', i);
-        if (amp < 0)
-            amp = n;
-        out += view.mid(i, amp - i);
-        i = amp;
-        if (i >= n)
-            break;
-        const QChar c = text[i];
+        if (chars[i] != u'&') {
+            // The run up to the next ampersand moves over as it is.
+            qsizetype amp = QStringView(text).indexOf(u'&', i);
+            if (amp < 0)
+                amp = n;
+            if (out != i)
+                std::memmove(chars + out, chars + i, sizeof(QChar) * std::size_t(amp - i));
+            out += amp - i;
+            i = amp;
+            continue;
+        }
         bool done = false;
         for (const auto& named : kNamed) {
             if (StartsWithAt(text, i, named.name)) {
-                out += named.character;
+                chars[out++] = named.character;
                 i += named.name.size();
                 done = true;
                 break;
@@ -452,26 +575,30 @@ void CImportExportBookmarks::DecodeEntities(QString& text) {
         }
         if (done)
             continue;
-        if (i + 1 < n && text[i + 1] == u'#') {
+        if (i + 1 < n && chars[i + 1] == u'#') {
             qsizetype j = i + 2;
             quint64 number = 0;
-            while (j < n && text[j] >= u'0' && text[j] <= u'9') {
+            while (j < n && chars[j] >= u'0' && chars[j] <= u'9') {
                 if (number <= 0x10FFFF)
-                    number = number * 10 + (text[j].unicode() - u'0');
+                    number = number * 10 + (chars[j].unicode() - u'0');
                 ++j;
             }
             // A character beyond Unicode, or NUL, is left as written.
-            if (j > i + 2 && j < n && text[j] == u';' && number != 0 && number <= 0x10FFFF) {
+            if (j > i + 2 && j < n && chars[j] == u';' && number != 0 && number <= 0x10FFFF) {
                 const char32_t code = static_cast<char32_t>(number);
-                out += QString::fromUcs4(&code, 1);
+                if (QChar::requiresSurrogates(code)) {
+                    chars[out++] = QChar(QChar::highSurrogate(code));
+                    chars[out++] = QChar(QChar::lowSurrogate(code));
+                } else {
+                    chars[out++] = QChar(char16_t(code));
+                }
                 i = j + 1;
                 continue;
             }
         }
-        out += c;
-        ++i;
+        chars[out++] = chars[i++];
     }
-    text = out;
+    text.truncate(out);
 }
 
 // ---- Finding installed bookmark files ----

@@ -174,6 +174,44 @@ TEST(NetscapeRead, LastVisitZeroOrSetDecidesVisits) {
     }
 }
 
+// The reader works on the file's bytes; what it keeps must be the text those bytes stand for.
+TEST(NetscapeRead, BytesGiveTheTextTheyStandFor) {
+    const QString longName = QString(1500, QChar(0x6771)); // three UTF-8 bytes each
+    struct Case {
+        const char* name;
+        QByteArray line;
+        QString bookmarkName;
+        QString url;
+        QString keyword;
+    } cases[] = {
+        {"invalid UTF-8 becomes replacement characters",
+         "<DT><A HREF=\"http://a/\xFF\">x\xC3</A>\n", QString("x") + QChar(0xFFFD),
+         QString("http://a/") + QChar(0xFFFD), QString()},
+        {"CR LF inside a value and a name",
+         "<DT><A HREF=\"http://a/\r\nb\">one\r\ntwo\rthree</A>\n", "one\ntwo\rthree",
+         "http://a/\nb", QString()},
+        {"long name cut after 1023 characters",
+         "<DT><A HREF=\"http://a/\">" + longName.toUtf8() + "</A>\n", longName.left(1023),
+         "http://a/", QString()},
+        {"long s and Kelvin sign fold to ASCII letters",
+         "<DT><A HREF=\"http://a/\" \xC5\xBFHORTCUTURL=\"\xE2\x84\xAA\">x</A>\n", "x", "http://a/",
+         QString(QChar(0x212A))},
+        {"lower-case names", "<dt><a href=\"http://a/\" shortcuturl=\"k\">x</a>\n", "x",
+         "http://a/", "k"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExchangeTree tree;
+        CImportExportBookmarks io;
+        ASSERT_TRUE(io.ImportNetscapeData(tree.Root(), Doc(c.line.constData())));
+        ASSERT_EQ(tree.Root()->Bookmarks.size(), 1);
+        const CRodoRuveItem* b = tree.Root()->Bookmarks[0];
+        EXPECT_EQ(b->Name, c.bookmarkName);
+        EXPECT_EQ(b->Url(), c.url);
+        EXPECT_EQ(b->Keyword, c.keyword);
+    }
+}
+
 TEST(NetscapeRead, DecodeEntitiesTable) {
     struct Case {
         QString in;
