@@ -19,6 +19,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -127,6 +128,9 @@ int main(int argc, char** argv) {
     const qint64 fileBytes = QFileInfo(path).size();
     std::printf("file size: %.1f MiB\n", fileBytes / 1048576.0);
 
+    // The first import is shown with its memory; the best of five into fresh trees is the
+    // figure compared with grep, whose best of five runs is taken the same way.
+    constexpr int kRuns = 5;
     double importMs = 0;
     {
         Tree target;
@@ -136,7 +140,7 @@ int main(int argc, char** argv) {
         timer.start();
         io.ImportNetscapeFile(target.root.get(), path);
         importMs = timer.nsecsElapsed() / 1e6;
-        std::printf("%-44s %10.1f %12ld\n", "ImportNetscapeFile (empty tree)", importMs,
+        std::printf("%-44s %10.1f %12ld\n", "ImportNetscapeFile (empty tree, first)", importMs,
                     CurrentRssKb());
         std::printf("  read %d bookmarks in %d folders; tree grew by %ld KiB\n",
                     target.root->CountBookmarks(), target.root->CountFolders(),
@@ -147,12 +151,25 @@ int main(int argc, char** argv) {
                     timer.nsecsElapsed() / 1e6, CurrentRssKb());
         std::printf("  now %d bookmarks\n", target.root->CountBookmarks());
     }
+    for (int run = 1; run < kRuns; ++run) {
+        Tree target;
+        CImportExportBookmarks io;
+        QElapsedTimer timer;
+        timer.start();
+        io.ImportNetscapeFile(target.root.get(), path);
+        importMs = std::min(importMs, timer.nsecsElapsed() / 1e6);
+    }
+    std::printf("%-44s %10.1f\n", "ImportNetscapeFile (empty tree, best of 5)", importMs);
     std::printf("%-44s %10s %12ld\n", "peak (getrusage ru_maxrss)", "", PeakRssKb());
 
     QString output;
-    const double grepMs = RunTimed("grep", {"-c", "<DT><A", path}, QString(), output);
-    std::printf("%-44s %10.1f   (count %s)\n", "grep -c '<DT><A'", grepMs,
-                output.toUtf8().constData());
+    double grepMs = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const double ms = RunTimed("grep", {"-c", "<DT><A", path}, QString(), output);
+        grepMs = run == 0 ? ms : std::min(grepMs, ms);
+    }
+    std::printf("%-44s %10.1f   (count %s)\n", "grep -c '<DT><A' (best of 5)", grepMs,
+                output.trimmed().toUtf8().constData());
     std::printf("import / grep: %.1f (target: at most 10)\n", importMs / grepMs);
 
     const bool skipBuku = argc > 3 && QByteArray(argv[3]) == "--no-buku";

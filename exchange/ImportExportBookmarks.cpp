@@ -54,7 +54,7 @@ CRodoRuveItem* CImportExportBookmarks::AddImportedBookmark(
     }
 
     if (!bookmark) {
-        bookmark = new CRodoRuveItem(url);
+        bookmark = dateAdded ? new CRodoRuveItem(url, name, *dateAdded) : new CRodoRuveItem(url);
         folder->AddBookmark(bookmark);
     }
     bookmark->SetUrl(url);

@@ -103,7 +103,7 @@ qsizetype MatchAt(QByteArrayView text, qsizetype at, QLatin1StringView what) {
     for (qsizetype i = 0; i < what.size(); ++i) {
         if (pos >= n)
             return -1;
-        const char16_t want = AsciiUpper(static_cast<unsigned char>(what[i].toLatin1()));
+        const char16_t want = AsciiUpper(static_cast<unsigned char>(what.data()[i]));
         const unsigned char c = bytes[pos];
         if (c < 0x80) {
             if (AsciiUpper(c) != want)

@@ -23,11 +23,13 @@ bool CBookmarkUrls::IndexBookmark(CRodoRuveItem* bookmark) {
     if (!bookmark)
         return false;
     const QString& url = bookmark->Url();
-    auto known = m_keyOf.constFind(bookmark);
-    if (known == m_keyOf.cend()) {
-        m_keyOf.insert(bookmark, url);
+    // One probe: a new entry shows in the size.
+    const qsizetype before = m_keyOf.size();
+    QString& key = m_keyOf[bookmark];
+    if (m_keyOf.size() != before) {
+        key = url;
     } else {
-        if (known.value() == url || m_extraKeys.contains(bookmark, url))
+        if (key == url || m_extraKeys.contains(bookmark, url))
             return false;
         m_extraKeys.insert(bookmark, url);
     }

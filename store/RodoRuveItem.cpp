@@ -14,6 +14,9 @@
 CRodoRuveItem::CRodoRuveItem(const QString& url, const QString& name)
     : Name(name), m_url(url), DateAdded(COleDateTime::GetCurrentTime()) {}
 
+CRodoRuveItem::CRodoRuveItem(const QString& url, const QString& name, const COleDateTime& dateAdded)
+    : Name(name), m_url(url), DateAdded(dateAdded) {}
+
 CRodoRuveItem::~CRodoRuveItem() = default;
 
 void CRodoRuveItem::SetUrl(const QString& url) {

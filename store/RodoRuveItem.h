@@ -65,6 +65,8 @@ public:
     // Either argument may be empty. DateAdded is the current local time; the bookmark has no
     // Parent and is not in the URL index until a folder adds it.
     explicit CRodoRuveItem(const QString& url = QString(), const QString& name = QString());
+    // A bookmark added at the given time rather than now.
+    CRodoRuveItem(const QString& url, const QString& name, const COleDateTime& dateAdded);
     virtual ~CRodoRuveItem();
 
     CRodoRuveItem(const CRodoRuveItem&) = delete;
