@@ -23,17 +23,18 @@ bool CBookmarkUrls::IndexBookmark(CRodoRuveItem* bookmark) {
     if (!bookmark)
         return false;
     const QString& url = bookmark->Url();
-    // One probe: a new entry shows in the size.
-    const qsizetype before = m_keyOf.size();
-    QString& key = m_keyOf[bookmark];
-    if (m_keyOf.size() != before) {
-        key = url;
+    bool added = false;
+    quint32& entry = m_entryOf.NumberOf(bookmark, added);
+    if (added) {
+        const qsizetype k = EntryFor(url);
+        entry = quint32(k);
+        m_entries[size_t(k)].bookmarks.append(bookmark);
     } else {
-        if (key == url || m_extraKeys.contains(bookmark, url))
+        if (m_entries[entry].key == url || m_extraKeys.contains(bookmark, url))
             return false;
         m_extraKeys.insert(bookmark, url);
+        m_entries[size_t(EntryFor(url))].bookmarks.append(bookmark);
     }
-    m_map[url].append(bookmark);
     ++m_generation;
     return true;
 }
@@ -41,25 +42,31 @@ bool CBookmarkUrls::IndexBookmark(CRodoRuveItem* bookmark) {
 bool CBookmarkUrls::UnindexBookmark(CRodoRuveItem* bookmark) {
     if (!bookmark)
         return false;
-    auto known = m_keyOf.find(bookmark);
-    if (known == m_keyOf.end())
+    quint32 entry = 0;
+    if (!m_entryOf.Lookup(bookmark, entry))
         return true;
-    QStringList keys{known.value()};
-    m_keyOf.erase(known);
+    m_entryOf.Erase(bookmark);
+    QStringList extraKeys;
     if (!m_extraKeys.isEmpty()) {
-        keys += m_extraKeys.values(bookmark);
+        extraKeys = m_extraKeys.values(bookmark);
         m_extraKeys.remove(bookmark);
     }
-    for (const QString& key : std::as_const(keys)) {
-        auto it = m_map.find(key);
-        if (it == m_map.end())
-            continue;
-        it->removeAll(bookmark);
-        if (it->isEmpty())
-            m_map.erase(it);
+    RemoveFromEntry(entry, bookmark);
+    // Entries may have moved: the further keys are found by their text.
+    for (const QString& key : std::as_const(extraKeys)) {
+        const qsizetype k = FindEntry(key, HashOf(key));
+        if (k >= 0)
+            RemoveFromEntry(k, bookmark);
     }
     ++m_generation;
     return true;
+}
+
+void CBookmarkUrls::RemoveFromEntry(qsizetype entry, CRodoRuveItem* bookmark) {
+    Array& array = m_entries[size_t(entry)].bookmarks;
+    array.removeAll(bookmark);
+    if (array.isEmpty())
+        EraseEntry(entry);
 }
 
 bool CBookmarkUrls::IndexFolder(CRodoRuveFolder* folder, bool subfolders) {
@@ -76,20 +83,119 @@ bool CBookmarkUrls::IndexFolder(CRodoRuveFolder* folder, bool subfolders) {
 void CBookmarkUrls::Reserve(qsizetype bookmarks) {
     if (bookmarks <= 0)
         return;
-    m_map.reserve(m_map.size() + bookmarks);
-    m_keyOf.reserve(m_keyOf.size() + bookmarks);
+    const size_t entries = m_entries.size() + size_t(bookmarks);
+    m_entries.reserve(entries);
+    if (entries * 2 > m_slots.size())
+        Rebuild(entries);
+    m_entryOf.Reserve(m_entryOf.Size() + size_t(bookmarks));
 }
 
 void CBookmarkUrls::RemoveAll() {
-    m_map.clear();
-    m_keyOf.clear();
+    m_entries.clear();
+    m_slots.clear();
+    m_entryOf.Clear();
     m_extraKeys.clear();
     ++m_generation;
 }
 
 const CBookmarkUrls::Array* CBookmarkUrls::Lookup(const QString& url) const {
-    auto it = m_map.constFind(url);
-    return it == m_map.cend() ? nullptr : &it.value();
+    const qsizetype entry = FindEntry(url, HashOf(url));
+    return entry < 0 ? nullptr : &m_entries[size_t(entry)].bookmarks;
+}
+
+// ---- The table ----
+
+size_t CBookmarkUrls::HashOf(const QString& url) {
+    // Seeded per process, so that a file made to collide cannot slow the table down.
+    return qHash(url, QHashSeed::globalSeed());
+}
+
+qsizetype CBookmarkUrls::FindEntry(const QString& url, size_t hash) const {
+    if (m_slots.empty())
+        return -1;
+    const size_t mask = m_slots.size() - 1;
+    const quint32 tag = TagOf(hash);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.entry == 0)
+            return -1;
+        if (slot.tag == tag && m_entries[slot.entry - 1].key == url)
+            return qsizetype(slot.entry - 1);
+    }
+}
+
+qsizetype CBookmarkUrls::EntryFor(const QString& url) {
+    if ((m_entries.size() + 1) * 2 > m_slots.size())
+        Rebuild(m_entries.size() + 1);
+    const size_t hash = HashOf(url);
+    const size_t mask = m_slots.size() - 1;
+    const quint32 tag = TagOf(hash);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot& slot = m_slots[i];
+        if (slot.entry == 0) {
+            m_entries.push_back(Entry{url, hash, {}});
+            slot.entry = quint32(m_entries.size());
+            slot.tag = tag;
+            return qsizetype(m_entries.size()) - 1;
+        }
+        if (slot.tag == tag && m_entries[slot.entry - 1].key == url)
+            return qsizetype(slot.entry - 1);
+    }
+}
+
+size_t CBookmarkUrls::SlotOf(qsizetype entry) const {
+    const size_t mask = m_slots.size() - 1;
+    size_t i = m_entries[size_t(entry)].hash & mask;
+    while (m_slots[i].entry != quint32(entry + 1))
+        i = (i + 1) & mask;
+    return i;
+}
+
+void CBookmarkUrls::FreeSlot(size_t slot) {
+    // Backward shift: a later slot of the same run moves into the gap unless its home lies
+    // between the gap and itself, so that every entry stays reachable from its home.
+    const size_t mask = m_slots.size() - 1;
+    size_t gap = slot;
+    for (size_t j = (gap + 1) & mask; m_slots[j].entry != 0; j = (j + 1) & mask) {
+        const size_t home = m_entries[m_slots[j].entry - 1].hash & mask;
+        const bool stays = gap <= j ? (gap < home && home <= j) : (gap < home || home <= j);
+        if (!stays) {
+            m_slots[gap] = m_slots[j];
+            gap = j;
+        }
+    }
+    m_slots[gap] = Slot{};
+}
+
+void CBookmarkUrls::EraseEntry(qsizetype entry) {
+    FreeSlot(SlotOf(entry));
+    // The last entry moves into the hole; its slot follows.
+    const qsizetype last = qsizetype(m_entries.size()) - 1;
+    if (entry != last) {
+        m_slots[SlotOf(last)].entry = quint32(entry + 1);
+        m_entries[size_t(entry)] = std::move(m_entries[size_t(last)]);
+        // Its bookmarks that have it as their first key learn the new number.
+        for (const CRodoRuveItem* bookmark : std::as_const(m_entries[size_t(entry)].bookmarks)) {
+            quint32 number = 0;
+            if (m_entryOf.Lookup(bookmark, number) && number == quint32(last))
+                m_entryOf.Insert(bookmark, quint32(entry));
+        }
+    }
+    m_entries.pop_back();
+}
+
+void CBookmarkUrls::Rebuild(size_t entries) {
+    size_t slots = 16;
+    while (slots < entries * 2)
+        slots *= 2;
+    m_slots.assign(slots, Slot{});
+    const size_t mask = slots - 1;
+    for (size_t k = 0; k < m_entries.size(); ++k) {
+        size_t i = m_entries[k].hash & mask;
+        while (m_slots[i].entry != 0)
+            i = (i + 1) & mask;
+        m_slots[i] = Slot{quint32(k + 1), TagOf(m_entries[k].hash)};
+    }
 }
 
 bool CBookmarkUrls::IsBookmarked(const QString& url, bool includeDeleted) const {

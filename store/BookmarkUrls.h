@@ -1,11 +1,14 @@
 #pragma once
 
-#include <QHash>
+#include "store/archive/ObjectNumbers.h"
+
 #include <QList>
 #include <QMultiHash>
 #include <QString>
 
+#include <iterator>
 #include <memory>
+#include <vector>
 
 class CRodoRuveItem;
 class CRodoRuveFolder;
@@ -14,10 +17,47 @@ class CRodoRuveFolder;
 // bookmarks without owning them. No array is empty; a bookmark occurs at most once in the array
 // of a key.
 class CBookmarkUrls {
+    struct Entry {
+        QString key;
+        size_t hash = 0;
+        QList<CRodoRuveItem*> bookmarks;
+    };
+
 public:
     using Array = QList<CRodoRuveItem*>;
-    using Map = QHash<QString, Array>;
-    using const_iterator = Map::const_iterator;
+
+    // Walks the URLs in the order they were first entered (until one is taken out); value()
+    // and * give the array, key() the URL.
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Array;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const Array*;
+        using reference = const Array&;
+
+        const_iterator() = default;
+        const QString& key() const { return m_it->key; }
+        const Array& value() const { return m_it->bookmarks; }
+        const Array& operator*() const { return m_it->bookmarks; }
+        const Array* operator->() const { return &m_it->bookmarks; }
+        const_iterator& operator++() {
+            ++m_it;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++m_it;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return m_it == other.m_it; }
+        bool operator!=(const const_iterator& other) const { return m_it != other.m_it; }
+
+    private:
+        friend class CBookmarkUrls;
+        explicit const_iterator(std::vector<Entry>::const_iterator it) : m_it(it) {}
+        std::vector<Entry>::const_iterator m_it;
+    };
 
     CBookmarkUrls();
     virtual ~CBookmarkUrls();
@@ -42,14 +82,17 @@ public:
     // False without an array; with includeDeleted true otherwise; without it true only when a
     // bookmark of the array lies outside the Deleted Bookmarks folder.
     bool IsBookmarked(const QString& url, bool includeDeleted) const;
-    bool Contains(const CRodoRuveItem* bookmark) const { return m_keyOf.contains(bookmark); }
+    bool Contains(const CRodoRuveItem* bookmark) const {
+        quint32 entry = 0;
+        return m_entryOf.Lookup(bookmark, entry);
+    }
 
     // Number of distinct URLs.
-    qsizetype GetCount() const { return m_map.size(); }
+    qsizetype GetCount() const { return qsizetype(m_entries.size()); }
     // Number of bookmarks indexed (sum of the array lengths).
-    qsizetype GetBookmarkCount() const { return m_keyOf.size() + m_extraKeys.size(); }
-    const_iterator begin() const { return m_map.cbegin(); }
-    const_iterator end() const { return m_map.cend(); }
+    qsizetype GetBookmarkCount() const { return qsizetype(m_entryOf.Size()) + m_extraKeys.size(); }
+    const_iterator begin() const { return const_iterator(m_entries.cbegin()); }
+    const_iterator end() const { return const_iterator(m_entries.cend()); }
     // Grows with every change; a walk over the keys is valid while it stays the same.
     quint64 Generation() const { return m_generation; }
 
@@ -58,11 +101,33 @@ public:
     static CBookmarkUrls* DocumentIndex();
 
 private:
-    Map m_map;
-    // The key under which each bookmark is entered, so that taking a bookmark out does not have
-    // to walk the whole map. A bookmark whose Url changed behind the index's back and that was
-    // entered again is under more than one key: the further keys are kept aside.
-    QHash<const CRodoRuveItem*, QString> m_keyOf;
+    // The URLs live in a dense array; an open-addressing table of slots (linear probing, at
+    // most half full, no tombstones) finds them by hash. A slot keeps its entry's number plus
+    // one (0 for a free slot) and a part of the hash, so that most probes of other URLs end
+    // without touching the entry.
+    struct Slot {
+        quint32 entry = 0;
+        quint32 tag = 0;
+    };
+
+    static size_t HashOf(const QString& url);
+    static quint32 TagOf(size_t hash) { return quint32(quint64(hash) >> 32); }
+    qsizetype FindEntry(const QString& url, size_t hash) const;
+    // The entry of the URL, made with an empty array when the URL is new.
+    qsizetype EntryFor(const QString& url);
+    void RemoveFromEntry(qsizetype entry, CRodoRuveItem* bookmark);
+    size_t SlotOf(qsizetype entry) const;
+    void FreeSlot(size_t slot);
+    void EraseEntry(qsizetype entry);
+    void Rebuild(size_t entries);
+
+    std::vector<Entry> m_entries;
+    std::vector<Slot> m_slots;
+    // The entry under which each bookmark was entered first, so that taking a bookmark out
+    // does not have to walk the whole table. A bookmark whose Url changed behind the index's
+    // back and that was entered again is under more than one key: the further keys are kept
+    // aside by their text.
+    CObjectNumbers m_entryOf;
     QMultiHash<const CRodoRuveItem*, QString> m_extraKeys;
     quint64 m_generation = 0;
 };

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-// The table number of every object an archive reader made, by the object's address. Entries
-// are only ever added, so a flat table with linear probing serves: one allocation per growth
-// and no node per entry, which matters for the hundreds of thousands of objects of a large file.
+// A number for each object, by the object's address: the table number of every object an
+// archive reader made, the URL entry of every bookmark in the URL index. A flat table with
+// linear probing: one allocation per growth and no node per entry, which matters for the
+// hundreds of thousands of objects of a large file. Erasing shifts the rest of a run back, so
+// no tombstones pile up.
 class CObjectNumbers {
 public:
     // Enters the number of an object; a second entry for the same address replaces the first.
@@ -20,6 +22,54 @@ public:
             ++m_count;
         }
         slot.Number = number;
+    }
+
+    // The number of the object, entered as 0 when the object is new (added tells).
+    quint32& NumberOf(const void* object, bool& added) {
+        if ((m_count + 1) * 2 > m_slots.size())
+            Grow();
+        Slot& slot = m_slots[Find(object)];
+        added = !slot.Object;
+        if (added) {
+            slot.Object = object;
+            slot.Number = 0;
+            ++m_count;
+        }
+        return slot.Number;
+    }
+
+    // Takes the object out; false when it was not there.
+    bool Erase(const void* object) {
+        if (m_slots.empty() || !object)
+            return false;
+        std::size_t gap = Find(object);
+        if (!m_slots[gap].Object)
+            return false;
+        // A later slot of the run moves into the gap unless its home lies between the gap and
+        // itself, so that every object stays reachable from its home.
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t j = (gap + 1) & mask; m_slots[j].Object; j = (j + 1) & mask) {
+            const std::size_t home = Home(m_slots[j].Object);
+            const bool stays = gap <= j ? (gap < home && home <= j) : (gap < home || home <= j);
+            if (!stays) {
+                m_slots[gap] = m_slots[j];
+                gap = j;
+            }
+        }
+        m_slots[gap] = Slot{};
+        --m_count;
+        return true;
+    }
+
+    // Makes room for this many objects in all.
+    void Reserve(std::size_t objects) {
+        while (objects * 2 > m_slots.size())
+            Grow();
+    }
+
+    void Clear() {
+        m_slots.clear();
+        m_count = 0;
     }
 
     // The number entered for the object, or false.
@@ -41,12 +91,17 @@ private:
         quint32 Number = 0;
     };
 
+    // Where the object's run starts.
+    std::size_t Home(const void* object) const {
+        // Heap addresses share their low bits; a multiplicative hash spreads them.
+        auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object));
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & (m_slots.size() - 1);
+    }
+
     // The slot of the object, or the empty slot where it would go.
     std::size_t Find(const void* object) const {
         const std::size_t mask = m_slots.size() - 1;
-        // Heap addresses share their low bits; a multiplicative hash spreads them.
-        auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object));
-        std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+        std::size_t i = Home(object);
         while (m_slots[i].Object && m_slots[i].Object != object)
             i = (i + 1) & mask;
         return i;

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <limits>
+#include <random>
+#include <unordered_map>
 
 using namespace archive_test;
 using Cause = CArchiveException::Cause;
@@ -573,4 +575,43 @@ TEST(ObjectNumbers, FindsEveryEnteredObjectAndNothingElse) {
     ASSERT_TRUE(numbers.Lookup(&dense[10], number));
     EXPECT_EQ(number, 99u);
     EXPECT_FALSE(CObjectNumbers().Lookup(&stranger, number));
+}
+
+// Erasing shifts later slots of a run back: after any mix of entries and erasures the table
+// must agree with a plain map, including runs that wrap round the end of the table.
+TEST(ObjectNumbers, AgreesWithAMapThroughEntriesAndErasures) {
+    std::vector<char> objects(3000);
+    CObjectNumbers numbers;
+    std::unordered_map<const void*, quint32> expected;
+    std::mt19937 random(7);
+    for (int step = 0; step < 40000; ++step) {
+        const void* object = &objects[random() % objects.size()];
+        switch (random() % 3) {
+        case 0:
+        case 1: {
+            bool added = false;
+            quint32& number = numbers.NumberOf(object, added);
+            EXPECT_EQ(added, expected.count(object) == 0);
+            number = quint32(step);
+            expected[object] = quint32(step);
+            break;
+        }
+        default:
+            EXPECT_EQ(numbers.Erase(object), expected.erase(object) == 1);
+        }
+        if (step % 1000 == 0) {
+            ASSERT_EQ(numbers.Size(), expected.size());
+            for (const char& o : objects) {
+                quint32 number = 0;
+                const auto it = expected.find(&o);
+                ASSERT_EQ(numbers.Lookup(&o, number), it != expected.end());
+                if (it != expected.end()) {
+                    ASSERT_EQ(number, it->second);
+                }
+            }
+        }
+    }
+    numbers.Clear();
+    EXPECT_EQ(numbers.Size(), 0u);
+    EXPECT_FALSE(numbers.Erase(&objects[0]));
 }

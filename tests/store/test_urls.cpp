@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+#include <random>
+
 TEST(BookmarkUrls, ExactKeysWithoutNormalisation) {
     Model m;
     CRodoRuveFolder* f = AddSubfolder(m.root, "F");
@@ -256,4 +260,60 @@ TEST(DuplicateURLChecker, AWalkEndsWhenTheSourceChanges) {
     while (checker.NextGroup())
         ++groups;
     EXPECT_EQ(groups, 2);
+}
+
+// Entries move inside the index when others go; whatever the mix of entering, taking out and
+// URLs changed behind the index's back, every lookup must give the arrays a plain map gives.
+TEST(BookmarkUrls, AgreesWithAPlainMapThroughRandomChanges) {
+    std::vector<std::unique_ptr<CRodoRuveItem>> items;
+    for (int i = 0; i < 60; ++i)
+        items.push_back(std::make_unique<CRodoRuveItem>(QString(), QString::number(i)));
+    QStringList urls;
+    for (int i = 0; i < 25; ++i)
+        urls << QStringLiteral("http://site%1.example/").arg(i);
+
+    CBookmarkUrls index;
+    std::map<QString, CBookmarkUrls::Array> expected;
+    std::map<const CRodoRuveItem*, QStringList> keysOf;
+    std::mt19937 random(11);
+    for (int step = 0; step < 6000; ++step) {
+        CRodoRuveItem* item = items[random() % items.size()].get();
+        switch (random() % 4) {
+        case 0: // the URL changes without the index knowing
+            item->InitUrl(urls[random() % urls.size()]);
+            break;
+        case 1:
+        case 2: {
+            QStringList& keys = keysOf[item];
+            const bool fresh = !keys.contains(item->Url());
+            EXPECT_EQ(index.IndexBookmark(item), fresh);
+            if (fresh) {
+                keys << item->Url();
+                expected[item->Url()].append(item);
+            }
+            break;
+        }
+        default:
+            EXPECT_TRUE(index.UnindexBookmark(item));
+            for (const QString& key : keysOf[item]) {
+                expected[key].removeAll(item);
+                if (expected[key].isEmpty())
+                    expected.erase(key);
+            }
+            keysOf.erase(item);
+        }
+        for (const QString& url : std::as_const(urls)) {
+            const auto it = expected.find(url);
+            const CBookmarkUrls::Array* array = index.Lookup(url);
+            ASSERT_EQ(array != nullptr, it != expected.end()) << step;
+            if (array) {
+                ASSERT_EQ(*array, it->second) << step;
+            }
+        }
+        ASSERT_EQ(index.GetCount(), qsizetype(expected.size()));
+    }
+    qsizetype walked = 0;
+    for (const CBookmarkUrls::Array& array : index)
+        walked += array.size();
+    EXPECT_EQ(walked, index.GetBookmarkCount());
 }
