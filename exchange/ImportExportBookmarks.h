@@ -86,7 +86,8 @@ public:
     void ReadNetscapeBytes(CRodoRuveFolder* folder, QByteArrayView text);
 
     // In place, left to right: &amp; &quot; &lt; &gt; (any case) and decimal "&#NNN;"
-    // references (kept to 16 bits). Hexadecimal references and everything else stay.
+    // references up to U+10FFFF (NUL and larger numbers stay as written). Hexadecimal references
+    // and everything else stay.
     static void DecodeEntities(QString& text);
 
     // --- Opera bookmark files (OperaFile.cpp) ---
