@@ -2,6 +2,7 @@
 
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
+#include "store/archive/LinearProbing.h"
 
 namespace {
 CBookmarkUrls* g_documentIndex = nullptr;
@@ -152,19 +153,10 @@ size_t CBookmarkUrls::SlotOf(qsizetype entry) const {
 }
 
 void CBookmarkUrls::FreeSlot(size_t slot) {
-    // Backward shift: a later slot of the same run moves into the gap unless its home lies
-    // between the gap and itself, so that every entry stays reachable from its home.
     const size_t mask = m_slots.size() - 1;
-    size_t gap = slot;
-    for (size_t j = (gap + 1) & mask; m_slots[j].entry != 0; j = (j + 1) & mask) {
-        const size_t home = m_entries[m_slots[j].entry - 1].hash & mask;
-        const bool stays = gap <= j ? (gap < home && home <= j) : (gap < home || home <= j);
-        if (!stays) {
-            m_slots[gap] = m_slots[j];
-            gap = j;
-        }
-    }
-    m_slots[gap] = Slot{};
+    ShiftBackAfterErase(
+        m_slots, slot, [](const Slot& s) { return s.entry == 0; },
+        [this, mask](const Slot& s) { return m_entries[s.entry - 1].hash & mask; });
 }
 
 void CBookmarkUrls::EraseEntry(qsizetype entry) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/archive/LinearProbing.h"
+
 #include <QtGlobal>
 
 #include <cstdint>
@@ -42,21 +44,12 @@ public:
     bool Erase(const void* object) {
         if (m_slots.empty() || !object)
             return false;
-        std::size_t gap = Find(object);
+        const std::size_t gap = Find(object);
         if (!m_slots[gap].Object)
             return false;
-        // A later slot of the run moves into the gap unless its home lies between the gap and
-        // itself, so that every object stays reachable from its home.
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t j = (gap + 1) & mask; m_slots[j].Object; j = (j + 1) & mask) {
-            const std::size_t home = Home(m_slots[j].Object);
-            const bool stays = gap <= j ? (gap < home && home <= j) : (gap < home || home <= j);
-            if (!stays) {
-                m_slots[gap] = m_slots[j];
-                gap = j;
-            }
-        }
-        m_slots[gap] = Slot{};
+        ShiftBackAfterErase(
+            m_slots, gap, [](const Slot& slot) { return !slot.Object; },
+            [this](const Slot& slot) { return Home(slot.Object); });
         --m_count;
         return true;
     }
