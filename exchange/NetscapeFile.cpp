@@ -11,7 +11,6 @@
 #include <QSaveFile>
 
 #include <cstring>
-#include <string.h>
 #include <vector>
 
 namespace {
@@ -121,29 +120,14 @@ qsizetype MatchAt(QByteArrayView text, qsizetype at, QLatin1StringView what) {
     return pos - at;
 }
 
-qsizetype IndexOf(QByteArrayView text, char c, qsizetype from) {
-    if (from < 0 || from >= text.size())
-        return -1;
-    const void* found = std::memchr(text.data() + from, c, std::size_t(text.size() - from));
-    return found ? static_cast<const char*>(found) - text.data() : -1;
-}
-
 // The position of the ASCII word at or after from, letters after the first in either case;
 // -1 for none.
 qsizetype FindFrom(QByteArrayView text, qsizetype from, QLatin1StringView what) {
     const char first = what[0].toLatin1();
-    for (qsizetype at = IndexOf(text, first, from); at >= 0; at = IndexOf(text, first, at + 1))
+    for (qsizetype at = text.indexOf(first, from); at >= 0; at = text.indexOf(first, at + 1))
         if (MatchAt(text, at, what) >= 0)
             return at;
     return -1;
-}
-
-qsizetype FindExact(QByteArrayView text, qsizetype from, QByteArrayView what) {
-    if (from < 0 || from >= text.size())
-        return -1;
-    const void* found =
-        memmem(text.data() + from, std::size_t(text.size() - from), what.data(), what.size());
-    return found ? static_cast<const char*>(found) - text.data() : -1;
 }
 
 bool IsSpace(char c) {
@@ -197,20 +181,6 @@ QString TextOf(QByteArrayView text, qsizetype from, qsizetype to, qsizetype maxL
     if (out.size() > maxLength)
         out.truncate(maxLength);
     return out;
-}
-
-qsizetype CountOf(QByteArrayView text, QByteArrayView what) {
-    qsizetype count = 0;
-    const char* at = text.data();
-    const char* end = text.data() + text.size();
-    while (at < end) {
-        const void* found = memmem(at, std::size_t(end - at), what.data(), what.size());
-        if (!found)
-            break;
-        ++count;
-        at = static_cast<const char*>(found) + what.size();
-    }
-    return count;
 }
 
 struct Entry {
@@ -271,7 +241,7 @@ private:
     Next NextEntry(Entry& entry) {
         const qsizetype n = m_text.size();
         while (m_pos < n) {
-            m_pos = IndexOf(m_text, '<', m_pos);
+            m_pos = m_text.indexOf('<', m_pos);
             if (m_pos < 0)
                 break;
             if (const qsizetype length = MatchAt(m_text, m_pos, QLatin1StringView("</DL><p>"));
@@ -300,7 +270,7 @@ private:
 
     bool ParseFolder(Entry& entry, qsizetype attrs) {
         entry.isFolder = true;
-        const qsizetype close = IndexOf(m_text, '>', attrs);
+        const qsizetype close = m_text.indexOf('>', attrs);
         if (close < 0)
             return false;
         for (qsizetype at = attrs; at < close && !entry.folded; ++at)
@@ -308,7 +278,7 @@ private:
         const qsizetype nameStart = close + 1;
         // The folder name ends at "</H3>" in exactly these letters.
         static constexpr QByteArrayView kEnd("</H3>");
-        const qsizetype end = FindExact(m_text, nameStart, kEnd);
+        const qsizetype end = m_text.indexOf(kEnd, nameStart);
         if (end < 0)
             return false;
         entry.name = TextOf(m_text, nameStart, end, kMaxName);
@@ -320,12 +290,12 @@ private:
     // The value of an attribute that starts at valueStart and runs to the next double quote
     // within the attribute section; false when the section holds no closing quote.
     bool ValueEnd(qsizetype valueStart, qsizetype sectionEnd, qsizetype& quote) const {
-        quote = IndexOf(m_text, '"', valueStart);
+        quote = m_text.indexOf('"', valueStart);
         return quote >= 0 && quote <= sectionEnd;
     }
 
     bool ParseBookmark(Entry& entry, qsizetype attrs) {
-        const qsizetype close = IndexOf(m_text, '>', attrs);
+        const qsizetype close = m_text.indexOf('>', attrs);
         if (close < 0)
             return false;
         static const QLatin1StringView kHref("HREF=\"");
@@ -381,7 +351,7 @@ private:
             if (const qsizetype length = MatchAt(m_text, after, QLatin1StringView("<DD>"));
                 length >= 0) {
                 const qsizetype start = after + length;
-                qsizetype stop = IndexOf(m_text, '<', start);
+                qsizetype stop = m_text.indexOf('<', start);
                 if (stop < 0)
                     stop = m_text.size();
                 QString comment = TextOf(m_text, start, stop, stop - start);
@@ -510,7 +480,7 @@ bool CImportExportBookmarks::ImportNetscapeData(CRodoRuveFolder* folder, const Q
                                    ? TextFromFileData(data).toUtf8()
                                    : QByteArray();
     const QByteArrayView text = recoded.isNull() ? QByteArrayView(data) : QByteArrayView(recoded);
-    const qsizetype lineEnd = IndexOf(text, '\n', 0);
+    const qsizetype lineEnd = text.indexOf('\n', 0);
     const QByteArrayView firstLine = lineEnd < 0 ? text : text.first(lineEnd);
     if (!firstLine.contains(kDoctypeBytes))
         return false;
@@ -528,7 +498,7 @@ void CImportExportBookmarks::ReadNetscapeBytes(CRodoRuveFolder* folder, QByteArr
     // Room in the URL index for every bookmark the file may hold, as browsers write them,
     // unless the index is that large already (a file read again mostly merges).
     if (CBookmarkUrls* index = m_urlIndex ? m_urlIndex : folder->UrlIndex()) {
-        const qsizetype expected = CountOf(text, "<DT><A");
+        const qsizetype expected = text.count("<DT><A");
         if (expected > index->GetBookmarkCount())
             index->Reserve(expected);
     }
