@@ -17,6 +17,7 @@ constexpr Entry kTexts[] = {
     {128,
      u"Tessel\nTesselBookmarks\nTesselBox\nTessel Files (*.tsb)\n.tsb\nTessel.Document\nTesselBox "
      u"Document"},
+    {131, u"Reset all buttons to default settings? Click No to undo the current changes."},
     {134, u"Bookmarks"},
     {135, u"My Bookmarks"},
     {136, u"New Folder"},
@@ -57,6 +58,7 @@ constexpr Entry kTexts[] = {
           u"web browser."},
     {260, u"Proprietary Format (*.tpf)|*.tpf||"},
     {261, u"%1\n\nThis file has been modified.\nDo you want to reload it?"},
+    {281, u"Find"},
     {282, u"The end of the file has been reached, start the search from the beginning?"},
     {284, u"The bookmark file '%1' failed to automatically open at startup."},
     {285, u"Restoring this backup will overwrite the original:\n\n%1\n\nClick Yes to restore."},
@@ -116,6 +118,8 @@ constexpr Entry kTexts[] = {
     {333, u"Tessel recommends to apply changes to %1!d! bookmarks.\n\nRecommendations are based "
           u"on results that are consistent over several days to avoid temporary website "
           u"faults.\n\nWould you like to move them to the top of the list?"},
+    {334, u"Tessel is now running, click to open.\nYou can disable this balloon tip in options."},
+    {335, u"Tessel has started"},
     {339, u"-Backup"},
     {341, u"100%\n125%\n150%\n175%\n200%\n225%\n250%\n275%\n300%"},
     {342, u"Text Files (*.txt)|*.txt||"},
@@ -130,7 +134,9 @@ constexpr Entry kTexts[] = {
     {352, u"The result has been consistent over several days."},
     {353, u"<Default>"},
     {354, u"No compression\nQuick compression\nMedium compression\nHigh (slow) compression"},
+    {57344, u"Tessel"},
     {StringTable::Untitled, u"Untitled"},
+    {59142, u"%1 contains %2!d! bookmarks"},
     {61728, u"Unexpected file format."},
 };
 

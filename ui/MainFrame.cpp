@@ -1,36 +1,726 @@
 #include "ui/MainFrame.h"
 
+#include "app/SettingsStore.h"
+#include "common/CommandIds.h"
 #include "common/StringTable.h"
+#include "platform/DesktopServices.h"
+#include "store/RodoRuveDoc.h"
+#include "ui/TrayIcon.h"
+#include "ui/UiIcons.h"
+#include "ui/WindowRules.h"
+#include "ui/bars/BookmarkBar.h"
+#include "ui/bars/StandardToolBar.h"
+#include "ui/bars/ToolbarCustomizeDlg.h"
+#include "ui/bars/ToolbarLayout.h"
+#include "ui/commands/ActionCollection.h"
+#include "ui/commands/MenuTables.h"
+#include "ui/panes/LeftView.h"
+#include "ui/panes/RodoRuveView.h"
 
-#include <QListWidget>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolBar>
 
-CMainFrame::CMainFrame() : m_list(new QListWidget(this)) {
-    setWindowTitle(StringTable::Text(StringTable::Untitled) + QStringLiteral(" - Tessel"));
-    setCentralWidget(m_list);
-    resize(900, 600);
+namespace {
+
+constexpr int kFindCaption = 281;
+constexpr int kBalloonText = 334;
+constexpr int kBalloonTitle = 335;
+constexpr int kAppName = 57344;
+constexpr int kFolderStatus = 59142;
+constexpr int kBalloonTimeoutMs = 10000;
+
+// Hot keys are registered in this order.
+constexpr int kHotKeyOrder[] = {Hotkey::AddBookmark, Hotkey::AddBookmarkClipboard,
+                                Hotkey::MainWindow,  Hotkey::User,
+                                Hotkey::Password,    Hotkey::Custom};
+
+int HotKeyValue(const COptionsValues& options, int id) {
+    switch (id) {
+    case Hotkey::AddBookmark:
+        return options.HKAddBookmark;
+    case Hotkey::AddBookmarkClipboard:
+        return options.HKAddBookmarkClipboard;
+    case Hotkey::MainWindow:
+        return options.HKMainWnd;
+    case Hotkey::User:
+        return options.HKUser;
+    case Hotkey::Password:
+        return options.HKPwd;
+    case Hotkey::Custom:
+        return options.HKCustom;
+    default:
+        return 0;
+    }
+}
+
+QRect ScreenRect() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        return screen->availableGeometry();
+    return QRect(0, 0, 1024, 768);
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CRodoRuveDoc& doc, CMainFrameServices services, QWidget* parent)
+    : QMainWindow(parent), m_doc(doc), m_services(std::move(services)) {
+    setObjectName(QStringLiteral("mainFrame"));
+    setWindowIcon(UiIcons::Icon(QStringLiteral("tessel")));
+    if (!m_services.TrayAvailable)
+        m_services.TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+
+    // Creation, in order: the saved placement, the bars, their visibility, the tray icon.
+    if (m_services.Store)
+        m_placement = CFramePlacement::Load(*m_services.Store, ScreenRect());
+    else
+        m_placement.Normal = CFramePlacement::DefaultRect(ScreenRect());
+    m_actions = new CActionCollection(this);
+    CreatePanes();
+    CreateBars();
+    CreateMenus();
+    ApplyBars(m_placement.VisBars);
+    CreateTray();
+    RegisterCommands();
+
+    m_autoSaveTimer = new QTimer(this);
+    m_autoSaveTimer->setObjectName(QStringLiteral("autoSaveTimer"));
+    connect(m_autoSaveTimer, &QTimer::timeout, this, &CMainFrame::OnAutoSaveTimer);
+    m_idleTimer = new QTimer(this);
+    m_idleTimer->setObjectName(QStringLiteral("idleTimer"));
+    connect(m_idleTimer, &QTimer::timeout, this, &CMainFrame::OnIdleTimer);
+    // The command states follow the program's state as an idle update would.
+    m_updateTimer = new QTimer(this);
+    m_updateTimer->setInterval(500);
+    connect(m_updateTimer, &QTimer::timeout, this, &CMainFrame::UpdateCommands);
+    m_updateTimer->start();
+    connect(m_actions, &CActionCollection::CommandRan, this, [this] {
+        UpdateTitle();
+        UpdateCommands();
+    });
+    if (m_services.HotKeys)
+        m_services.HotKeys->SetHandler([this](int id) { OnHotKey(id); });
+
+    setGeometry(m_placement.Normal);
+    UpdateTitle();
+    UpdateCommands();
+}
+
+CMainFrame::~CMainFrame() {
+    if (m_services.HotKeys)
+        m_services.HotKeys->SetHandler({});
+}
+
+void CMainFrame::CreatePanes() {
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("splitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_leftView = new CLeftView(m_splitter);
+    m_listView = new CRodoRuveView(m_splitter);
+    m_leftView->setMinimumWidth(CFramePlacement::kMinPaneWidth);
+    m_listView->setMinimumWidth(CFramePlacement::kMinPaneWidth);
+    m_splitter->addWidget(m_leftView);
+    m_splitter->addWidget(m_listView);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({m_placement.Split[0], m_placement.Split[1]});
+    setCentralWidget(m_splitter);
+    m_leftView->SetDocument(&m_doc);
+    m_listView->SetDocument(&m_doc);
+    connect(m_leftView, &CLeftView::FolderSelected, this, [this] {
+        UpdateStatus();
+        UpdateInfoBar();
+    });
+    connect(m_listView, &CRodoRuveView::BookmarkSelectionChanged, this, [this] {
+        UpdateInfoBar();
+        UpdateCommands();
+    });
+}
+
+void CMainFrame::CreateBars() {
+    m_toolBar = new CStandardToolBar(*m_actions, this);
+    if (m_services.Store) {
+        const ToolbarLayout::CStored stored = ToolbarLayout::Load(*m_services.Store);
+        m_toolBar->SetLayout(stored.Layout);
+        m_toolBar->SetTextLabels(stored.TextLabels);
+    } else {
+        m_toolBar->SetLayout(ToolbarLayout::Default());
+    }
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+
+    // The find bar: its caption and search box (the search itself lives in the find bar's
+    // own commands).
+    m_findBar = new QToolBar(StringTable::Text(kFindCaption), this);
+    m_findBar->setObjectName(QStringLiteral("findBar"));
+    m_findBar->setAccessibleName(StringTable::Text(kFindCaption));
+    m_findBar->setMovable(false);
+    auto* caption = new QLabel(StringTable::Text(kFindCaption) + QLatin1Char(' '), m_findBar);
+    m_findBox = new QComboBox(m_findBar);
+    m_findBox->setObjectName(QStringLiteral("findBox"));
+    m_findBox->setEditable(true);
+    m_findBox->setMinimumContentsLength(24);
+    m_findBox->setAccessibleName(tr("Find text"));
+    m_findBox->lineEdit()->setMaxLength(200);
+    m_findBox->lineEdit()->setPlaceholderText(tr("Search bookmarks"));
+    caption->setBuddy(m_findBox);
+    m_findBar->addWidget(caption);
+    m_findBar->addWidget(m_findBox);
+    addToolBar(Qt::TopToolBarArea, m_findBar);
+
+    // The info bar: a line of text about the selected bookmark, below the panes.
+    m_infoBar = new QToolBar(tr("Info bar"), this);
+    m_infoBar->setObjectName(QStringLiteral("infoBar"));
+    m_infoBar->setMovable(false);
+    m_infoLabel = new QLabel(m_infoBar);
+    m_infoLabel->setObjectName(QStringLiteral("infoBarText"));
+    m_infoLabel->setTextFormat(Qt::PlainText);
+    m_infoLabel->setAccessibleName(tr("Info bar"));
+    m_infoLabel->setContentsMargins(4, 0, 4, 0);
+    m_infoBar->addWidget(m_infoLabel);
+    addToolBar(Qt::BottomToolBarArea, m_infoBar);
+
+    // The status bar: the command help on the left, the folder's figures in its second pane.
+    m_folderStatus = new QLabel(this);
+    m_folderStatus->setObjectName(QStringLiteral("folderStatus"));
+    m_folderStatus->setTextFormat(Qt::PlainText);
+    m_folderStatus->setMinimumWidth(200);
+    statusBar()->addPermanentWidget(m_folderStatus);
+    statusBar()->setAccessibleName(tr("Status bar"));
+
+    m_bookmarkDock = new QDockWidget(tr("Bookmark bar"), this);
+    m_bookmarkDock->setObjectName(QStringLiteral("bookmarkBar"));
+    m_bookmarkDock->setFeatures(QDockWidget::DockWidgetClosable);
+    m_bookmarkBarView = new CBookmarkBar(m_bookmarkDock);
+    m_bookmarkDock->setWidget(m_bookmarkBarView);
+    addDockWidget(Qt::RightDockWidgetArea, m_bookmarkDock);
+}
+
+void CMainFrame::CreateMenus() {
+    MenuTables::Build(menuBar(), MenuTables::MainMenu(), *m_actions);
+    m_trayMenu = new QMenu(this);
+    m_trayMenu->setObjectName(QStringLiteral("trayMenu"));
+    MenuTables::Build(m_trayMenu, MenuTables::TrayMenu(), *m_actions);
+    m_trayMenu->setDefaultAction(m_actions->Action(Cmd::OpenTessel));
+}
+
+void CMainFrame::CreateTray() {
+    m_tray = std::make_unique<CQzTrayIcon>(m_trayMenu, m_services.TrayAvailable, nullptr);
+    connect(m_tray.get(), &CQzTrayIcon::OpenRequested, this, &CMainFrame::OpenFromOutside);
+    const COptionsSheet* options = m_services.Options;
+    if (options && options->TrayIcon && m_tray->Show() && options->StartMin &&
+        options->TrayBalloon)
+        m_tray->ShowBalloon(StringTable::Text(kBalloonTitle), StringTable::Text(kBalloonText),
+                            kBalloonTimeoutMs);
+}
+
+QTimer* CMainFrame::Timer(int id) const {
+    if (id == kAutoSaveTimer)
+        return m_autoSaveTimer;
+    if (id == kIdleTimer)
+        return m_idleTimer;
+    return nullptr;
+}
+
+// --- commands ---
+
+void CMainFrame::RegisterCommands() {
+    CActionCollection& a = *m_actions;
+    COptionsSheet* options = m_services.Options;
+    a.SetHandler(Cmd::OpenTessel, [this] { OpenFromOutside(); });
+    a.SetHandler(Cmd::Exit, [this] { Exit(); });
+    a.SetHandler(
+        32776, [this] { ToggleAlwaysOnTop(); },
+        [options] { return CCommandState{true, options && options->AlwaysOnTop}; });
+    a.SetHandler(
+        32777, [this] { ToggleKeepVisible(); },
+        [options] { return CCommandState{true, options && options->KeepWindowVisible}; });
+    a.SetHandler(
+        32782, [this] { m_toolBar->SetTextLabels(!m_toolBar->TextLabels()); },
+        [this] { return CCommandState{true, m_toolBar->TextLabels()}; });
+    a.SetHandler(32783, [this] { CustomizeToolbar(); });
+    const auto barCommand = [this, &a](int id, int bar) {
+        a.SetHandler(
+            id,
+            [this, bar] {
+                const bool show = !(VisibleBars() & bar);
+                SetBarVisible(bar, show);
+                if (show && bar == Bars::FindBar)
+                    ShowFindBar();
+            },
+            [this, bar] { return CCommandState{true, (VisibleBars() & bar) != 0}; });
+    };
+    barCommand(59392, Bars::Toolbar);
+    barCommand(59393, Bars::StatusBar);
+    barCommand(32902, Bars::InfoBar);
+    barCommand(32904, Bars::FindBar);
+    barCommand(33574, Bars::BookmarkBar);
+    a.SetHandler(57636, [this] { ShowFindBar(); });
+    a.SetHandler(33578, [this] {
+        if (m_bookmarkDock->isAncestorOf(QApplication::focusWidget())) {
+            m_listView->setFocus();
+            return;
+        }
+        SetBarVisible(Bars::BookmarkBar, true);
+        m_bookmarkBarView->setFocus();
+        m_bookmarkBarView->focusNextChild();
+    });
+}
+
+void CMainFrame::UpdateCommands() {
+    m_actions->UpdateAll();
+}
+
+void CMainFrame::ShowFindBar() {
+    SetBarVisible(Bars::FindBar, true);
+    m_findBox->setFocus(Qt::ShortcutFocusReason);
+    m_findBox->lineEdit()->selectAll();
+}
+
+void CMainFrame::ToggleKeepVisible() {
+    if (!m_services.Options)
+        return;
+    m_services.Options->KeepWindowVisible = !m_services.Options->KeepWindowVisible;
+    m_services.Options->Apply();
+    UpdateCommands();
+}
+
+void CMainFrame::ToggleAlwaysOnTop() {
+    if (!m_services.Options)
+        return;
+    m_services.Options->AlwaysOnTop = !m_services.Options->AlwaysOnTop;
+    m_services.Options->Apply();
+    UpdateCommands();
+}
+
+void CMainFrame::CustomizeToolbar() {
+    if (!m_services.Prompter)
+        return;
+    CToolbarCustomizeDlg dlg(m_toolBar->Layout(), *m_actions, *m_services.Prompter, this);
+    if (dlg.exec() == QDialog::Accepted)
+        m_toolBar->SetLayout(dlg.Layout());
+}
+
+// --- bars ---
+
+int CMainFrame::VisibleBars() const {
+    int bars = 0;
+    // isVisibleTo tells the intended state also while the window itself is hidden.
+    if (!m_toolBar->isHidden())
+        bars |= Bars::Toolbar;
+    if (!statusBar()->isHidden())
+        bars |= Bars::StatusBar;
+    if (!m_infoBar->isHidden())
+        bars |= Bars::InfoBar;
+    if (!m_findBar->isHidden())
+        bars |= Bars::FindBar;
+    if (!m_bookmarkDock->isHidden())
+        bars |= Bars::BookmarkBar;
+    return bars;
+}
+
+void CMainFrame::SetBarVisible(int bar, bool visible) {
+    switch (bar) {
+    case Bars::Toolbar:
+        m_toolBar->setVisible(visible);
+        break;
+    case Bars::StatusBar:
+        statusBar()->setVisible(visible);
+        break;
+    case Bars::InfoBar:
+        m_infoBar->setVisible(visible);
+        break;
+    case Bars::FindBar:
+        m_findBar->setVisible(visible);
+        break;
+    case Bars::BookmarkBar:
+        m_bookmarkDock->setVisible(visible);
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainFrame::ApplyBars(int visBars) {
+    for (int bar : {Bars::Toolbar, Bars::StatusBar, Bars::InfoBar, Bars::FindBar,
+                    Bars::BookmarkBar})
+        SetBarVisible(bar, (visBars & bar) != 0);
+}
+
+void CMainFrame::UpdateInfoBar() {
+    const QList<CRodoRuveItem*> selected = m_listView->SelectedBookmarks();
+    const CRodoRuveItem* bookmark = selected.isEmpty() ? nullptr : selected.front();
+    const QString templ = m_services.Options ? m_services.Options->InfoBarTxt : QString();
+    m_infoLabel->setText(bookmark ? bookmark->Expand(templ) : QString());
+    m_bookmarkBarView->ShowBookmark(bookmark);
+}
+
+void CMainFrame::UpdateStatus() {
+    const CRodoRuveFolder* folder = m_doc.CurrentFolder();
+    m_folderStatus->setText(
+        folder ? StringTable::Format(kFolderStatus,
+                                     {folder->Name, QString::number(folder->Bookmarks.size())})
+               : QString());
+}
+
+void CMainFrame::UpdateTitle() {
+    QString title = m_doc.Title();
+    if (title.isEmpty())
+        title = StringTable::Text(StringTable::Untitled);
+    setWindowTitle(title + QStringLiteral(" - ") + StringTable::Text(kAppName));
+    UpdateStatus();
+}
+
+// --- showing, minimizing, closing ---
+
+void CMainFrame::FirstShow() {
+    m_shownOnce = true;
+    const COptionsSheet* options = m_services.Options;
+    const bool startMin = options && options->StartMin;
+    const bool hideOnMin = options && options->HideOnMin && m_tray && m_tray->IsShown();
+    if (startMin) {
+        // Minimized without activation; restored as maximized when it was so.
+        setAttribute(Qt::WA_ShowWithoutActivating, true);
+        if (hideOnMin) {
+            // Only the tray icon: no window, no taskbar button.
+            setWindowState(m_placement.Max ? Qt::WindowMaximized | Qt::WindowMinimized
+                                           : Qt::WindowMinimized);
+        } else {
+            setWindowState(m_placement.Max ? Qt::WindowMaximized | Qt::WindowMinimized
+                                           : Qt::WindowMinimized);
+            show();
+        }
+        setAttribute(Qt::WA_ShowWithoutActivating, false);
+        return;
+    }
+    if (m_placement.Max)
+        showMaximized();
+    else
+        showNormal();
+    if (options && options->FindBarFocus)
+        ShowFindBar();
 }
 
 void CMainFrame::RestoreIfMinimized() {
-    if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (isMinimized() || (windowState() & Qt::WindowMinimized)) {
+        Qt::WindowStates state = windowState() & ~Qt::WindowMinimized;
+        setWindowState(state);
+        if (isHidden())
+            show();
+    }
 }
 
 void CMainFrame::OpenFromOutside() {
-    show();
-    RestoreIfMinimized();
     BringToFront();
+    RestoreIfMinimized();
 }
 
 void CMainFrame::BringToFront() {
-    show();
+    if (isHidden())
+        show();
     raise();
     activateWindow();
 }
 
 void CMainFrame::AddUrls(const std::vector<UrlListText::Pair>& pairs) {
-    for (const UrlListText::Pair& pair : pairs) {
+    // The add-bookmark dialogs take these over when they exist; until then the pages are kept
+    // and shown in the status bar so that nothing handed over goes unnoticed.
+    for (const UrlListText::Pair& pair : pairs)
         m_received.push_back(pair);
-        m_list->addItem(pair.title.isEmpty() ? pair.url
-                                             : pair.url + QStringLiteral("  ") + pair.title);
+    if (!pairs.empty())
+        statusBar()->showMessage(
+            tr("%n page(s) received: %1", nullptr, int(pairs.size())).arg(pairs.front().url));
+}
+
+bool CMainFrame::Exit() {
+    if (m_closed)
+        return true;
+    m_exiting = true;
+    close();
+    if (!m_closed)
+        m_exiting = false;
+    return m_closed;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!m_exiting) {
+        const bool minOnClose = m_services.Options && m_services.Options->MinOnClose;
+        const bool keepVisible = m_services.Options && m_services.Options->KeepWindowVisible;
+        switch (WindowRules::OnCloseButton(minOnClose, isMinimized(), keepVisible,
+                                           isVisible())) {
+        case WindowRules::CloseAction::Exit:
+            m_exiting = true;
+            break;
+        case WindowRules::CloseAction::Minimize:
+            event->ignore();
+            showMinimized();
+            return;
+        case WindowRules::CloseAction::Nothing:
+            event->ignore();
+            return;
+        }
+    }
+    // The document's close sequence: empty Deleted Bookmarks if asked, the save question,
+    // the backup on exit.
+    if (!m_doc.CanCloseFrame()) {
+        m_exiting = false;
+        event->ignore();
+        return;
+    }
+    m_doc.OnCloseDocument();
+    SaveState();
+    UnregisterHotKeys();
+    if (m_tray)
+        m_tray->Remove();
+    m_autoSaveTimer->stop();
+    m_idleTimer->stop();
+    m_closed = true;
+    event->accept();
+    Q_EMIT Closed();
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        const COptionsSheet* options = m_services.Options;
+        if (isMinimized() && options && options->HideOnMin && m_tray && m_tray->IsShown())
+            QTimer::singleShot(0, this, [this] {
+                if (isMinimized())
+                    hide();
+            });
+    } else if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow()) {
+            OnActivatedFromOutside();
+        } else if (!QApplication::activeWindow()) {
+            // None of the program's own windows took over: another program became active.
+            OnDeactivated();
+        }
+    }
+}
+
+void CMainFrame::OnDeactivated() {
+    const COptionsSheet* options = m_services.Options;
+    if (!options)
+        return;
+    if (WindowRules::MinimizeOnDeactivate(options->MinOnSwitch, isMinimized(),
+                                          options->KeepWindowVisible, isVisible()))
+        showMinimized();
+}
+
+void CMainFrame::OnActivatedFromOutside() {
+    if (m_services.Options && m_services.Options->FindBarFocus && m_findBar->isVisibleTo(this))
+        ShowFindBar();
+}
+
+void CMainFrame::mousePressEvent(QMouseEvent* event) {
+    // The mouse's back and forward buttons walk the folder history.
+    if (event->button() == Qt::BackButton) {
+        m_actions->Execute(33365);
+        return;
+    }
+    if (event->button() == Qt::ForwardButton) {
+        m_actions->Execute(33366);
+        return;
+    }
+    QMainWindow::mousePressEvent(event);
+}
+
+void CMainFrame::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Back) {
+        m_actions->Execute(33365);
+        return;
+    }
+    if (event->key() == Qt::Key_Forward) {
+        m_actions->Execute(33366);
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+CFramePlacement CMainFrame::CurrentPlacement() const {
+    CFramePlacement p = m_placement;
+    p.Normal = m_shownOnce ? normalGeometry() : m_placement.Normal;
+    if (!p.Normal.isValid())
+        p.Normal = geometry();
+    p.Iconic = isMinimized();
+    p.Max = isMaximized() || (windowState() & Qt::WindowMaximized);
+    const QList<int> sizes = m_splitter->sizes();
+    if (sizes.size() == 2 && (sizes[0] > 0 || sizes[1] > 0)) {
+        p.Split[0] = sizes[0];
+        p.Split[1] = sizes[1];
+    }
+    p.VisBars = VisibleBars();
+    return p;
+}
+
+void CMainFrame::SaveState() {
+    if (!m_services.Store)
+        return;
+    CSettingsBatch batch(*m_services.Store);
+    CurrentPlacement().Save(*m_services.Store);
+    ToolbarLayout::Save(*m_services.Store, m_toolBar->Layout(), m_toolBar->TextLabels());
+}
+
+// --- hot keys and timers ---
+
+void CMainFrame::OnHotKey(int id) {
+    switch (id) {
+    case Hotkey::AddBookmark:
+        if (m_addRunning) {
+            BringToFront();
+            return;
+        }
+        m_addRunning = true;
+        BringToFront();
+        m_actions->Execute(Cmd::AddFromBrowser);
+        m_addRunning = false;
+        return;
+    case Hotkey::MainWindow: {
+        const bool keepVisible = m_services.Options && m_services.Options->KeepWindowVisible;
+        const bool foreground = isActiveWindow();
+        switch (WindowRules::OnShowHideHotKey(isVisible(), foreground, isMinimized(),
+                                              keepVisible)) {
+        case WindowRules::ShowHideAction::Minimize:
+            showMinimized();
+            break;
+        case WindowRules::ShowHideAction::Restore:
+            OpenFromOutside();
+            break;
+        case WindowRules::ShowHideAction::Nothing:
+            break;
+        }
+        return;
+    }
+    case Hotkey::User:
+    case Hotkey::Password:
+    case Hotkey::Custom:
+        if (m_services.TypePasswordField)
+            m_services.TypePasswordField(id);
+        return;
+    case Hotkey::AddBookmarkClipboard:
+        BringToFront();
+        m_actions->Execute(57637);
+        return;
+    default:
+        return;
+    }
+}
+
+void CMainFrame::OnIdleTimer() {
+    if (!m_services.Idle)
+        return;
+    const std::optional<quint32> idle = m_services.Idle->MillisecondsSinceInput();
+    if (idle && *idle > quint32(kIdleCheckMs))
+        QTimer::singleShot(0, this, [this] { Exit(); });
+}
+
+void CMainFrame::OnAutoSaveTimer() {
+    m_doc.AutoSave();
+    UpdateTitle();
+}
+
+void CMainFrame::RegisterHotKeys() {
+    if (!m_services.HotKeys || !m_services.Options)
+        return;
+    for (int id : kHotKeyOrder) {
+        m_services.HotKeys->Unregister(id);
+        const int value = HotKeyValue(*m_services.Options, id);
+        if (value != 0)
+            m_services.HotKeys->Register(id, value);
+    }
+}
+
+void CMainFrame::UnregisterHotKeys() {
+    if (!m_services.HotKeys)
+        return;
+    for (int id : kHotKeyOrder)
+        m_services.HotKeys->Unregister(id);
+}
+
+// --- applying the settings ---
+
+void CMainFrame::ApplyOptions(const COptionsSheet& options) {
+    RegisterHotKeys();
+    if (options.TrayIcon) {
+        if (m_tray && !m_tray->IsShown())
+            m_tray->Show();
+    } else if (m_tray) {
+        m_tray->Remove();
+    }
+    if (options.AutoSave)
+        m_autoSaveTimer->start(options.AutoSaveMins * 60000);
+    else
+        m_autoSaveTimer->stop();
+    if (options.ExitOnIdle)
+        m_idleTimer->start(kIdleCheckMs);
+    else
+        m_idleTimer->stop();
+    ApplyAutostart(options);
+    ApplyBrowserMonitor(options);
+    ApplyTopMost();
+    if (!options.HideOnMin && isHidden() && m_shownOnce && !m_closed &&
+        (windowState() & Qt::WindowMinimized))
+        showMinimized();
+    m_listView->ApplyZoom(options.BookmarkPaneZoom);
+    m_listView->SetGridLines(options.GridLines);
+    m_leftView->ApplyZoom(options.FolderPaneZoom);
+    if (options.WatchDoc)
+        m_doc.StartWatching();
+    else
+        m_doc.StopWatching();
+    UpdateInfoBar();
+    UpdateCommands();
+}
+
+void CMainFrame::ApplyAutostart(const COptionsSheet& options) {
+    if (!m_services.Autostart || options.IsPortable())
+        return;
+    const QString name = StringTable::Text(kAppName);
+    if (options.StartWithWindows && !m_services.ProgramPath.isEmpty())
+        m_services.Autostart->Set(name, m_services.ProgramPath);
+    else if (!options.StartWithWindows)
+        m_services.Autostart->Remove(name);
+}
+
+void CMainFrame::ApplyBrowserMonitor(const COptionsSheet& options) {
+    if (!m_services.Monitor)
+        return;
+    const QString entry = QStringLiteral("TesselMonitor");
+    if (options.StartWithBrowser) {
+        const QString program = m_services.Monitor->FindProgram();
+        if (program.isEmpty())
+            return;
+        m_services.Monitor->Start(program);
+        if (m_services.Autostart)
+            m_services.Autostart->Set(entry, program);
+    } else {
+        m_services.Monitor->Close();
+        if (m_services.Autostart)
+            m_services.Autostart->Remove(entry);
+    }
+}
+
+void CMainFrame::ApplyTopMost() {
+    const COptionsSheet* options = m_services.Options;
+    const bool top = options && WindowRules::TopMost(options->AlwaysOnTop,
+                                                     options->KeepWindowVisible);
+    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == top)
+        return;
+    const bool wasVisible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, top);
+    // Changing the flag hides the window; show it again without activating it.
+    if (wasVisible) {
+        setAttribute(Qt::WA_ShowWithoutActivating, true);
+        show();
+        setAttribute(Qt::WA_ShowWithoutActivating, false);
     }
 }

@@ -1,28 +1,186 @@
 #pragma once
 
+#include "app/OptionsSheet.h"
 #include "app/ShellCommand.h"
+#include "ui/FramePlacement.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
-class QListWidget;
+class CActionCollection;
+class CBookmarkBar;
+class CLeftView;
+class CQzTrayIcon;
+class CRodoRuveDoc;
+class CRodoRuveView;
+class CStandardToolBar;
+class CPortablePathResolver;
+class IAutostart;
+class IBrowserMonitorControl;
+class IFileChooser;
+class IHotKeys;
+class IIdleTime;
+class IPrompter;
+class ISettingsStore;
+class QComboBox;
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QTimer;
+class QToolBar;
 
-// The main window. Until the panes exist it lists the pages that other instances handed over.
-class CMainFrame final : public QMainWindow, public IAddUrlsTarget {
+// What the main window needs of the program around it. Tests give fakes.
+struct CMainFrameServices {
+    ISettingsStore* Store = nullptr;
+    COptionsSheet* Options = nullptr;
+    IPrompter* Prompter = nullptr;
+    IFileChooser* Files = nullptr;
+    IHotKeys* HotKeys = nullptr;
+    IIdleTime* Idle = nullptr;
+    IAutostart* Autostart = nullptr;
+    IBrowserMonitorControl* Monitor = nullptr;
+    const CPortablePathResolver* PortablePaths = nullptr; // set in portable mode only
+    // Whether the desktop has a notification area now (QSystemTrayIcon's answer when empty).
+    std::function<bool()> TrayAvailable;
+    // The running program, for the autostart entry.
+    QString ProgramPath;
+    // Types the user name (3), password (4) or custom text (5) of the bookmark that matches the
+    // browser's page; empty until password typing exists.
+    std::function<void(int hotKeyId)> TypePasswordField;
+};
+
+// The program's one top-level window: the folder tree and the bookmark list side by side, the
+// toolbar and find bar above, the info bar and status bar below, the bookmark bar on the right,
+// the notification-area icon, the window behaviour settings and the system-wide hot keys.
+class CMainFrame final : public QMainWindow, public IOptionsApplier, public IAddUrlsTarget {
+    Q_OBJECT
 public:
-    CMainFrame();
+    // Timer ids as the settings name them.
+    static constexpr int kAutoSaveTimer = 1;
+    static constexpr int kIdleTimer = 3;
+    static constexpr int kIdleCheckMs = 300000;
 
-    // Shows the window, restores it if minimized and brings it to the foreground (32773).
+    CMainFrame(CRodoRuveDoc& doc, CMainFrameServices services, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    CRodoRuveDoc& Document() const { return m_doc; }
+    CActionCollection& Actions() const { return *m_actions; }
+    const CMainFrameServices& Services() const { return m_services; }
+    CLeftView* LeftView() const { return m_leftView; }
+    CRodoRuveView* ListView() const { return m_listView; }
+    QSplitter* Splitter() const { return m_splitter; }
+    CStandardToolBar* StandardToolBar() const { return m_toolBar; }
+    QToolBar* FindBar() const { return m_findBar; }
+    QToolBar* InfoBar() const { return m_infoBar; }
+    QLabel* InfoBarLabel() const { return m_infoLabel; }
+    QDockWidget* BookmarkBar() const { return m_bookmarkDock; }
+    CQzTrayIcon* TrayIcon() const { return m_tray.get(); }
+    QMenu* TrayMenu() const { return m_trayMenu; }
+    QTimer* Timer(int id) const;
+
+    // The bars shown now, as the bits of "VisBars".
+    int VisibleBars() const;
+    void SetBarVisible(int bar, bool visible);
+
+    // Shows the window the first time, with the saved placement and StartMin.
+    void FirstShow();
+    // The window title from the document's title.
+    void UpdateTitle();
+    // Decides enabling and check marks of every command now.
+    void UpdateCommands();
+
+    // 32773: show, restore if minimized, bring forward.
     void OpenFromOutside();
     void RestoreIfMinimized();
+    // 32774: closes for good with the document's close sequence; false when cancelled.
+    bool Exit();
+    bool IsExiting() const { return m_exiting; }
 
+    // The hot keys 1 to 6.
+    void OnHotKey(int id);
+    // Timer 3: posts Exit when the user has been idle long enough.
+    void OnIdleTimer();
+    void OnAutoSaveTimer();
+
+    // IOptionsApplier: hot keys, tray icon, timers, autostart entries, browser monitor,
+    // topmost, hide when minimized, pane options, file watching.
+    void ApplyOptions(const COptionsSheet& options) override;
+    // The hot keys of the settings, in the order of ids 1, 6, 2, 3, 4, 5; failures ignored.
+    void RegisterHotKeys();
+    void UnregisterHotKeys();
+
+    // IAddUrlsTarget
     void BringToFront() override;
     void AddUrls(const std::vector<UrlListText::Pair>& pairs) override;
-
     const std::vector<UrlListText::Pair>& ReceivedPairs() const { return m_received; }
 
+    // Writes the placement, split, bars and toolbar layout (done when the window goes).
+    void SaveState();
+    // The placement that would be saved now.
+    CFramePlacement CurrentPlacement() const;
+
+    // Set while the add-bookmark hot key's action runs.
+    bool IsAddRunning() const { return m_addRunning; }
+
+    // Whether the deactivation came from another program; tests set what the platform tells.
+    void OnDeactivated();
+    void OnActivatedFromOutside();
+
+Q_SIGNALS:
+    // The window closed for good (after the document's close sequence).
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
-    QListWidget* m_list;
+    void CreateBars();
+    void CreatePanes();
+    void CreateMenus();
+    void CreateTray();
+    void RegisterCommands();
+    void ApplyBars(int visBars);
+    void ApplyTopMost();
+    void UpdateInfoBar();
+    void UpdateStatus();
+    void ShowFindBar();
+    void ToggleKeepVisible();
+    void ToggleAlwaysOnTop();
+    void CustomizeToolbar();
+    void ApplyAutostart(const COptionsSheet& options);
+    void ApplyBrowserMonitor(const COptionsSheet& options);
+
+    CRodoRuveDoc& m_doc;
+    CMainFrameServices m_services;
+    CFramePlacement m_placement;
+    CActionCollection* m_actions = nullptr;
+    CStandardToolBar* m_toolBar = nullptr;
+    QToolBar* m_findBar = nullptr;
+    QComboBox* m_findBox = nullptr;
+    QToolBar* m_infoBar = nullptr;
+    QLabel* m_infoLabel = nullptr;
+    QLabel* m_folderStatus = nullptr;
+    QDockWidget* m_bookmarkDock = nullptr;
+    CBookmarkBar* m_bookmarkBarView = nullptr;
+    QSplitter* m_splitter = nullptr;
+    CLeftView* m_leftView = nullptr;
+    CRodoRuveView* m_listView = nullptr;
+    QMenu* m_trayMenu = nullptr;
+    std::unique_ptr<CQzTrayIcon> m_tray;
+    QTimer* m_autoSaveTimer = nullptr;
+    QTimer* m_idleTimer = nullptr;
+    QTimer* m_updateTimer = nullptr;
+    bool m_exiting = false;
+    bool m_closed = false;
+    bool m_addRunning = false;
+    bool m_shownOnce = false;
     std::vector<UrlListText::Pair> m_received;
 };

@@ -2,11 +2,19 @@
 
 #include "app/InstanceCheck.h"
 #include "app/OptionsSheet.h"
+#include "app/RecentFileList.h"
 #include "app/SettingsStoreChooser.h"
 #include "common/CommandIds.h"
+#include "common/FileChooser.h"
+#include "common/PasswordProvider.h"
+#include "common/Prompter.h"
+#include "platform/DesktopServices.h"
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceClient.h"
+#include "store/RodoRuveDoc.h"
 #include "store/RodoRuveItem.h"
+#include "ui/DesktopServicesFactory.h"
+#include "ui/DocumentCommands.h"
 #include "ui/MainFrame.h"
 #include "webcheck/MakerHostsSettings.h"
 
@@ -14,40 +22,43 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <clocale>
 #include <cstdio>
 #include <unistd.h>
+
+namespace {
+constexpr int kRecentOpenFailed = 284;
+constexpr int kHotKeysChanged = 287;
+constexpr int kHotKeyPage = 4;
+} // namespace
+
+CAppServices::CAppServices() = default;
+CAppServices::~CAppServices() = default;
+CAppServices::CAppServices(CAppServices&&) noexcept = default;
+CAppServices& CAppServices::operator=(CAppServices&&) noexcept = default;
 
 CRodoRuveApp::CRodoRuveApp() = default;
 
 CRodoRuveApp::~CRodoRuveApp() {
+    // In the order of exit: the channel, the window, the document, the settings.
     m_terminationSignals.reset();
     m_instanceServer.reset();
+    CloseSplash();
     m_mainFrame.reset();
+    m_doc.reset();
+    m_recentFiles.reset();
+    m_options.reset();
 }
 
-bool CRodoRuveApp::CheckCommandLine(const QStringList& arguments, const QString& programFolder) {
+void CRodoRuveApp::ParseCommandLine(const QStringList& arguments, const QString& programFolder) {
     m_programFolder = programFolder;
     m_resolver = CPortablePathResolver(programFolder);
     m_cmdInfo.ParseCommandLine(arguments);
+}
+
+bool CRodoRuveApp::CheckCommandLine(const QStringList& arguments, const QString& programFolder) {
+    ParseCommandLine(arguments, programFolder);
     return CheckSingleInstance();
-}
-
-bool CRodoRuveApp::InitInstance() {
-    ChooseSettingsStore();
-    LoadSettings();
-    CreateMainFrame();
-    EndOnTerminationSignals();
-    ListenForInstances();
-    ActOnCommandLine();
-    SaveSettings();
-    return true;
-}
-
-int CRodoRuveApp::ExitInstance(int code) {
-    SaveSettings();
-    if (m_instanceServer)
-        m_instanceServer->Close();
-    return code;
 }
 
 bool CRodoRuveApp::CheckSingleInstance() {
@@ -59,19 +70,74 @@ bool CRodoRuveApp::CheckSingleInstance() {
     return CInstanceCheck(instances).Run(m_cmdInfo);
 }
 
+void CRodoRuveApp::Trace(const QString& step) const {
+    if (m_services.Trace)
+        m_services.Trace(step);
+}
+
+bool CRodoRuveApp::InitInstance(CAppServices services) {
+    m_services = std::move(services);
+    QApplication::setQuitOnLastWindowClosed(false);
+    ChooseSettingsStore();
+    m_recentFiles = std::make_unique<CQzRecentFileList>(
+        *m_services.Store, m_services.Portable ? &m_resolver : nullptr);
+    m_recentFiles->ReadList();
+    std::setlocale(LC_ALL, "");
+    LoadSettings();
+    MakeDesktopServices();
+    CreateDocumentAndFrame();
+    if (m_options->Splash)
+        ShowSplash();
+    const bool named = !m_cmdInfo.m_strFileName.isEmpty();
+    if (named)
+        OpenNamedFile();
+    m_mainFrame->FirstShow();
+    RunSetupWizard();
+    if (!named)
+        OpenMostRecentFile();
+    // The settings reach the running program: hot keys, tray, timers, autostart, monitor,
+    // panes, file watching.
+    m_options->SetApplyHook(m_mainFrame.get());
+    m_options->Apply();
+    Trace(QStringLiteral("apply"));
+    if (!m_mainFrame)
+        return false;
+    EndOnTerminationSignals();
+    if (m_services.ListenForInstances)
+        ListenForInstances();
+    ActOnCommandLine();
+    MigrateHotKeys();
+    SaveSettings();
+    Trace(QStringLiteral("saved"));
+    return true;
+}
+
+int CRodoRuveApp::ExitInstance(int code) {
+    SaveSettings();
+    CloseSplash();
+    if (m_instanceServer)
+        m_instanceServer->Close();
+    if (m_options)
+        m_options->SetApplyHook(nullptr);
+    return code;
+}
+
 void CRodoRuveApp::ChooseSettingsStore() {
+    if (m_services.Store)
+        return;
     CSettingsStoreChoice choice = CSettingsStoreChooser::Choose(m_programFolder);
-    m_store = std::move(choice.store);
-    m_portable = choice.portable;
+    m_services.Store = std::move(choice.store);
+    m_services.Portable = choice.portable;
 }
 
 void CRodoRuveApp::LoadSettings() {
-    COptionsMigration::Run(*m_store, m_resolver);
-    m_options = std::make_unique<COptionsSheet>(*m_store, m_portable);
+    COptionsMigration::Run(*m_services.Store, m_resolver);
+    m_options = std::make_unique<COptionsSheet>(*m_services.Store, m_services.Portable);
     m_options->Load();
-    LoadMakerHosts(*m_store);
-    CRodoRuveItem::SetScrambleKey(
-        m_store->GetText(QStringLiteral("Security"), QStringLiteral("ScrambleKey"), QString()));
+    LoadMakerHosts(*m_services.Store);
+    CRodoRuveItem::SetScrambleKey(m_services.Store->GetText(
+        QStringLiteral("Security"), QStringLiteral("ScrambleKey"), QString()));
+    Trace(QStringLiteral("settings"));
 }
 
 void CRodoRuveApp::SaveSettings() {
@@ -79,9 +145,127 @@ void CRodoRuveApp::SaveSettings() {
         m_options->Save();
 }
 
-void CRodoRuveApp::CreateMainFrame() {
-    m_mainFrame = std::make_unique<CMainFrame>();
-    m_mainFrame->show();
+void CRodoRuveApp::MakeDesktopServices() {
+    DesktopServicesFactory::Complete(m_services);
+}
+
+void CRodoRuveApp::CreateDocumentAndFrame() {
+    CDocumentServices docServices;
+    docServices.Prompter = m_services.Prompter.get();
+    docServices.Passwords = m_services.Passwords.get();
+    docServices.Files = m_services.Files.get();
+    docServices.Options = m_options.get();
+    docServices.Mail = m_services.Mail.get();
+    docServices.PortablePaths = m_services.Portable ? &m_resolver : nullptr;
+    m_doc = std::make_unique<CRodoRuveDoc>(docServices);
+    m_doc->OnNewDocument();
+    m_doc->SetPathName(QString());
+    m_doc->SetModifiedFlag(false);
+
+    CMainFrameServices frame;
+    frame.Store = m_services.Store.get();
+    frame.Options = m_options.get();
+    frame.Prompter = m_services.Prompter.get();
+    frame.Files = m_services.Files.get();
+    frame.HotKeys = m_services.HotKeys.get();
+    frame.Idle = m_services.Idle.get();
+    frame.Autostart = m_services.Autostart.get();
+    frame.Monitor = m_services.Monitor.get();
+    frame.PortablePaths = m_services.Portable ? &m_resolver : nullptr;
+    frame.TrayAvailable = m_services.TrayAvailable;
+    frame.ProgramPath = QApplication::applicationFilePath();
+    m_mainFrame = std::make_unique<CMainFrame>(*m_doc, frame);
+    DesktopServicesFactory::AttachToWindow(m_services, *m_mainFrame);
+    new CDocumentCommands(*m_mainFrame, *m_recentFiles, m_mainFrame.get());
+    m_mainFrame->Actions().SetHandler(Cmd::Options, [this] { ShowOptions(); });
+    QObject::connect(m_mainFrame.get(), &CMainFrame::Closed, m_mainFrame.get(), [this] {
+        // Gone from the channel before anyone is told, so that no sender finds it again.
+        if (m_instanceServer)
+            m_instanceServer->Close();
+        QCoreApplication::quit();
+    });
+    Trace(QStringLiteral("frame"));
+}
+
+void CRodoRuveApp::ShowSplash() {
+    m_splash = DesktopServicesFactory::MakeSplash(m_programFolder);
+    if (m_splash)
+        Trace(QStringLiteral("splash"));
+}
+
+void CRodoRuveApp::CloseSplash() {
+    if (m_splash)
+        m_splash->close();
+}
+
+bool CRodoRuveApp::OpenNamedFile() {
+    // The file is opened into the new empty document the window already shows; when it fails
+    // the document's own message has been shown and the new document stays.
+    const QString path = m_resolver.Resolve(m_cmdInfo.m_strFileName);
+    Trace(QStringLiteral("open:") + path);
+    return CDocumentCommands::Of(*m_mainFrame)->OpenFile(path);
+}
+
+void CRodoRuveApp::RunSetupWizard() {
+    // Cleared before the wizard runs, so that it never runs twice even when cancelled. While
+    // the program has no wizard the mark stays, so the wizard still comes once it exists.
+    if (!m_services.SetupWizard)
+        return;
+    if (m_services.Store->GetInt(QStringLiteral("Settings"), QStringLiteral("SetupWiz"), 1) ==
+        0)
+        return;
+    m_options->SetupWiz = false;
+    m_services.Store->WriteInt(QStringLiteral("Settings"), QStringLiteral("SetupWiz"), 0);
+    CloseSplash();
+    Trace(QStringLiteral("wizard"));
+    m_services.SetupWizard(*m_mainFrame);
+}
+
+void CRodoRuveApp::OpenMostRecentFile() {
+    const QString path = m_recentFiles->First();
+    if (path.isEmpty())
+        return;
+    Trace(QStringLiteral("recent:") + path);
+    if (CDocumentCommands::Of(*m_mainFrame)->OpenFile(path, /*quiet=*/true))
+        return;
+    if (m_services.Prompter)
+        m_services.Prompter->Ask(kRecentOpenFailed, {path}, PromptButtons::Ok,
+                                 PromptIcon::Warning);
+    CDocumentCommands::Of(*m_mainFrame)->NewFile(/*ask=*/false);
+}
+
+void CRodoRuveApp::MigrateHotKeys() {
+    const COptionsSheet& o = *m_options;
+    const auto hasAlt = [](int value) { return (Hotkey::Modifiers(value) & Hotkey::ModAlt) != 0; };
+    if (!hasAlt(o.HKUser) && !hasAlt(o.HKPwd) && !hasAlt(o.HKCustom))
+        return;
+    Trace(QStringLiteral("hotkey-migration"));
+    const PromptAnswer answer =
+        m_services.Prompter
+            ? m_services.Prompter->Ask(kHotKeysChanged, {}, PromptButtons::YesNo,
+                                       PromptIcon::Question)
+            : PromptAnswer::No;
+    m_mainFrame->UnregisterHotKeys();
+    m_options->HKUser = Hotkey::CtrlShiftF1;
+    m_options->HKPwd = Hotkey::CtrlShiftF2;
+    m_options->HKCustom = Hotkey::CtrlShiftF3;
+    m_mainFrame->RegisterHotKeys();
+    if (answer == PromptAnswer::Yes) {
+        m_options->StartPage = kHotKeyPage;
+        ShowOptions();
+        m_options->StartPage = 0;
+    }
+}
+
+void CRodoRuveApp::ShowOptions() {
+    if (!m_services.ShowOptions || !m_mainFrame)
+        return;
+    m_mainFrame->UnregisterHotKeys();
+    if (m_services.ShowOptions(*m_mainFrame)) {
+        m_options->Save();
+        m_options->Apply();
+    }
+    m_mainFrame->RegisterHotKeys();
 }
 
 void CRodoRuveApp::ListenForInstances() {
@@ -106,38 +290,35 @@ void CRodoRuveApp::ActOnCommandLine() {
     if (m_cmdInfo.m_bShow)
         m_mainFrame->RestoreIfMinimized();
     if (m_cmdInfo.m_bAddBookmark)
-        QTimer::singleShot(0, m_mainFrame.get(), [this] { OnWindowCommand(Cmd::AddFromBrowser); });
+        QTimer::singleShot(0, m_mainFrame.get(),
+                           [this] { m_mainFrame->Actions().Execute(Cmd::AddFromBrowser); });
     if (m_cmdInfo.m_bAddUrls)
         RunUrlListHere(*m_mainFrame, m_cmdInfo.m_strUrlList);
+    Trace(QStringLiteral("commandline"));
 }
 
 int CRodoRuveApp::OnWindowCommand(int command) {
+    if (!m_mainFrame)
+        return 0;
     switch (command) {
     case Cmd::OpenTessel:
         m_mainFrame->OpenFromOutside();
         return 1;
     case Cmd::Exit:
-        if (!m_mainFrame->close())
-            return 0;
-        // Gone from the channel before the sender hears the answer, so that it does not find
-        // this instance again.
-        if (m_instanceServer)
-            m_instanceServer->Close();
-        QCoreApplication::quit();
-        return 1;
+        return m_mainFrame->Exit() ? 1 : 0;
     case Cmd::AddFromBrowser:
-        return 0;
+        return m_mainFrame->Actions().Execute(Cmd::AddFromBrowser) ? 1 : 0;
     default:
         return 0;
     }
 }
 
 int CRodoRuveApp::OnCopyData(const CCopyDataRecord& record) {
-    return ReceiveHandOver(record, *m_mainFrame);
+    return m_mainFrame ? ReceiveHandOver(record, *m_mainFrame) : 0;
 }
 
 bool CRodoRuveApp::IsMinimized() {
-    return m_mainFrame->isMinimized();
+    return m_mainFrame && (m_mainFrame->isMinimized() || m_mainFrame->isHidden());
 }
 
 bool CRodoRuveApp::IsEnabled() {
@@ -145,11 +326,13 @@ bool CRodoRuveApp::IsEnabled() {
 }
 
 void CRodoRuveApp::Restore() {
-    m_mainFrame->RestoreIfMinimized();
+    if (m_mainFrame)
+        m_mainFrame->RestoreIfMinimized();
 }
 
 void CRodoRuveApp::BringToForeground() {
-    m_mainFrame->BringToFront();
+    if (m_mainFrame)
+        m_mainFrame->BringToFront();
 }
 
 void CRodoRuveApp::BringPopupToForeground() {

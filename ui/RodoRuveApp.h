@@ -5,13 +5,58 @@
 #include "platform/InstanceServer.h"
 #include "platform/TerminationSignals.h"
 
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class CMainFrame;
-class CIniSettingsStore;
+class CQzRecentFileList;
+class CRodoRuveDoc;
 class COptionsSheet;
+class IAutostart;
+class IBrowserMonitorControl;
+class IFileChooser;
+class IHotKeys;
+class IIdleTime;
+class IMailSender;
+class IPasswordProvider;
+class IPrompter;
+class ISettingsStore;
+class QWidget;
+struct CMainFrameServices;
+
+// The services of one run of the program. Every empty member is made by the program itself
+// (the desktop forms); tests fill in fakes.
+struct CAppServices {
+    CAppServices();
+    ~CAppServices();
+    CAppServices(CAppServices&&) noexcept;
+    CAppServices& operator=(CAppServices&&) noexcept;
+
+    // The settings; when empty the store is chosen as usual (options.dat or the user's file).
+    std::unique_ptr<ISettingsStore> Store;
+    bool Portable = false;
+    std::unique_ptr<IPrompter> Prompter;
+    std::unique_ptr<IFileChooser> Files;
+    std::unique_ptr<IPasswordProvider> Passwords;
+    std::unique_ptr<IMailSender> Mail;
+    std::unique_ptr<IHotKeys> HotKeys;
+    std::unique_ptr<IIdleTime> Idle;
+    std::unique_ptr<IAutostart> Autostart;
+    std::unique_ptr<IBrowserMonitorControl> Monitor;
+    std::function<bool()> TrayAvailable;
+    // Runs the first-run setup wizard; empty while the program has none.
+    std::function<void(CMainFrame&)> SetupWizard;
+    // Opens the Options dialog (on the start page of the settings); whether OK was chosen.
+    std::function<bool(CMainFrame&)> ShowOptions;
+    // Listen on the instance channel (off in tests that run several applications).
+    bool ListenForInstances = true;
+    // Each start-up step reports its name here, in order (for tests).
+    std::function<void(const QString&)> Trace;
+};
 
 // The application object of tesselbox: start-up, the running instance's side of the instance
 // channel, and exit.
@@ -24,18 +69,26 @@ public:
     // and hands it to a running instance. False when this process ends here (command handed
     // over, or the exit switch); needs no display.
     bool CheckCommandLine(const QStringList& arguments, const QString& programFolder);
+    // Reads the command line only (tests, and a start that skips the instance check).
+    void ParseCommandLine(const QStringList& arguments, const QString& programFolder);
     // The rest of start-up, once the framework's application object exists; false when there
     // is no main window.
-    bool InitInstance();
+    bool InitInstance(CAppServices services = {});
     // Exit, after the event loop has ended; returns the exit code.
     int ExitInstance(int code);
 
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
+    CRodoRuveDoc* Document() const { return m_doc.get(); }
     const QString& ProgramFolder() const { return m_programFolder; }
-    bool IsPortable() const { return m_portable; }
+    bool IsPortable() const { return m_services.Portable; }
     const CPortablePathResolver& PathResolver() const { return m_resolver; }
     COptionsSheet& Options() const { return *m_options; }
+    ISettingsStore& Store() const { return *m_services.Store; }
+    CQzRecentFileList& RecentFiles() const { return *m_recentFiles; }
     const CAppCommandLineInfo& CommandLine() const { return m_cmdInfo; }
+
+    // The Options command: hot keys off while the dialog is up, saved and applied on OK.
+    void ShowOptions();
 
     int OnWindowCommand(int command) override;
     int OnCopyData(const CCopyDataRecord& record) override;
@@ -50,19 +103,29 @@ private:
     void ChooseSettingsStore();
     void LoadSettings();
     void SaveSettings();
-    void CreateMainFrame();
+    void MakeDesktopServices();
+    void CreateDocumentAndFrame();
+    void ShowSplash();
+    void CloseSplash();
+    bool OpenNamedFile();
+    void RunSetupWizard();
+    void OpenMostRecentFile();
+    void MigrateHotKeys();
     void ListenForInstances();
     void EndOnTerminationSignals();
     void ActOnCommandLine();
+    void Trace(const QString& step) const;
 
     CAppCommandLineInfo m_cmdInfo;
     QString m_programFolder;
-    bool m_portable = false;
     CPortablePathResolver m_resolver{QString()};
-    std::unique_ptr<CIniSettingsStore> m_store;
+    CAppServices m_services;
     std::unique_ptr<COptionsSheet> m_options;
+    std::unique_ptr<CQzRecentFileList> m_recentFiles;
     QString m_instanceFolder;
+    std::unique_ptr<CRodoRuveDoc> m_doc;
     std::unique_ptr<CMainFrame> m_mainFrame;
+    QPointer<QWidget> m_splash;
     std::unique_ptr<CInstanceServer> m_instanceServer;
     std::unique_ptr<CTerminationSignals> m_terminationSignals;
 };

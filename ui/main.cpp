@@ -1,7 +1,6 @@
 #include "ui/RodoRuveApp.h"
 
 #include <QApplication>
-
 #include <QFileInfo>
 
 namespace {
@@ -26,6 +25,7 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessel"));
     QApplication::setOrganizationName(QStringLiteral("Ombrix"));
+    QApplication::setDesktopFileName(QStringLiteral("tessel"));
 
     if (!app.InitInstance())
         return 0;

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "app/IniSettingsStore.h"
+#include "app/OptionsSheet.h"
+#include "platform/DesktopServices.h"
+#include "store/RodoRuveDoc.h"
+#include "support/Fakes.h"
+#include "ui/MainFrame.h"
+
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+// Hot keys that remember what is registered; Press fires a registered id.
+class RecordingHotKeys : public IHotKeys {
+public:
+    bool Register(int id, int value) override {
+        registrations.push_back({id, value});
+        if (value == 0 || refused.count(value))
+            return false;
+        active[id] = value;
+        return true;
+    }
+    void Unregister(int id) override { active.erase(id); }
+    void Press(int id) {
+        if (active.count(id))
+            Fire(id);
+    }
+
+    std::vector<std::pair<int, int>> registrations;
+    std::map<int, int> active;
+    std::set<int> refused;
+};
+
+class SettableIdleTime : public IIdleTime {
+public:
+    std::optional<quint32> MillisecondsSinceInput() override { return idle; }
+    std::optional<quint32> idle;
+};
+
+class MemoryAutostart : public IAutostart {
+public:
+    bool Set(const QString& name, const QString& program) override {
+        entries[name] = program;
+        return true;
+    }
+    bool Remove(const QString& name) override {
+        entries.erase(name);
+        return true;
+    }
+    bool Exists(const QString& name) const override { return entries.count(name) != 0; }
+    std::map<QString, QString> entries;
+};
+
+class RecordingMonitor : public IBrowserMonitorControl {
+public:
+    QString FindProgram() const override { return program; }
+    bool Start(const QString& path) override {
+        started << path;
+        return true;
+    }
+    bool Close() override {
+        ++closes;
+        return true;
+    }
+    QString program;
+    QStringList started;
+    int closes = 0;
+};
+
+// A main window on a new document, with a settings file in a temporary folder and fakes for
+// every desktop service.
+struct WindowFixture {
+    explicit WindowFixture(bool trayAvailable = true) {
+        store = std::make_unique<CIniSettingsStore>(dir.filePath(QStringLiteral("settings.ini")));
+        options = std::make_unique<COptionsSheet>(*store, false);
+        trayOk = trayAvailable;
+    }
+
+    // Loads the settings as stored now and makes the window (not shown).
+    CMainFrame& Make() {
+        options->Load();
+        CDocumentServices ds;
+        ds.Prompter = &prompter;
+        ds.Files = &files;
+        ds.Options = options.get();
+        doc = std::make_unique<CRodoRuveDoc>(ds);
+        doc->OnNewDocument();
+        CMainFrameServices s;
+        s.Store = store.get();
+        s.Options = options.get();
+        s.Prompter = &prompter;
+        s.Files = &files;
+        s.HotKeys = &hotKeys;
+        s.Idle = &idle;
+        s.Autostart = &autostart;
+        s.Monitor = &monitor;
+        s.TrayAvailable = [this] { return trayOk; };
+        s.ProgramPath = QStringLiteral("/opt/tessel/tesselbox");
+        s.TypePasswordField = [this](int id) { typed.push_back(id); };
+        frame = std::make_unique<CMainFrame>(*doc, s);
+        options->SetApplyHook(frame.get());
+        return *frame;
+    }
+
+    ~WindowFixture() {
+        if (options)
+            options->SetApplyHook(nullptr);
+        frame.reset();
+        doc.reset();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<CIniSettingsStore> store;
+    std::unique_ptr<COptionsSheet> options;
+    ScriptedPrompter prompter;
+    ScriptedFileChooser files;
+    RecordingHotKeys hotKeys;
+    SettableIdleTime idle;
+    MemoryAutostart autostart;
+    RecordingMonitor monitor;
+    bool trayOk = true;
+    std::vector<int> typed;
+    std::unique_ptr<CRodoRuveDoc> doc;
+    std::unique_ptr<CMainFrame> frame;
+};

@@ -1,0 +1,199 @@
+#include "ui/DocumentCommands.h"
+
+#include "app/RecentFileList.h"
+#include "common/FileChooser.h"
+#include "common/StringTable.h"
+#include "exchange/ImportExportBookmarks.h"
+#include "store/RodoRuveDoc.h"
+#include "ui/MainFrame.h"
+#include "ui/commands/ActionCollection.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+constexpr int kFileNew = 57600;
+constexpr int kFileOpen = 57601;
+constexpr int kFileSave = 57603;
+constexpr int kFileSaveAs = 57604;
+constexpr int kFileSaveCopy = 57611;
+constexpr int kMailFile = 57612;
+constexpr int kMailHtml = 33212;
+constexpr int kEmptyTrash = 33180;
+constexpr int kStatistics = 33215;
+// Views: rebuild the tree, then show the current folder.
+constexpr int kHintRebuildTree = 2;
+constexpr int kHintShowCurrent = 1;
+
+QMenu* FileMenu(CMainFrame& frame) {
+    return frame.menuBar()->findChild<QMenu*>(QStringLiteral("menuFile"),
+                                              Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+CDocumentCommands::CDocumentCommands(CMainFrame& frame, CQzRecentFileList& recent,
+                                     QObject* parent)
+    : QObject(parent), m_frame(frame), m_doc(frame.Document()), m_recent(recent) {
+    setObjectName(QStringLiteral("documentCommands"));
+    Register();
+    RebuildRecentMenu();
+}
+
+CDocumentCommands* CDocumentCommands::Of(const CMainFrame& frame) {
+    return frame.findChild<CDocumentCommands*>(QStringLiteral("documentCommands"));
+}
+
+void CDocumentCommands::Register() {
+    CActionCollection& a = m_frame.Actions();
+    a.SetHandler(kFileNew, [this] { NewFile(); });
+    a.SetHandler(kFileOpen, [this] { OpenWithDialog(); });
+    a.SetHandler(kFileSave, [this] { Save(); });
+    a.SetHandler(kFileSaveAs, [this] { SaveAs(); });
+    a.SetHandler(kFileSaveCopy, [this] { SaveCopyAs(); });
+    a.SetHandler(
+        kMailFile, [this] { m_doc.EmailBookmarkFile(); },
+        [this] { return CCommandState{m_doc.Services().Mail != nullptr, false}; });
+    a.SetHandler(
+        kMailHtml,
+        [this] {
+            m_doc.EmailHtml([](const CRodoRuveFolder& folder) {
+                return CImportExportBookmarks().NetscapeFileText(&folder).toUtf8();
+            });
+        },
+        [this] {
+            return CCommandState{m_doc.Services().Mail != nullptr && m_doc.FirstRoot(), false};
+        });
+    a.SetHandler(
+        kEmptyTrash, [this] { EmptyTrash(); },
+        [this] {
+            const CTrashFolder& trash = m_doc.Trash();
+            return CCommandState{!trash.Bookmarks.isEmpty() || !trash.Folders.isEmpty(), false};
+        });
+    a.SetHandler(kStatistics, [this] { ShowStatistics(); });
+}
+
+void CDocumentCommands::AfterDocumentReplaced() {
+    m_doc.UpdateAllViews(kHintRebuildTree);
+    m_doc.UpdateAllViews(kHintShowCurrent);
+    m_frame.UpdateTitle();
+    m_frame.UpdateCommands();
+}
+
+void CDocumentCommands::RememberPath() {
+    if (m_doc.PathName().isEmpty())
+        return;
+    m_recent.Add(m_doc.PathName());
+    // Written at once, so that another start sees the file first.
+    m_recent.WriteList();
+    RebuildRecentMenu();
+}
+
+bool CDocumentCommands::NewFile(bool ask) {
+    if (ask && !m_doc.SaveModified())
+        return false;
+    m_doc.StopWatching();
+    m_doc.OnNewDocument();
+    m_doc.SetPathName(QString());
+    AfterDocumentReplaced();
+    return true;
+}
+
+bool CDocumentCommands::OpenFile(const QString& path, bool quiet) {
+    if (quiet && !QFileInfo(path).isFile())
+        return false;
+    const bool opened = m_doc.OnOpenDocument(path);
+    if (opened) {
+        RememberPath();
+    } else {
+        // The old contents are gone: go on with a new empty document.
+        m_doc.OnNewDocument();
+        m_doc.SetPathName(QString());
+    }
+    AfterDocumentReplaced();
+    return opened;
+}
+
+bool CDocumentCommands::OpenWithDialog() {
+    IFileChooser* files = m_doc.Services().Files;
+    if (!files || !m_doc.SaveModified())
+        return false;
+    const std::optional<QString> path =
+        files->ChooseOpenFile(tr("Open"), QString::fromLatin1(CRodoRuveDoc::FileFilter),
+                              QFileInfo(m_doc.PathName()).absolutePath());
+    if (!path)
+        return false;
+    return OpenFile(*path);
+}
+
+bool CDocumentCommands::OpenRecent(int index) {
+    const QString path = m_recent.Files().value(index);
+    if (path.isEmpty() || !m_doc.SaveModified())
+        return false;
+    if (OpenFile(path))
+        return true;
+    m_recent.Remove(int(m_recent.Files().indexOf(path)));
+    m_recent.WriteList();
+    RebuildRecentMenu();
+    return false;
+}
+
+bool CDocumentCommands::Save() {
+    const bool saved = m_doc.DoFileSave();
+    if (saved)
+        RememberPath();
+    m_frame.UpdateTitle();
+    return saved;
+}
+
+bool CDocumentCommands::SaveAs() {
+    const bool saved = m_doc.DoSaveAs();
+    if (saved)
+        RememberPath();
+    m_frame.UpdateTitle();
+    return saved;
+}
+
+bool CDocumentCommands::SaveCopyAs() {
+    return m_doc.SaveCopyAs();
+}
+
+void CDocumentCommands::EmptyTrash() {
+    m_doc.EmptyTrash();
+    m_frame.UpdateCommands();
+}
+
+void CDocumentCommands::ShowStatistics() {
+    // The statistics window arrives with the window's dialogs.
+}
+
+void CDocumentCommands::RebuildRecentMenu() {
+    QMenu* menu = FileMenu(m_frame);
+    qDeleteAll(m_recentActions);
+    m_recentActions.clear();
+    if (!menu)
+        return;
+    QAction* anchor = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == QLatin1String("recentFilesAnchor"))
+            anchor = action;
+    }
+    const QStringList& files = m_recent.Files();
+    for (int i = 0; i < files.size(); ++i) {
+        const int n = i + 1;
+        const QString number = n < 10    ? QStringLiteral("&%1").arg(n)
+                               : n == 10 ? QStringLiteral("1&0")
+                                         : QString::number(n);
+        QString name = CQzRecentFileList::DisplayName(files[i]);
+        const QString text = number + QLatin1Char(' ') + name.replace(u'&', QStringLiteral("&&"));
+        auto* action = new QAction(text, menu);
+        action->setObjectName(QStringLiteral("actionRecentFile%1").arg(i + 1));
+        action->setToolTip(files[i]);
+        connect(action, &QAction::triggered, this, [this, i] { OpenRecent(i); });
+        menu->insertAction(anchor, action);
+        m_recentActions << action;
+    }
+}
