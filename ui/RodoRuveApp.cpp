@@ -102,9 +102,10 @@ bool CRodoRuveApp::InitInstance(CAppServices services) {
     Trace(QStringLiteral("apply"));
     if (!m_mainFrame)
         return false;
-    EndOnTerminationSignals();
-    if (m_services.ListenForInstances)
+    if (m_services.ListenForInstances) {
+        EndOnTerminationSignals();
         ListenForInstances();
+    }
     ActOnCommandLine();
     MigrateHotKeys();
     SaveSettings();

@@ -52,7 +52,8 @@ struct CAppServices {
     std::function<void(CMainFrame&)> SetupWizard;
     // Opens the Options dialog (on the start page of the settings); whether OK was chosen.
     std::function<bool(CMainFrame&)> ShowOptions;
-    // Listen on the instance channel (off in tests that run several applications).
+    // Listen on the instance channel and end on termination signals (off in tests that run
+    // several applications in one process).
     bool ListenForInstances = true;
     // Each start-up step reports its name here, in order (for tests).
     std::function<void(const QString&)> Trace;

@@ -1,4 +1,5 @@
 #include "ProgramTest.h"
+#include "XvfbServer.h"
 
 #include "platform/MonitorChannel.h"
 
@@ -35,35 +36,7 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
 // Longer than two scans of the monitor (every 1500 ms).
 constexpr int kTwoScansMs = 3500;
 
-// A private X server for one test.
-class Xvfb {
-public:
-    // The server chooses a free display itself and reports its number, so tests running side
-    // by side never share one.
-    Xvfb() {
-        process.start(QStringLiteral("Xvfb"),
-                      {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "320x240x24"});
-        if (!process.waitForStarted(10000))
-            return;
-        QByteArray number;
-        QElapsedTimer clock;
-        clock.start();
-        while (!number.contains('\n') && clock.elapsed() < 20000 &&
-               process.state() == QProcess::Running) {
-            process.waitForReadyRead(500);
-            number += process.readAllStandardOutput();
-        }
-        if (number.contains('\n'))
-            display = u':' + QString::fromLatin1(number.trimmed());
-    }
-    ~Xvfb() {
-        process.terminate();
-        if (!process.waitForFinished(5000))
-            process.kill();
-    }
-    QString display;
-    QProcess process;
-};
+using programs::Xvfb;
 
 class WatchPrograms : public ::testing::Test {
 protected:

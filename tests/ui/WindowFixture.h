@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/IniSettingsStore.h"
+#include "app/RecentFileList.h"
 #include "app/OptionsSheet.h"
 #include "platform/DesktopServices.h"
 #include "store/RodoRuveDoc.h"
 #include "support/Fakes.h"
+#include "ui/DocumentCommands.h"
 #include "ui/MainFrame.h"
 
 #include <QTemporaryDir>
@@ -102,6 +104,8 @@ struct WindowFixture {
         s.ProgramPath = QStringLiteral("/opt/tessel/tesselbox");
         s.TypePasswordField = [this](int id) { typed.push_back(id); };
         frame = std::make_unique<CMainFrame>(*doc, s);
+        recent = std::make_unique<CQzRecentFileList>(*store, nullptr);
+        new CDocumentCommands(*frame, *recent, frame.get());
         options->SetApplyHook(frame.get());
         return *frame;
     }
@@ -125,5 +129,6 @@ struct WindowFixture {
     bool trayOk = true;
     std::vector<int> typed;
     std::unique_ptr<CRodoRuveDoc> doc;
+    std::unique_ptr<CQzRecentFileList> recent;
     std::unique_ptr<CMainFrame> frame;
 };

@@ -1,0 +1,147 @@
+// tesselbox for real: its window on a private X server, found by its title over X11, closed
+// with Exit over the instance socket; the bookmark file and the settings are then written.
+
+#include "ProgramTest.h"
+#include "XvfbServer.h"
+
+#include "app/IniSettingsStore.h"
+#include "app/InstanceCheck.h"
+#include "common/CommandIds.h"
+#include "platform/InstanceClient.h"
+#include "platform/X11WindowList.h"
+#include "store/RodoRuveDoc.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+TEST(WindowProgram, OpensTheFileShowsItsWindowAndSavesOnExit) {
+    static int argc = 1;
+    static char name[] = "test_programs";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+    programs::Xvfb x(QStringLiteral("1024x768x24"));
+    if (x.display.isEmpty())
+        GTEST_SKIP() << "Xvfb is not available";
+    QTemporaryDir dir;
+    const QString config = dir.path() + QStringLiteral("/config");
+    const QString runtime = dir.path() + QStringLiteral("/run");
+    QDir().mkpath(config + QStringLiteral("/Ombrix/Tessel"));
+    QDir().mkpath(runtime);
+    QFile(runtime).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // A bookmark file with a bookmark in Deleted Bookmarks; emptied on exit, so the exit
+    // sequence has a change to save.
+    const QString file = dir.path() + QStringLiteral("/my bookmarks.tsb");
+    {
+        CRodoRuveDoc doc;
+        doc.OnNewDocument();
+        auto* kept = new CRodoRuveItem;
+        kept->Name = QStringLiteral("Kept");
+        kept->SetUrl(QStringLiteral("https://example.org/kept"));
+        doc.CurrentFolder()->AddBookmark(kept);
+        auto* gone = new CRodoRuveItem;
+        gone->Name = QStringLiteral("Gone");
+        gone->SetUrl(QStringLiteral("https://example.org/gone"));
+        doc.Trash().AddBookmark(gone);
+        QString error;
+        ASSERT_TRUE(doc.WriteFile(file, 1, error)) << error.toStdString();
+    }
+    const QString settings = config + QStringLiteral("/Ombrix/Tessel/settings.ini");
+    {
+        CIniSettingsStore store(settings);
+        store.WriteInt(QStringLiteral("Settings"), QStringLiteral("EmptyTrashOnExit"), 1);
+        store.WriteInt(QStringLiteral("Settings"), QStringLiteral("SetupWiz"), 0);
+        store.WriteInt(QStringLiteral("Settings"), QStringLiteral("Splash"), 0);
+        store.WriteText(QStringLiteral("FrmWnd"), QStringLiteral("Split"),
+                        QStringLiteral("210 500"));
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("HOME"), dir.path());
+    QProcess box;
+    box.setProcessEnvironment(env);
+    box.setProcessChannelMode(QProcess::ForwardedChannels);
+    box.start(programs::Program(QStringLiteral("tesselbox")), {file});
+    ASSERT_TRUE(box.waitForStarted(20000));
+
+    // The window appears with the file's path in its title.
+    const std::string title = (file + QStringLiteral(" - Tessel")).toStdString();
+    CX11WindowList windows(x.display.toLocal8Bit().constData());
+    ASSERT_TRUE(windows.Connected());
+    const bool shown = WaitFor(
+        [&] {
+            const auto list = windows.VisibleTopLevelWindows();
+            if (!list)
+                return false;
+            for (const X11TopWindow& w : *list) {
+                if (w.title == title)
+                    return true;
+            }
+            return false;
+        },
+        30000);
+    EXPECT_TRUE(shown) << "no window titled " << title;
+
+    // Exit over the instance socket.
+    const QString folder = runtime + QStringLiteral("/tessel");
+    ASSERT_TRUE(WaitFor([&] { return !CSocketRunningInstances(folder).FindAll().empty(); },
+                        20000));
+    CSocketRunningInstances instances(folder);
+    const auto found = instances.FindAll();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(instances.SendCommand(found.front(), Cmd::Exit), 1);
+    ASSERT_TRUE(box.waitForFinished(30000));
+    EXPECT_EQ(box.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(box.exitCode(), 0);
+
+    // The file was saved with Deleted Bookmarks emptied; the bookmark is still there.
+    CRodoRuveDoc reread;
+    QString error;
+    ASSERT_TRUE(reread.ReadFile(file, nullptr, nullptr, error)) << error.toStdString();
+    EXPECT_TRUE(reread.Trash().Bookmarks.isEmpty());
+    EXPECT_EQ(reread.Urls().GetBookmarkCount(), 1);
+
+    // The window's placement, split and bars are in the settings.
+    CIniSettingsStore store(settings);
+    const QStringList rect =
+        store.GetText(QStringLiteral("FrmWnd"), QStringLiteral("Rect")).split(QLatin1Char(' '));
+    EXPECT_EQ(rect.size(), 4);
+    const QStringList split =
+        store.GetText(QStringLiteral("FrmWnd"), QStringLiteral("Split")).split(QLatin1Char(' '));
+    ASSERT_EQ(split.size(), 2);
+    EXPECT_NEAR(split[0].toInt(), 210, 10);
+    EXPECT_EQ(store.GetInt(QStringLiteral("FrmWnd"), QStringLiteral("VisBars"), -1), 31);
+    EXPECT_EQ(store.GetInt(QStringLiteral("FrmWnd"), QStringLiteral("BarsMask"), -1), 31);
+    EXPECT_EQ(store.GetText(QStringLiteral("Recent File List"), QStringLiteral("File1")), file);
+    // The instance socket is gone.
+    EXPECT_TRUE(CSocketRunningInstances(folder).FindAll().empty());
+}
+
+} // namespace

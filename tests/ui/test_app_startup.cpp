@@ -1,0 +1,176 @@
+// Start-up of the program in one process: the order of its steps, the file named on the
+// command line, the most recent file, the first-run wizard and the hot key migration.
+
+#include "WindowFixture.h"
+
+#include "app/RecentFileList.h"
+#include "ui/RodoRuveApp.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSettings = QStringLiteral("Settings");
+
+// One run of the program's start-up with fakes for the desktop.
+struct StartUp {
+    QTemporaryDir dir;
+    QString settingsFile = dir.filePath(QStringLiteral("settings.ini"));
+    ScriptedPrompter* prompter = nullptr;
+    RecordingHotKeys* hotKeys = nullptr;
+    QStringList trace;
+    int wizardRuns = 0;
+    bool withWizard = true;
+
+    std::unique_ptr<CRodoRuveApp> Run(const QStringList& args, PromptAnswer answer1 = {},
+                                      bool scripted = false) {
+        auto app = std::make_unique<CRodoRuveApp>();
+        app->ParseCommandLine(args, dir.path());
+        CAppServices s;
+        s.Store = std::make_unique<CIniSettingsStore>(settingsFile);
+        auto p = std::make_unique<ScriptedPrompter>();
+        p->answerOkWhenEmpty = !scripted;
+        if (scripted)
+            p->Then(answer1);
+        prompter = p.get();
+        s.Prompter = std::move(p);
+        s.Files = std::make_unique<ScriptedFileChooser>();
+        s.Passwords = std::make_unique<ScriptedPasswordProvider>();
+        auto h = std::make_unique<RecordingHotKeys>();
+        hotKeys = h.get();
+        s.HotKeys = std::move(h);
+        s.Idle = std::make_unique<SettableIdleTime>();
+        s.Autostart = std::make_unique<MemoryAutostart>();
+        s.Monitor = std::make_unique<RecordingMonitor>();
+        s.TrayAvailable = [] { return false; };
+        s.ListenForInstances = false;
+        s.Trace = [this](const QString& step) { trace << step; };
+        if (withWizard)
+            s.SetupWizard = [this](CMainFrame&) { ++wizardRuns; };
+        trace.clear();
+        EXPECT_TRUE(app->InitInstance(std::move(s)));
+        return app;
+    }
+
+    // Writes a bookmark file with one extra folder and returns its path.
+    QString MakeFile(const QString& name, const QString& folder) {
+        CRodoRuveDoc doc;
+        doc.OnNewDocument();
+        doc.FirstRoot()->AddFolder(new CRodoRuveFolder(folder));
+        const QString path = dir.filePath(name);
+        QString error;
+        EXPECT_TRUE(doc.WriteFile(path, 1, error));
+        return path;
+    }
+
+    std::unique_ptr<CIniSettingsStore> Store() const {
+        return std::make_unique<CIniSettingsStore>(settingsFile);
+    }
+};
+
+TEST(AppStartup, NamedFileIsOpenedBeforeTheWizardAndTheRecentFileIsNot) {
+    StartUp s;
+    const QString recent = s.MakeFile(QStringLiteral("recent.tsb"), QStringLiteral("Recent"));
+    s.Store()->WriteText(QStringLiteral("Recent File List"), QStringLiteral("File1"), recent);
+    const QString named = s.MakeFile(QStringLiteral("named.tsb"), QStringLiteral("Named"));
+    s.Store()->WriteInt(kSettings, QStringLiteral("Splash"), 0);
+    auto app = s.Run({named});
+    EXPECT_EQ(s.trace, (QStringList{QStringLiteral("settings"), QStringLiteral("frame"),
+                                    QStringLiteral("open:") + named, QStringLiteral("wizard"),
+                                    QStringLiteral("apply"), QStringLiteral("commandline"),
+                                    QStringLiteral("saved")}));
+    ASSERT_NE(app->Document()->FirstRoot(), nullptr);
+    EXPECT_NE(app->Document()->FirstRoot()->FindSubfolder(QStringLiteral("Named")), nullptr);
+    EXPECT_EQ(app->Document()->PathName(), named);
+    // The opened file is now the most recent one.
+    EXPECT_EQ(s.Store()->GetText(QStringLiteral("Recent File List"), QStringLiteral("File1")),
+              named);
+    EXPECT_EQ(app->Options().SetupWiz, false);
+    app->MainFrame()->Exit();
+}
+
+TEST(AppStartup, MostRecentFileOpensWhenNoneIsNamed) {
+    StartUp s;
+    const QString recent = s.MakeFile(QStringLiteral("recent.tsb"), QStringLiteral("Recent"));
+    s.Store()->WriteText(QStringLiteral("Recent File List"), QStringLiteral("File1"), recent);
+    auto app = s.Run({});
+    EXPECT_TRUE(s.trace.contains(QStringLiteral("recent:") + recent));
+    EXPECT_NE(app->Document()->FirstRoot()->FindSubfolder(QStringLiteral("Recent")), nullptr);
+    EXPECT_TRUE(s.prompter->asked.empty());
+    app->MainFrame()->Exit();
+}
+
+TEST(AppStartup, MissingRecentFileIsReportedAndANewDocumentIsOpen) {
+    StartUp s;
+    const QString gone = s.dir.filePath(QStringLiteral("gone.tsb"));
+    s.Store()->WriteText(QStringLiteral("Recent File List"), QStringLiteral("File1"), gone);
+    auto app = s.Run({}, PromptAnswer::Ok, /*scripted=*/true);
+    ASSERT_EQ(s.prompter->asked.size(), 1u);
+    EXPECT_EQ(s.prompter->asked[0].messageId, 284);
+    EXPECT_EQ(s.prompter->asked[0].text,
+              QStringLiteral("The bookmark file '%1' failed to automatically open at startup.")
+                  .arg(gone));
+    ASSERT_NE(app->Document()->FirstRoot(), nullptr);
+    EXPECT_TRUE(app->Document()->PathName().isEmpty());
+    app->MainFrame()->Exit();
+}
+
+TEST(AppStartup, SetupWizardRunsOnceEvenWhenCancelled) {
+    StartUp s;
+    {
+        auto app = s.Run({});
+        EXPECT_EQ(s.wizardRuns, 1);
+        app->MainFrame()->Exit();
+        app->ExitInstance(0);
+    }
+    EXPECT_EQ(s.Store()->GetInt(kSettings, QStringLiteral("SetupWiz"), 1), 0);
+    auto again = s.Run({});
+    EXPECT_EQ(s.wizardRuns, 1);
+    again->MainFrame()->Exit();
+}
+
+TEST(AppStartup, WithoutAWizardTheFirstRunMarkStays) {
+    StartUp s;
+    s.withWizard = false;
+    auto app = s.Run({});
+    app->MainFrame()->Exit();
+    app->ExitInstance(0);
+    EXPECT_EQ(s.Store()->GetInt(kSettings, QStringLiteral("SetupWiz"), 1), 1);
+}
+
+TEST(AppStartup, HotKeysWithAltAreMigratedOnce) {
+    StartUp s;
+    s.Store()->WriteInt(kSettings, QStringLiteral("HKPwd"), 0x10071); // Alt+F2
+    s.Store()->WriteInt(kSettings, QStringLiteral("SetupWiz"), 0);
+    {
+        auto app = s.Run({}, PromptAnswer::No, /*scripted=*/true);
+        ASSERT_EQ(s.prompter->asked.size(), 1u);
+        EXPECT_EQ(s.prompter->asked[0].messageId, 287);
+        EXPECT_EQ(s.prompter->asked[0].buttons, PromptButtons::YesNo);
+        EXPECT_EQ(s.hotKeys->active[Hotkey::User], 0x60070);
+        EXPECT_EQ(s.hotKeys->active[Hotkey::Password], 0x60071);
+        EXPECT_EQ(s.hotKeys->active[Hotkey::Custom], 0x60072);
+        app->MainFrame()->Exit();
+        app->ExitInstance(0);
+    }
+    EXPECT_EQ(s.Store()->GetInt(kSettings, QStringLiteral("HKPwd"), 0), 0x60071);
+    auto again = s.Run({}, PromptAnswer::Ok, /*scripted=*/false);
+    EXPECT_TRUE(s.prompter->asked.empty());
+    again->MainFrame()->Exit();
+}
+
+TEST(AppStartup, ExitSavesPlacementAndSettings) {
+    StartUp s;
+    s.Store()->WriteInt(kSettings, QStringLiteral("SetupWiz"), 0);
+    auto app = s.Run({});
+    app->MainFrame()->Exit();
+    app->ExitInstance(0);
+    const auto store = s.Store();
+    EXPECT_FALSE(store->GetText(QStringLiteral("FrmWnd"), QStringLiteral("Rect")).isEmpty());
+    EXPECT_FALSE(store->GetText(QStringLiteral("FrmWnd"), QStringLiteral("Split")).isEmpty());
+    EXPECT_EQ(store->GetInt(QStringLiteral("FrmWnd"), QStringLiteral("BarsMask"), 0), 31);
+    EXPECT_EQ(store->GetInt(kSettings, QStringLiteral("OptionsVer"), 0), 2);
+}
+
+} // namespace

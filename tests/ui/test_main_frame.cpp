@@ -1,0 +1,400 @@
+// The main window as a user meets it: closing and minimizing, start minimized to the tray, the
+// bars, hot keys, applying the settings, the save question on Exit and outside changes.
+
+#include "WindowFixture.h"
+
+#include "app/RecentFileList.h"
+#include "common/CommandIds.h"
+#include "ui/DocumentCommands.h"
+#include "ui/TrayIcon.h"
+#include "ui/bars/StandardToolBar.h"
+#include "ui/bars/ToolbarCustomizeDlg.h"
+#include "ui/bars/ToolbarLayout.h"
+#include "ui/commands/ActionCollection.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSettings = QStringLiteral("Settings");
+const QString kFrm = QStringLiteral("FrmWnd");
+
+void Settle() {
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+TEST(MainFrame, CloseButtonWithMinOnCloseAndKeepVisibleDoesNothingExitStillCloses) {
+    WindowFixture f;
+    f.store->WriteInt(kSettings, QStringLiteral("MinOnClose"), 1);
+    CMainFrame& w = f.Make();
+    w.show();
+    f.options->KeepWindowVisible = true;
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.isMinimized());
+
+    f.options->KeepWindowVisible = false;
+    EXPECT_FALSE(w.close()); // minimized instead
+    Settle();
+    EXPECT_TRUE(w.isMinimized() || (w.windowState() & Qt::WindowMinimized));
+    EXPECT_FALSE(w.IsExiting());
+
+    EXPECT_TRUE(w.Actions().Execute(Cmd::Exit));
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST(MainFrame, CloseButtonWithoutMinOnCloseExits) {
+    WindowFixture f;
+    f.store->WriteInt(kSettings, QStringLiteral("MinOnClose"), 0);
+    CMainFrame& w = f.Make();
+    w.show();
+    bool closed = false;
+    QObject::connect(&w, &CMainFrame::Closed, [&] { closed = true; });
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(closed);
+}
+
+TEST(MainFrame, HideOnMinAndStartMinShowOnlyTheTrayIconAndBalloon) {
+    WindowFixture f;
+    f.store->WriteInt(kSettings, QStringLiteral("StartMin"), 1);
+    f.store->WriteInt(kSettings, QStringLiteral("HideOnMin"), 1);
+    f.store->WriteInt(kSettings, QStringLiteral("TrayIcon"), 1);
+    CMainFrame& w = f.Make();
+    w.FirstShow();
+    Settle();
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_NE(w.TrayIcon(), nullptr);
+    EXPECT_TRUE(w.TrayIcon()->IsShown());
+    // The tray's open restores the window.
+    Q_EMIT w.TrayIcon()->OpenRequested();
+    Settle();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
+}
+
+TEST(MainFrame, WithoutNotificationAreaTheWindowBehavesAsWithoutTrayIcon) {
+    WindowFixture f(/*trayAvailable=*/false);
+    f.store->WriteInt(kSettings, QStringLiteral("StartMin"), 1);
+    f.store->WriteInt(kSettings, QStringLiteral("HideOnMin"), 1);
+    CMainFrame& w = f.Make();
+    w.FirstShow();
+    Settle();
+    EXPECT_FALSE(w.TrayIcon()->IsShown());
+    // Minimized but still a window the user can reach.
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST(MainFrame, BarsFollowVisBarsAndAreSavedWithTheSplit) {
+    WindowFixture f;
+    f.store->WriteInt(kFrm, QStringLiteral("VisBars"), Bars::Toolbar | Bars::InfoBar);
+    f.store->WriteInt(kFrm, QStringLiteral("BarsMask"), 31);
+    f.store->WriteText(kFrm, QStringLiteral("Split"), QStringLiteral("10 20"));
+    CMainFrame& w = f.Make();
+    w.show();
+    Settle();
+    EXPECT_EQ(w.VisibleBars(), Bars::Toolbar | Bars::InfoBar);
+    EXPECT_FALSE(w.FindBar()->isVisible());
+    EXPECT_FALSE(w.BookmarkBar()->isVisible());
+    // "Find" shows the find bar and gives it the focus.
+    EXPECT_TRUE(w.Actions().Execute(57636));
+    EXPECT_TRUE(w.VisibleBars() & Bars::FindBar);
+    // View menu toggles.
+    w.Actions().ActionNamed(QStringLiteral("actionStatusBar"))->trigger();
+    EXPECT_TRUE(w.VisibleBars() & Bars::StatusBar);
+    w.Actions().UpdateAll();
+    EXPECT_TRUE(w.Actions().ActionNamed(QStringLiteral("actionStatusBar"))->isChecked());
+
+    w.SaveState();
+    EXPECT_EQ(f.store->GetInt(kFrm, QStringLiteral("VisBars"), 0),
+              Bars::Toolbar | Bars::InfoBar | Bars::FindBar | Bars::StatusBar);
+    EXPECT_EQ(f.store->GetInt(kFrm, QStringLiteral("BarsMask"), 0), 31);
+    const QStringList split = f.store->GetText(kFrm, QStringLiteral("Split")).split(u' ');
+    ASSERT_EQ(split.size(), 2);
+    EXPECT_GE(split[0].toInt(), 40);
+    EXPECT_EQ(f.store->GetInt(QStringLiteral("StdButtons"), QStringLiteral("CfgVer"), 0), 4);
+}
+
+TEST(MainFrame, ShowHideHotKeyMinimizesAndRestores) {
+    WindowFixture f;
+    f.store->WriteInt(kSettings, QStringLiteral("HKMainWnd"), 0x60074);
+    f.store->WriteInt(kSettings, QStringLiteral("TrayIcon"), 0);
+    CMainFrame& w = f.Make();
+    f.options->Apply();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    Settle();
+    ASSERT_EQ(f.hotKeys.active.count(Hotkey::MainWindow), 1u);
+    ASSERT_TRUE(w.isActiveWindow());
+    f.hotKeys.Press(Hotkey::MainWindow);
+    Settle();
+    EXPECT_TRUE(w.windowState() & Qt::WindowMinimized);
+    f.hotKeys.Press(Hotkey::MainWindow);
+    Settle();
+    EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST(MainFrame, PasswordHotKeysGoToTheTyperAndClipboardHotKeyPastes) {
+    WindowFixture f;
+    CMainFrame& w = f.Make();
+    f.options->Apply();
+    bool pasted = false;
+    w.Actions().SetHandler(57637, [&] { pasted = true; });
+    for (int id : {Hotkey::User, Hotkey::Password, Hotkey::Custom})
+        f.hotKeys.Press(id);
+    EXPECT_EQ(f.typed, (std::vector<int>{3, 4, 5}));
+    f.store->WriteInt(kSettings, QStringLiteral("HKAddBookmarkClipboard"), 0x30056);
+    f.options->Load();
+    f.hotKeys.Press(Hotkey::AddBookmarkClipboard);
+    EXPECT_TRUE(pasted);
+}
+
+TEST(MainFrame, ApplyRegistersHotKeysInOrderAndKeepsAutostartEntries) {
+    WindowFixture f;
+    f.store->WriteInt(kSettings, QStringLiteral("HKAddBookmark"), 0x30041);
+    f.store->WriteInt(kSettings, QStringLiteral("HKMainWnd"), 0x30042);
+    f.store->WriteInt(kSettings, QStringLiteral("StartWithWindows"), 1);
+    f.store->WriteInt(kSettings, QStringLiteral("StartWithBrowser"), 1);
+    f.monitor.program = QStringLiteral("/opt/tessel/tesselwatch");
+    f.hotKeys.refused.insert(0x30042); // taken by another program: ignored
+    f.Make();
+    f.hotKeys.registrations.clear();
+    f.options->Apply();
+    std::vector<int> order;
+    for (const auto& [id, value] : f.hotKeys.registrations)
+        order.push_back(id);
+    // Value 0 (the clipboard hot key) is not registered.
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(f.hotKeys.active.count(Hotkey::MainWindow), 0u);
+    EXPECT_EQ(f.autostart.entries[QStringLiteral("Tessel")],
+              QStringLiteral("/opt/tessel/tesselbox"));
+    EXPECT_EQ(f.autostart.entries[QStringLiteral("TesselMonitor")],
+              QStringLiteral("/opt/tessel/tesselwatch"));
+    EXPECT_EQ(f.monitor.started, QStringList{QStringLiteral("/opt/tessel/tesselwatch")});
+
+    // Turned off: the entries go and a running monitor is asked to close.
+    f.options->StartWithWindows = false;
+    f.options->StartWithBrowser = false;
+    f.options->HKUser = 0x60075;
+    f.options->Apply();
+    EXPECT_TRUE(f.autostart.entries.empty());
+    EXPECT_EQ(f.monitor.closes, 1);
+    EXPECT_EQ(f.hotKeys.active[Hotkey::User], 0x60075);
+}
+
+TEST(MainFrame, MonitorNotFoundChangesNothing) {
+    WindowFixture f;
+    f.store->WriteInt(kSettings, QStringLiteral("StartWithBrowser"), 1);
+    f.Make();
+    f.options->Apply();
+    EXPECT_TRUE(f.monitor.started.isEmpty());
+    EXPECT_EQ(f.autostart.entries.count(QStringLiteral("TesselMonitor")), 0u);
+}
+
+TEST(MainFrame, PortableModeLeavesAutostartAlone) {
+    WindowFixture f;
+    f.options = std::make_unique<COptionsSheet>(*f.store, /*portable=*/true);
+    f.store->WriteInt(kSettings, QStringLiteral("StartWithWindows"), 1);
+    f.Make();
+    f.options->StartWithWindows = true;
+    f.options->Apply();
+    EXPECT_EQ(f.autostart.entries.count(QStringLiteral("Tessel")), 0u);
+}
+
+TEST(MainFrame, TimersFollowTheSettings) {
+    WindowFixture f;
+    f.store->WriteInt(kSettings, QStringLiteral("AutoSave"), 1);
+    f.store->WriteInt(kSettings, QStringLiteral("AutoSaveMins"), 7);
+    f.store->WriteInt(kSettings, QStringLiteral("ExitOnIdle"), 1);
+    CMainFrame& w = f.Make();
+    f.options->Apply();
+    EXPECT_TRUE(w.Timer(CMainFrame::kAutoSaveTimer)->isActive());
+    EXPECT_EQ(w.Timer(CMainFrame::kAutoSaveTimer)->interval(), 7 * 60000);
+    EXPECT_EQ(w.Timer(CMainFrame::kIdleTimer)->interval(), 300000);
+    f.options->AutoSave = false;
+    f.options->ExitOnIdle = false;
+    f.options->Apply();
+    EXPECT_FALSE(w.Timer(CMainFrame::kAutoSaveTimer)->isActive());
+    EXPECT_FALSE(w.Timer(CMainFrame::kIdleTimer)->isActive());
+}
+
+TEST(MainFrame, IdleTimerExitsOnlyAfterFiveMinutesWithoutInput) {
+    struct Case {
+        std::optional<quint32> idle;
+        bool exits;
+    } cases[] = {{std::nullopt, false}, {299999, false}, {300000, false}, {300001, true}};
+    for (const Case& c : cases) {
+        WindowFixture f;
+        CMainFrame& w = f.Make();
+        w.show();
+        f.idle.idle = c.idle;
+        w.OnIdleTimer();
+        Settle();
+        EXPECT_EQ(!w.isVisible(), c.exits) << c.idle.value_or(0);
+    }
+}
+
+TEST(MainFrame, ExitAsksToSaveAChangedNewFile) {
+    // SaveOnExit saves without asking only a document that has a path.
+    struct Case {
+        PromptAnswer answer;
+        std::optional<QString> savedAs;
+        bool closes;
+    } cases[] = {
+        {PromptAnswer::Yes, QStringLiteral("saved.tsb"), true},
+        {PromptAnswer::No, std::nullopt, true},
+        {PromptAnswer::Cancel, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        WindowFixture f;
+        CMainFrame& w = f.Make();
+        w.show();
+        f.doc->SetModifiedFlag(true);
+        f.prompter.Then(c.answer);
+        QString target;
+        if (c.savedAs) {
+            target = f.dir.filePath(*c.savedAs);
+            f.files.answers.push_back(target);
+        }
+        EXPECT_EQ(w.Exit(), c.closes);
+        ASSERT_EQ(f.prompter.asked.size(), 1u);
+        EXPECT_EQ(f.prompter.asked[0].text, QStringLiteral("Save changes to Untitled?"));
+        EXPECT_EQ(f.prompter.asked[0].buttons, PromptButtons::YesNoCancel);
+        EXPECT_EQ(w.isVisible(), !c.closes);
+        if (c.savedAs)
+            EXPECT_TRUE(QFile::exists(target));
+    }
+}
+
+TEST(MainFrame, OutsideChangeAsksToReload) {
+    for (const PromptAnswer answer : {PromptAnswer::Yes, PromptAnswer::No}) {
+        WindowFixture f;
+        f.store->WriteInt(kSettings, QStringLiteral("WatchDoc"), 1);
+        CMainFrame& w = f.Make();
+        const QString path = f.dir.filePath(QStringLiteral("watched.tsb"));
+        ASSERT_TRUE(f.doc->OnSaveDocument(path));
+        ASSERT_TRUE(CDocumentCommands::Of(w)->OpenFile(path));
+        f.options->Apply();
+        ASSERT_TRUE(f.doc->IsWatching());
+        // Another program writes a file with one more folder.
+        {
+            CRodoRuveDoc other;
+            other.OnNewDocument();
+            other.FirstRoot()->AddFolder(new CRodoRuveFolder(QStringLiteral("From outside")));
+            QString error;
+            QTest::qWait(1100); // a new modification time
+            ASSERT_TRUE(other.WriteFile(path, 1, error)) << error.toStdString();
+        }
+        f.prompter.Then(answer);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.asked.empty(), 5000);
+        EXPECT_EQ(f.prompter.asked[0].messageId, 261);
+        EXPECT_TRUE(f.prompter.asked[0].text.startsWith(path));
+        const bool reloaded = f.doc->FirstRoot()->FindSubfolder(QStringLiteral("From outside"));
+        EXPECT_EQ(reloaded, answer == PromptAnswer::Yes);
+    }
+}
+
+TEST(MainFrame, TitleShowsThePathOrUntitledAndOpenedFilesEnterTheRecentList) {
+    WindowFixture f;
+    CMainFrame& w = f.Make();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Untitled - Tessel"));
+    const QString path = f.dir.filePath(QStringLiteral("a.tsb"));
+    ASSERT_TRUE(f.doc->OnSaveDocument(path));
+    ASSERT_TRUE(CDocumentCommands::Of(w)->OpenFile(path));
+    EXPECT_EQ(w.windowTitle(), path + QStringLiteral(" - Tessel"));
+    EXPECT_EQ(f.store->GetText(QStringLiteral("Recent File List"), QStringLiteral("File1")), path);
+    ASSERT_EQ(CDocumentCommands::Of(w)->RecentActions().size(), 1);
+    EXPECT_TRUE(CDocumentCommands::Of(w)->RecentActions()[0]->text().endsWith(path));
+    // A file that cannot be read leaves a new empty document.
+    const QString bad = f.dir.filePath(QStringLiteral("bad.tsb"));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a bookmark file");
+    file.close();
+    f.prompter.answerOkWhenEmpty = true;
+    EXPECT_FALSE(CDocumentCommands::Of(w)->OpenFile(bad));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Untitled - Tessel"));
+    ASSERT_NE(f.doc->FirstRoot(), nullptr);
+}
+
+TEST(MainFrame, ToolbarCustomizeResetAsksYesNoCancel) {
+    const QList<int> custom = {57603, -1, 32781};
+    struct Case {
+        PromptAnswer answer;
+        QList<int> expected;
+    } cases[] = {
+        {PromptAnswer::Yes, ToolbarLayout::Default()},
+        {PromptAnswer::No, custom},
+        {PromptAnswer::Cancel, {57603, -1, 32781, 32772}},
+    };
+    for (const Case& c : cases) {
+        WindowFixture f;
+        CMainFrame& w = f.Make();
+        CToolbarCustomizeDlg dlg(custom, w.Actions(), f.prompter, &w);
+        // A change made in the dialog: Options added at the end.
+        dlg.CurrentList()->setCurrentRow(dlg.CurrentList()->count() - 1);
+        for (int row = 0; row < dlg.AvailableList()->count(); ++row) {
+            QListWidgetItem* item = dlg.AvailableList()->item(row);
+            item->setSelected(item->text() == QStringLiteral("Options"));
+        }
+        dlg.AddSelected();
+        ASSERT_EQ(dlg.Layout(), (QList<int>{57603, -1, 32781, 32772}));
+        f.prompter.Then(c.answer);
+        dlg.Reset();
+        EXPECT_EQ(f.prompter.asked.at(0).messageId, 131);
+        EXPECT_EQ(dlg.Layout(), c.expected);
+    }
+}
+
+TEST(MainFrame, CommandsWithoutHandlerAreDisabledAndMenusHoldTheActions) {
+    WindowFixture f;
+    CMainFrame& w = f.Make();
+    w.UpdateCommands();
+    EXPECT_TRUE(w.Actions().ActionNamed(QStringLiteral("actionExit"))->isEnabled());
+    EXPECT_TRUE(w.Actions().ActionNamed(QStringLiteral("actionFileSave"))->isEnabled());
+    // Empty Deleted Bookmarks is enabled only with something in Deleted Bookmarks.
+    QAction* empty = w.Actions().Action(33180);
+    EXPECT_FALSE(empty->isEnabled());
+    f.doc->Trash().AddBookmark(new CRodoRuveItem);
+    w.UpdateCommands();
+    EXPECT_TRUE(empty->isEnabled());
+    EXPECT_TRUE(w.Actions().Execute(33180));
+    EXPECT_TRUE(f.doc->Trash().Bookmarks.isEmpty());
+    EXPECT_FALSE(empty->isEnabled());
+
+    QMenu* file = w.menuBar()->findChild<QMenu*>(QStringLiteral("menuFile"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->actions().contains(w.Actions().Action(Cmd::Exit)));
+    // The tray menu: Open Tessel is its default item.
+    EXPECT_EQ(w.TrayMenu()->defaultAction(), w.Actions().Action(Cmd::OpenTessel));
+    EXPECT_EQ(w.TrayMenu()->actions().size(), 8);
+}
+
+TEST(MainFrame, KeepVisibleAndAlwaysOnTopMakeTheWindowTopmost) {
+    WindowFixture f;
+    CMainFrame& w = f.Make();
+    w.show();
+    f.options->Apply();
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    w.Actions().Action(32777)->trigger();
+    EXPECT_TRUE(f.options->KeepWindowVisible);
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(w.Actions().Action(32777)->isChecked());
+    EXPECT_TRUE(w.isVisible());
+    w.Actions().Action(32777)->trigger();
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+} // namespace
