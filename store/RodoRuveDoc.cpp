@@ -692,6 +692,48 @@ bool CRodoRuveDoc::AutoSave() {
     return saved;
 }
 
+std::optional<CRodoRuveDoc::CPendingSave> CRodoRuveDoc::PrepareAutoSave() {
+    if (m_autoSaving)
+        return std::nullopt;
+    const QFileInfo info(m_path);
+    const bool readOnly =
+        !(info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+    if (!m_modified || m_path.isEmpty() || !info.exists() || !info.isFile() || readOnly)
+        return std::nullopt;
+    CPendingSave pending;
+    try {
+        pending.Archive = WriteArchive();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    pending.Path = m_path;
+    pending.CompressLevel = CompressLevel();
+    if (m_protected)
+        pending.Protection = m_digest;
+    m_autoSaving = true;
+    // Changes from now on mark the document modified again.
+    m_modified = false;
+    return pending;
+}
+
+bool CRodoRuveDoc::WritePending(const CPendingSave& pending, QString& error) {
+    return BookmarkFile::SaveArchive(pending.Path, pending.Archive, pending.CompressLevel,
+                                     pending.Protection ? &*pending.Protection : nullptr, &error);
+}
+
+bool CRodoRuveDoc::FinishAutoSave(const CPendingSave& pending, bool written) {
+    m_autoSaving = false;
+    if (IsWatching() && QFileInfo(pending.Path).absoluteFilePath() == m_path)
+        m_watchedStamp = StampOf(m_path); // the document's own write is no outside change
+    if (!written) {
+        m_modified = true;
+        return false;
+    }
+    if (m_services.Options && m_services.Options->BackupOnAutoSave && pending.Path == m_path)
+        Backup();
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Statistics and the master password
 
@@ -787,7 +829,9 @@ void CRodoRuveDoc::StopWatching() {
 }
 
 void CRodoRuveDoc::CheckWatchedFile() {
-    if (!m_watcher || m_prompting)
+    // A background automatic save of this file is under way: its own write is no outside
+    // change (FinishAutoSave takes the new stamp).
+    if (!m_watcher || m_prompting || m_autoSaving)
         return;
     const CStamp now = StampOf(m_path);
     if (now.Modified >= 0 && !m_watcher->files().contains(m_path))
@@ -814,9 +858,11 @@ void CRodoRuveDoc::OnWatchedFileChanged(const QString& path) {
                                                        PromptButtons::YesNo, PromptIcon::Question)
                             : PromptAnswer::No;
     if (answer == PromptAnswer::Yes) {
-        if (OnOpenDocument(file))
+        if (OnOpenDocument(file)) {
+            UpdateAllViews(2);
+            UpdateAllViews(1);
             Reloaded();
-        else
+        } else
             SetPathName(QString());
     }
     m_prompting = false;

@@ -194,6 +194,24 @@ public:
     // The automatic save: only a modified document with a path whose file exists and is
     // writable; a backup follows with BackupOnAutoSave. Whether a save was made.
     bool AutoSave();
+    // The automatic save in two halves, so that the window stays responsive while a large
+    // file is written: PrepareAutoSave reads the model into the archive bytes (on the model's
+    // thread) and returns nothing when there is nothing to save (as AutoSave decides);
+    // WritePending compresses, encrypts and writes them and may run on another thread;
+    // FinishAutoSave takes the result back on the model's thread. A change made meanwhile keeps
+    // the document modified; a failed write marks it modified again (no message, as for the
+    // automatic save). Until FinishAutoSave, outside-change notices are ignored and no other
+    // automatic save starts.
+    struct CPendingSave {
+        QString Path;
+        QByteArray Archive;
+        int CompressLevel = 1;
+        std::optional<CDigest> Protection;
+    };
+    std::optional<CPendingSave> PrepareAutoSave();
+    static bool WritePending(const CPendingSave& pending, QString& error);
+    bool FinishAutoSave(const CPendingSave& pending, bool written);
+    bool IsAutoSaving() const { return m_autoSaving; }
     // "Empty Deleted Bookmarks".
     bool EmptyTrash();
     // The backup of the file with the backup settings (saving unsaved changes first).

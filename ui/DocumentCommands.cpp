@@ -35,8 +35,7 @@ QMenu* FileMenu(CMainFrame& frame) {
 
 } // namespace
 
-CDocumentCommands::CDocumentCommands(CMainFrame& frame, CQzRecentFileList& recent,
-                                     QObject* parent)
+CDocumentCommands::CDocumentCommands(CMainFrame& frame, CQzRecentFileList& recent, QObject* parent)
     : QObject(parent), m_frame(frame), m_doc(frame.Document()), m_recent(recent) {
     setObjectName(QStringLiteral("documentCommands"));
     Register();
@@ -56,7 +55,9 @@ void CDocumentCommands::Register() {
     a.SetHandler(kFileSaveCopy, [this] { SaveCopyAs(); });
     a.SetHandler(
         kMailFile, [this] { m_doc.EmailBookmarkFile(); },
-        [this] { return CCommandState{m_doc.Services().Mail != nullptr, false}; });
+        [this] {
+            return CCommandState{m_doc.Services().Mail != nullptr, false};
+        });
     a.SetHandler(
         kMailHtml,
         [this] {

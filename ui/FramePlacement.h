@@ -19,8 +19,8 @@ constexpr int All = 31;
 struct CFramePlacement {
     static constexpr int kMinPaneWidth = 40;
 
-    QRect Normal;         // the restored window's rectangle
-    bool Iconic = false;  // written at exit; StartMin, not this, decides the next start
+    QRect Normal;        // the restored window's rectangle
+    bool Iconic = false; // written at exit; StartMin, not this, decides the next start
     bool Max = false;
     int Split[2] = {175, 300};
     int VisBars = Bars::All; // as shown: the bookmark bar rule of Load already applied

@@ -30,6 +30,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 
@@ -73,6 +74,12 @@ QRect ScreenRect() {
 }
 
 } // namespace
+
+// An automatic save under way: the archive bytes and, once written, the result.
+struct CPendingAutoSave {
+    CRodoRuveDoc::CPendingSave Save;
+    bool Written = false;
+};
 
 CMainFrame::CMainFrame(CRodoRuveDoc& doc, CMainFrameServices services, QWidget* parent)
     : QMainWindow(parent), m_doc(doc), m_services(std::move(services)) {
@@ -118,6 +125,7 @@ CMainFrame::CMainFrame(CRodoRuveDoc& doc, CMainFrameServices services, QWidget* 
 }
 
 CMainFrame::~CMainFrame() {
+    WaitForAutoSave();
     if (m_services.HotKeys)
         m_services.HotKeys->SetHandler({});
 }
@@ -217,8 +225,7 @@ void CMainFrame::CreateTray() {
     m_tray = std::make_unique<CQzTrayIcon>(m_trayMenu, m_services.TrayAvailable, nullptr);
     connect(m_tray.get(), &CQzTrayIcon::OpenRequested, this, &CMainFrame::OpenFromOutside);
     const COptionsSheet* options = m_services.Options;
-    if (options && options->TrayIcon && m_tray->Show() && options->StartMin &&
-        options->TrayBalloon)
+    if (options && options->TrayIcon && m_tray->Show() && options->StartMin && options->TrayBalloon)
         m_tray->ShowBalloon(StringTable::Text(kBalloonTitle), StringTable::Text(kBalloonText),
                             kBalloonTimeoutMs);
 }
@@ -240,13 +247,19 @@ void CMainFrame::RegisterCommands() {
     a.SetHandler(Cmd::Exit, [this] { Exit(); });
     a.SetHandler(
         32776, [this] { ToggleAlwaysOnTop(); },
-        [options] { return CCommandState{true, options && options->AlwaysOnTop}; });
+        [options] {
+            return CCommandState{true, options && options->AlwaysOnTop};
+        });
     a.SetHandler(
         32777, [this] { ToggleKeepVisible(); },
-        [options] { return CCommandState{true, options && options->KeepWindowVisible}; });
+        [options] {
+            return CCommandState{true, options && options->KeepWindowVisible};
+        });
     a.SetHandler(
         32782, [this] { m_toolBar->SetTextLabels(!m_toolBar->TextLabels()); },
-        [this] { return CCommandState{true, m_toolBar->TextLabels()}; });
+        [this] {
+            return CCommandState{true, m_toolBar->TextLabels()};
+        });
     a.SetHandler(32783, [this] { CustomizeToolbar(); });
     const auto barCommand = [this, &a](int id, int bar) {
         a.SetHandler(
@@ -257,7 +270,9 @@ void CMainFrame::RegisterCommands() {
                 if (show && bar == Bars::FindBar)
                     ShowFindBar();
             },
-            [this, bar] { return CCommandState{true, (VisibleBars() & bar) != 0}; });
+            [this, bar] {
+                return CCommandState{true, (VisibleBars() & bar) != 0};
+            });
     };
     barCommand(59392, Bars::Toolbar);
     barCommand(59393, Bars::StatusBar);
@@ -351,8 +366,8 @@ void CMainFrame::SetBarVisible(int bar, bool visible) {
 }
 
 void CMainFrame::ApplyBars(int visBars) {
-    for (int bar : {Bars::Toolbar, Bars::StatusBar, Bars::InfoBar, Bars::FindBar,
-                    Bars::BookmarkBar})
+    for (int bar :
+         {Bars::Toolbar, Bars::StatusBar, Bars::InfoBar, Bars::FindBar, Bars::BookmarkBar})
         SetBarVisible(bar, (visBars & bar) != 0);
 }
 
@@ -455,8 +470,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     if (!m_exiting) {
         const bool minOnClose = m_services.Options && m_services.Options->MinOnClose;
         const bool keepVisible = m_services.Options && m_services.Options->KeepWindowVisible;
-        switch (WindowRules::OnCloseButton(minOnClose, isMinimized(), keepVisible,
-                                           isVisible())) {
+        switch (WindowRules::OnCloseButton(minOnClose, isMinimized(), keepVisible, isVisible())) {
         case WindowRules::CloseAction::Exit:
             m_exiting = true;
             break;
@@ -470,7 +484,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         }
     }
     // The document's close sequence: empty Deleted Bookmarks if asked, the save question,
-    // the backup on exit.
+    // the backup on exit; after an automatic save under way has ended.
+    WaitForAutoSave();
     if (!m_doc.CanCloseFrame()) {
         m_exiting = false;
         event->ignore();
@@ -587,8 +602,8 @@ void CMainFrame::OnHotKey(int id) {
     case Hotkey::MainWindow: {
         const bool keepVisible = m_services.Options && m_services.Options->KeepWindowVisible;
         const bool foreground = isActiveWindow();
-        switch (WindowRules::OnShowHideHotKey(isVisible(), foreground, isMinimized(),
-                                              keepVisible)) {
+        switch (
+            WindowRules::OnShowHideHotKey(isVisible(), foreground, isMinimized(), keepVisible)) {
         case WindowRules::ShowHideAction::Minimize:
             showMinimized();
             break;
@@ -624,8 +639,38 @@ void CMainFrame::OnIdleTimer() {
 }
 
 void CMainFrame::OnAutoSaveTimer() {
-    m_doc.AutoSave();
+    if (m_saveThread)
+        return;
+    std::optional<CRodoRuveDoc::CPendingSave> pending = m_doc.PrepareAutoSave();
+    if (!pending)
+        return;
+    m_pendingSave = std::make_shared<CPendingAutoSave>();
+    m_pendingSave->Save = std::move(*pending);
+    std::shared_ptr<CPendingAutoSave> job = m_pendingSave;
+    m_saveThread = QThread::create([job] {
+        QString error;
+        job->Written = CRodoRuveDoc::WritePending(job->Save, error);
+    });
+    connect(m_saveThread, &QThread::finished, this, &CMainFrame::FinishAutoSave,
+            Qt::QueuedConnection);
+    m_saveThread->start(QThread::LowPriority);
+}
+
+void CMainFrame::FinishAutoSave() {
+    if (!m_saveThread || !m_saveThread->isFinished())
+        return;
+    m_saveThread->deleteLater();
+    m_saveThread = nullptr;
+    const std::shared_ptr<CPendingAutoSave> job = std::move(m_pendingSave);
+    m_doc.FinishAutoSave(job->Save, job->Written);
     UpdateTitle();
+}
+
+void CMainFrame::WaitForAutoSave() {
+    if (!m_saveThread)
+        return;
+    m_saveThread->wait();
+    FinishAutoSave();
 }
 
 void CMainFrame::RegisterHotKeys() {
@@ -711,8 +756,8 @@ void CMainFrame::ApplyBrowserMonitor(const COptionsSheet& options) {
 
 void CMainFrame::ApplyTopMost() {
     const COptionsSheet* options = m_services.Options;
-    const bool top = options && WindowRules::TopMost(options->AlwaysOnTop,
-                                                     options->KeepWindowVisible);
+    const bool top =
+        options && WindowRules::TopMost(options->AlwaysOnTop, options->KeepWindowVisible);
     if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == top)
         return;
     const bool wasVisible = isVisible();

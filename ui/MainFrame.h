@@ -32,7 +32,9 @@ class QLabel;
 class QMenu;
 class QSplitter;
 class QTimer;
+class QThread;
 class QToolBar;
+struct CPendingAutoSave;
 
 // What the main window needs of the program around it. Tests give fakes.
 struct CMainFrameServices {
@@ -105,7 +107,11 @@ public:
     void OnHotKey(int id);
     // Timer 3: posts Exit when the user has been idle long enough.
     void OnIdleTimer();
+    // Timer 1: the automatic save; the file is written on a worker thread.
     void OnAutoSaveTimer();
+    bool IsAutoSaveRunning() const { return m_saveThread != nullptr; }
+    // Waits for a running automatic save and takes its result.
+    void WaitForAutoSave();
 
     // IOptionsApplier: hot keys, tray icon, timers, autostart entries, browser monitor,
     // topmost, hide when minimized, pane options, file watching.
@@ -157,6 +163,7 @@ private:
     void CustomizeToolbar();
     void ApplyAutostart(const COptionsSheet& options);
     void ApplyBrowserMonitor(const COptionsSheet& options);
+    void FinishAutoSave();
 
     CRodoRuveDoc& m_doc;
     CMainFrameServices m_services;
@@ -178,6 +185,8 @@ private:
     QTimer* m_autoSaveTimer = nullptr;
     QTimer* m_idleTimer = nullptr;
     QTimer* m_updateTimer = nullptr;
+    QThread* m_saveThread = nullptr;
+    std::shared_ptr<CPendingAutoSave> m_pendingSave;
     bool m_exiting = false;
     bool m_closed = false;
     bool m_addRunning = false;

@@ -212,8 +212,7 @@ void CRodoRuveApp::RunSetupWizard() {
     // the program has no wizard the mark stays, so the wizard still comes once it exists.
     if (!m_services.SetupWizard)
         return;
-    if (m_services.Store->GetInt(QStringLiteral("Settings"), QStringLiteral("SetupWiz"), 1) ==
-        0)
+    if (m_services.Store->GetInt(QStringLiteral("Settings"), QStringLiteral("SetupWiz"), 1) == 0)
         return;
     m_options->SetupWiz = false;
     m_services.Store->WriteInt(QStringLiteral("Settings"), QStringLiteral("SetupWiz"), 0);
@@ -230,8 +229,7 @@ void CRodoRuveApp::OpenMostRecentFile() {
     if (CDocumentCommands::Of(*m_mainFrame)->OpenFile(path, /*quiet=*/true))
         return;
     if (m_services.Prompter)
-        m_services.Prompter->Ask(kRecentOpenFailed, {path}, PromptButtons::Ok,
-                                 PromptIcon::Warning);
+        m_services.Prompter->Ask(kRecentOpenFailed, {path}, PromptButtons::Ok, PromptIcon::Warning);
     CDocumentCommands::Of(*m_mainFrame)->NewFile(/*ask=*/false);
 }
 
@@ -242,10 +240,9 @@ void CRodoRuveApp::MigrateHotKeys() {
         return;
     Trace(QStringLiteral("hotkey-migration"));
     const PromptAnswer answer =
-        m_services.Prompter
-            ? m_services.Prompter->Ask(kHotKeysChanged, {}, PromptButtons::YesNo,
-                                       PromptIcon::Question)
-            : PromptAnswer::No;
+        m_services.Prompter ? m_services.Prompter->Ask(kHotKeysChanged, {}, PromptButtons::YesNo,
+                                                       PromptIcon::Question)
+                            : PromptAnswer::No;
     m_mainFrame->UnregisterHotKeys();
     m_options->HKUser = Hotkey::CtrlShiftF1;
     m_options->HKPwd = Hotkey::CtrlShiftF2;

@@ -14,8 +14,7 @@ bool MinimizeOnDeactivate(bool minOnSwitch, bool minimized, bool keepVisible, bo
     return minOnSwitch && !minimized && !keepVisible && visible;
 }
 
-ShowHideAction OnShowHideHotKey(bool visible, bool foreground, bool minimized,
-                                bool keepVisible) {
+ShowHideAction OnShowHideHotKey(bool visible, bool foreground, bool minimized, bool keepVisible) {
     if (visible && foreground) {
         if (!minimized && !keepVisible)
             return ShowHideAction::Minimize;

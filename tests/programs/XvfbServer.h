@@ -11,10 +11,10 @@ namespace programs {
 class Xvfb {
 public:
     explicit Xvfb(const QString& screen = QStringLiteral("320x240x24")) {
-        process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                               QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                               QStringLiteral("-screen"), QStringLiteral("0"),
-                                               screen});
+        process.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                       QStringLiteral("-screen"), QStringLiteral("0"), screen});
         if (!process.waitForStarted(10000))
             return;
         QByteArray number;

@@ -111,8 +111,7 @@ TEST(WindowProgram, OpensTheFileShowsItsWindowAndSavesOnExit) {
 
     // Exit over the instance socket.
     const QString folder = runtime + QStringLiteral("/tessel");
-    ASSERT_TRUE(WaitFor([&] { return !CSocketRunningInstances(folder).FindAll().empty(); },
-                        20000));
+    ASSERT_TRUE(WaitFor([&] { return !CSocketRunningInstances(folder).FindAll().empty(); }, 20000));
     CSocketRunningInstances instances(folder);
     const auto found = instances.FindAll();
     ASSERT_EQ(found.size(), 1u);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/IniSettingsStore.h"
-#include "app/RecentFileList.h"
 #include "app/OptionsSheet.h"
+#include "app/RecentFileList.h"
 #include "platform/DesktopServices.h"
 #include "store/RodoRuveDoc.h"
 #include "support/Fakes.h"

@@ -25,8 +25,8 @@ TEST(FramePlacement, PaneWidthsBelow41BecomeForty) {
         const char* stored;
         int left, right;
     } cases[] = {
-        {"10 20", 40, 40}, {"41 500", 41, 500}, {"40 41", 40, 41}, {"-5 0", 40, 40},
-        {"junk", 175, 300}, {"1 2 3", 175, 300},
+        {"10 20", 40, 40}, {"41 500", 41, 500}, {"40 41", 40, 41},
+        {"-5 0", 40, 40},  {"junk", 175, 300},  {"1 2 3", 175, 300},
     };
     for (const Case& c : cases) {
         StoreFixture f;
@@ -43,9 +43,9 @@ TEST(FramePlacement, BookmarkBarShownForStoresWrittenBeforeItExisted) {
         int shown;
     } cases[] = {
         {std::nullopt, std::nullopt, 31},
-        {0, std::nullopt, 16},       // old store: the bookmark bar is shown whatever VisBars says
-        {5, 15, 5 | 16},             // mask without bit 16
-        {5, 31, 5},                  // current store: as saved
+        {0, std::nullopt, 16}, // old store: the bookmark bar is shown whatever VisBars says
+        {5, 15, 5 | 16},       // mask without bit 16
+        {5, 31, 5},            // current store: as saved
         {0, 31, 0},
         {31, 31, 31},
     };
@@ -186,9 +186,9 @@ TEST(WindowRules, DeactivationAndShowHideHotKey) {
         {false, false, true, false, ShowHideAction::Restore},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(WindowRules::OnShowHideHotKey(c.visible, c.foreground, c.minimized,
-                                                c.keepVisible),
-                  c.expected);
+        EXPECT_EQ(
+            WindowRules::OnShowHideHotKey(c.visible, c.foreground, c.minimized, c.keepVisible),
+            c.expected);
 }
 
 } // namespace

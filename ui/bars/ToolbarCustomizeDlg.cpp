@@ -42,8 +42,7 @@ CToolbarCustomizeDlg::CToolbarCustomizeDlg(const QList<int>& layout, CActionColl
     connect(up, &QPushButton::clicked, this, [this] { MoveSelected(-1); });
     connect(down, &QPushButton::clicked, this, [this] { MoveSelected(1); });
     connect(reset, &QPushButton::clicked, this, &CToolbarCustomizeDlg::Reset);
-    connect(m_available, &QListWidget::itemDoubleClicked, this,
-            &CToolbarCustomizeDlg::AddSelected);
+    connect(m_available, &QListWidget::itemDoubleClicked, this, &CToolbarCustomizeDlg::AddSelected);
     connect(m_current, &QListWidget::itemDoubleClicked, this,
             &CToolbarCustomizeDlg::RemoveSelected);
 

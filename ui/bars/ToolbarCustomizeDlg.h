@@ -14,8 +14,8 @@ class QListWidgetItem;
 class CToolbarCustomizeDlg final : public QDialog {
     Q_OBJECT
 public:
-    CToolbarCustomizeDlg(const QList<int>& layout, CActionCollection& actions,
-                         IPrompter& prompter, QWidget* parent);
+    CToolbarCustomizeDlg(const QList<int>& layout, CActionCollection& actions, IPrompter& prompter,
+                         QWidget* parent);
 
     QList<int> Layout() const;
     void SetLayout(const QList<int>& layout);

@@ -27,9 +27,9 @@ void InsertAfter(QList<int>& layout, int anchor, int id) {
 
 const QList<int>& Default() {
     static const QList<int> layout = {
-        57603, 32925, Separator, 33365, 33366, Separator, 57635, 57634, 57637, Separator,
-        57636, 32777, Separator, 32771, 32906, 32907, 32918, Separator, 32778, 33401,
-        33213, 33175, 32785, 33532, Separator, 32775, 32781, 32772,
+        57603, 32925, Separator, 33365, 33366,     Separator, 57635, 57634,     57637, Separator,
+        57636, 32777, Separator, 32771, 32906,     32907,     32918, Separator, 32778, 33401,
+        33213, 33175, 32785,     33532, Separator, 32775,     32781, 32772,
     };
     return layout;
 }
@@ -42,11 +42,11 @@ const QList<int>& ButtonTable() {
                 t << id;
         }
         // Further buttons offered by the customizing dialog.
-        t << 57600 << 57601 << 32908 << 32912 << 32903 << 33176 << 32780 << 32786 << 32914
-          << 33180 << 59409 << 59408 << 59410 << 59411;
+        t << 57600 << 57601 << 32908 << 32912 << 32903 << 33176 << 32780 << 32786 << 32914 << 33180
+          << 59409 << 59408 << 59410 << 59411;
         // Open with each browser of the catalogue.
-        for (int id : {32845, 32839, 32840, 32842, 32841, 32844, 32843, 32877, 32879, 32880,
-                       32886, 32881})
+        for (int id :
+             {32845, 32839, 32840, 32842, 32841, 32844, 32843, 32877, 32879, 32880, 32886, 32881})
             t << id;
         t << 57670 << 32774;
         return t;
@@ -96,8 +96,7 @@ CStored Load(const ISettingsStore& store) {
     stored.TextLabels = store.GetInt(kSection, QStringLiteral("Txt"), 0) != 0;
     const std::optional<QByteArray> cfg = store.ReadBinary(kSection, QStringLiteral("Cfg"));
     stored.Layout = cfg ? FromBytes(*cfg) : Default();
-    stored.Layout =
-        Upgrade(stored.Layout, store.GetInt(kSection, QStringLiteral("CfgVer"), 0));
+    stored.Layout = Upgrade(stored.Layout, store.GetInt(kSection, QStringLiteral("CfgVer"), 0));
     return stored;
 }
 

@@ -1,7 +1,7 @@
 #include "ui/commands/ActionCollection.h"
 
-#include "ui/commands/CommandTable.h"
 #include "ui/UiIcons.h"
+#include "ui/commands/CommandTable.h"
 
 #include <QAction>
 #include <QKeySequence>

@@ -162,7 +162,7 @@ constexpr CMenuRow kMainMenu[] = {
 };
 
 constexpr CMenuRow kTrayMenu[] = {
-    {0, 33175, nullptr}, {0, 33176, nullptr}, {0, 57637, nullptr}, {0, Separator, nullptr},
+    {0, 33175, nullptr}, {0, 33176, nullptr}, {0, 57637, nullptr},     {0, Separator, nullptr},
     {0, 32772, nullptr}, {0, 32773, nullptr}, {0, Separator, nullptr}, {0, 32774, nullptr},
 };
 
@@ -178,9 +178,9 @@ void Fill(QMenu* menu, std::span<const CMenuRow> rows, size_t& at, int level,
             menu->addSeparator()->setObjectName(QStringLiteral("recentFilesAnchor"));
         } else if (row.Id == Submenu) {
             QMenu* sub = menu->addMenu(QString::fromUtf8(row.Text));
-            sub->setObjectName(QStringLiteral("menu") +
-                               QString::fromUtf8(row.Text).remove(QLatin1Char('&')).remove(
-                                   QLatin1Char(' ')));
+            sub->setObjectName(
+                QStringLiteral("menu") +
+                QString::fromUtf8(row.Text).remove(QLatin1Char('&')).remove(QLatin1Char(' ')));
             Fill(sub, rows, at, level + 1, actions);
         } else if (QAction* action = actions.Action(row.Id)) {
             menu->addAction(action);
