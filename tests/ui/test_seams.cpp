@@ -20,6 +20,13 @@ namespace {
 
 using Buttons = QMessageBox::StandardButtons;
 
+// Saves a picture of the window when TESSEL_SCREENSHOT_DIR names a folder.
+void Screenshot(QWidget& window, const char* name) {
+    const QString folder = qEnvironmentVariable("TESSEL_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        window.grab().save(QDir(folder).filePath(QString::fromLatin1(name)));
+}
+
 // Answers the next modal box from inside its own event loop; gives up (closing it with Escape's
 // button) if no box appears, so that a fault can never hang the test program.
 void AnswerNextModal(std::function<void(QWidget*)> answer) {
@@ -332,6 +339,8 @@ TEST(PasswordDialog, NewPasswordNeedsTwoMatchingBoxes) {
         EXPECT_EQ(dialog.IsOkEnabled(), c.ok);
         EXPECT_EQ(mismatch->isVisible(), c.mismatchShown);
     }
+    dialog.ConfirmEdit()->setText(QStringLiteral("secret"));
+    Screenshot(dialog, "password-new.png");
     EXPECT_EQ(dialog.PasswordEdit()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(dialog.ConfirmEdit()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(dialog.PasswordEdit()->maxLength(), 56);
@@ -362,6 +371,7 @@ TEST(PasswordDialog, ClosingEmptiesTheBoxes) {
         dialog.show();
         dialog.PasswordEdit()->setText(QStringLiteral("pass phrase"));
         EXPECT_TRUE(dialog.IsOkEnabled());
+        Screenshot(dialog, "password-open.png");
         dialog.done(result);
         EXPECT_TRUE(dialog.PasswordEdit()->text().isEmpty());
         EXPECT_EQ(dialog.TakePassword(),
