@@ -7,6 +7,7 @@
 #include "store/RodoRuveDoc.h"
 #include "ui/MainFrame.h"
 #include "ui/commands/ActionCollection.h"
+#include "ui/dialogs/StatisticsDlg.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -168,7 +169,9 @@ void CDocumentCommands::EmptyTrash() {
 }
 
 void CDocumentCommands::ShowStatistics() {
-    // The statistics window arrives with the window's dialogs.
+    // Sign-in and the duplicate URL check plug in when the window has them.
+    CStatisticsDlg dlg(m_doc, nullptr, {}, &m_frame);
+    dlg.exec();
 }
 
 void CDocumentCommands::RebuildRecentMenu() {

@@ -286,8 +286,7 @@ void CMainFrame::RegisterCommands() {
             return;
         }
         SetBarVisible(Bars::BookmarkBar, true);
-        m_bookmarkBarView->setFocus();
-        m_bookmarkBarView->focusNextChild();
+        m_bookmarkBarView->setFocus(Qt::TabFocusReason);
     });
 }
 

@@ -16,6 +16,7 @@
 #include "ui/DesktopServicesFactory.h"
 #include "ui/DocumentCommands.h"
 #include "ui/MainFrame.h"
+#include "ui/commands/ActionCollection.h"
 #include "webcheck/MakerHostsSettings.h"
 
 #include <QApplication>
