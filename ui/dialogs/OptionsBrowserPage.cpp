@@ -109,6 +109,8 @@ COptionsBrowserPage::COptionsBrowserPage(const COptionsValues& values,
     m_addToIE->setChecked(values.AddToIE);
     if (context.portable)
         SetDependent(m_addToIE, false);
+    // Room for every location row, so that listing the obsolete browsers squeezes nothing.
+    setMinimumHeight(sizeHint().height());
     Refill();
     SelectValue(m_picker, values.PrefBrowser);
     if (m_picker->findData(values.PrefBrowser) < 0)

@@ -24,6 +24,7 @@ COptionsDialog::COptionsDialog(const COptionsValues& values, const COptionsDialo
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("OptionsPages"));
+    m_tabs->setAccessibleName(QStringLiteral("Options pages"));
     m_hotkeys = new COptionsHotkeyPage(m_values, m_tabs);
     m_browsers = new COptionsBrowserPage(m_values, m_context, m_tabs);
     m_pages[GeneralPage] = new COptionsGeneralPage(m_values, m_context, m_tabs);

@@ -85,8 +85,9 @@ COptionsGeneralPage::COptionsGeneralPage(COptionsValues& values,
     m_infoBar = new QLineEdit(file);
     m_infoBar->setObjectName(QStringLiteral("InfoBarTxt"));
     m_infoBar->setToolTip(
-        QStringLiteral("The text shown below the panes for the selected bookmark: %1 stands "
-                       "for its name, %2 for its URL."));
+        QStringLiteral("The text shown below the panes for the selected bookmark: %1 name, "
+                       "%2 URL, %3 first comment line, %21 folder path, %23 tags, %% a percent "
+                       "sign."));
     auto* fileLayout = new QGridLayout(file);
     fileLayout->addWidget(m_watchDoc, 0, 0, 1, 2);
     fileLayout->addWidget(MakeLabel(QStringLiteral("&Info bar text:"), m_infoBar, file), 1, 0);

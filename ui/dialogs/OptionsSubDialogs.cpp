@@ -43,14 +43,14 @@ QDialogButtonBox* AddOkCancel(QDialog* dialog, QVBoxLayout* layout) {
 
 // A check box followed on the same line by a number box and a closing text.
 QHBoxLayout* CheckWithNumber(QCheckBox* check, QLineEdit* number, const QString& after,
-                             QWidget* parent) {
+                             const QString& numberName, QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->addWidget(check);
     row->addWidget(number);
     if (!after.isEmpty())
         row->addWidget(new QLabel(after, parent));
     row->addStretch(1);
-    number->setAccessibleName(PlainText(check->text()) + QLatin1Char(' ') + after);
+    number->setAccessibleName(numberName);
     return row;
 }
 
@@ -82,8 +82,9 @@ COptionsConfirmDlg::COptionsConfirmDlg(COptionsValues& values, const COptionsDia
     inner->addWidget(m_delBookmark);
     inner->addWidget(m_moveFolder);
     inner->addWidget(m_moveBookmark);
-    inner->addLayout(
-        CheckWithNumber(m_bigOpen, m_bigOpenValue, QStringLiteral("bookmarks at once"), group));
+    inner->addLayout(CheckWithNumber(m_bigOpen, m_bigOpenValue, QStringLiteral("bookmarks at once"),
+                                     QStringLiteral("Bookmarks opened at once before asking"),
+                                     group));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
@@ -133,8 +134,9 @@ COptionsBackupDlg::COptionsBackupDlg(COptionsValues& values, const COptionsDialo
     m_compression =
         MakeChoices(QStringLiteral("CompressLvl"), kStringCompression, {0, 1, 5, 9}, saving);
     auto* savingLayout = new QVBoxLayout(saving);
-    savingLayout->addLayout(
-        CheckWithNumber(m_autoSave, m_autoSaveMins, QStringLiteral("minutes"), saving));
+    savingLayout->addLayout(CheckWithNumber(m_autoSave, m_autoSaveMins, QStringLiteral("minutes"),
+                                            QStringLiteral("Minutes between automatic saves"),
+                                            saving));
     savingLayout->addWidget(m_saveOnExit);
     auto* compressionRow = new QHBoxLayout;
     compressionRow->addWidget(MakeLabel(QStringLiteral("&Compression:"), m_compression, saving));
@@ -280,6 +282,9 @@ COptionsPageSetupDlg::COptionsPageSetupDlg(COptionsValues& values,
         m_margins[i]->setFixedWidth(
             m_margins[i]->fontMetrics().horizontalAdvance(QStringLiteral("00.0000")) + 16);
         m_margins[i]->setText(QString::number(marginValues[i]));
+        m_margins[i]->setAccessibleName(
+            PlainText(QString::fromLatin1(kMarginLabels[i])).remove(QLatin1Char(':')) +
+            QStringLiteral(" margin in inches"));
         const int row = i / 2;
         const int column = (i % 2) * 3;
         marginLayout->addWidget(
@@ -295,7 +300,8 @@ COptionsPageSetupDlg::COptionsPageSetupDlg(COptionsValues& values,
     m_template->setTabChangesFocus(true);
     m_template->setMinimumSize(340, 90);
     m_template->setToolTip(QStringLiteral(
-        "The text printed for each bookmark: %1 stands for its name, %2 for its URL."));
+        "The text printed for each bookmark: %1 name, %2 URL, %3 first comment line, %21 "
+        "folder path, %23 tags, %% a percent sign."));
     QString shown = values.PrnTemplate;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_template->setPlainText(shown);
@@ -315,6 +321,8 @@ COptionsPageSetupDlg::COptionsPageSetupDlg(COptionsValues& values,
     auto* choose =
         MakeButton(QStringLiteral("Choose &font..."), QStringLiteral("ChooseFont"), font);
     auto* fontLayout = new QHBoxLayout(font);
+    m_fontName->setAccessibleName(QStringLiteral("Print font name"));
+    m_fontSize->setAccessibleName(QStringLiteral("Print font size"));
     fontLayout->addWidget(MakeLabel(QStringLiteral("Name:"), m_fontName, font));
     fontLayout->addWidget(m_fontName, 1);
     fontLayout->addSpacing(8);
