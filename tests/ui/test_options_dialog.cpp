@@ -9,10 +9,12 @@
 #include "ui/dialogs/HotKeyEdit.h"
 #include "ui/dialogs/OptionsBrowserPage.h"
 #include "ui/dialogs/OptionsDialog.h"
+#include "ui/dialogs/OptionsFields.h"
 #include "ui/dialogs/OptionsPages.h"
 #include "ui/dialogs/OptionsSubDialogs.h"
 #include "ui/dialogs/VirtualKeys.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -545,6 +547,33 @@ TEST(HotKeyEdit, ModifierKeysAloneAndUnknownKeysChangeNothing) {
     // A hand-edited Win modifier is shown.
     EXPECT_EQ(CHotKeyEdit::DisplayText(Hotkey::Make(Hotkey::ModWin | Hotkey::ModAlt, 'Q')),
               QStringLiteral("Win + Alt + Q"));
+}
+
+TEST_F(OptionsDialogTest, EveryControlHasAnAccessibleName) {
+    COptionsDialog dialog(values, context);
+    COptionsConfirmDlg confirm(values, context);
+    COptionsBackupDlg backup(values, context);
+    COptionsPageSetupDlg pageSetup(values, context);
+    int checked = 0;
+    for (QWidget* top : std::initializer_list<QWidget*>{&dialog, &confirm, &backup, &pageSetup}) {
+        for (QWidget* w : top->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                                 qobject_cast<QComboBox*>(w) || qobject_cast<QPlainTextEdit*>(w);
+            // The combo boxes' own line edits and the tab bar's scroll buttons are Qt's.
+            if (!control || w->objectName().isEmpty())
+                continue;
+            EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 80);
+}
+
+TEST(OptionsFields, PlainTextDropsMnemonicMarks) {
+    EXPECT_EQ(OptionsFields::PlainText(QStringLiteral("&Browse...")), QStringLiteral("Browse..."));
+    EXPECT_EQ(OptionsFields::PlainText(QStringLiteral("Auto-save && &Backup...")),
+              QStringLiteral("Auto-save & Backup..."));
+    EXPECT_EQ(OptionsFields::PlainText(QStringLiteral("End&")), QStringLiteral("End"));
 }
 
 TEST(VirtualKeys, QtKeysAndVirtualKeysMapBothWays) {

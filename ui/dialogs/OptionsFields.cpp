@@ -90,14 +90,9 @@ QString PlainText(const QString& label) {
     QString out;
     out.reserve(label.size());
     for (qsizetype i = 0; i < label.size(); ++i) {
-        if (label[i] == u'&') {
-            if (i + 1 < label.size() && label[i + 1] == u'&')
-                out += u'&';
-            else
-                continue;
-            ++i;
-            continue;
-        }
+        // "&x" marks a mnemonic; "&&" is one ampersand.
+        if (label[i] == u'&' && ++i >= label.size())
+            break;
         out += label[i];
     }
     return out;
