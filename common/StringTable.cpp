@@ -121,6 +121,8 @@ constexpr Entry kTexts[] = {
     {334, u"Tessel is now running, click to open.\nYou can disable this balloon tip in options."},
     {335, u"Tessel has started"},
     {339, u"-Backup"},
+    {340, u"<System default>\nInternet Explorer\nMozilla Firefox\nGoogle Chrome\nOpera\nSafari\n"
+          u"Maxthon2\nMaxthon3\nMozilla\nNetscape 7\nNetscape Browser 8\nNetCaptor"},
     {341, u"100%\n125%\n150%\n175%\n200%\n225%\n250%\n275%\n300%"},
     {342, u"Text Files (*.txt)|*.txt||"},
     {344, u"Invalid range. The maximum can't be greater than the minimum."},
@@ -137,6 +139,10 @@ constexpr Entry kTexts[] = {
     {57344, u"Tessel"},
     {StringTable::Untitled, u"Untitled"},
     {59142, u"%1 contains %2!d! bookmarks"},
+    {61696, u"Please enter an integer."},
+    {61697, u"Please enter a number."},
+    {61698, u"Please enter an integer between %1 and %2."},
+    {61700, u"Please enter no more than %1 characters."},
     {61728, u"Unexpected file format."},
 };
 

@@ -1,9 +1,12 @@
 #include "ui/DesktopServicesFactory.h"
 
+#include "app/OptionsSheet.h"
 #include "platform/DesktopServices.h"
+#include "search/HistoryList.h"
 #include "store/RodoRuveDoc.h"
 #include "ui/MainFrame.h"
 #include "ui/RodoRuveApp.h"
+#include "ui/dialogs/OptionsDialog.h"
 #include "ui/dialogs/SplashDlg.h"
 #include "ui/seams/PasswordDialog.h"
 #include "ui/seams/QtFileChooser.h"
@@ -20,6 +23,27 @@ void Complete(CAppServices& services) {
         services.Passwords = std::make_unique<CQtPasswordProvider>(nullptr);
     if (!services.Mail)
         services.Mail = std::make_unique<CXdgEmailSender>();
+    if (!services.ShowOptions)
+        services.ShowOptions = [](CMainFrame& frame) {
+            const CMainFrameServices& s = frame.Services();
+            COptionsDialogContext context;
+            context.portable = s.Options->IsPortable();
+            context.resolver = s.PortablePaths;
+            context.store = s.Store;
+            context.prompter = s.Prompter;
+            context.fileChooser = s.Files;
+            context.clearSearchHistory = [&frame, store = s.Store] {
+                CHistoryList box = FindHistory::MakeFindBox();
+                FindHistory::StartFindBarHistory(box, *store);
+                FindHistory::ClearAllSearchHistory(box, *store);
+                frame.ClearFindHistory();
+            };
+            COptionsValues copy = *s.Options;
+            if (!COptionsDialog::Run(&frame, copy, context))
+                return false;
+            s.Options->TakeOver(copy);
+            return true;
+        };
 }
 
 void AttachToWindow(CAppServices& services, CMainFrame& frame) {

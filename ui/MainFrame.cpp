@@ -294,6 +294,12 @@ void CMainFrame::UpdateCommands() {
     m_actions->UpdateAll();
 }
 
+void CMainFrame::ClearFindHistory() {
+    const QString text = m_findBox->currentText();
+    m_findBox->clear();
+    m_findBox->setEditText(text);
+}
+
 void CMainFrame::ShowFindBar() {
     SetBarVisible(Bars::FindBar, true);
     m_findBox->setFocus(Qt::ShortcutFocusReason);

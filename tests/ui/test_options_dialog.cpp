@@ -1,0 +1,640 @@
+// The Options dialog: its pages' rules, the checks of typed values, the hotkey controls and
+// what OK and Cancel hand back.
+
+#include "app/IniSettingsStore.h"
+#include "app/OptionsSheet.h"
+#include "app/PortablePathResolver.h"
+#include "common/StringTable.h"
+#include "support/Fakes.h"
+#include "ui/dialogs/HotKeyEdit.h"
+#include "ui/dialogs/OptionsBrowserPage.h"
+#include "ui/dialogs/OptionsDialog.h"
+#include "ui/dialogs/OptionsFields.h"
+#include "ui/dialogs/OptionsPages.h"
+#include "ui/dialogs/OptionsSubDialogs.h"
+#include "ui/dialogs/VirtualKeys.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+constexpr int kEnterIntegerRange = 0xF102;
+constexpr int kEnterInteger = 0xF100;
+constexpr int kEnterMaxChars = 0xF104;
+
+template <class T = QCheckBox> T* Find(QWidget& parent, const char* name) {
+    T* child = parent.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+
+class OptionsDialogTest : public testing::Test {
+protected:
+    OptionsDialogTest() { context.prompter = &prompter; }
+
+    ScriptedPrompter prompter;
+    COptionsDialogContext context;
+    COptionsValues values;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Rules between controls
+
+struct RuleCase {
+    const char* name;
+    std::function<void(COptionsValues&)> start; // the values the dialog opens with
+    const char* toggled;                        // the check box the user clicks
+    const char* dependent;                      // the control that follows it
+    bool enabled;                               // the dependent's state afterwards
+    std::optional<bool> checked;                // and its check state (check boxes)
+};
+
+class OptionsRules : public OptionsDialogTest, public testing::WithParamInterface<RuleCase> {};
+
+TEST_P(OptionsRules, TheDependentControlFollows) {
+    const RuleCase& c = GetParam();
+    c.start(values);
+    COptionsDialog dialog(values, context);
+    QWidget* dependent = dialog.findChild<QWidget*>(QString::fromLatin1(c.dependent));
+    ASSERT_NE(dependent, nullptr);
+    Find(dialog, c.toggled)->click();
+    EXPECT_EQ(dependent->isEnabled(), c.enabled);
+    if (c.checked) {
+        EXPECT_EQ(qobject_cast<QCheckBox*>(dependent)->isChecked(), *c.checked);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OptionsRules,
+    testing::Values(
+        RuleCase{"TrayOffClearsHideOnMin", [](COptionsValues& v) { v.HideOnMin = true; },
+                 "TrayIcon", "HideOnMin", false, false},
+        RuleCase{"TrayOnEnablesHideOnMin",
+                 [](COptionsValues& v) {
+                     v.TrayIcon = false;
+                     v.HideOnMin = true;
+                 },
+                 "TrayIcon", "HideOnMin", true, false},
+        RuleCase{"InfoTipOffDisablesItsSeconds", [](COptionsValues&) {}, "InfoTip", "InfoTipDur",
+                 false, std::nullopt},
+        RuleCase{"InfoTipOnEnablesItsSeconds", [](COptionsValues& v) { v.InfoTip = false; },
+                 "InfoTip", "InfoTipDur", true, std::nullopt},
+        RuleCase{"OneClickClearsClickRename", [](COptionsValues&) {}, "1Click", "ClkRenameBM",
+                 false, false},
+        RuleCase{"OneClickOffEnablesClickRename", [](COptionsValues& v) { v.OneClick = true; },
+                 "1Click", "ClkRenameBM", true, false}),
+    [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
+
+TEST_F(OptionsDialogTest, DependentBoxesOpenClearedAndDisabled) {
+    values.TrayIcon = false;
+    values.HideOnMin = true;
+    values.OneClick = true;
+    values.ClkRenameBM = true;
+    values.InfoTip = false;
+    COptionsDialog dialog(values, context);
+    for (const char* name : {"HideOnMin", "ClkRenameBM"}) {
+        EXPECT_FALSE(Find(dialog, name)->isEnabled()) << name;
+        EXPECT_FALSE(Find(dialog, name)->isChecked()) << name;
+    }
+    EXPECT_FALSE(Find<QLineEdit>(dialog, "InfoTipDur")->isEnabled());
+}
+
+TEST_F(OptionsDialogTest, PortableModeClearsAndDisablesTheFirstThreeStartupBoxes) {
+    context.portable = true;
+    values.StartWithWindows = values.StartWithBrowser = values.ExitWithBrowser = true;
+    values.ExitOnIdle = true;
+    values.AddToIE = true;
+    COptionsDialog dialog(values, context);
+    for (const char* name :
+         {"StartWithWindows", "StartWithBrowser", "ExitWithBrowser", "AddToIE"}) {
+        EXPECT_FALSE(Find(dialog, name)->isEnabled()) << name;
+        EXPECT_FALSE(Find(dialog, name)->isChecked()) << name;
+    }
+    for (const char* name : {"ExitOnIdle", "Splash", "StartMin", "ReselectFolder", "TrayBalloon"})
+        EXPECT_TRUE(Find(dialog, name)->isEnabled()) << name;
+
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.Values().StartWithWindows);
+    EXPECT_FALSE(dialog.Values().StartWithBrowser);
+    EXPECT_FALSE(dialog.Values().ExitWithBrowser);
+    EXPECT_TRUE(dialog.Values().ExitOnIdle);
+}
+
+TEST_F(OptionsDialogTest, ChoicesComeFromTheNumberedTextsWithTheirValues) {
+    values.BookmarkPaneZoom = 130; // off the grid: the nearest choice
+    values.FolderPaneZoom = 275;
+    values.FindBarAutoFind = 2;
+    COptionsDialog dialog(values, context);
+    auto* zoom = Find<QComboBox>(dialog, "BookmarkPaneZoom");
+    ASSERT_EQ(zoom->count(), 9);
+    EXPECT_EQ(zoom->itemText(0), QStringLiteral("100%"));
+    EXPECT_EQ(zoom->itemData(8).toInt(), 300);
+    EXPECT_EQ(zoom->currentData().toInt(), 125);
+    EXPECT_EQ(Find<QComboBox>(dialog, "FolderPaneZoom")->currentText(), QStringLiteral("275%"));
+    auto* autoFind = Find<QComboBox>(dialog, "FindBarAutoFind");
+    ASSERT_EQ(autoFind->count(), 3);
+    EXPECT_EQ(autoFind->itemText(1), QStringLiteral("Find all bookmarks (recommended)"));
+    EXPECT_EQ(autoFind->currentText(), QStringLiteral("Find next bookmark"));
+
+    COptionsBackupDlg backup(values, context);
+    auto* compression = Find<QComboBox>(backup, "CompressLvl");
+    ASSERT_EQ(compression->count(), 4);
+    EXPECT_EQ(compression->itemText(3), QStringLiteral("High (slow) compression"));
+    EXPECT_EQ(compression->itemData(2).toInt(), 5);
+    EXPECT_EQ(compression->currentData().toInt(), 1);
+}
+
+TEST_F(OptionsDialogTest, PagesInOrderOpeningOnTheStartPage) {
+    values.StartPage = COptionsDialog::HotkeyPage;
+    COptionsDialog dialog(values, context);
+    QTabWidget* tabs = dialog.Tabs();
+    ASSERT_EQ(tabs->count(), 6);
+    const char* const titles[] = {"General", "Bookmark & folder", "Browser", "Search", "Hotkey",
+                                  "Startup"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(tabs->tabText(i).replace(QStringLiteral("&&"), QStringLiteral("&")),
+                  QString::fromLatin1(titles[i]));
+    EXPECT_EQ(tabs->currentIndex(), COptionsDialog::HotkeyPage);
+}
+
+// ---------------------------------------------------------------------------------------------
+// OK and Cancel
+
+TEST_F(OptionsDialogTest, OkHandsBackTheChangedValuesWithTheRulesApplied) {
+    values.TrayIcon = true;
+    values.HideOnMin = true;
+    bool secondRun = true;
+    QTimer::singleShot(0, [&] {
+        COptionsDialog* dialog = COptionsDialog::Current();
+        ASSERT_NE(dialog, nullptr);
+        // A second Options command only brings the open dialog forward.
+        COptionsValues other;
+        secondRun = COptionsDialog::Run(nullptr, other, context);
+        Find(*dialog, "TrayIcon")->click();
+        Find(*dialog, "GridLines")->click();
+        Find<QLineEdit>(*dialog, "InfoTipDur")->setText(QStringLiteral("25"));
+        Find<QComboBox>(*dialog, "FolderPaneZoom")->setCurrentIndex(2);
+        Find<QLineEdit>(*dialog, "InfoBarTxt")->setText(QStringLiteral("%1 - %2"));
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    EXPECT_TRUE(COptionsDialog::Run(nullptr, values, context));
+    EXPECT_FALSE(secondRun);
+    EXPECT_EQ(COptionsDialog::Current(), nullptr);
+    EXPECT_FALSE(values.TrayIcon);
+    EXPECT_FALSE(values.HideOnMin);
+    EXPECT_TRUE(values.GridLines);
+    EXPECT_EQ(values.InfoTipDur, 25);
+    EXPECT_EQ(values.FolderPaneZoom, 150);
+    EXPECT_EQ(values.InfoBarTxt, QStringLiteral("%1 - %2"));
+    EXPECT_TRUE(prompter.asked.empty());
+}
+
+TEST_F(OptionsDialogTest, CancelHandsBackNothing) {
+    const COptionsValues before = values;
+    QTimer::singleShot(0, [&] {
+        COptionsDialog* dialog = COptionsDialog::Current();
+        ASSERT_NE(dialog, nullptr);
+        Find(*dialog, "TrayIcon")->click();
+        Find(*dialog, "GridLines")->click();
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    });
+    EXPECT_FALSE(COptionsDialog::Run(nullptr, values, context));
+    EXPECT_EQ(values.TrayIcon, before.TrayIcon);
+    EXPECT_EQ(values.HideOnMin, before.HideOnMin);
+    EXPECT_EQ(values.GridLines, before.GridLines);
+}
+
+TEST_F(OptionsDialogTest, ClickRenameIsOffAfterOkWithOneClickWhateverWasStored) {
+    values.OneClick = true;
+    values.ClkRenameBM = true;
+    COptionsDialog dialog(values, context);
+    dialog.accept();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.Values().ClkRenameBM);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Refused values
+
+TEST_F(OptionsDialogTest, AnInfoTipTimeOutOfRangeIsRefusedAndTheDialogStaysOpen) {
+    struct Case {
+        const char* text;
+        int message;
+    };
+    for (const Case& c : {Case{"0", kEnterIntegerRange}, Case{"1001", kEnterIntegerRange},
+                          Case{"", kEnterInteger}}) {
+        prompter.asked.clear();
+        prompter.Then(PromptAnswer::Ok);
+        values.StartPage = COptionsDialog::StartupPage;
+        COptionsDialog dialog(values, context);
+        dialog.show();
+        auto* box = Find<QLineEdit>(dialog, "InfoTipDur");
+        box->setText(QString::fromLatin1(c.text));
+        dialog.accept();
+        EXPECT_TRUE(dialog.isVisible()) << c.text;
+        EXPECT_NE(dialog.result(), QDialog::Accepted) << c.text;
+        ASSERT_EQ(prompter.asked.size(), 1u) << c.text;
+        EXPECT_EQ(prompter.asked[0].messageId, c.message);
+        if (c.message == kEnterIntegerRange) {
+            EXPECT_EQ(prompter.asked[0].text,
+                      QStringLiteral("Please enter an integer between 1 and 1000."));
+        }
+        EXPECT_EQ(dialog.Tabs()->currentIndex(), COptionsDialog::BookmarkPage);
+        EXPECT_EQ(dialog.focusWidget(), box);
+    }
+}
+
+struct SubDialogRange {
+    const char* box;
+    const char* text;
+    int min;
+    int max;
+};
+
+TEST_F(OptionsDialogTest, SubDialogsRefuseValuesOutOfRange) {
+    const SubDialogRange backupCases[] = {
+        {"AutoSaveMins", "0", 1, 1000},
+        {"AutoSaveMins", "1001", 1, 1000},
+        {"MaxBackups", "0", 1, 9},
+    };
+    for (const SubDialogRange& c : backupCases) {
+        prompter.asked.clear();
+        prompter.Then(PromptAnswer::Ok);
+        COptionsValues copy = values;
+        COptionsBackupDlg dialog(copy, context);
+        dialog.show();
+        Find<QLineEdit>(dialog, c.box)->setText(QString::fromLatin1(c.text));
+        Find<QCheckBox>(dialog, "SaveOnExit")->click();
+        dialog.accept();
+        EXPECT_TRUE(dialog.isVisible()) << c.box << c.text;
+        ASSERT_EQ(prompter.asked.size(), 1u);
+        EXPECT_EQ(prompter.asked[0].text,
+                  StringTable::Format(kEnterIntegerRange,
+                                      {QString::number(c.min), QString::number(c.max)}));
+        EXPECT_EQ(copy.SaveOnExit, values.SaveOnExit) << "nothing taken over";
+    }
+
+    prompter.asked.clear();
+    prompter.Then(PromptAnswer::Ok);
+    COptionsValues copy = values;
+    COptionsConfirmDlg confirm(copy, context);
+    confirm.show();
+    Find<QLineEdit>(confirm, "AskBigOpenVal")->setText(QStringLiteral("101"));
+    confirm.accept();
+    EXPECT_TRUE(confirm.isVisible());
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].text, QStringLiteral("Please enter an integer between 1 and 100."));
+}
+
+TEST_F(OptionsDialogTest, ConfirmationsTakeTheirValuesOnOkOnly) {
+    COptionsValues copy = values;
+    {
+        COptionsConfirmDlg dialog(copy, context);
+        Find(dialog, "AskDelBM")->click();
+        Find<QLineEdit>(dialog, "AskBigOpenVal")->setText(QStringLiteral("12"));
+        dialog.reject();
+    }
+    EXPECT_TRUE(copy.AskDelBM);
+    EXPECT_EQ(copy.AskBigOpenVal, 6);
+
+    COptionsConfirmDlg dialog(copy, context);
+    auto* bigOpen = Find(dialog, "AskBigOpen");
+    auto* bigOpenValue = Find<QLineEdit>(dialog, "AskBigOpenVal");
+    EXPECT_TRUE(bigOpenValue->isEnabled());
+    bigOpen->click();
+    EXPECT_FALSE(bigOpenValue->isEnabled());
+    bigOpen->click();
+    Find(dialog, "AskDelBM")->click();
+    bigOpenValue->setText(QStringLiteral("12"));
+    dialog.accept();
+    EXPECT_FALSE(copy.AskDelBM);
+    EXPECT_EQ(copy.AskBigOpenVal, 12);
+}
+
+TEST_F(OptionsDialogTest, ABackupFolderThatDoesNotExistIsRefusedWithAWarning) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("nowhere"));
+    COptionsValues copy = values;
+    COptionsBackupDlg dialog(copy, context);
+    dialog.show();
+    auto* folder = Find<QLineEdit>(dialog, "BackupStaticPath");
+    EXPECT_FALSE(folder->isEnabled());
+    Find<QRadioButton>(dialog, "BackupToFolder")->click();
+    EXPECT_TRUE(folder->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(dialog, "BrowseBackupFolder")->isEnabled());
+    folder->setText(missing);
+    prompter.Then(PromptAnswer::Ok);
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].text, StringTable::Text(138) + QLatin1Char('\n') + missing);
+    EXPECT_EQ(prompter.asked[0].icon, PromptIcon::Warning);
+    EXPECT_EQ(copy.BackupToMethod, 0);
+}
+
+TEST_F(OptionsDialogTest, AnExistingBackupFolderIsStoredRelativeInPortableMode) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Backups")));
+    CPortablePathResolver resolver(dir.path());
+    context.resolver = &resolver;
+    context.portable = true;
+    COptionsValues copy = values;
+    COptionsBackupDlg dialog(copy, context);
+    Find<QRadioButton>(dialog, "BackupToFolder")->click();
+    Find<QLineEdit>(dialog, "BackupStaticPath")->setText(dir.filePath(QStringLiteral("Backups")));
+    Find<QLineEdit>(dialog, "MaxBackups")->setText(QStringLiteral("5"));
+    dialog.accept();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(copy.BackupToMethod, 1);
+    EXPECT_EQ(copy.BackupStaticPath, QStringLiteral("./Backups"));
+    EXPECT_EQ(copy.MaxBackups, 5);
+}
+
+TEST_F(OptionsDialogTest, PageSetupRefusesALongTemplateAndKeepsTheFontWithinItsSizes) {
+    context.chooseFont = [](const QFont&, QWidget*) {
+        return std::optional<QFont>(QFont(QStringLiteral("Serif"), 40));
+    };
+    COptionsValues copy = values;
+    COptionsPageSetupDlg dialog(copy, context);
+    dialog.show();
+    auto* text = Find<QPlainTextEdit>(dialog, "PrnTemplate");
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("%1\n%2\n\n"));
+    text->setPlainText(QString(1025, u'x'));
+    prompter.Then(PromptAnswer::Ok);
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].messageId, kEnterMaxChars);
+
+    // Line breaks count as the two characters they are stored as.
+    text->setPlainText(QString(1020, u'x') + QStringLiteral("\n\n"));
+    Find<QLineEdit>(dialog, "PrnMarginL")->setText(QStringLiteral("0.75"));
+    Find<QPushButton>(dialog, "ChooseFont")->click();
+    dialog.accept();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(copy.PrnTemplate, QString(1020, u'x') + QStringLiteral("\r\n\r\n"));
+    EXPECT_DOUBLE_EQ(copy.PrnMarginL, 0.75);
+    EXPECT_EQ(copy.PrnFontSize, 24);
+    EXPECT_EQ(copy.PrnFontName, QFont(QStringLiteral("Serif")).family());
+}
+
+TEST_F(OptionsDialogTest, ClearAllSearchHistoryCallsTheGivenFunctionOnce) {
+    int cleared = 0;
+    context.clearSearchHistory = [&] { ++cleared; };
+    COptionsDialog dialog(values, context);
+    auto* button = Find<QPushButton>(dialog, "ClearSearchHistory");
+    ASSERT_TRUE(button->isEnabled());
+    button->click();
+    button->click();
+    EXPECT_EQ(cleared, 1);
+
+    COptionsDialogContext without;
+    without.prompter = &prompter;
+    COptionsDialog other(values, without);
+    EXPECT_FALSE(Find<QPushButton>(other, "ClearSearchHistory")->isEnabled());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Browser page
+
+QStringList PickerTexts(QWidget& dialog) {
+    QStringList texts;
+    auto* picker = Find<QComboBox>(dialog, "PrefBrowser");
+    for (int i = 0; i < picker->count(); ++i)
+        texts << picker->itemText(i);
+    return texts;
+}
+
+TEST_F(OptionsDialogTest, BrowserPickerHidesObsoleteBrowsersWithoutALocation) {
+    COptionsDialog dialog(values, context);
+    EXPECT_EQ(PickerTexts(dialog),
+              (QStringList{"<System default>", "Internet Explorer", "Mozilla Firefox",
+                           "Google Chrome", "Opera", "Safari", "Maxthon2", "Maxthon3"}));
+    EXPECT_TRUE(Find<QLineEdit>(dialog, "PathMozilla")->isHidden());
+    EXPECT_FALSE(Find<QLineEdit>(dialog, "PathSafari")->isHidden());
+
+    values.BrowserPaths[6] = QStringLiteral("/usr/bin/mozilla");
+    values.PrefBrowser = 6;
+    COptionsDialog withMozilla(values, context);
+    EXPECT_TRUE(PickerTexts(withMozilla).contains(QStringLiteral("Mozilla")));
+    EXPECT_EQ(Find<QComboBox>(withMozilla, "PrefBrowser")->currentData().toInt(), 6);
+
+    // Including the obsolete browsers lists all twelve and keeps the selection.
+    Find(withMozilla, "UseObsoleteBrowsers")->click();
+    EXPECT_EQ(PickerTexts(withMozilla).size(), 12);
+    EXPECT_EQ(Find<QComboBox>(withMozilla, "PrefBrowser")->currentData().toInt(), 6);
+}
+
+TEST_F(OptionsDialogTest, APreferredBrowserThatIsNoProgramAsksRetryOrKeep) {
+    values.PrefBrowser = 7;
+    values.BrowserPaths[7] = QStringLiteral("/nonexistent/firefox");
+    {
+        COptionsDialog dialog(values, context);
+        dialog.show();
+        prompter.Then(PromptAnswer::Retry);
+        dialog.accept();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.Tabs()->currentIndex(), COptionsDialog::BrowserPage);
+        ASSERT_EQ(prompter.asked.size(), 1u);
+        EXPECT_EQ(prompter.asked[0].buttons, PromptButtons::RetryCancel);
+        EXPECT_EQ(prompter.asked[0].text,
+                  StringTable::Text(138) + QStringLiteral("\n/nonexistent/firefox"));
+    }
+    COptionsDialog dialog(values, context);
+    Find<QLineEdit>(dialog, "PathChrome")->setText(QStringLiteral("/opt/chrome"));
+    prompter.Then(PromptAnswer::Cancel);
+    dialog.accept();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Values().PrefBrowser, 7);
+    EXPECT_EQ(dialog.Values().BrowserPaths.at(8), QStringLiteral("/opt/chrome"));
+    EXPECT_EQ(dialog.Values().BrowserPaths.count(2), 0u) << "an empty location stays absent";
+}
+
+TEST_F(OptionsDialogTest, BrowsingForABrowserStoresItRelativeInPortableMode) {
+    QTemporaryDir dir;
+    CPortablePathResolver resolver(dir.path());
+    ScriptedFileChooser chooser;
+    chooser.answers.push_back(dir.filePath(QStringLiteral("Browsers/opera")));
+    context.resolver = &resolver;
+    context.portable = true;
+    context.fileChooser = &chooser;
+    COptionsDialog dialog(values, context);
+    Find<QPushButton>(dialog, "BrowsePathOpera")->click();
+    EXPECT_EQ(Find<QLineEdit>(dialog, "PathOpera")->text(), QStringLiteral("./Browsers/opera"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hotkeys
+
+struct HotkeyCase {
+    int id;
+    bool refusesAlt;
+};
+
+class HotkeyControls : public OptionsDialogTest, public testing::WithParamInterface<HotkeyCase> {};
+
+TEST_P(HotkeyControls, AltIsRefusedOnlyForTheLogOnKeys) {
+    const HotkeyCase c = GetParam();
+    COptionsDialog dialog(values, context);
+    CHotKeyEdit* edit = dialog.Hotkeys()->Control(c.id);
+    ASSERT_NE(edit, nullptr);
+    const int before = edit->Value();
+
+    QTest::keyClick(edit, Qt::Key_K, Qt::AltModifier | Qt::ControlModifier);
+    const int ctrlAltK = Hotkey::Make(Hotkey::ModAlt | Hotkey::ModControl, 'K');
+    EXPECT_EQ(edit->Value(), c.refusesAlt ? before : ctrlAltK);
+    QTest::keyClick(edit, Qt::Key_F9, Qt::AltModifier);
+    EXPECT_EQ(edit->Value(), c.refusesAlt ? before : Hotkey::Make(Hotkey::ModAlt, 0x78));
+
+    // Without Alt every control takes the key.
+    QTest::keyClick(edit, Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
+    const int ctrlShiftF5 = Hotkey::Make(Hotkey::ModControl | Hotkey::ModShift, 0x74);
+    EXPECT_EQ(edit->Value(), ctrlShiftF5);
+    EXPECT_EQ(edit->text(), QStringLiteral("Ctrl + Shift + F5"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ids, HotkeyControls,
+                         testing::Values(HotkeyCase{1, false}, HotkeyCase{2, false},
+                                         HotkeyCase{3, true}, HotkeyCase{4, true},
+                                         HotkeyCase{5, true}, HotkeyCase{6, false}),
+                         [](const testing::TestParamInfo<HotkeyCase>& info) {
+                             return "Id" + std::to_string(info.param.id);
+                         });
+
+TEST_F(OptionsDialogTest, HotkeysShowTheStoredValuesAndHandBackTheTypedOnes) {
+    COptionsDialog dialog(values, context);
+    EXPECT_EQ(dialog.Hotkeys()->Control(3)->text(), QStringLiteral("Ctrl + Shift + F1"));
+    EXPECT_EQ(dialog.Hotkeys()->Control(1)->text(), QStringLiteral("None"));
+
+    QTest::keyClick(dialog.Hotkeys()->Control(2), Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(dialog.Hotkeys()->Control(6), Qt::Key_Insert, Qt::ShiftModifier);
+    QTest::keyClick(dialog.Hotkeys()->Control(5), Qt::Key_Backspace);
+    dialog.accept();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Values().HKMainWnd, 0x20042);
+    EXPECT_EQ(dialog.Values().HKAddBookmarkClipboard, 0x4002D);
+    EXPECT_EQ(dialog.Values().HKCustom, 0);
+    EXPECT_EQ(dialog.Values().HKUser, 0x60070);
+}
+
+TEST(HotKeyEdit, ModifierKeysAloneAndUnknownKeysChangeNothing) {
+    CHotKeyEdit edit;
+    edit.SetValue(0x60070);
+    QTest::keyClick(&edit, Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyClick(&edit, Qt::Key_Adiaeresis, Qt::ControlModifier);
+    EXPECT_EQ(edit.Value(), 0x60070);
+    EXPECT_EQ(edit.text(), QStringLiteral("Ctrl + Shift + F1"));
+    // Shift with a symbol key: the key under the symbol.
+    QTest::keyClick(&edit, Qt::Key_Exclam, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(edit.Value(), Hotkey::Make(Hotkey::ModShift | Hotkey::ModControl, '1'));
+    // A hand-edited Win modifier is shown.
+    EXPECT_EQ(CHotKeyEdit::DisplayText(Hotkey::Make(Hotkey::ModWin | Hotkey::ModAlt, 'Q')),
+              QStringLiteral("Win + Alt + Q"));
+}
+
+TEST_F(OptionsDialogTest, EveryControlHasAnAccessibleName) {
+    COptionsDialog dialog(values, context);
+    COptionsConfirmDlg confirm(values, context);
+    COptionsBackupDlg backup(values, context);
+    COptionsPageSetupDlg pageSetup(values, context);
+    int checked = 0;
+    for (QWidget* top : std::initializer_list<QWidget*>{&dialog, &confirm, &backup, &pageSetup}) {
+        for (QWidget* w : top->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                                 qobject_cast<QComboBox*>(w) || qobject_cast<QPlainTextEdit*>(w);
+            // The combo boxes' own line edits and the tab bar's scroll buttons are Qt's.
+            if (!control || w->objectName().isEmpty())
+                continue;
+            EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 80);
+}
+
+TEST(OptionsFields, PlainTextDropsMnemonicMarks) {
+    EXPECT_EQ(OptionsFields::PlainText(QStringLiteral("&Browse...")), QStringLiteral("Browse..."));
+    EXPECT_EQ(OptionsFields::PlainText(QStringLiteral("Auto-save && &Backup...")),
+              QStringLiteral("Auto-save & Backup..."));
+    EXPECT_EQ(OptionsFields::PlainText(QStringLiteral("End&")), QStringLiteral("End"));
+}
+
+TEST(VirtualKeys, QtKeysAndVirtualKeysMapBothWays) {
+    struct Case {
+        int qtKey;
+        Qt::KeyboardModifiers modifiers;
+        int vk;
+        const char* name;
+    };
+    const Case cases[] = {
+        {Qt::Key_A, Qt::NoModifier, 0x41, "A"},
+        {Qt::Key_Z, Qt::NoModifier, 0x5A, "Z"},
+        {Qt::Key_0, Qt::NoModifier, 0x30, "0"},
+        {Qt::Key_F1, Qt::NoModifier, 0x70, "F1"},
+        {Qt::Key_F24, Qt::NoModifier, 0x87, "F24"},
+        {Qt::Key_5, Qt::KeypadModifier, 0x65, "Num 5"},
+        {Qt::Key_Asterisk, Qt::KeypadModifier, 0x6A, "Num *"},
+        {Qt::Key_Space, Qt::NoModifier, 0x20, "Space"},
+        {Qt::Key_PageUp, Qt::NoModifier, 0x21, "Page Up"},
+        {Qt::Key_Insert, Qt::NoModifier, 0x2D, "Insert"},
+        {Qt::Key_Delete, Qt::NoModifier, 0x2E, "Delete"},
+        {Qt::Key_Left, Qt::NoModifier, 0x25, "Left"},
+        {Qt::Key_Pause, Qt::NoModifier, 0x13, "Pause"},
+        {Qt::Key_Semicolon, Qt::NoModifier, 0xBA, ";"},
+        {Qt::Key_Minus, Qt::NoModifier, 0xBD, "-"},
+        {Qt::Key_Apostrophe, Qt::NoModifier, 0xDE, "'"},
+        {Qt::Key_Menu, Qt::NoModifier, 0x5D, "Menu"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VirtualKeys::FromQtKey(c.qtKey, c.modifiers), c.vk) << c.name;
+        bool keypad = false;
+        EXPECT_EQ(VirtualKeys::ToQtKey(c.vk, &keypad), c.qtKey) << c.name;
+        EXPECT_EQ(keypad, c.modifiers.testFlag(Qt::KeypadModifier)) << c.name;
+        EXPECT_EQ(VirtualKeys::Name(c.vk), QString::fromLatin1(c.name));
+    }
+    // Shifted symbols give the key that carries them; the keypad's navigation keys the
+    // ordinary ones.
+    EXPECT_EQ(VirtualKeys::FromQtKey(Qt::Key_Question), 0xBF);
+    EXPECT_EQ(VirtualKeys::FromQtKey(Qt::Key_ParenLeft), '9');
+    EXPECT_EQ(VirtualKeys::FromQtKey(Qt::Key_Home, Qt::KeypadModifier), 0x24);
+    EXPECT_EQ(VirtualKeys::FromQtKey(Qt::Key_Adiaeresis), 0);
+    EXPECT_EQ(VirtualKeys::ToQtKey(0xFF), Qt::Key_unknown);
+    EXPECT_EQ(VirtualKeys::Name(0xFF), QStringLiteral("0xFF"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The rectangle
+
+TEST_F(OptionsDialogTest, TheDialogKeepsItsRectangleInTheSettings) {
+    QTemporaryDir dir;
+    CIniSettingsStore store(dir.filePath(QStringLiteral("settings.ini")));
+    context.store = &store;
+    {
+        COptionsDialog dialog(values, context);
+        dialog.show();
+        dialog.move(20, 30);
+    }
+    const QString saved =
+        store.GetText(QStringLiteral("Settings"),
+                      QStringLiteral("QzPersistDlg%1").arg(COptionsDialog::kResourceId));
+    EXPECT_TRUE(saved.startsWith(QStringLiteral("20 30 "))) << saved.toStdString();
+}
+
+} // namespace

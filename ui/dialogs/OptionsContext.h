@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QFont>
+
+#include <functional>
+#include <optional>
+
+class CPortablePathResolver;
+class IFileChooser;
+class IPrompter;
+class ISettingsStore;
+class QWidget;
+
+// What the Options dialog and its sub-dialogs need from the program besides the values.
+struct COptionsDialogContext {
+    bool portable = false;
+    // Resolves and stores the backup folder and browser locations; nullptr: paths are used
+    // and kept as typed.
+    const CPortablePathResolver* resolver = nullptr;
+    // Keeps the dialog's rectangle; nullptr: not kept.
+    ISettingsStore* store = nullptr;
+    // Messages; nullptr: message boxes.
+    IPrompter* prompter = nullptr;
+    // Folder and program choosers; nullptr: the file dialogs.
+    IFileChooser* fileChooser = nullptr;
+    // The Search page's "Clear all search history"; the button is disabled without it.
+    std::function<void()> clearSearchHistory;
+    // The print font chooser; nullptr: the font dialog. Answers nothing when cancelled.
+    std::function<std::optional<QFont>(const QFont& current, QWidget* parent)> chooseFont;
+};
