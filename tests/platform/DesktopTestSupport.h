@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <iterator>
 #include <poll.h>
 #include <vector>
 
@@ -31,10 +32,10 @@ inline void EnsureApp() {
 }
 
 // Serves the event loop until the condition holds; the limit only ends a stuck test.
-template <typename F> bool ServeUntil(F condition) {
+template <typename F> bool ServeUntil(F condition, int limitMs = 30000) {
     QElapsedTimer clock;
     clock.start();
-    while (!condition() && clock.elapsed() < 30000)
+    while (!condition() && clock.elapsed() < limitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return condition();
 }
@@ -117,6 +118,46 @@ public:
         for (auto it = codes.rbegin(); it != codes.rend(); ++it)
             xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, m_root, 0, 0,
                                 0);
+        Sync();
+    }
+
+    // Presses and releases keys given by keycode (for keycodes this client's table predates).
+    void ChordCodes(std::initializer_list<std::uint8_t> codes) {
+        for (std::uint8_t c : codes)
+            xcb_test_fake_input(m_connection, XCB_KEY_PRESS, c, XCB_CURRENT_TIME, m_root, 0, 0, 0);
+        for (auto it = std::rbegin(codes); it != std::rend(codes); ++it)
+            xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, m_root, 0, 0,
+                                0);
+        Sync();
+    }
+
+    // A keycode without any keysym in the server's keyboard mapping (0 when there is none).
+    std::uint8_t SpareKeycode() {
+        const xcb_setup_t* setup = xcb_get_setup(m_connection);
+        const std::uint8_t first = setup->min_keycode;
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+            m_connection, xcb_get_keyboard_mapping(m_connection, first, count), nullptr);
+        std::uint8_t spare = 0;
+        if (map) {
+            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+            const int per = map->keysyms_per_keycode;
+            for (int i = count - 1; i >= 0 && spare == 0; --i) {
+                bool empty = true;
+                for (int j = 0; j < per; ++j)
+                    empty = empty && syms[i * per + j] == XCB_NO_SYMBOL;
+                if (empty)
+                    spare = static_cast<std::uint8_t>(first + i);
+            }
+        }
+        std::free(map);
+        return spare;
+    }
+
+    // Gives the keycode this keysym (a change of the keyboard mapping every client hears of).
+    void MapKeysym(std::uint8_t keycode, std::uint32_t keysym) {
+        const xcb_keysym_t syms[] = {keysym};
+        xcb_change_keyboard_mapping(m_connection, 1, keycode, 1, syms);
         Sync();
     }
 

@@ -89,6 +89,43 @@ TEST_F(X11Desktop, UnregisteredKeyNoLongerFires) {
     EXPECT_EQ(fired, (std::vector<int>{4, 4}));
 }
 
+TEST_F(X11Desktop, HandlerMayChangeTheRegistrations) {
+    constexpr int kCtrlShiftF7 = 0x60076;
+    ASSERT_TRUE(hotKeys->Register(3, kCtrlShiftF5));
+    hotKeys->SetHandler([this](int id) {
+        fired.push_back(id);
+        if (id == 3) {
+            hotKeys->Unregister(3);
+            hotKeys->Register(5, kCtrlShiftF7);
+        }
+    });
+    typist->Chord({XK_Control_L, XK_Shift_L, XK_F5});
+    ASSERT_TRUE(FiredCount(1));
+    typist->Chord({XK_Control_L, XK_Shift_L, XK_F5});
+    typist->Chord({XK_Control_L, XK_Shift_L, XK_F7});
+    ASSERT_TRUE(FiredCount(2));
+    EXPECT_EQ(fired, (std::vector<int>{3, 5}));
+}
+
+TEST_F(X11Desktop, KeyMovedToAnotherKeycodeIsGrabbedThere) {
+    ASSERT_TRUE(hotKeys->Register(3, kCtrlShiftF5));
+    const std::uint8_t spare = typist->SpareKeycode();
+    if (spare == 0)
+        GTEST_SKIP() << "the server's keymap has no free keycode";
+    const std::uint8_t control = typist->Keycode(XK_Control_L);
+    const std::uint8_t shift = typist->Keycode(XK_Shift_L);
+    typist->MapKeysym(spare, XK_F5);
+    // The new grab follows the change notice, which the event loop reads at its own pace:
+    // press until the key arrives.
+    bool arrived = false;
+    for (int attempt = 0; attempt < 150 && !arrived; ++attempt) {
+        typist->ChordCodes({control, shift, spare});
+        arrived = ServeUntil([&] { return !fired.empty(); }, 200);
+    }
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(fired.front(), 3);
+}
+
 TEST_F(X11Desktop, KeyHeldByAnotherClientFailsWithoutHarm) {
     XClient other(server->Display());
     ASSERT_TRUE(other.Connected());
