@@ -158,9 +158,9 @@ void CX11HotKeys::Ungrab(const std::vector<KeyGrab>& grabs) {
 }
 
 bool CX11HotKeys::Register(int id, int value) {
+    Unregister(id);
     if (!m_connection || value == 0)
         return false;
-    Unregister(id);
     for (const auto& [otherId, entry] : m_entries) {
         if (entry.value == value)
             return false;

@@ -30,8 +30,9 @@ public:
 
     bool Connected() const { return m_connection != nullptr; }
 
-    // Registering an id that is registered already replaces its key. A key that another id of
-    // this object holds is refused, as it would be taken by another program.
+    // Registering an id that is registered already gives up its old key first, also when the
+    // new one fails. A key that another id of this object holds is refused, as it would be when
+    // another program held it.
     bool Register(int id, int value) override;
     void Unregister(int id) override;
 

@@ -87,6 +87,14 @@ TEST_F(X11Desktop, UnregisteredKeyNoLongerFires) {
     typist->Chord({XK_Control_L, XK_Shift_L, XK_F5});
     ASSERT_TRUE(FiredCount(2));
     EXPECT_EQ(fired, (std::vector<int>{4, 4}));
+
+    // A failed registration of the id gives up its old key too.
+    EXPECT_FALSE(hotKeys->Register(4, 0));
+    typist->Chord({XK_Control_L, XK_Shift_L, XK_F5});
+    ASSERT_TRUE(hotKeys->Register(5, kCtrlShiftF6));
+    typist->Chord({XK_Control_L, XK_Shift_L, XK_F6});
+    ASSERT_TRUE(FiredCount(3));
+    EXPECT_EQ(fired, (std::vector<int>{4, 4, 5}));
 }
 
 TEST_F(X11Desktop, HandlerMayChangeTheRegistrations) {
