@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/DesktopServices.h"
+
+#include <cstdint>
+
+typedef struct xcb_connection_t xcb_connection_t;
+
+// The user's idle time from the X server's screen saver extension (MIT-SCREEN-SAVER), which
+// counts from the last key press or pointer motion on the display.
+class CX11IdleTime final : public IIdleTime {
+public:
+    // Connects to the display named by $DISPLAY (or the given name).
+    explicit CX11IdleTime(const char* displayName = nullptr);
+    ~CX11IdleTime() override;
+    CX11IdleTime(const CX11IdleTime&) = delete;
+    CX11IdleTime& operator=(const CX11IdleTime&) = delete;
+
+    // Nothing without a display, without the extension, or once the connection broke.
+    std::optional<quint32> MillisecondsSinceInput() override;
+
+private:
+    xcb_connection_t* m_connection = nullptr;
+    std::uint32_t m_root = 0;
+    bool m_hasExtension = false;
+};
