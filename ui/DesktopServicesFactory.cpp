@@ -1,7 +1,11 @@
 #include "ui/DesktopServicesFactory.h"
 
 #include "app/OptionsSheet.h"
+#include "platform/BrowserMonitorControl.h"
 #include "platform/DesktopServices.h"
+#include "platform/X11HotKeys.h"
+#include "platform/X11IdleTime.h"
+#include "platform/XdgAutostart.h"
 #include "search/HistoryList.h"
 #include "store/RodoRuveDoc.h"
 #include "ui/MainFrame.h"
@@ -23,6 +27,16 @@ void Complete(CAppServices& services) {
         services.Passwords = std::make_unique<CQtPasswordProvider>(nullptr);
     if (!services.Mail)
         services.Mail = std::make_unique<CXdgEmailSender>();
+    // The X11 forms need the application object (their socket watchers live on this thread);
+    // without a display they register nothing and know no idle time.
+    if (!services.HotKeys)
+        services.HotKeys = std::make_unique<CX11HotKeys>();
+    if (!services.Idle)
+        services.Idle = std::make_unique<CX11IdleTime>();
+    if (!services.Autostart)
+        services.Autostart = std::make_unique<CXdgAutostart>();
+    if (!services.Monitor)
+        services.Monitor = std::make_unique<CBrowserMonitorControl>();
     if (!services.ShowOptions)
         services.ShowOptions = [](CMainFrame& frame) {
             const CMainFrameServices& s = frame.Services();

@@ -3,7 +3,7 @@
 #include "app/IniSettingsStore.h"
 #include "app/OptionsSheet.h"
 #include "app/RecentFileList.h"
-#include "platform/DesktopServices.h"
+#include "platform/DesktopFakes.h"
 #include "store/RodoRuveDoc.h"
 #include "support/Fakes.h"
 #include "ui/DocumentCommands.h"
@@ -11,67 +11,8 @@
 
 #include <QTemporaryDir>
 
-#include <map>
 #include <memory>
-#include <set>
 #include <vector>
-
-// Hot keys that remember what is registered; Press fires a registered id.
-class RecordingHotKeys : public IHotKeys {
-public:
-    bool Register(int id, int value) override {
-        registrations.push_back({id, value});
-        if (value == 0 || refused.count(value))
-            return false;
-        active[id] = value;
-        return true;
-    }
-    void Unregister(int id) override { active.erase(id); }
-    void Press(int id) {
-        if (active.count(id))
-            Fire(id);
-    }
-
-    std::vector<std::pair<int, int>> registrations;
-    std::map<int, int> active;
-    std::set<int> refused;
-};
-
-class SettableIdleTime : public IIdleTime {
-public:
-    std::optional<quint32> MillisecondsSinceInput() override { return idle; }
-    std::optional<quint32> idle;
-};
-
-class MemoryAutostart : public IAutostart {
-public:
-    bool Set(const QString& name, const QString& program) override {
-        entries[name] = program;
-        return true;
-    }
-    bool Remove(const QString& name) override {
-        entries.erase(name);
-        return true;
-    }
-    bool Exists(const QString& name) const override { return entries.count(name) != 0; }
-    std::map<QString, QString> entries;
-};
-
-class RecordingMonitor : public IBrowserMonitorControl {
-public:
-    QString FindProgram() const override { return program; }
-    bool Start(const QString& path) override {
-        started << path;
-        return true;
-    }
-    bool Close() override {
-        ++closes;
-        return true;
-    }
-    QString program;
-    QStringList started;
-    int closes = 0;
-};
 
 // A main window on a new document, with a settings file in a temporary folder and fakes for
 // every desktop service.
@@ -122,10 +63,10 @@ struct WindowFixture {
     std::unique_ptr<COptionsSheet> options;
     ScriptedPrompter prompter;
     ScriptedFileChooser files;
-    RecordingHotKeys hotKeys;
-    SettableIdleTime idle;
-    MemoryAutostart autostart;
-    RecordingMonitor monitor;
+    CFakeHotKeys hotKeys;
+    CFakeIdleTime idle;
+    CFakeAutostart autostart;
+    CFakeBrowserMonitorControl monitor;
     bool trayOk = true;
     std::vector<int> typed;
     std::unique_ptr<CRodoRuveDoc> doc;

@@ -18,7 +18,7 @@ struct StartUp {
     QTemporaryDir dir;
     QString settingsFile = dir.filePath(QStringLiteral("settings.ini"));
     ScriptedPrompter* prompter = nullptr;
-    RecordingHotKeys* hotKeys = nullptr;
+    CFakeHotKeys* hotKeys = nullptr;
     QStringList trace;
     int wizardRuns = 0;
     bool withWizard = true;
@@ -37,12 +37,12 @@ struct StartUp {
         s.Prompter = std::move(p);
         s.Files = std::make_unique<ScriptedFileChooser>();
         s.Passwords = std::make_unique<ScriptedPasswordProvider>();
-        auto h = std::make_unique<RecordingHotKeys>();
+        auto h = std::make_unique<CFakeHotKeys>();
         hotKeys = h.get();
         s.HotKeys = std::move(h);
-        s.Idle = std::make_unique<SettableIdleTime>();
-        s.Autostart = std::make_unique<MemoryAutostart>();
-        s.Monitor = std::make_unique<RecordingMonitor>();
+        s.Idle = std::make_unique<CFakeIdleTime>();
+        s.Autostart = std::make_unique<CFakeAutostart>();
+        s.Monitor = std::make_unique<CFakeBrowserMonitorControl>();
         s.TrayAvailable = [] { return false; };
         s.ListenForInstances = false;
         s.Trace = [this](const QString& step) { trace << step; };
@@ -148,9 +148,9 @@ TEST(AppStartup, HotKeysWithAltAreMigratedOnce) {
         ASSERT_EQ(s.prompter->asked.size(), 1u);
         EXPECT_EQ(s.prompter->asked[0].messageId, 287);
         EXPECT_EQ(s.prompter->asked[0].buttons, PromptButtons::YesNo);
-        EXPECT_EQ(s.hotKeys->active[Hotkey::User], 0x60070);
-        EXPECT_EQ(s.hotKeys->active[Hotkey::Password], 0x60071);
-        EXPECT_EQ(s.hotKeys->active[Hotkey::Custom], 0x60072);
+        EXPECT_EQ(s.hotKeys->Registered().at(Hotkey::User), 0x60070);
+        EXPECT_EQ(s.hotKeys->Registered().at(Hotkey::Password), 0x60071);
+        EXPECT_EQ(s.hotKeys->Registered().at(Hotkey::Custom), 0x60072);
         app->MainFrame()->Exit();
         app->ExitInstance(0);
     }

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
@@ -135,7 +136,7 @@ TEST(MainFrame, ShowHideHotKeyMinimizesAndRestores) {
     w.show();
     QApplication::setActiveWindow(&w);
     Settle();
-    ASSERT_EQ(f.hotKeys.active.count(Hotkey::MainWindow), 1u);
+    ASSERT_TRUE(f.hotKeys.IsRegistered(Hotkey::MainWindow));
     ASSERT_TRUE(w.isActiveWindow());
     f.hotKeys.Press(Hotkey::MainWindow);
     Settle();
@@ -167,40 +168,40 @@ TEST(MainFrame, ApplyRegistersHotKeysInOrderAndKeepsAutostartEntries) {
     f.store->WriteInt(kSettings, QStringLiteral("HKMainWnd"), 0x30042);
     f.store->WriteInt(kSettings, QStringLiteral("StartWithWindows"), 1);
     f.store->WriteInt(kSettings, QStringLiteral("StartWithBrowser"), 1);
-    f.monitor.program = QStringLiteral("/opt/tessel/tesselwatch");
-    f.hotKeys.refused.insert(0x30042); // taken by another program: ignored
+    f.monitor.SetProgram(QStringLiteral("/opt/tessel/tesselwatch"));
+    f.hotKeys.Refuse(0x30042); // taken by another program: ignored
     f.Make();
-    f.hotKeys.registrations.clear();
+    f.hotKeys.ClearLog();
     f.options->Apply();
     std::vector<int> order;
-    for (const auto& [id, value] : f.hotKeys.registrations)
-        order.push_back(id);
+    for (const CFakeHotKeys::Call& call : f.hotKeys.Registrations())
+        order.push_back(call.id);
     // Value 0 (the clipboard hot key) is not registered.
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(f.hotKeys.active.count(Hotkey::MainWindow), 0u);
-    EXPECT_EQ(f.autostart.entries[QStringLiteral("Tessel")],
-              QStringLiteral("/opt/tessel/tesselbox"));
-    EXPECT_EQ(f.autostart.entries[QStringLiteral("TesselMonitor")],
+    EXPECT_FALSE(f.hotKeys.IsRegistered(Hotkey::MainWindow));
+    EXPECT_EQ(f.autostart.Program(QStringLiteral("Tessel")), QStringLiteral("/opt/tessel/tesselbox"));
+    EXPECT_EQ(f.autostart.Program(QStringLiteral("TesselMonitor")),
               QStringLiteral("/opt/tessel/tesselwatch"));
-    EXPECT_EQ(f.monitor.started, QStringList{QStringLiteral("/opt/tessel/tesselwatch")});
+    EXPECT_EQ(f.monitor.Starts(), QStringList{QStringLiteral("/opt/tessel/tesselwatch")});
 
     // Turned off: the entries go and a running monitor is asked to close.
     f.options->StartWithWindows = false;
     f.options->StartWithBrowser = false;
     f.options->HKUser = 0x60075;
     f.options->Apply();
-    EXPECT_TRUE(f.autostart.entries.empty());
-    EXPECT_EQ(f.monitor.closes, 1);
-    EXPECT_EQ(f.hotKeys.active[Hotkey::User], 0x60075);
+    EXPECT_TRUE(f.autostart.Entries().empty());
+    EXPECT_EQ(f.monitor.Closes(), 1);
+    EXPECT_EQ(f.hotKeys.Registered().at(Hotkey::User), 0x60075);
 }
 
 TEST(MainFrame, MonitorNotFoundChangesNothing) {
     WindowFixture f;
     f.store->WriteInt(kSettings, QStringLiteral("StartWithBrowser"), 1);
+    f.monitor.SetProgram(QString());
     f.Make();
     f.options->Apply();
-    EXPECT_TRUE(f.monitor.started.isEmpty());
-    EXPECT_EQ(f.autostart.entries.count(QStringLiteral("TesselMonitor")), 0u);
+    EXPECT_TRUE(f.monitor.Starts().isEmpty());
+    EXPECT_FALSE(f.autostart.Exists(QStringLiteral("TesselMonitor")));
 }
 
 TEST(MainFrame, PortableModeLeavesAutostartAlone) {
@@ -210,7 +211,7 @@ TEST(MainFrame, PortableModeLeavesAutostartAlone) {
     f.Make();
     f.options->StartWithWindows = true;
     f.options->Apply();
-    EXPECT_EQ(f.autostart.entries.count(QStringLiteral("Tessel")), 0u);
+    EXPECT_FALSE(f.autostart.Exists(QStringLiteral("Tessel")));
 }
 
 TEST(MainFrame, TimersFollowTheSettings) {
@@ -239,7 +240,7 @@ TEST(MainFrame, IdleTimerExitsOnlyAfterFiveMinutesWithoutInput) {
         WindowFixture f;
         CMainFrame& w = f.Make();
         w.show();
-        f.idle.idle = c.idle;
+        f.idle.Set(c.idle);
         w.OnIdleTimer();
         Settle();
         EXPECT_EQ(!w.isVisible(), c.exits) << c.idle.value_or(0);
@@ -273,8 +274,9 @@ TEST(MainFrame, ExitAsksToSaveAChangedNewFile) {
         EXPECT_EQ(f.prompter.asked[0].text, QStringLiteral("Save changes to Untitled?"));
         EXPECT_EQ(f.prompter.asked[0].buttons, PromptButtons::YesNoCancel);
         EXPECT_EQ(w.isVisible(), !c.closes);
-        if (c.savedAs)
+        if (c.savedAs) {
             EXPECT_TRUE(QFile::exists(target));
+        }
     }
 }
 
