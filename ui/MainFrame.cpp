@@ -615,8 +615,6 @@ void CMainFrame::OnHotKey(int id) {
         case WindowRules::ShowHideAction::Restore:
             OpenFromOutside();
             break;
-        case WindowRules::ShowHideAction::Nothing:
-            break;
         }
         return;
     }

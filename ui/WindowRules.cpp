@@ -15,11 +15,8 @@ bool MinimizeOnDeactivate(bool minOnSwitch, bool minimized, bool keepVisible, bo
 }
 
 ShowHideAction OnShowHideHotKey(bool visible, bool foreground, bool minimized, bool keepVisible) {
-    if (visible && foreground) {
-        if (!minimized && !keepVisible)
-            return ShowHideAction::Minimize;
-        return ShowHideAction::Nothing;
-    }
+    if (visible && foreground && !minimized && !keepVisible)
+        return ShowHideAction::Minimize;
     return ShowHideAction::Restore;
 }
 

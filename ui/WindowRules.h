@@ -12,9 +12,9 @@ CloseAction OnCloseButton(bool minOnClose, bool minimized, bool keepVisible, boo
 // kept visible and visible.
 bool MinimizeOnDeactivate(bool minOnSwitch, bool minimized, bool keepVisible, bool visible);
 
-enum class ShowHideAction { Minimize, Restore, Nothing };
-// The show/hide hot key: a visible foreground window is minimized (unless it is minimized
-// already or kept visible); any other window is brought forward and restored.
+enum class ShowHideAction { Minimize, Restore };
+// The show/hide hot key: a visible foreground window that is neither minimized nor kept
+// visible is minimized; otherwise the window is brought forward and restored.
 ShowHideAction OnShowHideHotKey(bool visible, bool foreground, bool minimized, bool keepVisible);
 
 // The window is topmost while always-on-top or keep-window-visible is set.

@@ -120,7 +120,7 @@ TEST(ToolbarLayout, SavedLayoutIsLittleEndianWithVersion4AndSkipsUnknownIds) {
     StoreFixture f;
     ToolbarLayout::Save(f.store, {57603, -1, 32781}, true);
     const QByteArray bytes = f.store.GetBinary(QStringLiteral("StdButtons"), QStringLiteral("Cfg"));
-    EXPECT_EQ(bytes.toHex(), QByteArray("03e10000ffffffff8d800000"));
+    EXPECT_EQ(bytes.toHex(), QByteArray("03e10000ffffffff0d800000"));
     EXPECT_EQ(f.store.GetInt(QStringLiteral("StdButtons"), QStringLiteral("CfgVer"), 0), 4);
     EXPECT_TRUE(ToolbarLayout::Load(f.store).TextLabels);
     // An id no button has, and a half number at the end, are dropped.
@@ -180,8 +180,8 @@ TEST(WindowRules, DeactivationAndShowHideHotKey) {
         ShowHideAction expected;
     } cases[] = {
         {true, true, false, false, ShowHideAction::Minimize},
-        {true, true, false, true, ShowHideAction::Nothing},
-        {true, true, true, false, ShowHideAction::Nothing},
+        {true, true, false, true, ShowHideAction::Restore},
+        {true, true, true, false, ShowHideAction::Restore},
         {true, false, false, false, ShowHideAction::Restore},
         {false, false, true, false, ShowHideAction::Restore},
     };

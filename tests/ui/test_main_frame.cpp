@@ -325,8 +325,11 @@ TEST(MainFrame, TitleShowsThePathOrUntitledAndOpenedFilesEnterTheRecentList) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a bookmark file");
     file.close();
-    f.prompter.answerOkWhenEmpty = true;
+    // Whatever it asks (the upgrade of an old file, or the error) is answered Cancel.
+    f.prompter.Then(PromptAnswer::Cancel);
+    f.prompter.Then(PromptAnswer::Cancel);
     EXPECT_FALSE(CDocumentCommands::Of(w)->OpenFile(bad));
+    f.prompter.answers.clear();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Untitled - Tessel"));
     ASSERT_NE(f.doc->FirstRoot(), nullptr);
 }
