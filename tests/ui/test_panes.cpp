@@ -165,6 +165,20 @@ TEST_F(PanesTest, TreeFollowsANewDocumentAndTheEmptiedOne) {
     model.SetDocument(&doc);
     ASSERT_TRUE(model.IndexFor(beta).isValid());
 
+    // The trash shows whether it holds bookmarks; moving one there comes with hint 4.
+    const QModelIndex trash = model.IndexFor(&doc.Trash());
+    const auto iconKey = [&] {
+        return model.data(trash, Qt::DecorationRole).value<QIcon>().cacheKey();
+    };
+    const qint64 emptyKey = iconKey();
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(zeta->RemoveBookmarks(0, 1, &doc.Trash()));
+    doc.UpdateAllViews(CFolderTreeModel::HintFolderChanged);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_NE(iconKey(), emptyKey);
+    EXPECT_TRUE(doc.EmptyTrash());
+    EXPECT_EQ(iconKey(), emptyKey);
+
     doc.OnNewDocument(); // destroys the old roots, hint 3, new roots without an event
     EXPECT_EQ(ChildNames(model, {}), QStringList({"Search Results", "Deleted Bookmarks"}));
     QCoreApplication::processEvents();
@@ -274,11 +288,18 @@ TEST_F(PanesTest, ListFollowsChangesAndRemovals) {
     doc.UpdateAllViews(CFolderTreeModel::HintFolderChanged);
     EXPECT_EQ(RowNames(*model), QStringList({"c", "d"}));
 
-    // The trash lists what was moved there; emptying it empties the list.
+    // The trash lists what was moved there; emptying it empties the list, and the selection
+    // that went with the rows is announced once.
     ASSERT_TRUE(w.tree->SelectFolder(&doc.Trash()));
     EXPECT_EQ(model->rowCount(), 2);
+    w.list->selectAll();
+    QSignalSpy selection(w.list, &CRodoRuveView::BookmarkSelectionChanged);
     EXPECT_TRUE(doc.EmptyTrash());
     EXPECT_EQ(model->rowCount(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(selection.count(), 1);
+    EXPECT_TRUE(w.list->SelectedBookmarks().isEmpty());
+    EXPECT_EQ(w.list->InfoBarText(), QString());
     EXPECT_TRUE(log.Messages().isEmpty()) << log.Messages().join('\n').toStdString();
 }
 
@@ -355,6 +376,18 @@ TEST_F(PanesTest, AFolderShownAgainIsSortedByItsStoredSort) {
     EXPECT_EQ(list.header()->sortIndicatorSection(), BookmarkColumn::Name);
     EXPECT_EQ(list.header()->sortIndicatorOrder(), Qt::DescendingOrder);
     EXPECT_EQ(list.FirstSelectedBookmark(), mine->Bookmarks.first());
+
+    // A renamed bookmark goes to its place when the folder is shown again.
+    list.ShowFolder(zeta);
+    Named(mine, "a")->Name = QStringLiteral("d");
+    mine->RaiseBookmarkChanged(Named(mine, "d"));
+    list.ShowFolder(mine);
+    EXPECT_EQ(RowNames(*list.ListModel()), QStringList({"d", "c", "b"}));
+    // So does one added without an event.
+    list.ShowFolder(zeta);
+    AddBookmark(mine, "e");
+    list.ShowFolder(mine);
+    EXPECT_EQ(RowNames(*list.ListModel()), QStringList({"e", "d", "c", "b"}));
 }
 
 TEST_F(PanesTest, DestroyedFolderEmptiesTheList) {

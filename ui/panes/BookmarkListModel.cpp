@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -146,11 +147,13 @@ int CBookmarkListModel::FindRow(const CRodoRuveItem* bookmark) const {
 }
 
 void CBookmarkListModel::RemoveRow(int row) {
+    m_removing = true;
     beginRemoveRows({}, row, row);
     if (m_resultSetValid)
         m_resultSet.remove(m_rows.at(row));
     m_rows.removeAt(row);
     endRemoveRows();
+    m_removing = false;
 }
 
 void CBookmarkListModel::OnBookmarkChanged(CRodoRuveItem* bookmark) {
@@ -183,6 +186,8 @@ void CBookmarkListModel::OnFolderDestroyed() {
 }
 
 void CBookmarkListModel::OnUpdateAllViews(int hint) {
+    if (hint == CFolderTreeModel::HintRebuild || hint == CFolderTreeModel::HintEmptied)
+        m_sorted.clear();
     switch (hint) {
     case CFolderTreeModel::HintEmptied:
         SetFolder(nullptr);
@@ -265,9 +270,42 @@ bool CBookmarkListModel::IsSorted(const CRodoRuveFolder* folder) {
     return true;
 }
 
-void CBookmarkListModel::SortFolderIfNeeded(CRodoRuveFolder* folder) {
-    if (folder && !IsSorted(folder))
+std::size_t CBookmarkListModel::Fingerprint(const QList<CRodoRuveItem*>& bookmarks) {
+    // Order-sensitive (FNV-1a over the pointers): another order or other bookmarks change it.
+    std::size_t h = 14695981039346656037ULL ^ std::size_t(bookmarks.size());
+    for (const CRodoRuveItem* b : bookmarks)
+        h = (h ^ reinterpret_cast<std::uintptr_t>(b)) * 1099511628211ULL;
+    return h;
+}
+
+bool CBookmarkListModel::KnownSorted(const CRodoRuveFolder* folder) const {
+    const auto it = m_sorted.constFind(folder);
+    if (it == m_sorted.cend())
+        return false;
+    const SortMemo& memo = **it;
+    return memo.column == folder->SortColumn && memo.ascending == folder->SortAscending &&
+           memo.fingerprint == Fingerprint(folder->Bookmarks);
+}
+
+void CBookmarkListModel::RememberSorted(CRodoRuveFolder* folder) {
+    auto memo = std::make_shared<SortMemo>();
+    memo->column = folder->SortColumn;
+    memo->ascending = folder->SortAscending;
+    memo->fingerprint = Fingerprint(folder->Bookmarks);
+    // A changed bookmark may belong elsewhere now; a destroyed folder is forgotten.
+    memo->changed = folder->BookmarkChanged.connect(
+        [this](CRodoRuveFolder* f, CBookmarkEventArgs&) { m_sorted.remove(f); });
+    memo->destroyed = folder->FolderDestroyed.connect(
+        [this](CRodoRuveFolder* f, CQzEventArgs&) { m_sorted.remove(f); });
+    m_sorted.insert(folder, std::move(memo));
+}
+
+void CBookmarkListModel::SortIfNeeded(CRodoRuveFolder* folder) {
+    if (!folder || KnownSorted(folder))
+        return;
+    if (!IsSorted(folder))
         folder->SortBookmarks();
+    RememberSorted(folder);
 }
 
 void CBookmarkListModel::sort(int column, Qt::SortOrder order) {
@@ -281,6 +319,7 @@ void CBookmarkListModel::sort(int column, Qt::SortOrder order) {
     m_folder->SortColumn = column;
     m_folder->SortAscending = ascending;
     m_folder->SortBookmarks();
+    RememberSorted(m_folder);
     if (m_folder->Bookmarks.size() == m_rows.size())
         Reorder(m_folder->Bookmarks);
     else

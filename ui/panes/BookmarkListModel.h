@@ -42,10 +42,14 @@ public:
     // layout change that keeps the selection, anything else resets the list.
     void Refresh();
 
-    // Sorts the folder by its own SortColumn and SortAscending when its bookmarks are not in
-    // that order already (a folder shown again costs one pass, not a sort).
-    static void SortFolderIfNeeded(CRodoRuveFolder* folder);
+    // Sorts the folder by its own SortColumn and SortAscending unless its bookmarks are in that
+    // order already. A folder this model sorted or found sorted, unchanged since (same
+    // bookmarks in the same order, no BookmarkChanged, no rebuild of the document), is taken as
+    // sorted without comparing its bookmarks again.
+    void SortIfNeeded(CRodoRuveFolder* folder);
     static bool IsSorted(const CRodoRuveFolder* folder);
+    // True between the start and the end of a row removal.
+    bool IsRemoving() const { return m_removing; }
     // Column titles and the text of a cell.
     static QString ColumnTitle(int column);
     QString CellText(const CRodoRuveItem* bookmark, int column) const;
@@ -74,6 +78,10 @@ private:
     int FindRow(const CRodoRuveItem* bookmark) const;
     // Replaces the rows by a new order of the same length, moving persistent indexes along.
     void Reorder(const QList<CRodoRuveItem*>& rows);
+    // The folders known to be in their stored order.
+    void RememberSorted(CRodoRuveFolder* folder);
+    bool KnownSorted(const CRodoRuveFolder* folder) const;
+    static std::size_t Fingerprint(const QList<CRodoRuveItem*>& bookmarks);
 
     CRodoRuveFolder* m_folder = nullptr;
     QList<CRodoRuveItem*> m_rows;
@@ -91,6 +99,15 @@ private:
         boost::signals2::scoped_connection destroyed;
     };
     QHash<CRodoRuveFolder*, std::shared_ptr<SourceLinks>> m_sources;
+    struct SortMemo {
+        int column = 0;
+        bool ascending = true;
+        std::size_t fingerprint = 0;
+        boost::signals2::scoped_connection changed;
+        boost::signals2::scoped_connection destroyed;
+    };
+    QHash<const CRodoRuveFolder*, std::shared_ptr<SortMemo>> m_sorted;
+    bool m_removing = false;
     // The shown results, made when a real folder first reports a removal.
     QSet<const CRodoRuveItem*> m_resultSet;
     bool m_resultSetValid = false;

@@ -10,6 +10,7 @@
 
 #include <QHeaderView>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -97,7 +98,7 @@ CRodoRuveFolder* CRodoRuveView::Folder() const {
 void CRodoRuveView::ShowFolder(CRodoRuveFolder* folder) {
     if (folder) {
         // The folder's stored sort, once: a folder already in that order is not sorted again.
-        CBookmarkListModel::SortFolderIfNeeded(folder);
+        m_model->SortIfNeeded(folder);
         ApplyDefaultColumns(dynamic_cast<CSearchResultsFolder*>(folder) != nullptr);
         const QSignalBlocker block(header());
         header()->setSortIndicator(folder->SortColumn, folder->SortAscending ? Qt::AscendingOrder
@@ -181,9 +182,33 @@ void CRodoRuveView::RefreshInfoBar() {
 
 void CRodoRuveView::selectionChanged(const QItemSelection& selected,
                                      const QItemSelection& deselected) {
+    if (m_model->IsRemoving()) {
+        // A removal took selected rows away. The store removes many bookmarks one at a time:
+        // no per-row layout of the list and one announcement when the removals are over.
+        viewport()->update();
+        if (!m_selectionNoticePending) {
+            m_selectionNoticePending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_selectionNoticePending = false;
+                RefreshInfoBar();
+                Q_EMIT BookmarkSelectionChanged();
+            });
+        }
+        return;
+    }
     QTreeView::selectionChanged(selected, deselected);
     RefreshInfoBar();
     Q_EMIT BookmarkSelectionChanged();
+}
+
+void CRodoRuveView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // While a row leaves, the current row steps to a neighbour; following it (scrolling, which
+    // lays out every row) once per removed bookmark would make removals quadratic.
+    if (m_model->IsRemoving()) {
+        viewport()->update();
+        return;
+    }
+    QTreeView::currentChanged(current, previous);
 }
 
 void CRodoRuveView::OnDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) {

@@ -52,6 +52,7 @@ Q_SIGNALS:
 protected:
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     void ApplyDefaultColumns(bool searchResults);
@@ -65,6 +66,7 @@ private:
     QString m_infoTemplate;
     QString m_infoText;
     int m_zoom = 100;
+    bool m_selectionNoticePending = false;
     int m_columnsFor = -1; // the default columns applied: 0 ordinary folders, 1 search results
 };
 
