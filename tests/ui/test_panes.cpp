@@ -237,6 +237,38 @@ TEST_F(PanesTest, TreeSelectsTheStoredCurrentFolderOfAReadFile) {
     EXPECT_EQ(w.list->Folder(), other.CurrentFolder());
 }
 
+TEST_F(PanesTest, RebuildKeepsTheSelectedFolderAndShowsNewFolders) {
+    PanesWindow w(doc);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.tree->SelectFolder(beta));
+    QSignalSpy selected(w.tree, &CLeftView::FolderSelected);
+    CRodoRuveFolder* added = AddFolder(alpha, "added", 0);
+    doc.UpdateAllViews(CFolderTreeModel::HintRebuild);
+    EXPECT_TRUE(w.tree->FolderModel()->IndexFor(added).isValid());
+    EXPECT_EQ(w.tree->SelectedFolder(), beta);
+    EXPECT_EQ(selected.count(), 0); // the same folder stays shown
+    EXPECT_EQ(w.list->Folder(), beta);
+}
+
+TEST(PanesWithoutDocument, ADocumentThatGoesAwayLeavesEmptyPanes) {
+    ModelTestLog log;
+    auto doc = std::make_unique<CRodoRuveDoc>();
+    doc->OnNewDocument();
+    PanesWindow w(*doc);
+    QAbstractItemModelTester tester(w.tree->FolderModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    QCoreApplication::processEvents();
+    ASSERT_NE(w.list->Folder(), nullptr);
+    doc.reset();
+    EXPECT_EQ(w.tree->FolderModel()->rowCount(), 0);
+    EXPECT_EQ(w.tree->Document(), nullptr);
+    EXPECT_EQ(w.list->ListModel()->rowCount(), 0);
+    EXPECT_EQ(w.list->Folder(), nullptr);
+    QCoreApplication::processEvents();
+    w.splitter.grab();
+    EXPECT_TRUE(log.Messages().isEmpty()) << log.Messages().join('\n').toStdString();
+}
+
 TEST_F(PanesTest, ExpandedStateFollowsTheFolders) {
     AddFolder(zeta, "inner", 0);
     auto* closed = AddFolder(beta, "hidden", 0);

@@ -84,7 +84,6 @@ CRodoRuveView::CRodoRuveView(QWidget* parent)
 CRodoRuveView::~CRodoRuveView() = default;
 
 void CRodoRuveView::SetDocument(CRodoRuveDoc* doc) {
-    m_doc = doc;
     m_model->SetDocument(doc);
     if (doc && doc->Services().Options)
         SetInfoBarTemplate(doc->Services().Options->InfoBarTxt);

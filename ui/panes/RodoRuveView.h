@@ -5,6 +5,7 @@
 
 class CBookmarkListDelegate;
 class CBookmarkListModel;
+class CLeftView;
 class CRodoRuveDoc;
 class CRodoRuveFolder;
 class CRodoRuveItem;
@@ -20,8 +21,8 @@ public:
     explicit CRodoRuveView(QWidget* parent = nullptr);
     ~CRodoRuveView() override;
 
+    // Follows the document's hints and takes its InfoBarTxt setting; shows no folder.
     void SetDocument(CRodoRuveDoc* doc);
-    CRodoRuveDoc* Document() const { return m_doc; }
     CBookmarkListModel* ListModel() const { return m_model; }
 
     // Shows a folder (none: an empty list).
@@ -62,7 +63,6 @@ private:
 
     CBookmarkListModel* m_model;
     CBookmarkListDelegate* m_delegate;
-    CRodoRuveDoc* m_doc = nullptr;
     QString m_infoTemplate;
     QString m_infoText;
     int m_zoom = 100;
@@ -71,5 +71,4 @@ private:
 };
 
 // Shows the folder selected in the tree in the list.
-class CLeftView;
 void LinkPanes(CLeftView& tree, CRodoRuveView& list);
