@@ -115,8 +115,9 @@ public:
         splitter.addWidget(tree);
         splitter.addWidget(list);
         LinkPanes(*tree, *list);
-        list->SetDocument(&doc);
+        // Either order: the list keeps a folder of its document that the tree announced.
         tree->SetDocument(&doc);
+        list->SetDocument(&doc);
         splitter.resize(800, 400);
         splitter.show();
     }

@@ -87,7 +87,14 @@ void CRodoRuveView::SetDocument(CRodoRuveDoc* doc) {
     m_model->SetDocument(doc);
     if (doc && doc->Services().Options)
         SetInfoBarTemplate(doc->Services().Options->InfoBarTxt);
-    ShowFolder(nullptr);
+    // A folder of this document stays shown (the tree may have announced it already).
+    const CRodoRuveFolder* shown = Folder();
+    const CRodoRuveFolder* top = shown ? shown->TopFolder() : nullptr;
+    const bool ofDocument =
+        doc && top &&
+        (doc->Roots().contains(top) || top == &doc->Trash() || top == &doc->SearchResults());
+    if (!ofDocument)
+        ShowFolder(nullptr);
 }
 
 CRodoRuveFolder* CRodoRuveView::Folder() const {

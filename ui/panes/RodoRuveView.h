@@ -21,7 +21,8 @@ public:
     explicit CRodoRuveView(QWidget* parent = nullptr);
     ~CRodoRuveView() override;
 
-    // Follows the document's hints and takes its InfoBarTxt setting; shows no folder.
+    // Follows the document's hints and takes its InfoBarTxt setting; a shown folder of
+    // another document is no longer shown.
     void SetDocument(CRodoRuveDoc* doc);
     CBookmarkListModel* ListModel() const { return m_model; }
 
