@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+class CRodoRuveItem;
+
+// The info bar text of a bookmark: the InfoBarTxt template expanded for it with the bookmark
+// text template of the store; empty for no bookmark.
+QString InfoBarText(const CRodoRuveItem* bookmark, const QString& pattern);
