@@ -143,6 +143,7 @@ void CMainFrame::CreatePanes() {
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({m_placement.Split[0], m_placement.Split[1]});
     setCentralWidget(m_splitter);
+    LinkPanes(*m_leftView, *m_listView);
     m_leftView->SetDocument(&m_doc);
     m_listView->SetDocument(&m_doc);
     connect(m_leftView, &CLeftView::FolderSelected, this, [this] {
@@ -377,11 +378,8 @@ void CMainFrame::ApplyBars(int visBars) {
 }
 
 void CMainFrame::UpdateInfoBar() {
-    const QList<CRodoRuveItem*> selected = m_listView->SelectedBookmarks();
-    const CRodoRuveItem* bookmark = selected.isEmpty() ? nullptr : selected.front();
-    const QString templ = m_services.Options ? m_services.Options->InfoBarTxt : QString();
-    m_infoLabel->setText(bookmark ? bookmark->Expand(templ) : QString());
-    m_bookmarkBarView->ShowBookmark(bookmark);
+    m_infoLabel->setText(m_listView->InfoBarText());
+    m_bookmarkBarView->ShowBookmark(m_listView->FirstSelectedBookmark());
 }
 
 void CMainFrame::UpdateStatus() {
@@ -720,7 +718,9 @@ void CMainFrame::ApplyOptions(const COptionsSheet& options) {
         showMinimized();
     m_listView->ApplyZoom(options.BookmarkPaneZoom);
     m_listView->SetGridLines(options.GridLines);
+    m_listView->SetInfoBarTemplate(options.InfoBarTxt);
     m_leftView->ApplyZoom(options.FolderPaneZoom);
+    m_leftView->SetAutoSortByName(options.FolderAutoSortByName);
     if (options.WatchDoc)
         m_doc.StartWatching();
     else
