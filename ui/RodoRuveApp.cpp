@@ -121,6 +121,15 @@ int CRodoRuveApp::ExitInstance(int code) {
         m_instanceServer->Close();
     if (m_options)
         m_options->SetApplyHook(nullptr);
+    // Everything that holds windows or sockets of the window system goes while the
+    // application object still exists.
+    m_terminationSignals.reset();
+    m_instanceServer.reset();
+    m_mainFrame.reset();
+    m_doc.reset();
+    m_recentFiles.reset();
+    m_options.reset();
+    m_services = CAppServices();
     return code;
 }
 
