@@ -3,6 +3,7 @@
 // the folder tree, showing folders of 100,000 and of 100 bookmarks in the list (model alone and
 // view with its first paint), sorting, and removing all rows of a shown folder. Each figure is
 // the best of five rounds unless it changes the document.
+#include "BenchDocument.h"
 #include "store/RodoRuveDoc.h"
 #include "ui/panes/BookmarkListModel.h"
 #include "ui/panes/FolderTreeModel.h"
@@ -21,21 +22,7 @@
 
 namespace {
 
-QString Words(std::mt19937& rng, int minLength, int maxLength) {
-    static const char* words[] = {"news",   "home",  "linux",  "guide", "recipes", "travel",
-                                  "python", "music", "photo",  "daily", "review",  "forum",
-                                  "blog",   "shop",  "search", "docs",  "kernel",  "garden"};
-    std::uniform_int_distribution<int> length(minLength, maxLength);
-    std::uniform_int_distribution<int> pick(0, int(std::size(words)) - 1);
-    const int target = length(rng);
-    QString out;
-    while (out.size() < target) {
-        if (!out.isEmpty())
-            out += u' ';
-        out += QString::fromLatin1(words[pick(rng)]);
-    }
-    return out.left(target);
-}
+using bench::Words;
 
 void AddBookmarks(CRodoRuveFolder* folder, int count, std::mt19937& rng, int& serial) {
     std::uniform_int_distribution<int> visits(0, 200);

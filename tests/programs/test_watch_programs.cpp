@@ -1,4 +1,5 @@
 #include "ProgramTest.h"
+#include "Waiting.h"
 #include "XvfbServer.h"
 
 #include "platform/MonitorChannel.h"
@@ -21,17 +22,6 @@
 using namespace programs;
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
 
 // Longer than two scans of the monitor (every 1500 ms).
 constexpr int kTwoScansMs = 3500;

@@ -2,6 +2,7 @@
 // with Exit over the instance socket; the bookmark file and the settings are then written.
 
 #include "ProgramTest.h"
+#include "Waiting.h"
 #include "XvfbServer.h"
 
 #include "app/IniSettingsStore.h"
@@ -25,16 +26,7 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
+using programs::WaitFor;
 
 TEST(WindowProgram, OpensTheFileShowsItsWindowAndSavesOnExit) {
     static int argc = 1;

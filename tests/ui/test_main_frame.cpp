@@ -179,7 +179,8 @@ TEST(MainFrame, ApplyRegistersHotKeysInOrderAndKeepsAutostartEntries) {
     // Value 0 (the clipboard hot key) is not registered.
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_FALSE(f.hotKeys.IsRegistered(Hotkey::MainWindow));
-    EXPECT_EQ(f.autostart.Program(QStringLiteral("Tessel")), QStringLiteral("/opt/tessel/tesselbox"));
+    EXPECT_EQ(f.autostart.Program(QStringLiteral("Tessel")),
+              QStringLiteral("/opt/tessel/tesselbox"));
     EXPECT_EQ(f.autostart.Program(QStringLiteral("TesselMonitor")),
               QStringLiteral("/opt/tessel/tesselwatch"));
     EXPECT_EQ(f.monitor.Starts(), QStringList{QStringLiteral("/opt/tessel/tesselwatch")});
