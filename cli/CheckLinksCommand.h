@@ -26,8 +26,7 @@ struct CLinkCheckCommandEnv {
 // check saves the results obtained so far and applies nothing. `args` are the words after
 // "check-links". Returns 0 on success, 1 when the file could not be read or written, 2 for
 // wrong arguments, 130 when interrupted.
-int RunLinkCheckCommand(const QStringList& args, const CCliIo& io,
-                        const CLinkCheckCommandEnv& env);
+int RunLinkCheckCommand(const QStringList& args, const CCliIo& io, const CLinkCheckCommandEnv& env);
 
 // The command as tesselcli runs it: progress on standard error when that is a terminal, and
 // Ctrl+C stops the check (the results obtained so far are saved, nothing is applied).

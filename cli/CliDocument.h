@@ -17,7 +17,7 @@ class QTextStream;
 // A bookmark file a tesselcli command has opened: the parts of its document the commands work
 // on. Owner keeps them alive until the command has returned.
 struct CCliDocument {
-    QList<CRodoRuveFolder*> Roots; // the first is the root folder paths start from
+    QList<CRodoRuveFolder*> Roots;    // the first is the root folder paths start from
     CRodoRuveFolder* Trash = nullptr; // "Deleted Bookmarks"
     CBookmarkUrls* Urls = nullptr;    // the URL index; null: a command indexes itself
     CTagMgr* Tags = nullptr;

@@ -43,8 +43,8 @@ bool CExchangeArgs::Parse(const QStringList& args, const QStringList& valueOptio
 namespace {
 
 // Loads the file and finds the folder; prints the reason and returns false otherwise.
-bool Prepare(const CCliIo& io, const QString& file, const QString& folderPath,
-             CCliDocument& doc, CRodoRuveFolder*& folder) {
+bool Prepare(const CCliIo& io, const QString& file, const QString& folderPath, CCliDocument& doc,
+             CRodoRuveFolder*& folder) {
     if (!io.Open(file, CliOpen::Existing, doc))
         return false;
     folder = ResolveFolderPath(doc.Root(), folderPath);

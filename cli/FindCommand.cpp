@@ -1,9 +1,9 @@
 #include "cli/FindCommand.h"
 
 #include "cli/FolderPath.h"
-#include "store/SavedSearch.h"
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
+#include "store/SavedSearch.h"
 #include "store/SearchResultsFolder.h"
 
 #include <QJsonDocument>
@@ -80,8 +80,8 @@ QString TakeCommandWord(QStringList& args, const QString& word) {
 }
 
 // Runs Find All of the finder over the document and prints what it found.
-int RunFinder(const CBookmarkFinder& criteria, const CCliDocument& doc, bool json,
-              QTextStream& out, QTextStream& err) {
+int RunFinder(const CBookmarkFinder& criteria, const CCliDocument& doc, bool json, QTextStream& out,
+              QTextStream& err) {
     CSearchResultsFolder results;
     CFindHost host;
     host.Root = doc.Root();

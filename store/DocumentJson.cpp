@@ -197,11 +197,11 @@ QJsonObject ObjectOf(const QJsonValue& v, const char* what) {
 }
 
 CRodoRuveItem* BuildBookmark(const QJsonObject& o) {
-    CheckKeys(o,
-              {"Name", "Url", "Description", "Comment", "Visits", "Rating", "DateAdded",
-               "LastVisit", "Highlight", "CustomOrder", "UserName", "PasswordData",
-               "CustomTextData", "Security", "Flags", "TabCount", "Tags", "Browser", "CheckScore",
-               "CheckDate", "Notes", "Keyword"},
+    CheckKeys(o, {"Name",     "Url",          "Description",    "Comment",    "Visits",
+                  "Rating",   "DateAdded",    "LastVisit",      "Highlight",  "CustomOrder",
+                  "UserName", "PasswordData", "CustomTextData", "Security",   "Flags",
+                  "TabCount", "Tags",         "Browser",        "CheckScore", "CheckDate",
+                  "Notes",    "Keyword"},
               "a bookmark");
     auto b = std::make_unique<CRodoRuveItem>();
     b->Name = TextOf(o, "Name", b->Name);
@@ -354,8 +354,8 @@ void Build(const QJsonObject& o, CRodoRuveDoc& doc) {
             const QJsonObject s = ObjectOf(v, "a saved search");
             CheckKeys(s,
                       {"id", "name", "FindFlags", "Text", "Folder", "StartOver", "RatingMin",
-                       "RatingMax", "VisitsMin", "VisitsMax", "AddedFrom", "AddedTo",
-                       "VisitedFrom", "VisitedTo"},
+                       "RatingMax", "VisitsMin", "VisitsMax", "AddedFrom", "AddedTo", "VisitedFrom",
+                       "VisitedTo"},
                       "a saved search");
             auto item = std::make_unique<CSavedSearchItem>();
             item->Id = IntOf(s, "id", 0);

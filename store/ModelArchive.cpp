@@ -1,9 +1,9 @@
 #include "store/ModelArchive.h"
 
-#include "store/SavedSearch.h"
 #include "store/HighlightItem.h"
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
+#include "store/SavedSearch.h"
 #include "store/TagItem.h"
 
 namespace ModelArchive {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "backup/BackupRestore.h"
-#include "store/SavedSearch.h"
 #include "security/Digest.h"
 #include "store/BookmarkUrls.h"
 #include "store/HighlightMgr.h"
 #include "store/RodoRuveFolder.h"
+#include "store/SavedSearch.h"
 #include "store/SearchResultsFolder.h"
 #include "store/TagMgr.h"
 

@@ -1,9 +1,9 @@
 #include "cli/FavoritesCommand.h"
 #include "cli/TpfCommand.h"
 #include "exchange/InternetShortcut.h"
+#include "exchange/test_favorites_support.h"
 #include "store/HighlightMgr.h"
 #include "store/TagMgr.h"
-#include "exchange/test_favorites_support.h"
 
 #include <QTemporaryDir>
 #include <QTextStream>

@@ -154,7 +154,11 @@ TEST(ImportExportCommand, FailuresSaveNothing) {
          false,
          false,
          "no such folder"},
-        {"bookmark file not loaded", {"b.tsb", "--html", good}, true, false, "cannot read b.tsb: damaged"},
+        {"bookmark file not loaded",
+         {"b.tsb", "--html", good},
+         true,
+         false,
+         "cannot read b.tsb: damaged"},
         {"save fails", {"b.tsb", "--html", good}, false, true, "disk full"},
     };
     for (const Case& c : cases) {

@@ -242,9 +242,9 @@ TEST_F(CliDocumentTest, UnknownKeysAreRefusedAndNothingIsWritten) {
             const Outcome o = Run({"create", target, "--from", Path("bad.json")});
             EXPECT_EQ(o.code, 1);
             EXPECT_EQ(o.out, QByteArray());
-            EXPECT_EQ(o.err, QStringLiteral("tesselcli: %1: unknown key \"%2\" in %3\n")
-                                 .arg(Path("bad.json"), QLatin1String(c.key),
-                                      QLatin1String(c.where)));
+            EXPECT_EQ(o.err,
+                      QStringLiteral("tesselcli: %1: unknown key \"%2\" in %3\n")
+                          .arg(Path("bad.json"), QLatin1String(c.key), QLatin1String(c.where)));
         }
         EXPECT_FALSE(QFileInfo::exists(Path("new.tsb")));
         EXPECT_EQ(ReadAll(existing), before);

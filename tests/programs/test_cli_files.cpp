@@ -124,10 +124,11 @@ TEST(CliFiles, ImportFindExportAndCheckWorkOnTheBookmarkFile) {
     server.AddRoute("/ok", 200, {}, "fine");
     server.AddRoute("/gone", 404, {}, "");
     const QString small = dir.path() + "/small.tsb";
-    ASSERT_TRUE(WriteFile(json, QStringLiteral(R"({"roots":[{"name":"B","bookmarks":[)"
-                                               R"({"Name":"ok","Url":"%1"},{"Name":"gone","Url":"%2"}]}]})")
-                                    .arg(server.Url("/ok"), server.Url("/gone"))
-                                    .toUtf8()));
+    ASSERT_TRUE(
+        WriteFile(json, QStringLiteral(R"({"roots":[{"name":"B","bookmarks":[)"
+                                       R"({"Name":"ok","Url":"%1"},{"Name":"gone","Url":"%2"}]}]})")
+                            .arg(server.Url("/ok"), server.Url("/gone"))
+                            .toUtf8()));
     ASSERT_EQ(Cli(dir, {"create", small, "--from", json}).code, 0);
     const Result checked = Cli(dir, {"check-links", small, "--json"});
     ASSERT_EQ(checked.code, 0) << checked.err.constData();
@@ -170,9 +171,13 @@ TEST(CliFiles, ImportIntoAMissingFileStartsANewBookmarkFile) {
         int bookmarks;
     };
     const Case cases[] = {
-        {"netscape into the root", {"--html", Fixture("netscape-export.html")}, "",
+        {"netscape into the root",
+         {"--html", Fixture("netscape-export.html")},
+         "",
          kNetscapeBookmarks},
-        {"opera into My Bookmarks", {"--opera", Fixture("opera-hotlist.adr")}, "My Bookmarks",
+        {"opera into My Bookmarks",
+         {"--opera", Fixture("opera-hotlist.adr")},
+         "My Bookmarks",
          kOperaBookmarks},
         {"netscape into Bookmarks/My Bookmarks",
          {"--html", Fixture("netscape-export.html")},
@@ -218,7 +223,8 @@ TEST(CliFiles, EveryFailureSaysWhyOnStandardError) {
     const QString none = dir.path() + "/none";
     const QString badJson = dir.path() + "/bad.json";
     ASSERT_TRUE(WriteFile(badJson, R"({"roots":[{"name":"B","childs":[]}]})"));
-    const QString unused = QStringLiteral("http://127.0.0.1:%1/").arg(CHttpTestServer::UnusedPort());
+    const QString unused =
+        QStringLiteral("http://127.0.0.1:%1/").arg(CHttpTestServer::UnusedPort());
     struct Case {
         QStringList args;
         int code;
@@ -240,18 +246,14 @@ TEST(CliFiles, EveryFailureSaysWhyOnStandardError) {
         {{"import", file, "--html", Fixture("netscape-export.html"), "--into", "Nope"},
          1,
          "no such folder: Nope"},
-        {{"import", none + "/x.tsb", "--html", Fixture("netscape-export.html")},
-         1,
-         "cannot save"},
+        {{"import", none + "/x.tsb", "--html", Fixture("netscape-export.html")}, 1, "cannot save"},
         {{"import", file, "--favorites", none}, 1, "Cannot list the favorites folder"},
         {{"import", file, "--tpf", none}, 1, "Cannot open"},
         {{"import", missing, "--tpf", none}, 2, "cannot read"},
         {{"import", file}, 2, "usage"},
         {{"export", missing, "--html", dir.path() + "/o.html"}, 1, "cannot read"},
         {{"export", file, "--html", none + "/o.html"}, 1, "cannot write"},
-        {{"export", file, "--page", dir.path() + "/o.html", "--from", "Nope"},
-         1,
-         "no such folder"},
+        {{"export", file, "--page", dir.path() + "/o.html", "--from", "Nope"}, 1, "no such folder"},
         {{"export", file, "--favorites", dir.path(), "--from", "Nope"}, 2, "no folder Nope"},
         {{"export", file, "--tpf", none + "/o.tpf"}, 1, "Cannot write"},
         {{"sync", file, none, "--ops", "1"}, 2, "does not exist"},
@@ -297,9 +299,11 @@ TEST(CliFiles, FolderPathsFollowOneRuleInEveryCommand) {
     };
     const Command commands[] = {
         {"find --folder", {"find", file, "reference", "--fields", "foldername", "--folder"}, "C++"},
-        {"export --html --from", {"export", file, "--html", out + ".html", "--from"},
+        {"export --html --from",
+         {"export", file, "--html", out + ".html", "--from"},
          "exported 4 bookmarks in 1 folders"},
-        {"export --tpf --from", {"export", file, "--tpf", out + ".tpf", "--from"},
+        {"export --tpf --from",
+         {"export", file, "--tpf", out + ".tpf", "--from"},
          "wrote 4 bookmarks in 1 folders"},
         {"export --favorites --from",
          {"export", file, "--favorites", dir.path() + "/fav", "--from"},
@@ -309,7 +313,8 @@ TEST(CliFiles, FolderPathsFollowOneRuleInEveryCommand) {
         {"import --html --into",
          {"import", file, "--html", Fixture("netscape-export.html"), "--into"},
          "updated 0"},
-        {"import --opera --into", {"import", file, "--opera", Fixture("opera-hotlist.adr"), "--into"},
+        {"import --opera --into",
+         {"import", file, "--opera", Fixture("opera-hotlist.adr"), "--into"},
          "added"},
     };
     ASSERT_TRUE(QDir().mkpath(dir.path() + "/fav"));

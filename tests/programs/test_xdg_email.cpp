@@ -14,4 +14,3 @@ TEST(XdgEmailTest, ArgumentVectorAndMissingProgram) {
     EXPECT_FALSE(missing.Send(m, error));
     EXPECT_EQ(error, QStringLiteral("Unable to load mail system support."));
 }
-

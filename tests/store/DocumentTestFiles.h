@@ -1,8 +1,8 @@
 #pragma once
 
-#include "store/SavedSearch.h"
 #include "store/ModelArchive.h"
 #include "store/RodoRuveDoc.h"
+#include "store/SavedSearch.h"
 #include "store/TagItem.h"
 #include "store/archive/BookmarkFile.h"
 
