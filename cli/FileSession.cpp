@@ -11,11 +11,16 @@ CCliFileSession::CCliFileSession() : m_doc(std::make_unique<CRodoRuveDoc>()) {}
 
 CCliFileSession::~CCliFileSession() = default;
 
+void CCliFileSession::UsePassword(const QString& password) {
+    m_password = password;
+    m_hasPassword = true;
+}
+
 bool CCliFileSession::Load(const QString& path, CliOpen mode, QString& error) {
     m_path = path;
     m_created = false;
     const QString passwordFile = qEnvironmentVariable("TESSEL_PASSWORD_FILE");
-    if (!passwordFile.isEmpty()) {
+    if (!m_hasPassword && !passwordFile.isEmpty()) {
         if (!ReadPasswordFile(passwordFile, m_password, error))
             return false;
         m_hasPassword = true;

@@ -18,6 +18,8 @@ public:
     CCliFileSession();
     ~CCliFileSession();
 
+    // The master password to open with instead of the one of $TESSEL_PASSWORD_FILE.
+    void UsePassword(const QString& password);
     bool Load(const QString& path, CliOpen mode, QString& error);
     // Writes to the path it was loaded from, at the store's compression level.
     bool Save(QString& error);

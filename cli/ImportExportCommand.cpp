@@ -93,6 +93,13 @@ QString Fingerprint(const CRodoRuveItem* b) {
         .join(QChar(0));
 }
 
+// What an import changed below the target folder.
+struct Report {
+    int added = 0;
+    int updated = 0;
+    int foldersAdded = 0;
+};
+
 struct Snapshot {
     QHash<const CRodoRuveItem*, QString> bookmarks;
     int folders = 0;
@@ -210,21 +217,12 @@ int RunImport(const QStringList& args, const CCliIo& io, const Options& options)
     Snapshot after;
     Take(target, after);
     report.foldersAdded = after.folders - before.folders;
-    Print(io.Out, QStringLiteral("added %1, updated %2, folders added %3, failed %4")
+    // These kinds fail as a whole; "failed 0" stays in the line that scripts read.
+    Print(io.Out, QStringLiteral("added %1, updated %2, folders added %3, failed 0")
                       .arg(report.added)
                       .arg(report.updated)
-                      .arg(report.foldersAdded)
-                      .arg(report.failed.size()));
-    for (const QString& failed : report.failed)
-        Print(io.Out, "failed: " + failed);
-
-    if (!io.WriteBack(parsed.file))
-        return 1;
-    if (!report.failed.isEmpty()) {
-        io.Fail(QStringLiteral("%1 entries could not be imported").arg(report.failed.size()));
-        return 1;
-    }
-    return 0;
+                      .arg(report.foldersAdded));
+    return io.WriteBack(parsed.file) ? 0 : 1;
 }
 
 int RunExport(const QStringList& args, const CCliIo& io) {

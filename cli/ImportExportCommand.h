@@ -23,14 +23,6 @@ struct Options {
     CWebFetchOptions fetchOptions;
 };
 
-// What an import changed below the target folder.
-struct Report {
-    int added = 0;
-    int updated = 0;
-    int foldersAdded = 0;
-    QStringList failed;
-};
-
 int RunImport(const QStringList& args, const CCliIo& io, const Options& options);
 int RunExport(const QStringList& args, const CCliIo& io);
 

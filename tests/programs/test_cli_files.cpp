@@ -27,12 +27,15 @@ struct Result {
     QByteArray err;
 };
 
-// Runs tesselcli with a settings store of its own.
-Result Cli(const QTemporaryDir& dir, const QStringList& args) {
+// Runs tesselcli with a settings store of its own (and the master password in passwordFile).
+Result Cli(const QTemporaryDir& dir, const QStringList& args,
+           const QString& passwordFile = QString()) {
     QProcess p;
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", dir.path() + "/config");
     env.remove("TESSEL_PASSWORD_FILE");
+    if (!passwordFile.isEmpty())
+        env.insert("TESSEL_PASSWORD_FILE", passwordFile);
     p.setProcessEnvironment(env);
     p.start(Program("tesselcli"), args);
     Result r;
@@ -211,6 +214,20 @@ TEST(CliFiles, ImportIntoAMissingFileStartsANewBookmarkFile) {
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains("cannot be read")) << r.err.constData();
     EXPECT_FALSE(QFileInfo::exists(file));
+
+    // With a master password given, the new file is protected with it.
+    const QString password = dir.path() + "/pw";
+    ASSERT_TRUE(WriteFile(password, "open sesame\n"));
+    const QString secret = dir.path() + "/secret.tsb";
+    const Result imported =
+        Cli(dir, {"import", secret, "--opera", Fixture("opera-hotlist.adr")}, password);
+    ASSERT_EQ(imported.code, 0) << imported.err.constData();
+    const Result locked = Cli(dir, {"dump", secret});
+    EXPECT_EQ(locked.code, 1);
+    EXPECT_TRUE(locked.err.contains("master password")) << locked.err.constData();
+    const Result opened = Cli(dir, {"dump", secret}, password);
+    ASSERT_EQ(opened.code, 0) << opened.err.constData();
+    EXPECT_TRUE(QJsonDocument::fromJson(opened.out).object()["protected"].toBool());
 }
 
 // Every command that fails says why on standard error and leaves the bookmark file alone.
