@@ -4,7 +4,6 @@
 #include "app/PortablePathResolver.h"
 #include "backup/BackupFiles.h"
 #include "common/FileChooser.h"
-#include "common/MailSender.h"
 #include "common/PasswordProvider.h"
 #include "common/Prompter.h"
 #include "common/StringTable.h"

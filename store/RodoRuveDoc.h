@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backup/BackupRestore.h"
+#include "common/MailSender.h"
 #include "security/Digest.h"
 #include "store/BookmarkUrls.h"
 #include "store/HighlightMgr.h"
@@ -23,7 +24,6 @@ class CBlowfish;
 class COptionsSheet;
 class CPortablePathResolver;
 class IFileChooser;
-class IMailSender;
 class IPasswordProvider;
 class IPrompter;
 class QFileSystemWatcher;
