@@ -3,6 +3,7 @@
 #include "app/OptionsSheet.h"
 #include "app/PortablePathResolver.h"
 #include "app/SettingsStoreChooser.h"
+#include "cli/FileSession.h"
 #include "store/DocumentFile.h"
 #include "store/DocumentJson.h"
 #include "store/RodoRuveDoc.h"
@@ -69,12 +70,15 @@ int RunDocumentCommand(const QStringList& args) {
     if (command == QLatin1String("dump")) {
         if (!from.isEmpty() || level >= 0)
             return Usage(err);
-        CRodoRuveDoc doc;
-        if (!LoadBookmarkFile(file, passwordOrNull, doc, error)) {
-            err << "tesselcli: " << file << ": " << error << '\n';
+        // Opened as every file command opens its file.
+        CCliFileSession session;
+        if (passwordOrNull)
+            session.UsePassword(password);
+        if (!session.Load(file, CliOpen::Existing, error)) {
+            err << "tesselcli: cannot read " << file << ": " << error << '\n';
             return 1;
         }
-        out << QString::fromUtf8(DocumentJson::Dump(doc));
+        out << QString::fromUtf8(DocumentJson::Dump(session.Doc()));
         out.flush();
         return 0;
     }

@@ -5,18 +5,34 @@
 #include "store/RodoRuveDoc.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 CCliFileSession::CCliFileSession() : m_doc(std::make_unique<CRodoRuveDoc>()) {}
 
 CCliFileSession::~CCliFileSession() = default;
 
-bool CCliFileSession::Load(const QString& path, QString& error) {
+void CCliFileSession::UsePassword(const QString& password) {
+    m_password = password;
+    m_hasPassword = true;
+}
+
+bool CCliFileSession::Load(const QString& path, CliOpen mode, QString& error) {
     m_path = path;
+    m_created = false;
     const QString passwordFile = qEnvironmentVariable("TESSEL_PASSWORD_FILE");
-    if (!passwordFile.isEmpty()) {
+    if (!m_hasPassword && !passwordFile.isEmpty()) {
         if (!ReadPasswordFile(passwordFile, m_password, error))
             return false;
         m_hasPassword = true;
+    }
+    if (mode == CliOpen::CreateMissing && !QFileInfo::exists(path)) {
+        m_doc->OnNewDocument();
+        m_created = true;
+        return true;
+    }
+    if (!QFileInfo::exists(path)) {
+        error = QStringLiteral("no such file");
+        return false;
     }
     return LoadBookmarkFile(path, m_hasPassword ? &m_password : nullptr, *m_doc, error);
 }
@@ -27,6 +43,23 @@ bool CCliFileSession::Save(QString& error) {
     const int level = choice.store ? choice.store->GetInt(QStringLiteral("Settings"),
                                                           QStringLiteral("CompressLvl"), 1)
                                    : 1;
-    // The document keeps its own protection: no new password is given here.
-    return SaveBookmarkFile(m_path, nullptr, *m_doc, error, level);
+    // A file read keeps its own protection: no new password is given then.
+    const QString* password = m_created && m_hasPassword ? &m_password : nullptr;
+    return SaveBookmarkFile(m_path, password, *m_doc, error, level);
+}
+
+CCliIo CCliFileSession::Io(const std::shared_ptr<CCliFileSession>& session, QTextStream& out,
+                           QTextStream& err) {
+    CCliIo io;
+    io.Load = [session](const QString& path, CliOpen mode, CCliDocument& doc, QString& error) {
+        if (!session->Load(path, mode, error))
+            return false;
+        doc = CCliDocument::Of(session->Doc());
+        doc.Owner = session;
+        return true;
+    };
+    io.Save = [session](const QString&, QString& error) { return session->Save(error); };
+    io.Out = &out;
+    io.Err = &err;
+    return io;
 }

@@ -23,6 +23,7 @@ int RunUpdateCheckCommand(const QStringList& args, const QString& programFolder)
     // A command run on request simply tries: without a connection the request fails too.
     config.isConnected = [] { return true; };
     const CUpdateCheckResult result = UpdateCheck::Run(config);
-    out << StringTable::Text(UpdateCheck::OutcomeTextId(result)) << '\n';
+    // The answer is the output; a server that could not be asked is a failure, said on stderr.
+    (result.valid ? out : err) << StringTable::Text(UpdateCheck::OutcomeTextId(result)) << '\n';
     return result.valid ? 0 : 1;
 }

@@ -30,10 +30,6 @@ constexpr int kScopeTexts = 349;
 const QString kSection = QStringLiteral("FindAdv");
 const char* const kDateFormat = "%Y-%m-%d %H:%M:%S";
 
-COleDateTime StartOfToday(const COleDateTime& now) {
-    return COleDateTime(now.GetYear(), now.GetMonth(), now.GetDay());
-}
-
 bool InRange(qint64 value, qint64 low, qint64 high) {
     return value >= low && value <= high;
 }
@@ -210,55 +206,6 @@ QList<CRodoRuveFolder*> CFindHost::TopLevelFolders() const {
     if (Trash)
         folders.append(Trash);
     return folders;
-}
-
-CBookmarkFinder::CBookmarkFinder() {
-    ResetToDefaults();
-}
-
-void CBookmarkFinder::ResetToDefaults() {
-    FindFlags = FindFlag::Default;
-    Text.clear();
-    Folder = nullptr;
-    StartOver = true;
-    RatingMin = 0;
-    RatingMax = 10;
-    VisitsMin = 0;
-    VisitsMax = 0;
-    const COleDateTime now = COleDateTime::GetCurrentTime();
-    AddedFrom = StartOfToday(now);
-    AddedTo = now;
-    VisitedFrom = AddedFrom;
-    VisitedTo = now;
-}
-
-quint32 CBookmarkFinder::AndBitOf(quint32 onBit) {
-    switch (onBit) {
-    case FindFlag::FindRating:
-        return FindFlag::RatingAnd;
-    case FindFlag::FindVisits:
-        return FindFlag::VisitsAnd;
-    case FindFlag::FindAdded:
-        return FindFlag::AddedAnd;
-    case FindFlag::FindVisited:
-        return FindFlag::VisitedAnd;
-    default:
-        return 0;
-    }
-}
-
-FindRangeMode CBookmarkFinder::RangeMode(quint32 onBit) const {
-    if (!Has(onBit))
-        return FindRangeMode::Any;
-    return Has(AndBitOf(onBit)) ? FindRangeMode::And : FindRangeMode::Or;
-}
-
-void CBookmarkFinder::SetRangeMode(quint32 onBit, FindRangeMode mode) {
-    const quint32 andBit = AndBitOf(onBit);
-    if (!andBit)
-        return;
-    SetFlag(onBit, mode != FindRangeMode::Any);
-    SetFlag(andBit, mode == FindRangeMode::And);
 }
 
 QStringList CBookmarkFinder::SplitWords(const QString& text) {

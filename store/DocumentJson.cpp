@@ -112,6 +112,18 @@ struct CBuildError {
     throw CBuildError{what};
 }
 
+// Every key of the object must be one of known: a misspelt or misplaced key would otherwise be
+// dropped without a word.
+void CheckKeys(const QJsonObject& o, std::initializer_list<const char*> known, const char* what) {
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        bool found = false;
+        for (const char* key : known)
+            found = found || it.key() == QLatin1String(key);
+        if (!found)
+            Fail(QStringLiteral("unknown key \"%1\" in %2").arg(it.key(), QLatin1String(what)));
+    }
+}
+
 qint32 IntOf(const QJsonObject& o, const char* key, qint32 fallback) {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isUndefined() || v.isNull())
@@ -159,6 +171,7 @@ COleDateTime DateOf(const QJsonObject& o, const char* key, const COleDateTime& f
     if (!v.isObject())
         Fail(QStringLiteral("\"%1\" must be {\"status\", \"value\"}").arg(QLatin1String(key)));
     const QJsonObject d = v.toObject();
+    CheckKeys(d, {"status", "value"}, "a date");
     const int status = IntOf(d, "status", 0);
     if (status < 0 || status > 2)
         Fail(QStringLiteral("\"%1\" has an unknown status").arg(QLatin1String(key)));
@@ -184,6 +197,12 @@ QJsonObject ObjectOf(const QJsonValue& v, const char* what) {
 }
 
 CRodoRuveItem* BuildBookmark(const QJsonObject& o) {
+    CheckKeys(o, {"Name",     "Url",          "Description",    "Comment",    "Visits",
+                  "Rating",   "DateAdded",    "LastVisit",      "Highlight",  "CustomOrder",
+                  "UserName", "PasswordData", "CustomTextData", "Security",   "Flags",
+                  "TabCount", "Tags",         "Browser",        "CheckScore", "CheckDate",
+                  "Notes",    "Keyword"},
+              "a bookmark");
     auto b = std::make_unique<CRodoRuveItem>();
     b->Name = TextOf(o, "Name", b->Name);
     b->InitUrl(TextOf(o, "Url", QString()));
@@ -217,6 +236,10 @@ CRodoRuveItem* BuildBookmark(const QJsonObject& o) {
 void FillFolder(const QJsonObject& o, CRodoRuveFolder& f, int depth) {
     if (depth > 256)
         Fail(QStringLiteral("folders are nested too deeply"));
+    CheckKeys(o,
+              {"name", "comment", "expanded", "highlight", "customPosition", "sortColumn",
+               "sortAscending", "bookmarks", "folders"},
+              "a folder");
     f.Name = TextOf(o, "name", f.Name);
     f.Comment = TextOf(o, "comment", f.Comment);
     f.Expanded = BoolOf(o, "expanded", f.Expanded);
@@ -263,6 +286,11 @@ CRodoRuveFolder* ResolvePath(CRodoRuveDoc& doc, const QJsonValue& v, const char*
 }
 
 void Build(const QJsonObject& o, CRodoRuveDoc& doc) {
+    CheckKeys(o,
+              {"contentVersion", "headerVersion", "protected", "digest", "currentFolder",
+               "preselectedFolder", "searchResults", "roots", "trash", "highlights", "tags",
+               "nextTagId", "savedSearches"},
+              "the document");
     // A new document supplies what the JSON leaves out.
     doc.OnNewDocument();
     if (o.contains(QLatin1String("roots"))) {
@@ -287,6 +315,7 @@ void Build(const QJsonObject& o, CRodoRuveDoc& doc) {
     if (o.contains(QLatin1String("searchResults"))) {
         const QJsonObject s =
             ObjectOf(o.value(QLatin1String("searchResults")), "\"searchResults\"");
+        CheckKeys(s, {"sortColumn", "sortAscending"}, "\"searchResults\"");
         doc.SearchResults().SortColumn = IntOf(s, "sortColumn", doc.SearchResults().SortColumn);
         doc.SearchResults().SortAscending =
             BoolOf(s, "sortAscending", doc.SearchResults().SortAscending);
@@ -295,6 +324,8 @@ void Build(const QJsonObject& o, CRodoRuveDoc& doc) {
         std::vector<std::unique_ptr<CHighlightItem>> items;
         for (const QJsonValue& v : ArrayOf(o, "highlights")) {
             const QJsonObject h = ObjectOf(v, "a highlight");
+            CheckKeys(h, {"id", "name", "fontFace", "textColor", "backColor", "setFlags", "style"},
+                      "a highlight");
             auto item = std::make_unique<CHighlightItem>();
             item->Id = IntOf(h, "id", 0);
             item->Name = TextOf(h, "name", QString());
@@ -311,6 +342,7 @@ void Build(const QJsonObject& o, CRodoRuveDoc& doc) {
         std::vector<std::unique_ptr<CTagItem>> tags;
         for (const QJsonValue& v : ArrayOf(o, "tags")) {
             const QJsonObject t = ObjectOf(v, "a tag");
+            CheckKeys(t, {"id", "name"}, "a tag");
             tags.push_back(
                 std::make_unique<CTagItem>(TextOf(t, "name", QString()), IntOf(t, "id", 0)));
         }
@@ -320,10 +352,15 @@ void Build(const QJsonObject& o, CRodoRuveDoc& doc) {
         doc.SavedSearches().RemoveAll();
         for (const QJsonValue& v : ArrayOf(o, "savedSearches")) {
             const QJsonObject s = ObjectOf(v, "a saved search");
+            CheckKeys(s,
+                      {"id", "name", "FindFlags", "Text", "Folder", "StartOver", "RatingMin",
+                       "RatingMax", "VisitsMin", "VisitsMax", "AddedFrom", "AddedTo", "VisitedFrom",
+                       "VisitedTo"},
+                      "a saved search");
             auto item = std::make_unique<CSavedSearchItem>();
             item->Id = IntOf(s, "id", 0);
             item->Name = TextOf(s, "name", QString());
-            CBookmarkFinder& f = item->Finder;
+            CFindCriteria& f = item->Finder;
             f.FindFlags = quint32(IntOf(s, "FindFlags", qint32(f.FindFlags)));
             f.Text = TextOf(s, "Text", f.Text);
             f.Folder = ResolvePath(doc, s.value(QLatin1String("Folder")), "Folder");
@@ -398,7 +435,7 @@ QByteArray Dump(const CRodoRuveDoc& doc) {
               [](const CSavedSearchItem* a, const CSavedSearchItem* b) { return a->Id < b->Id; });
     QJsonArray saved;
     for (const CSavedSearchItem* s : searches) {
-        const CBookmarkFinder& f = s->Finder;
+        const CFindCriteria& f = s->Finder;
         saved.append(QJsonObject{{"id", s->Id},
                                  {"name", s->Name},
                                  {"FindFlags", qint64(f.FindFlags)},

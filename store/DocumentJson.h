@@ -19,7 +19,8 @@ class CRodoRuveDoc;
 namespace DocumentJson {
 QByteArray Dump(const CRodoRuveDoc& doc);
 // Fills the document from that JSON: what it leaves out takes the values of a new document
-// (nextTagId, contentVersion and headerVersion follow from the rest). False with the reason in
-// error; the document is then empty.
+// (nextTagId, contentVersion and headerVersion follow from the rest). A key that is not one of
+// those above at its place is an error naming it. False with the reason in error; the document
+// is then empty.
 bool Build(const QByteArray& json, CRodoRuveDoc& doc, QString& error);
 } // namespace DocumentJson

@@ -1,9 +1,9 @@
 #include "store/ModelArchive.h"
 
-#include "search/SavedSearch.h"
 #include "store/HighlightItem.h"
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
+#include "store/SavedSearch.h"
 #include "store/TagItem.h"
 
 namespace ModelArchive {
@@ -122,7 +122,7 @@ void FromRecord(const Records::CHighlightRecord& r, CHighlightItem& h) {
     h.Refresh();
 }
 
-CSearchCriteria ToCriteria(const CBookmarkFinder& f) {
+CSearchCriteria ToCriteria(const CFindCriteria& f) {
     CSearchCriteria c;
     c.FindFlags = static_cast<qint32>(f.FindFlags);
     c.StartOver = f.StartOver;
@@ -139,7 +139,7 @@ CSearchCriteria ToCriteria(const CBookmarkFinder& f) {
     return c;
 }
 
-void FromCriteria(const CSearchCriteria& c, CBookmarkFinder& f) {
+void FromCriteria(const CSearchCriteria& c, CFindCriteria& f) {
     f.FindFlags = static_cast<quint32>(c.FindFlags);
     f.StartOver = c.StartOver;
     f.RatingMin = c.MinRating;

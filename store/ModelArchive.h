@@ -9,7 +9,7 @@ class CRodoRuveFolder;
 class CRodoRuveItem;
 class CSavedSearchItem;
 class CTagItem;
-class CBookmarkFinder;
+class CFindCriteria;
 
 // The model classes in the object archive of the bookmark file (and of the clipboard formats):
 // one registry that knows "CRodoRuveFolder", "CRodoRuveItem", "CTagItem", "CHighlightItem" and
@@ -46,8 +46,8 @@ void FromFields(const Records::CFolderFields& fields, CRodoRuveFolder& folder);
 Records::CHighlightRecord ToRecord(const CHighlightItem& item);
 void FromRecord(const Records::CHighlightRecord& record, CHighlightItem& item);
 
-CSearchCriteria ToCriteria(const CBookmarkFinder& finder);
-void FromCriteria(const CSearchCriteria& criteria, CBookmarkFinder& finder);
+CSearchCriteria ToCriteria(const CFindCriteria& criteria);
+void FromCriteria(const CSearchCriteria& criteria, CFindCriteria& target);
 
 // Adopts the objects of a list read by the reader into the folder (appending, Parent set).
 // Null entries are skipped.

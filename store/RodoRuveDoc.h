@@ -1,11 +1,12 @@
 #pragma once
 
 #include "backup/BackupRestore.h"
-#include "search/SavedSearch.h"
+#include "common/MailSender.h"
 #include "security/Digest.h"
 #include "store/BookmarkUrls.h"
 #include "store/HighlightMgr.h"
 #include "store/RodoRuveFolder.h"
+#include "store/SavedSearch.h"
 #include "store/SearchResultsFolder.h"
 #include "store/TagMgr.h"
 
@@ -27,32 +28,6 @@ class IPasswordProvider;
 class IPrompter;
 class QFileSystemWatcher;
 class QTemporaryDir;
-
-// Sends one message with one attachment through the desktop's mail program.
-class IMailSender {
-public:
-    struct CMessage {
-        QString Subject;
-        QString Body;
-        QString AttachmentPath;
-        QString AttachmentName; // the name the attachment is meant to show
-    };
-    virtual ~IMailSender() = default;
-    // False with the reason in error when the mail program cannot be started.
-    virtual bool Send(const CMessage& message, QString& error) = 0;
-};
-
-// "xdg-email --subject S --body B --attach FILE", started with an argument vector (no shell).
-class CXdgEmailSender : public IMailSender {
-public:
-    explicit CXdgEmailSender(QString program = QStringLiteral("xdg-email"))
-        : m_program(std::move(program)) {}
-    bool Send(const CMessage& message, QString& error) override;
-    static QStringList Arguments(const CMessage& message);
-
-private:
-    QString m_program;
-};
 
 // What the document needs of the program around it. Every member may be left empty: without a
 // prompter nothing is asked (questions count as cancelled, messages are dropped), without

@@ -109,12 +109,12 @@ TEST(Favorites, MakeFavoriteNameReplacesTheNineCharacters) {
 
 TEST(Favorites, ExportWritesNamesWithForbiddenCharactersReplaced) {
     QTemporaryDir dir;
-    ExchangeTree tree;
-    ExchangeTree::Add(tree.root.get(), "a/b:c", "http://abc/");
-    CRodoRuveFolder* sub = ExchangeTree::Sub(tree.root.get(), "x?y");
-    ExchangeTree::Add(sub, "inner", "http://inner/");
-    CRodoRuveFolder* dots = ExchangeTree::Sub(tree.root.get(), "..");
-    ExchangeTree::Add(dots, "escape", "http://escape/");
+    FavoritesTree tree;
+    FavoritesTree::Add(tree.root.get(), "a/b:c", "http://abc/");
+    CRodoRuveFolder* sub = FavoritesTree::Sub(tree.root.get(), "x?y");
+    FavoritesTree::Add(sub, "inner", "http://inner/");
+    CRodoRuveFolder* dots = FavoritesTree::Sub(tree.root.get(), "..");
+    FavoritesTree::Add(dots, "escape", "http://escape/");
 
     const QString path = dir.filePath("fav") + "/";
     CFavoritesExchange exchange;
@@ -130,11 +130,11 @@ TEST(Favorites, ExportWritesNamesWithForbiddenCharactersReplaced) {
 
 TEST(Favorites, SameFileNameKeepsTheUrlOfTheFirstBookmark) {
     QTemporaryDir dir;
-    ExchangeTree tree;
-    ExchangeTree::Add(tree.root.get(), "Same", "http://first/");
-    ExchangeTree::Add(tree.root.get(), "Same", "http://second/");
-    ExchangeTree::Add(tree.root.get(), "Sa:me", "http://third/");
-    ExchangeTree::Add(tree.root.get(), "Sa/me", "http://fourth/");
+    FavoritesTree tree;
+    FavoritesTree::Add(tree.root.get(), "Same", "http://first/");
+    FavoritesTree::Add(tree.root.get(), "Same", "http://second/");
+    FavoritesTree::Add(tree.root.get(), "Sa:me", "http://third/");
+    FavoritesTree::Add(tree.root.get(), "Sa/me", "http://fourth/");
     CFavoritesExchange().ExportFavorites(tree.root.get(), dir.path() + "/", true, false, nullptr);
     EXPECT_EQ(SortedEntries(dir.path()), QStringList({"Sa_me.url", "Same.url"}));
     EXPECT_EQ(Url(dir.filePath("Same.url")), "http://first/");
@@ -159,8 +159,8 @@ TEST(Favorites, DeleteFirstRemovesEverythingBelowTheTarget) {
         WriteTextFile(path + "/notes.txt", "not a shortcut");
         WriteTextFile(path + "/old/deep/x.url", "[InternetShortcut]\nURL=http://x/\n");
         WriteTextFile(path + "/old/.hidden", "h");
-        ExchangeTree tree;
-        ExchangeTree::Add(tree.root.get(), "new", "http://new/");
+        FavoritesTree tree;
+        FavoritesTree::Add(tree.root.get(), "new", "http://new/");
         CFavoritesExchange().ExportFavorites(tree.root.get(), path + "/", true, c.deleteFirst,
                                              nullptr);
         EXPECT_EQ(SortedEntries(path), c.entries);
@@ -179,11 +179,11 @@ TEST(Favorites, DeleteFolderTreeRemovesLinksNotWhatTheyPointTo) {
 
 TEST(Favorites, ExportErrorsAreListedAndShownUntilCancel) {
     QTemporaryDir dir;
-    ExchangeTree tree;
-    CRodoRuveFolder* sub = ExchangeTree::Sub(tree.root.get(), "Sub");
-    CRodoRuveItem* a = ExchangeTree::Add(sub, "blocked1", "http://a/");
-    ExchangeTree::Add(sub, "fine", "http://fine/");
-    CRodoRuveItem* b = ExchangeTree::Add(sub, "blocked2", "http://b/");
+    FavoritesTree tree;
+    CRodoRuveFolder* sub = FavoritesTree::Sub(tree.root.get(), "Sub");
+    CRodoRuveItem* a = FavoritesTree::Add(sub, "blocked1", "http://a/");
+    FavoritesTree::Add(sub, "fine", "http://fine/");
+    CRodoRuveItem* b = FavoritesTree::Add(sub, "blocked2", "http://b/");
     // A directory where a shortcut file should go cannot be written as a file.
     QDir().mkpath(dir.filePath("Sub/blocked1.url"));
     QDir().mkpath(dir.filePath("Sub/blocked2.url"));
@@ -213,10 +213,10 @@ TEST(Favorites, ExportErrorsAreListedAndShownUntilCancel) {
 
 TEST(Favorites, DatesTravelInTheFileModificationTime) {
     QTemporaryDir dir;
-    ExchangeTree tree;
-    CRodoRuveItem* dated = ExchangeTree::Add(tree.root.get(), "dated", "http://dated/");
+    FavoritesTree tree;
+    CRodoRuveItem* dated = FavoritesTree::Add(tree.root.get(), "dated", "http://dated/");
     dated->DateAdded = COleDateTime(2011, 4, 5, 6, 7, 8);
-    CRodoRuveItem* unset = ExchangeTree::Add(tree.root.get(), "unset", "http://unset/");
+    CRodoRuveItem* unset = FavoritesTree::Add(tree.root.get(), "unset", "http://unset/");
     unset->DateAdded = COleDateTime();
     CFavoritesExchange().ExportFavorites(tree.root.get(), dir.path() + "/", true, false, nullptr);
 
@@ -225,7 +225,7 @@ TEST(Favorites, DatesTravelInTheFileModificationTime) {
     // A date that is not set leaves the time the file got when written.
     EXPECT_GT(QFileInfo(dir.filePath("unset.url")).lastModified().date().year(), 2020);
 
-    ExchangeTree back;
+    FavoritesTree back;
     ASSERT_TRUE(CFavoritesExchange().ImportFavorites(back.root.get(), dir.path() + "/", true));
     ASSERT_EQ(back.root->Bookmarks.size(), 2);
     for (CRodoRuveItem* b : back.root->Bookmarks) {
@@ -254,20 +254,20 @@ TEST(Favorites, ImportTwiceUpdatesInsteadOfDuplicating) {
                         QFileDevice::FileModificationTime);
     }
 
-    ExchangeTree tree;
-    CRodoRuveItem* old = ExchangeTree::Add(tree.root.get(), "Old name", "http://one/");
+    FavoritesTree tree;
+    CRodoRuveItem* old = FavoritesTree::Add(tree.root.get(), "Old name", "http://one/");
     old->DateAdded = COleDateTime(1999, 1, 1);
-    CRodoRuveFolder* sub = ExchangeTree::Sub(tree.root.get(), "SUB");
+    CRodoRuveFolder* sub = FavoritesTree::Sub(tree.root.get(), "SUB");
     CFavoritesExchange exchange;
     ASSERT_TRUE(exchange.ImportFavorites(tree.root.get(), path, true));
     ASSERT_TRUE(exchange.ImportFavorites(tree.root.get(), path, true));
 
-    QStringList names = ExchangeTree::Names(tree.root.get());
+    QStringList names = FavoritesTree::Names(tree.root.get());
     names.sort();
     EXPECT_EQ(names, QStringList({"", "One", "Two", "empty"}));
     EXPECT_EQ(old->Name, "One");
     EXPECT_EQ(old->DateAdded.GetYear(), 2005);
-    EXPECT_EQ(ExchangeTree::FolderNames(tree.root.get()), QStringList({"SUB"}));
+    EXPECT_EQ(FavoritesTree::FolderNames(tree.root.get()), QStringList({"SUB"}));
     ASSERT_EQ(sub->Bookmarks.size(), 1);
     EXPECT_EQ(sub->Bookmarks[0]->Url(), "http://three/");
     for (CRodoRuveItem* b : tree.root->Bookmarks) {
@@ -281,12 +281,12 @@ TEST(Favorites, ImportWithoutSubfoldersReadsOnlyTheDirectoryItself) {
     QTemporaryDir dir;
     WriteTextFile(dir.filePath("top.url"), "[InternetShortcut]\nURL=http://top/\n");
     WriteTextFile(dir.filePath("Sub/deep.url"), "[InternetShortcut]\nURL=http://deep/\n");
-    ExchangeTree tree;
+    FavoritesTree tree;
     ASSERT_TRUE(CFavoritesExchange().ImportFavorites(tree.root.get(), dir.path() + "/", false));
-    EXPECT_EQ(ExchangeTree::Names(tree.root.get()), QStringList({"top"}));
+    EXPECT_EQ(FavoritesTree::Names(tree.root.get()), QStringList({"top"}));
     EXPECT_TRUE(tree.root->Folders.isEmpty());
 
-    ExchangeTree none;
+    FavoritesTree none;
     EXPECT_FALSE(
         CFavoritesExchange().ImportFavorites(none.root.get(), dir.filePath("missing/"), true));
 }
@@ -295,7 +295,7 @@ TEST(Favorites, ImportDoesNotFollowALinkBackUpTheTree) {
     QTemporaryDir dir;
     WriteTextFile(dir.filePath("Sub/a.url"), "[InternetShortcut]\nURL=http://a/\n");
     ASSERT_TRUE(QFile::link(dir.path(), dir.filePath("Sub/loop")));
-    ExchangeTree tree;
+    FavoritesTree tree;
     ASSERT_TRUE(CFavoritesExchange().ImportFavorites(tree.root.get(), dir.path() + "/", true));
     ASSERT_EQ(tree.root->Folders.size(), 1);
     EXPECT_TRUE(tree.root->Folders[0]->Folders.isEmpty());
@@ -303,20 +303,20 @@ TEST(Favorites, ImportDoesNotFollowALinkBackUpTheTree) {
 
 TEST(Favorites, ExportThenImportRoundTrip) {
     QTemporaryDir dir;
-    ExchangeTree tree;
-    ExchangeTree::Add(tree.root.get(), "A", "http://a/");
-    CRodoRuveFolder* sub = ExchangeTree::Sub(tree.root.get(), "Folder");
-    ExchangeTree::Add(sub, "B", "https://b.example/path?q=1&r=%20");
-    ExchangeTree::Sub(sub, "Empty");
+    FavoritesTree tree;
+    FavoritesTree::Add(tree.root.get(), "A", "http://a/");
+    CRodoRuveFolder* sub = FavoritesTree::Sub(tree.root.get(), "Folder");
+    FavoritesTree::Add(sub, "B", "https://b.example/path?q=1&r=%20");
+    FavoritesTree::Sub(sub, "Empty");
     CFavoritesExchange().ExportFavorites(tree.root.get(), dir.path() + "/", true, false, nullptr);
-    ExchangeTree back;
+    FavoritesTree back;
     ASSERT_TRUE(CFavoritesExchange().ImportFavorites(back.root.get(), dir.path() + "/", true));
-    EXPECT_EQ(ExchangeTree::Names(back.root.get()), QStringList({"A"}));
+    EXPECT_EQ(FavoritesTree::Names(back.root.get()), QStringList({"A"}));
     ASSERT_EQ(back.root->Folders.size(), 1);
     CRodoRuveFolder* bsub = back.root->Folders[0];
     ASSERT_EQ(bsub->Bookmarks.size(), 1);
     EXPECT_EQ(bsub->Bookmarks[0]->Url(), "https://b.example/path?q=1&r=%20");
-    EXPECT_EQ(ExchangeTree::FolderNames(bsub), QStringList({"Empty"}));
+    EXPECT_EQ(FavoritesTree::FolderNames(bsub), QStringList({"Empty"}));
 }
 
 TEST(FavoritesDialog, OpensFromStoredFlagsAndRefusesAMissingFolder) {

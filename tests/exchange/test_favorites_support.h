@@ -10,15 +10,15 @@
 #include <memory>
 
 // A bookmark tree with its own URL index, for the exchange tests.
-struct ExchangeTree {
+struct FavoritesTree {
     CBookmarkUrls urls;
     std::unique_ptr<CRodoRuveFolder> root;
 
-    ExchangeTree() : root(std::make_unique<CRodoRuveFolder>(QStringLiteral("Bookmarks"))) {
+    FavoritesTree() : root(std::make_unique<CRodoRuveFolder>(QStringLiteral("Bookmarks"))) {
         root->Capabilities = FolderCaps::Root;
         root->SetUrlIndex(&urls);
     }
-    ~ExchangeTree() { root.reset(); }
+    ~FavoritesTree() { root.reset(); }
 
     static CRodoRuveItem* Add(CRodoRuveFolder* folder, const QString& name, const QString& url) {
         auto* b = new CRodoRuveItem(url, name);

@@ -26,18 +26,18 @@ void Shortcut(const QString& file, const QString& url) {
 // Sub/Inner.url, Sub/Extra.url, OnlyThere/Y.url, notes.txt.
 struct SyncFixture {
     QTemporaryDir dir;
-    ExchangeTree tree;
+    FavoritesTree tree;
     QString path;
     int marked = 0;
 
     SyncFixture() : path(dir.path() + "/") {
-        ExchangeTree::Add(tree.root.get(), "Keep", "http://keep/");
-        ExchangeTree::Add(tree.root.get(), "Changed", "http://mine/");
-        ExchangeTree::Add(tree.root.get(), "Local", "http://local/");
-        CRodoRuveFolder* sub = ExchangeTree::Sub(tree.root.get(), "Sub");
-        ExchangeTree::Add(sub, "Inner", "http://inner/");
-        CRodoRuveFolder* only = ExchangeTree::Sub(tree.root.get(), "OnlyHere");
-        ExchangeTree::Add(only, "X", "http://x/");
+        FavoritesTree::Add(tree.root.get(), "Keep", "http://keep/");
+        FavoritesTree::Add(tree.root.get(), "Changed", "http://mine/");
+        FavoritesTree::Add(tree.root.get(), "Local", "http://local/");
+        CRodoRuveFolder* sub = FavoritesTree::Sub(tree.root.get(), "Sub");
+        FavoritesTree::Add(sub, "Inner", "http://inner/");
+        CRodoRuveFolder* only = FavoritesTree::Sub(tree.root.get(), "OnlyHere");
+        FavoritesTree::Add(only, "X", "http://x/");
         Shortcut(path + "Keep.url", "http://keep/");
         Shortcut(path + "Changed.url", "http://theirs/");
         Shortcut(path + "Remote.url", "http://remote/");
@@ -215,10 +215,10 @@ TEST(Sync, DeletionsCompareNamesWithLetterCase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         QTemporaryDir dir;
-        ExchangeTree tree;
-        ExchangeTree::Add(tree.root.get(), "example", "http://e/");
+        FavoritesTree tree;
+        FavoritesTree::Add(tree.root.get(), "example", "http://e/");
         // Directories match folders without regard to case: "SUB" is kept for folder "sub".
-        ExchangeTree::Sub(tree.root.get(), "sub");
+        FavoritesTree::Sub(tree.root.get(), "sub");
         Shortcut(dir.filePath("Example.url"), "http://e/");
         Shortcut(dir.filePath("SUB/In.url"), "http://in/");
         if (!(c.flags & SyncOps::CopyFavoritesToBookmarks))
@@ -267,7 +267,7 @@ TEST(SyncDialog, TaskRule) {
         CIniSettingsStore settings(dir.filePath("options.dat"));
         settings.WriteInt("Sync", "Ops", c.storedOps);
         settings.WriteInt("Sync", "Task", c.task);
-        ExchangeTree tree;
+        FavoritesTree tree;
         CSyncDlgValues dlg;
         dlg.Open(settings, tree.root.get());
         EXPECT_EQ(dlg.Flags(), c.flags);
@@ -279,7 +279,7 @@ TEST(SyncDialog, TaskRule) {
     CIniSettingsStore settings(dir.filePath("options.dat"));
     settings.WriteInt("Sync", "Ops", 0x10 | 0x08);
     settings.WriteInt("Sync", "Task", 2);
-    ExchangeTree tree;
+    FavoritesTree tree;
     CSyncDlgValues dlg;
     dlg.Open(settings, tree.root.get());
     EXPECT_FALSE(dlg.IncludeSubfolders);
@@ -295,8 +295,8 @@ TEST(SyncDialog, TaskRule) {
 TEST(SyncDialog, DefaultsOkAndStoredChoices) {
     QTemporaryDir dir;
     CIniSettingsStore settings(dir.filePath("options.dat"));
-    ExchangeTree tree;
-    CRodoRuveFolder* sub = ExchangeTree::Sub(tree.root.get(), "Sub");
+    FavoritesTree tree;
+    CRodoRuveFolder* sub = FavoritesTree::Sub(tree.root.get(), "Sub");
     CSyncDlgValues dlg;
     dlg.Open(settings, tree.root.get(), sub);
     EXPECT_EQ(dlg.TaskChoice, 0);
@@ -331,9 +331,9 @@ TEST(SyncDialog, DefaultsOkAndStoredChoices) {
 }
 
 TEST(SyncDialog, SynchronizeHerePresetsTheFolderPath) {
-    ExchangeTree tree;
-    CRodoRuveFolder* a = ExchangeTree::Sub(tree.root.get(), "News");
-    CRodoRuveFolder* b = ExchangeTree::Sub(a, "What?");
+    FavoritesTree tree;
+    CRodoRuveFolder* a = FavoritesTree::Sub(tree.root.get(), "News");
+    CRodoRuveFolder* b = FavoritesTree::Sub(a, "What?");
     EXPECT_EQ(CSyncDlgValues::PresetFavoritesFolder("/home/u/Favorites//", b),
               "/home/u/Favorites/News/What?");
     EXPECT_EQ(CSyncDlgValues::PresetFavoritesFolder("/home/u/Favorites/", tree.root.get()),

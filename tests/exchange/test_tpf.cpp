@@ -12,7 +12,7 @@
 namespace {
 
 // A bookmark tree with the tag list and styles a document would supply.
-struct TpfDoc : ExchangeTree {
+struct TpfDoc : FavoritesTree {
     CTagMgr tags;
     CHighlightMgr highlights;
     CTpfExchange tpf{tags, highlights};
@@ -92,8 +92,8 @@ TEST(Tpf, RoundTripReversesOrderAndCarriesTheFields) {
 
     TpfDoc dst;
     ASSERT_EQ(dst.tpf.ImportProprietaryFile(dst.root.get(), path), CTpfExchange::Result::Ok);
-    EXPECT_EQ(ExchangeTree::Names(dst.root.get()), QStringList({"C", "B", "A"}));
-    EXPECT_EQ(ExchangeTree::FolderNames(dst.root.get()), QStringList({"Sub2", "Sub1"}));
+    EXPECT_EQ(FavoritesTree::Names(dst.root.get()), QStringList({"C", "B", "A"}));
+    EXPECT_EQ(FavoritesTree::FolderNames(dst.root.get()), QStringList({"Sub2", "Sub1"}));
 
     const CRodoRuveItem* a = dst.root->Bookmarks[2];
     EXPECT_EQ(a->Url(), "http://a/");
@@ -126,15 +126,15 @@ TEST(Tpf, RoundTripReversesOrderAndCarriesTheFields) {
     EXPECT_FALSE(s1->Expanded);
     EXPECT_EQ(s1->SortColumn, 6);
     EXPECT_FALSE(s1->SortAscending);
-    EXPECT_EQ(ExchangeTree::Names(s1), QStringList({"D"}));
+    EXPECT_EQ(FavoritesTree::Names(s1), QStringList({"D"}));
     EXPECT_EQ(dst.tpf.ImportedBookmarks(), 4);
     EXPECT_EQ(dst.tpf.CreatedFolders(), 2);
 }
 
 TEST(Tpf, FileStartsWithVersionFourAndTheLastBookmark) {
     TpfDoc doc;
-    ExchangeTree::Add(doc.root.get(), "first", "http://1/");
-    ExchangeTree::Add(doc.root.get(), "Z", "http://z/");
+    FavoritesTree::Add(doc.root.get(), "first", "http://1/");
+    FavoritesTree::Add(doc.root.get(), "Z", "http://z/");
     const QByteArray bytes = doc.tpf.ExportBytes(doc.root.get());
     EXPECT_EQ(bytes.left(10), QByteArray("\x04\x00\x00\x00\x02\x00\x00\x00\x01Z", 10));
 }
@@ -146,18 +146,18 @@ TEST(Tpf, ImportingTwiceDuplicatesNothingAndOverwritesFields) {
     ASSERT_EQ(src.tpf.ExportProprietaryFile(src.root.get(), path), CTpfExchange::Result::Ok);
 
     TpfDoc dst;
-    CRodoRuveItem* mine = ExchangeTree::Add(dst.root.get(), "Mine for A", "http://a/");
+    CRodoRuveItem* mine = FavoritesTree::Add(dst.root.get(), "Mine for A", "http://a/");
     mine->PasswordData = "kept";
     mine->Rating = 1;
     mine->Flags = 0x200 | CRodoRuveItem::SendPasswordAfterUserName;
-    CRodoRuveFolder* sub = ExchangeTree::Sub(dst.root.get(), "SUB1");
+    CRodoRuveFolder* sub = FavoritesTree::Sub(dst.root.get(), "SUB1");
     sub->Expanded = true;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_EQ(dst.tpf.ImportProprietaryFile(dst.root.get(), path), CTpfExchange::Result::Ok);
-        EXPECT_EQ(ExchangeTree::Names(dst.root.get()), QStringList({"A", "C", "B"}));
-        EXPECT_EQ(ExchangeTree::FolderNames(dst.root.get()), QStringList({"SUB1", "Sub2"}));
-        EXPECT_EQ(ExchangeTree::Names(sub), QStringList({"D"}));
+        EXPECT_EQ(FavoritesTree::Names(dst.root.get()), QStringList({"A", "C", "B"}));
+        EXPECT_EQ(FavoritesTree::FolderNames(dst.root.get()), QStringList({"SUB1", "Sub2"}));
+        EXPECT_EQ(FavoritesTree::Names(sub), QStringList({"D"}));
         EXPECT_EQ(dst.highlights.Count(), 2);
     }
     EXPECT_EQ(mine->Name, "A");
@@ -172,7 +172,7 @@ TEST(Tpf, ImportingTwiceDuplicatesNothingAndOverwritesFields) {
 
 TEST(Tpf, TagTextMakesTagsAndCreatesUnknownNames) {
     TpfDoc src;
-    ExchangeTree::Add(src.root.get(), "t", "http://t/")->Tags.Assign(src.TagsFor("alpha beta"));
+    FavoritesTree::Add(src.root.get(), "t", "http://t/")->Tags.Assign(src.TagsFor("alpha beta"));
     TpfDoc dst;
     dst.tags.FindOrCreate("beta");
     dst.tags.FindOrCreate("other");
@@ -229,10 +229,10 @@ TEST(Tpf, StylesMapToEqualStylesOrOneNewStylePerFileObject) {
 
 TEST(Tpf, ABookmarkWithoutStyleInTheFileKeepsItsHighlight) {
     TpfDoc src;
-    ExchangeTree::Add(src.root.get(), "plain", "http://p/");
+    FavoritesTree::Add(src.root.get(), "plain", "http://p/");
     TpfDoc dst;
     CHighlightItem* mine = dst.Style("Mine", 5);
-    ExchangeTree::Add(dst.root.get(), "old", "http://p/")->Highlight = mine->Id;
+    FavoritesTree::Add(dst.root.get(), "old", "http://p/")->Highlight = mine->Id;
     dst.tpf.ImportBytes(dst.root.get(), src.tpf.ExportBytes(src.root.get()));
     EXPECT_EQ(dst.root->Bookmarks[0]->Highlight, mine->Id);
 }
@@ -272,7 +272,7 @@ TEST(Tpf, BadFilesShowUnexpectedFormatAndKeepWhatWasRead) {
         ASSERT_EQ(prompter.asked.size(), 1u);
         EXPECT_EQ(prompter.asked[0].messageId, 61728);
         EXPECT_EQ(prompter.asked[0].text, "Unexpected file format.");
-        QStringList names = ExchangeTree::Names(dst.root.get());
+        QStringList names = FavoritesTree::Names(dst.root.get());
         if (!c.namesRead.isEmpty() && c.namesRead.size() < names.size())
             names = names.mid(0, c.namesRead.size());
         EXPECT_EQ(names, c.namesRead);
@@ -283,7 +283,7 @@ TEST(Tpf, DeepNestingIsAFormatErrorNotACrash) {
     TpfDoc src;
     CRodoRuveFolder* f = src.root.get();
     for (int i = 0; i < CTpfExchange::MaxDepth + 5; ++i)
-        f = ExchangeTree::Sub(f, QString::number(i));
+        f = FavoritesTree::Sub(f, QString::number(i));
     const QByteArray bytes = src.tpf.ExportBytes(src.root.get());
     TpfDoc dst;
     EXPECT_THROW(dst.tpf.ImportBytes(dst.root.get(), bytes), CArchiveException);
@@ -293,7 +293,7 @@ TEST(Tpf, DeepNestingIsAFormatErrorNotACrash) {
 TEST(Tpf, FilesThatCannotBeOpened) {
     QTemporaryDir dir;
     TpfDoc doc;
-    ExchangeTree::Add(doc.root.get(), "x", "http://x/");
+    FavoritesTree::Add(doc.root.get(), "x", "http://x/");
     EXPECT_EQ(doc.tpf.ImportProprietaryFile(doc.root.get(), dir.filePath("missing.tpf")),
               CTpfExchange::Result::CannotOpen);
     EXPECT_EQ(doc.tpf.ExportProprietaryFile(doc.root.get(), dir.filePath("no/such/dir/x.tpf")),

@@ -210,6 +210,47 @@ TEST_F(CliDocumentTest, MissingKeysTakeTheDefaultsOfANewDocument) {
     EXPECT_EQ(d["trash"]["name"].toString(), QStringLiteral("Deleted Bookmarks"));
 }
 
+TEST_F(CliDocumentTest, UnknownKeysAreRefusedAndNothingIsWritten) {
+    struct Case {
+        const char* json;
+        const char* key;
+        const char* where;
+    };
+    const Case cases[] = {
+        {R"({"savedSearches": [{"name": "s", "criteria": {"Text": "a"}}]})", "criteria",
+         "a saved search"},
+        {R"({"root": [{"name": "B"}]})", "root", "the document"},
+        {R"({"roots": [{"name": "B", "subfolders": []}]})", "subfolders", "a folder"},
+        {R"({"roots": [{"name": "B", "bookmarks": [{"Name": "x", "URL": "http://x/"}]}]})", "URL",
+         "a bookmark"},
+        {R"({"roots": [{"bookmarks": [{"DateAdded": {"status": 0, "Value": 1}}]}]})", "Value",
+         "a date"},
+        {R"({"trash": {"name": "T", "Bookmarks": []}})", "Bookmarks", "a folder"},
+        {R"({"tags": [{"id": 1, "label": "x"}]})", "label", "a tag"},
+        {R"({"highlights": [{"id": 1, "colour": 3}]})", "colour", "a highlight"},
+        {R"({"searchResults": {"sortColumn": 1, "ascending": true}})", "ascending",
+         "\"searchResults\""},
+    };
+    const QString existing = Path("existing.tsb");
+    ASSERT_TRUE(WriteAll(Path("empty.json"), "{}"));
+    ASSERT_EQ(Run({"create", existing, "--from", Path("empty.json")}).code, 0);
+    const QByteArray before = ReadAll(existing);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        ASSERT_TRUE(WriteAll(Path("bad.json"), c.json));
+        for (const QString& target : {Path("new.tsb"), existing}) {
+            const Outcome o = Run({"create", target, "--from", Path("bad.json")});
+            EXPECT_EQ(o.code, 1);
+            EXPECT_EQ(o.out, QByteArray());
+            EXPECT_EQ(o.err,
+                      QStringLiteral("tesselcli: %1: unknown key \"%2\" in %3\n")
+                          .arg(Path("bad.json"), QLatin1String(c.key), QLatin1String(c.where)));
+        }
+        EXPECT_FALSE(QFileInfo::exists(Path("new.tsb")));
+        EXPECT_EQ(ReadAll(existing), before);
+    }
+}
+
 TEST_F(CliDocumentTest, BackupBesideTheFile) {
     ASSERT_TRUE(WriteAll(Path("in.json"), "{}"));
     const QString file = Path("b.tsb");

@@ -84,8 +84,9 @@ TEST(CliUpdateCheck, PrintsTheAnswerOfTheServer) {
         p.start(Program("tesselcli"), {"update-check", "--server", origin});
         ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitCode(), c.code);
-        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
-                  StringTable::Text(c.textId).trimmed());
+        // The answer on stdout; a server that could not be asked on stderr.
+        const QByteArray text = c.code == 0 ? p.readAllStandardOutput() : p.readAllStandardError();
+        EXPECT_EQ(QString::fromUtf8(text).trimmed(), StringTable::Text(c.textId).trimmed());
     }
     // A refused port: the server cannot be reached.
     QProcess p;
@@ -94,4 +95,5 @@ TEST(CliUpdateCheck, PrintsTheAnswerOfTheServer) {
              QStringLiteral("http://127.0.0.1:%1").arg(CHttpTestServer::UnusedPort())});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_FALSE(p.readAllStandardError().trimmed().isEmpty());
 }

@@ -1,5 +1,5 @@
 #include "SearchFixture.h"
-#include "search/SavedSearch.h"
+#include "search/SavedSearchMenu.h"
 
 #include <gtest/gtest.h>
 

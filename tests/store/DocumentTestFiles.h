@@ -1,8 +1,8 @@
 #pragma once
 
-#include "search/SavedSearch.h"
 #include "store/ModelArchive.h"
 #include "store/RodoRuveDoc.h"
+#include "store/SavedSearch.h"
 #include "store/TagItem.h"
 #include "store/archive/BookmarkFile.h"
 
@@ -96,7 +96,7 @@ inline void FillFullDocument(CRodoRuveDoc& doc) {
     style->Style = CHighlightItem::Bold | CHighlightItem::Strikeout;
     doc.Highlights().AddHighlight(std::move(style));
     doc.Tags().CreateTag(QStringLiteral("\u00dcber"));
-    CBookmarkFinder finder;
+    CFindCriteria finder;
     finder.FindFlags = 0x30324D7;
     finder.Text = QStringLiteral("find \u00e9");
     finder.Folder = deep;

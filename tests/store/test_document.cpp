@@ -5,6 +5,7 @@
 #include "app/IniSettingsStore.h"
 #include "app/OptionsSheet.h"
 #include "app/PortablePathResolver.h"
+#include "common/MailSender.h"
 #include "security/Blowfish.h"
 #include "security/FieldCodec.h"
 #include "store/DocumentFile.h"
@@ -383,7 +384,7 @@ TEST_F(DocumentTest, PreselectedFolderDestroyedTakesItsSavedSearches) {
     doc.OnNewDocument();
     CRodoRuveFolder* target = AddFolder(doc.FirstRoot(), QStringLiteral("target"));
     doc.SetPreselectedFolder(target);
-    CBookmarkFinder finder;
+    CFindCriteria finder;
     finder.Folder = target;
     doc.SavedSearches().AddSavedSearch(
         std::make_unique<CSavedSearchItem>(QStringLiteral("s"), finder));
@@ -422,18 +423,6 @@ TEST_F(DocumentTest, MailTheFileAndTheHtmlPage) {
     prompter.Then(PromptAnswer::Ok);
     EXPECT_FALSE(doc.EmailBookmarkFile());
     EXPECT_EQ(prompter.asked.back().text, QStringLiteral("Send Mail failed to send message."));
-}
-
-TEST(XdgEmailTest, ArgumentVectorAndMissingProgram) {
-    IMailSender::CMessage m{QStringLiteral("-s; rm -rf ~"), QStringLiteral("b"),
-                            QStringLiteral("/tmp/a b.tsb"), QStringLiteral("a")};
-    EXPECT_EQ(CXdgEmailSender::Arguments(m),
-              QStringList({"--utf8", "--subject", "-s; rm -rf ~", "--body", "b", "--attach",
-                           "/tmp/a b.tsb"}));
-    CXdgEmailSender missing(QStringLiteral("/nonexistent/xdg-email"));
-    QString error;
-    EXPECT_FALSE(missing.Send(m, error));
-    EXPECT_EQ(error, QStringLiteral("Unable to load mail system support."));
 }
 
 // Watching needs an event loop.

@@ -1,6 +1,6 @@
 // The dead link check: score arithmetic, the URL check against the loopback server, the
-// owner's side of the results (texts, recommendations, applying rows) and the check-links
-// command on a model tree built here.
+// owner's side of the results (texts, recommendations, applying rows) on a model tree built
+// here.
 
 #include "common/Notifier.h"
 #include "common/StringTable.h"
@@ -10,7 +10,6 @@
 #include "support/Fakes.h"
 #include "support/HttpTestServer.h"
 #include "webcheck/LinkCheck.h"
-#include "webcheck/LinkCheckCommand.h"
 #include "webcheck/UrlCheck.h"
 
 #include <QDir>
@@ -693,136 +692,6 @@ TEST_F(LinkCheckServerTest, DestroyedWhileRunningLeavesNothingBehind) {
     };
     EXPECT_TRUE(PumpUntil(notifier, allEnded));
     EXPECT_TRUE(notifier.Empty());
-}
-
-// ---- The check-links command ----
-
-class LinkCheckCommandTest : public LinkCheckServerTest {
-protected:
-    int Run(const QStringList& args, bool loadFails = false,
-            const std::atomic<bool>* interrupted = nullptr) {
-        out.clear();
-        err.clear();
-        QTextStream outStream(&out);
-        QTextStream errStream(&err);
-        CLinkCheckCommandEnv env;
-        env.out = &outStream;
-        env.err = &errStream;
-        env.options = QuickOptions();
-        env.interrupted = interrupted;
-        return RunLinkCheckCommand(
-            args,
-            [&](const QString& path, CLinkCheckDocument& doc, QString& error) {
-                loaded << path;
-                if (loadFails) {
-                    error = "not a bookmark file: " + path;
-                    return false;
-                }
-                doc.roots = {&m.root};
-                doc.trash = &m.trash;
-                doc.urls = useIndex ? &m.urls : nullptr;
-                return true;
-            },
-            [&](const QString& path, QString&) {
-                saved << path;
-                return true;
-            },
-            env);
-    }
-
-    Model m;
-    bool useIndex = true;
-    QString out, err;
-    QStringList loaded, saved;
-};
-
-TEST_F(LinkCheckCommandTest, JsonReportsEveryCheckedBookmark) {
-    CRodoRuveItem* ok = m.Add(&m.root, Url("/ok"), "ok");
-    CRodoRuveItem* moved = m.Add(m.sub, Url("/movedrel"), "moved");
-    m.Add(m.sub, Url("/dir/x"), "missing");
-    m.Add(&m.trash, Url("/gone"), "in trash");
-    useIndex = false; // the command indexes the tree itself
-    ASSERT_EQ(Run({"book.tsb", "--json"}), 0);
-    EXPECT_EQ(saved, QStringList{"book.tsb"});
-    const QJsonArray array = QJsonDocument::fromJson(out.toUtf8()).array();
-    ASSERT_EQ(array.size(), 3);
-    const QJsonObject first = array[0].toObject();
-    EXPECT_EQ(first["folder"].toArray(), (QJsonArray{0}));
-    EXPECT_EQ(first["index"].toInt(), 0);
-    EXPECT_EQ(first["name"].toString(), "ok");
-    EXPECT_EQ(first["status"].toInt(), 200);
-    EXPECT_TRUE(first["obtained"].toBool());
-    EXPECT_TRUE(first["opened"].toBool());
-    EXPECT_FALSE(first["failed"].toBool());
-    EXPECT_EQ(first["statusText"].toString(), "200 OK");
-    const QJsonObject second = array[1].toObject();
-    EXPECT_EQ(second["folder"].toArray(), (QJsonArray{0, 0}));
-    EXPECT_EQ(second["index"].toInt(), 0);
-    EXPECT_EQ(second["newUrl"].toString(), Url("/new/relative?x=1"));
-    EXPECT_EQ(second["information"].toString(), "Moved to " + Url("/new/relative?x=1"));
-    EXPECT_EQ(second["action"].toInt(), 2);
-    EXPECT_EQ(second["score"].toInt(), 30);
-    EXPECT_TRUE(second["failed"].toBool());
-    EXPECT_FALSE(second["recommended"].toBool());
-    const QJsonObject third = array[2].toObject();
-    EXPECT_EQ(third["index"].toInt(), 1);
-    EXPECT_EQ(third["status"].toInt(), 404);
-    EXPECT_EQ(third["newUrl"].toString(), Url("/dir/"));
-    EXPECT_EQ(ok->CheckScore, 0);
-    EXPECT_EQ(moved->CheckScore, 30);
-    EXPECT_EQ(moved->Url(), Url("/movedrel")); // nothing applied without the option
-}
-
-TEST_F(LinkCheckCommandTest, TextLinesAndRecommendedActions) {
-    const COleDateTime daysAgo = Ago(COleDateTime::GetCurrentTime(), 3 * 24 * 60);
-    CRodoRuveItem* gone = m.Add(m.sub, Url("/gone"), "gone");
-    gone->CheckScore = 80;
-    gone->CheckDate = daysAgo;
-    CRodoRuveItem* young = m.Add(m.sub, Url("/teapot"), "young");
-    m.Add(&m.root, Url("/ok"), "ok");
-    ASSERT_EQ(Run({"--failures", "book.tsb", "--apply-recommended"}), 0);
-    // Only previous failures: the one bookmark with a score.
-    EXPECT_EQ(out, "1 bookmarks (100%) failed:\ngone\t" + Url("/gone") +
-                       "\t410 Gone\t\tRoot/Sub\t130\tDelete bookmark\n");
-    EXPECT_EQ(gone->Parent, &m.trash);
-    EXPECT_EQ(young->CheckScore, 0);
-
-    ASSERT_EQ(Run({"book.tsb", "--unchecked"}), 0);
-    EXPECT_TRUE(out.startsWith("1 bookmarks (50%) failed:\nyoung\t")) << out.toStdString();
-    EXPECT_EQ(young->CheckScore, 20);
-    EXPECT_EQ(young->Parent, m.sub); // nothing recommended, nothing applied
-    EXPECT_EQ(saved.size(), 2);
-}
-
-TEST_F(LinkCheckCommandTest, WrongArgumentsFailedLoadAndInterruption) {
-    m.Add(&m.root, Url("/ok"), "ok");
-    struct Case {
-        QStringList args;
-        int code;
-    };
-    const Case cases[] = {
-        {{}, 2},
-        {{"--json"}, 2},
-        {{"a.tsb", "b.tsb"}, 2},
-        {{"a.tsb", "--all", "--failures"}, 2},
-        {{"a.tsb", "--bogus"}, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args.join(' ').toStdString());
-        EXPECT_EQ(Run(c.args), c.code);
-        EXPECT_TRUE(err.contains("usage")) << err.toStdString();
-    }
-    EXPECT_TRUE(loaded.isEmpty());
-
-    EXPECT_EQ(Run({"a.tsb"}, true), 1);
-    EXPECT_EQ(err, "check-links: not a bookmark file: a.tsb\n");
-    EXPECT_TRUE(saved.isEmpty());
-
-    // Interrupted before anything finished: the file is left alone.
-    std::atomic<bool> interrupted{true};
-    EXPECT_EQ(Run({"a.tsb"}, false, &interrupted), 130);
-    EXPECT_TRUE(saved.isEmpty());
-    EXPECT_TRUE(err.contains("interrupted")) << err.toStdString();
 }
 
 // ---- One job on its own ----

@@ -1,9 +1,9 @@
-#include "exchange/FavoritesTool.h"
+#include "cli/FavoritesCommand.h"
+#include "cli/TpfCommand.h"
 #include "exchange/InternetShortcut.h"
-#include "exchange/TpfTool.h"
+#include "exchange/test_favorites_support.h"
 #include "store/HighlightMgr.h"
 #include "store/TagMgr.h"
-#include "test_favorites_support.h"
 
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -13,7 +13,7 @@ namespace {
 
 // A "bookmark file" kept in memory: load hands out the tree, save counts the writes.
 struct ToolHarness {
-    ExchangeTree tree;
+    FavoritesTree tree;
     CTagMgr tags;
     CHighlightMgr highlights;
     QString out;
@@ -24,22 +24,22 @@ struct ToolHarness {
     int saves = 0;
     bool loadFails = false;
 
-    CExchangeIo Io() {
-        CExchangeIo io;
-        io.Load = [this](const QString& file, CExchangeModel& model, QString& error) {
+    CCliIo Io() {
+        CCliIo io;
+        io.Load = [this](const QString& file, CliOpen, CCliDocument& model, QString& error) {
             ++loads;
             if (loadFails || file != "book.tsb") {
                 error = "no such file";
                 return false;
             }
-            model.Root = tree.root.get();
+            model.Roots = {tree.root.get()};
             model.Tags = &tags;
             model.Highlights = &highlights;
             return true;
         };
-        io.Save = [this](const QString&, const CExchangeModel& model, QString&) {
+        io.Save = [this](const QString& file, QString&) {
             ++saves;
-            return model.Root == tree.root.get();
+            return file == "book.tsb";
         };
         io.Out = &outStream;
         io.Err = &errStream;
@@ -55,30 +55,11 @@ QString Url(const QString& file) {
 
 } // namespace
 
-TEST(FavoritesTool, FindFolderByPath) {
-    ExchangeTree tree;
-    CRodoRuveFolder* news = ExchangeTree::Sub(tree.root.get(), "News");
-    CRodoRuveFolder* tech = ExchangeTree::Sub(news, "Tech");
-    struct Case {
-        QString path;
-        CRodoRuveFolder* folder;
-    };
-    const Case cases[] = {
-        {"", tree.root.get()},     {"/", tree.root.get()}, {"Bookmarks", tree.root.get()},
-        {"news/TECH", tech},       {"/News/Tech/", tech},  {"Bookmarks/News", news},
-        {"News/Missing", nullptr}, {"Other", nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path.toStdString());
-        EXPECT_EQ(FindFolderByPath(tree.root.get(), c.path), c.folder);
-    }
-}
-
-TEST(FavoritesTool, ArgumentsAndFailuresGiveExitCodes) {
+TEST(FavoritesCommand, ArgumentsAndFailuresGiveExitCodes) {
     QTemporaryDir dir;
     struct Case {
         const char* label;
-        int (*run)(const QStringList&, const CExchangeIo&);
+        int (*run)(const QStringList&, const CCliIo&);
         QStringList args;
         int exit;
     };
@@ -109,28 +90,28 @@ TEST(FavoritesTool, ArgumentsAndFailuresGiveExitCodes) {
     }
 }
 
-TEST(FavoritesTool, ImportIntoAFolderAndSave) {
+TEST(FavoritesCommand, ImportIntoAFolderAndSave) {
     QTemporaryDir dir;
     WriteTextFile(dir.filePath("A.url"), "[InternetShortcut]\nURL=http://a/\n");
     WriteTextFile(dir.filePath("Sub/B.url"), "[InternetShortcut]\nURL=http://b/\n");
     ToolHarness h;
-    CRodoRuveFolder* target = ExchangeTree::Sub(h.tree.root.get(), "Target");
-    ExchangeTree::Add(target, "old", "http://a/");
+    CRodoRuveFolder* target = FavoritesTree::Sub(h.tree.root.get(), "Target");
+    FavoritesTree::Add(target, "old", "http://a/");
     EXPECT_EQ(
         RunFavoritesImport({"book.tsb", "--favorites", dir.path(), "--into", "target"}, h.Io()), 0);
     EXPECT_EQ(h.saves, 1);
     h.outStream.flush();
     EXPECT_EQ(h.out, "added 1 bookmarks, updated 1, new folders 1\n");
-    EXPECT_EQ(ExchangeTree::Names(target), QStringList({"A"}));
+    EXPECT_EQ(FavoritesTree::Names(target), QStringList({"A"}));
     EXPECT_EQ(target->CountBookmarks(), 2);
 }
 
-TEST(FavoritesTool, ExportReportsBookmarksThatCouldNotBeWritten) {
+TEST(FavoritesCommand, ExportReportsBookmarksThatCouldNotBeWritten) {
     QTemporaryDir dir;
     ToolHarness h;
-    CRodoRuveFolder* sub = ExchangeTree::Sub(h.tree.root.get(), "Sub");
-    ExchangeTree::Add(sub, "ok", "http://ok/");
-    ExchangeTree::Add(sub, "blocked", "http://blocked/");
+    CRodoRuveFolder* sub = FavoritesTree::Sub(h.tree.root.get(), "Sub");
+    FavoritesTree::Add(sub, "ok", "http://ok/");
+    FavoritesTree::Add(sub, "blocked", "http://blocked/");
     QDir().mkpath(dir.filePath("blocked.url"));
     WriteTextFile(dir.filePath("stale.txt"), "x");
     EXPECT_EQ(RunFavoritesExport({"book.tsb", "--favorites", dir.path(), "--from", "Sub"}, h.Io()),
@@ -142,18 +123,18 @@ TEST(FavoritesTool, ExportReportsBookmarksThatCouldNotBeWritten) {
     EXPECT_EQ(h.saves, 0);
 
     ToolHarness again;
-    ExchangeTree::Add(again.tree.root.get(), "x", "http://x/");
+    FavoritesTree::Add(again.tree.root.get(), "x", "http://x/");
     EXPECT_EQ(
         RunFavoritesExport({"book.tsb", "--favorites", dir.path(), "--delete-first"}, again.Io()),
         0);
     EXPECT_EQ(SortedEntries(dir.path()), QStringList({"x.url"}));
 }
 
-TEST(FavoritesTool, SyncSavesOnlyWhenBookmarksChanged) {
+TEST(FavoritesCommand, SyncSavesOnlyWhenBookmarksChanged) {
     QTemporaryDir dir;
     WriteTextFile(dir.filePath("Fav.url"), "[InternetShortcut]\nURL=http://fav/\n");
     ToolHarness h;
-    ExchangeTree::Add(h.tree.root.get(), "Mine", "http://mine/");
+    FavoritesTree::Add(h.tree.root.get(), "Mine", "http://mine/");
     EXPECT_EQ(RunSync({"book.tsb", dir.path(), "--ops", "0x5"}, h.Io()), 0);
     EXPECT_EQ(h.saves, 0);
     EXPECT_EQ(SortedEntries(dir.path()), QStringList({"Mine.url"}));
@@ -162,25 +143,25 @@ TEST(FavoritesTool, SyncSavesOnlyWhenBookmarksChanged) {
     WriteTextFile(dir.filePath("Fav.url"), "[InternetShortcut]\nURL=http://fav/\n");
     EXPECT_EQ(RunSync({"book.tsb", dir.path(), "--ops", "10"}, h.Io()), 0);
     EXPECT_EQ(h.saves, 1);
-    QStringList names = ExchangeTree::Names(h.tree.root.get());
+    QStringList names = FavoritesTree::Names(h.tree.root.get());
     names.sort();
     EXPECT_EQ(names, QStringList({"Fav", "Mine"}));
 }
 
-TEST(FavoritesTool, TpfExportAndImportThroughTheCommands) {
+TEST(FavoritesCommand, TpfExportAndImportThroughTheCommands) {
     QTemporaryDir dir;
     const QString file = dir.filePath("x.tpf");
     ToolHarness src;
-    ExchangeTree::Add(src.tree.root.get(), "A", "http://a/");
-    ExchangeTree::Add(src.tree.root.get(), "B", "http://b/");
+    FavoritesTree::Add(src.tree.root.get(), "A", "http://a/");
+    FavoritesTree::Add(src.tree.root.get(), "B", "http://b/");
     EXPECT_EQ(RunTpfExport({"book.tsb", "--tpf", file}, src.Io()), 0);
     EXPECT_EQ(src.saves, 0);
 
     ToolHarness dst;
-    ExchangeTree::Sub(dst.tree.root.get(), "In");
+    FavoritesTree::Sub(dst.tree.root.get(), "In");
     EXPECT_EQ(RunTpfImport({"book.tsb", "--tpf", file, "--into", "In"}, dst.Io()), 0);
     EXPECT_EQ(dst.saves, 1);
-    EXPECT_EQ(ExchangeTree::Names(dst.tree.root->Folders[0]), QStringList({"B", "A"}));
+    EXPECT_EQ(FavoritesTree::Names(dst.tree.root->Folders[0]), QStringList({"B", "A"}));
 
     // A damaged file: what was read is saved, the exit code says it failed.
     QByteArray bytes = ReadTextFile(file);
@@ -190,5 +171,5 @@ TEST(FavoritesTool, TpfExportAndImportThroughTheCommands) {
     bad.errStream.flush();
     EXPECT_EQ(bad.err, "Unexpected file format.\n");
     EXPECT_EQ(bad.saves, 1);
-    EXPECT_EQ(ExchangeTree::Names(bad.tree.root.get()), QStringList({"B", "A"}));
+    EXPECT_EQ(FavoritesTree::Names(bad.tree.root.get()), QStringList({"B", "A"}));
 }

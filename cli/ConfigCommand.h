@@ -14,8 +14,8 @@
 // exists, else the user's settings file. "--" ends the options (for values beginning "--").
 //
 // Exit codes: 0 done; 1 the value asked for is absent (get) or the store could not be
-// written; 2 a wrong call (a usage line on stderr).
-namespace SettingsCli {
+// written (one line on stderr); 2 a wrong call (a usage line on stderr).
+namespace ConfigCommand {
 
 // args: the arguments after the program name; programFolder: the folder of the tesselcli
 // program file.
@@ -23,4 +23,4 @@ int Run(const QStringList& args, const QString& programFolder, QTextStream& out,
 
 QString UsageLine();
 
-} // namespace SettingsCli
+} // namespace ConfigCommand

@@ -1,4 +1,4 @@
-#include "app/SettingsCli.h"
+#include "cli/ConfigCommand.h"
 
 #include "app/IniSettingsStore.h"
 #include "app/SettingsStoreChooser.h"
@@ -26,6 +26,18 @@ std::optional<ValueType> TypeOf(const QString& name) {
     if (name == QLatin1String("binary"))
         return ValueType::Binary;
     return std::nullopt;
+}
+
+const char* TypeName(ValueType type) {
+    switch (type) {
+    case ValueType::Int:
+        return "int";
+    case ValueType::Text:
+        return "text";
+    case ValueType::Binary:
+        return "binary";
+    }
+    return "";
 }
 
 // Parses the arguments after "config"; nullopt for a wrong call.
@@ -118,7 +130,7 @@ OpenedStore OpenStore(const Call& call, const QString& programFolder) {
 }
 
 int Usage(QTextStream& err) {
-    err << SettingsCli::UsageLine() << '\n';
+    err << ConfigCommand::UsageLine() << '\n';
     err.flush();
     return 2;
 }
@@ -184,24 +196,22 @@ int RunConfig(const QStringList& args, const QString& programFolder, QTextStream
 
     if (command == QLatin1String("get")) {
         const ValueType type = call->type.value_or(ValueType::Text);
-        QString shown;
+        std::optional<QString> shown;
         if (type == ValueType::Int) {
-            const auto v = store.ReadInt(params[0], params[1]);
-            if (!v)
-                return 1;
-            shown = QString::number(*v);
+            if (const auto v = store.ReadInt(params[0], params[1]))
+                shown = QString::number(*v);
         } else if (type == ValueType::Text) {
-            const auto v = store.ReadText(params[0], params[1]);
-            if (!v)
-                return 1;
-            shown = *v;
-        } else {
-            const auto v = store.ReadBinary(params[0], params[1]);
-            if (!v)
-                return 1;
+            shown = store.ReadText(params[0], params[1]);
+        } else if (const auto v = store.ReadBinary(params[0], params[1])) {
             shown = QString::fromLatin1(v->toHex());
         }
-        out << shown << '\n';
+        if (!shown) {
+            err << "tesselcli: " << params[0] << '/' << params[1] << " has no " << TypeName(type)
+                << " value\n";
+            err.flush();
+            return 1;
+        }
+        out << *shown << '\n';
         out.flush();
         return 0;
     }
@@ -232,7 +242,7 @@ int RunConfig(const QStringList& args, const QString& programFolder, QTextStream
 
 } // namespace
 
-namespace SettingsCli {
+namespace ConfigCommand {
 
 QString UsageLine() {
     return QStringLiteral(
@@ -247,4 +257,4 @@ int Run(const QStringList& args, const QString& programFolder, QTextStream& out,
     return RunConfig(args.mid(1), programFolder, out, err);
 }
 
-} // namespace SettingsCli
+} // namespace ConfigCommand

@@ -1,6 +1,5 @@
-#include "exchange/ImportExportBookmarks.h"
-#include "exchange/ImportExportCli.h"
-#include "test_netscape_support.h"
+#include "cli/ImportExportCommand.h"
+#include "exchange/test_netscape_support.h"
 
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -17,18 +16,22 @@ struct CliHarness {
     QStringList loaded, saved;
     bool loadFails = false;
     bool saveFails = false;
-    ImportExportCli::Seams seams;
+    CCliIo io;
+    ImportExportCommand::Options options;
+    QList<CliOpen> modes;
 
     CliHarness() {
-        seams.load = [this](const QString& file, QString& error) -> CRodoRuveFolder* {
+        io.Load = [this](const QString& file, CliOpen mode, CCliDocument& doc, QString& error) {
             loaded << file;
+            modes << mode;
             if (loadFails) {
-                error = "cannot open " + file;
-                return nullptr;
+                error = "damaged";
+                return false;
             }
-            return tree.Root();
+            doc.Roots = {tree.Root()};
+            return true;
         };
-        seams.save = [this](const QString& file, QString& error) {
+        io.Save = [this](const QString& file, QString& error) {
             if (saveFails) {
                 error = "disk full";
                 return false;
@@ -36,13 +39,13 @@ struct CliHarness {
             saved << file;
             return true;
         };
-        seams.out = &out;
-        seams.err = &err;
+        io.Out = &out;
+        io.Err = &err;
     }
     int Import(const QStringList& args) {
         outText.clear();
         errText.clear();
-        const int code = ImportExportCli::RunImport(args, seams);
+        const int code = ImportExportCommand::RunImport(args, io, options);
         out.flush();
         err.flush();
         return code;
@@ -50,7 +53,7 @@ struct CliHarness {
     int Export(const QStringList& args) {
         outText.clear();
         errText.clear();
-        const int code = ImportExportCli::RunExport(args, seams);
+        const int code = ImportExportCommand::RunExport(args, io);
         out.flush();
         err.flush();
         return code;
@@ -63,7 +66,7 @@ const QByteArray kHtml = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
 
 } // namespace
 
-TEST(ImportExportCli, WrongArgumentsAreRefusedBeforeTheFileIsOpened) {
+TEST(ImportExportCommand, WrongArgumentsAreRefusedBeforeTheFileIsOpened) {
     struct Case {
         const char* name;
         QStringList args;
@@ -80,6 +83,7 @@ TEST(ImportExportCli, WrongArgumentsAreRefusedBeforeTheFileIsOpened) {
         {"export page without file", {"b.tsb", "--page"}, false},
         {"export stock", {"b.tsb", "--stock"}, false},
         {"export with into", {"b.tsb", "--html", "x", "--into", "/"}, false},
+        {"export unknown switch", {"b.tsb", "--html", "x", "--delete-first"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,7 +95,7 @@ TEST(ImportExportCli, WrongArgumentsAreRefusedBeforeTheFileIsOpened) {
     }
 }
 
-TEST(ImportExportCli, ImportHtmlIntoAFolderReportsAndSaves) {
+TEST(ImportExportCommand, ImportHtmlIntoAFolderReportsAndSaves) {
     QTemporaryDir dir;
     const QString in = dir.filePath("in.html");
     ASSERT_TRUE(WriteBytes(in, kHtml));
@@ -116,7 +120,7 @@ TEST(ImportExportCli, ImportHtmlIntoAFolderReportsAndSaves) {
     EXPECT_EQ(FolderAt(h.tree.Root(), "Target/F")->Bookmarks[0]->Comment, "c");
 }
 
-TEST(ImportExportCli, FailuresSaveNothing) {
+TEST(ImportExportCommand, FailuresSaveNothing) {
     QTemporaryDir dir;
     const QString notBookmarks = dir.filePath("page.html");
     ASSERT_TRUE(WriteBytes(notBookmarks, "<html>hello</html>"));
@@ -150,13 +154,17 @@ TEST(ImportExportCli, FailuresSaveNothing) {
          false,
          false,
          "no such folder"},
-        {"bookmark file not loaded", {"b.tsb", "--html", good}, true, false, "cannot open b.tsb"},
+        {"bookmark file not loaded",
+         {"b.tsb", "--html", good},
+         true,
+         false,
+         "cannot read b.tsb: damaged"},
         {"save fails", {"b.tsb", "--html", good}, false, true, "disk full"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CliHarness h;
-        h.seams.programFolder = dir.path();
+        h.options.programFolder = dir.path();
         h.loadFails = c.loadFails;
         h.saveFails = c.saveFails;
         EXPECT_EQ(h.Import(c.args), 1);
@@ -165,7 +173,7 @@ TEST(ImportExportCli, FailuresSaveNothing) {
     }
 }
 
-TEST(ImportExportCli, OperaTextStockAndAddedKinds) {
+TEST(ImportExportCommand, OperaTextAndStock) {
     QTemporaryDir dir;
     const QString adr = dir.filePath("b.adr");
     ASSERT_TRUE(WriteBytes(adr, "Opera Hotlist version 2.0\n\n#FOLDER\nNAME=O\n\n#URL\nNAME=X\n"
@@ -175,7 +183,7 @@ TEST(ImportExportCli, OperaTextStockAndAddedKinds) {
     ASSERT_TRUE(WriteBytes(dir.filePath("stock.dat"), kHtml));
 
     CliHarness h;
-    h.seams.programFolder = dir.path();
+    h.options.programFolder = dir.path();
     EXPECT_EQ(h.Import({"b.tsb", "--opera", adr}), 0);
     EXPECT_EQ(h.outText, "added 1, updated 0, folders added 1, failed 0\n");
     EXPECT_EQ(h.Import({"b.tsb", "--text", txt, "--into", "O"}), 0);
@@ -186,22 +194,12 @@ TEST(ImportExportCli, OperaTextStockAndAddedKinds) {
     EXPECT_EQ(h.outText, "added 2, updated 0, folders added 1, failed 0\n");
     EXPECT_FALSE(h.tree.Root()->Expanded);
 
-    // A kind added by another part: its switch is dispatched with the target and the input.
-    QString seenInput;
-    h.seams.importKinds.insert("--tpf", [&](CImportExportBookmarks&, CRodoRuveFolder* folder,
-                                            const QString& input, QStringList& failed, QString&) {
-        seenInput = input;
-        folder->AddBookmark(new CRodoRuveItem("http://t/", "T"));
-        failed << "one bad entry";
-        return true;
-    });
-    EXPECT_EQ(h.Import({"b.tsb", "--tpf", "in.tpf"}), 1);
-    EXPECT_EQ(seenInput, "in.tpf");
-    EXPECT_EQ(h.outText, "added 1, updated 0, folders added 0, failed 1\nfailed: one bad entry\n");
-    EXPECT_EQ(h.saved.size(), 4);
+    EXPECT_EQ(h.saved.size(), 3);
+    // Import may start a new file; the others need one.
+    EXPECT_EQ(h.modes.value(0), CliOpen::CreateMissing);
 }
 
-TEST(ImportExportCli, ExportHtmlAndPageFromAFolder) {
+TEST(ImportExportCommand, ExportHtmlAndPageFromAFolder) {
     CliHarness h;
     auto* sub = new CRodoRuveFolder("Sub");
     h.tree.Root()->AddFolder(sub);
@@ -226,14 +224,4 @@ TEST(ImportExportCli, ExportHtmlAndPageFromAFolder) {
     EXPECT_EQ(h.Export({"b.tsb", "--page", dir.filePath("no/such/dir.html")}), 1);
     EXPECT_EQ(h.Export({"b.tsb", "--page", dir.filePath("x.html"), "--from", "none"}), 1);
     EXPECT_TRUE(h.saved.isEmpty());
-
-    QStringList seenSwitches;
-    h.seams.exportKinds.insert("--favorites",
-                               [&](CImportExportBookmarks&, CRodoRuveFolder*, const QString&,
-                                   const QStringList& switches, QStringList&, QString&) {
-                                   seenSwitches = switches;
-                                   return true;
-                               });
-    EXPECT_EQ(h.Export({"b.tsb", "--favorites", dir.path(), "--delete-first"}), 0);
-    EXPECT_EQ(seenSwitches, QStringList({"--delete-first"}));
 }

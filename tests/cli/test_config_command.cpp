@@ -1,5 +1,5 @@
-#include "SettingsTestFiles.h"
-#include "app/SettingsCli.h"
+#include "app/SettingsTestFiles.h"
+#include "cli/ConfigCommand.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -14,13 +14,13 @@ struct Result {
     QString err;
 };
 
-class SettingsCliTest : public ::testing::Test {
+class ConfigCommandTest : public ::testing::Test {
 protected:
     Result Run(QStringList args) {
         Result r;
         QTextStream out(&r.out);
         QTextStream err(&r.err);
-        r.code = SettingsCli::Run(args, program.path(), out, err);
+        r.code = ConfigCommand::Run(args, program.path(), out, err);
         return r;
     }
     Result RunOnStore(const QStringList& args) {
@@ -34,7 +34,7 @@ protected:
 
 } // namespace
 
-TEST_F(SettingsCliTest, WrongCallsGiveUsageAndCode2) {
+TEST_F(ConfigCommandTest, WrongCallsGiveUsageAndCode2) {
     const QStringList calls[] = {
         {},
         {QStringLiteral("bogus")},
@@ -84,7 +84,7 @@ TEST_F(SettingsCliTest, WrongCallsGiveUsageAndCode2) {
     EXPECT_FALSE(QFileInfo::exists(Store()));
 }
 
-TEST_F(SettingsCliTest, SetGetListUnset) {
+TEST_F(ConfigCommandTest, SetGetListUnset) {
     struct Step {
         QStringList args;
         int code;
@@ -124,10 +124,12 @@ TEST_F(SettingsCliTest, SetGetListUnset) {
         const Result r = RunOnStore(s.args);
         EXPECT_EQ(r.code, s.code) << r.err.toStdString();
         EXPECT_EQ(r.out, s.out);
+        // Every failure says why.
+        EXPECT_EQ(r.err.isEmpty(), s.code == 0) << r.err.toStdString();
     }
 }
 
-TEST_F(SettingsCliTest, PortableFolderGetsTheFirstRunResetBeforeAWrite) {
+TEST_F(ConfigCommandTest, PortableFolderGetsTheFirstRunResetBeforeAWrite) {
     const QString options = dir.filePath(QStringLiteral("options.dat"));
     ASSERT_TRUE(WriteFileBytes(options, "[Settings]\r\nOld=1\r\n"));
     // Reading leaves a fresh copy as it is.
@@ -141,7 +143,7 @@ TEST_F(SettingsCliTest, PortableFolderGetsTheFirstRunResetBeforeAWrite) {
     EXPECT_EQ(ReadFileBytes(options), QByteArray("[Settings]\r\nPortableIniVer=1\r\nNew=2\r\n"));
 }
 
-TEST_F(SettingsCliTest, ProgramFolderWithOptionsDatIsPortable) {
+TEST_F(ConfigCommandTest, ProgramFolderWithOptionsDatIsPortable) {
     const QString options = program.filePath(QStringLiteral("options.dat"));
     ASSERT_TRUE(WriteFileBytes(options, "[Settings]\r\nPortableIniVer=1\r\nAutoSave=0\r\n"));
     const Result r = Run({"config", "get", "Settings", "AutoSave", "--type", "int"});
@@ -149,7 +151,7 @@ TEST_F(SettingsCliTest, ProgramFolderWithOptionsDatIsPortable) {
     EXPECT_EQ(r.out, QStringLiteral("0\n"));
 }
 
-TEST_F(SettingsCliTest, FailedWriteGivesCode1) {
+TEST_F(ConfigCommandTest, FailedWriteGivesCode1) {
     // The store's folder cannot be created: a file stands where it should be.
     ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("blocker")), "x"));
     const Result r = Run({"config", "set", "S", "N", "1", "--type", "int", "--store",

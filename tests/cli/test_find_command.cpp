@@ -1,6 +1,6 @@
-#include "SearchFixture.h"
-#include "search/SavedSearch.h"
-#include "search/SearchCli.h"
+#include "cli/FindCommand.h"
+#include "search/SearchFixture.h"
+#include "store/SavedSearch.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,13 +35,13 @@ struct LoadedFile {
         other->Name = QStringLiteral("Everything");
         searches.AddSavedSearch(other);
     }
-    FindDocumentLoader Loader() {
-        return [this](const QString& path, FindCommandDocument& doc, QString& error) {
+    CliLoadFn Loader() {
+        return [this](const QString& path, CliOpen, CCliDocument& doc, QString& error) {
             if (path != QStringLiteral("file.tsb")) {
                 error = QStringLiteral("no such file");
                 return false;
             }
-            doc.Root = host.root;
+            doc.Roots = {host.root};
             doc.Trash = &host.trash;
             doc.SavedSearches = &searches;
             return true;
@@ -63,14 +63,14 @@ CliRun Find(LoadedFile& file, const QStringList& args, bool searches = false) {
     CliRun run;
     QTextStream out(&run.out);
     QTextStream err(&run.err);
-    run.code = searches ? SearchCli::RunSearches(args, file.Loader(), out, err)
-                        : SearchCli::RunFind(args, file.Loader(), out, err);
+    const CCliIo io{file.Loader(), {}, &out, &err};
+    run.code = searches ? FindCommand::RunSearches(args, io) : FindCommand::RunFind(args, io);
     out.flush();
     err.flush();
     return run;
 }
 
-TEST(SearchCli, FindPrintsMatchesInFindAllOrder) {
+TEST(FindCommand, FindPrintsMatchesInFindAllOrder) {
     LoadedFile file;
     struct Case {
         const char* what;
@@ -122,6 +122,7 @@ TEST(SearchCli, FindPrintsMatchesInFindAllOrder) {
         SCOPED_TRACE(c.what);
         const CliRun run = Find(file, c.args);
         EXPECT_EQ(run.code, c.code) << run.err.toStdString();
+        EXPECT_EQ(run.err.isEmpty(), c.code == 0) << run.err.toStdString();
         QStringList names;
         for (const QString& line : run.out.split(u'\n', Qt::SkipEmptyParts))
             names << line.section(u'\t', 1, 1);
@@ -129,7 +130,7 @@ TEST(SearchCli, FindPrintsMatchesInFindAllOrder) {
     }
 }
 
-TEST(SearchCli, JsonOutput) {
+TEST(FindCommand, JsonOutput) {
     LoadedFile file;
     const CliRun run = Find(file, {"find", "file.tsb", "news", "--json"});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
@@ -163,7 +164,7 @@ TEST(SearchCli, JsonOutput) {
     EXPECT_EQ(none.out.trimmed(), "[]");
 }
 
-TEST(SearchCli, UsageAndFileErrors) {
+TEST(FindCommand, UsageAndFileErrors) {
     LoadedFile file;
     const QList<QStringList> bad = {
         {"find"},
@@ -190,12 +191,12 @@ TEST(SearchCli, UsageAndFileErrors) {
     QString err;
     QTextStream o(&out);
     QTextStream e(&err);
-    EXPECT_EQ(SearchCli::RunFind({"file.tsb", "x"}, FindDocumentLoader(), o, e), 2);
+    EXPECT_EQ(FindCommand::RunFind({"file.tsb", "x"}, CCliIo{{}, {}, &o, &e}), 2);
     e.flush();
     EXPECT_FALSE(err.isEmpty());
 }
 
-TEST(SearchCli, SavedSearchesListAndRun) {
+TEST(FindCommand, SavedSearchesListAndRun) {
     LoadedFile file;
     const CliRun list = Find(file, {"searches", "file.tsb"}, true);
     ASSERT_EQ(list.code, 0) << list.err.toStdString();

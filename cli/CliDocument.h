@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class CBookmarkUrls;
+class CHighlightMgr;
+class CRodoRuveDoc;
+class CRodoRuveFolder;
+class CSavedSearchMgr;
+class CTagMgr;
+class QTextStream;
+
+// A bookmark file a tesselcli command has opened: the parts of its document the commands work
+// on. Owner keeps them alive until the command has returned.
+struct CCliDocument {
+    QList<CRodoRuveFolder*> Roots;    // the first is the root folder paths start from
+    CRodoRuveFolder* Trash = nullptr; // "Deleted Bookmarks"
+    CBookmarkUrls* Urls = nullptr;    // the URL index; null: a command indexes itself
+    CTagMgr* Tags = nullptr;
+    CHighlightMgr* Highlights = nullptr;
+    CSavedSearchMgr* SavedSearches = nullptr;
+    std::shared_ptr<void> Owner;
+
+    CRodoRuveFolder* Root() const { return Roots.value(0); }
+    // Every part of a document (Owner left empty).
+    static CCliDocument Of(CRodoRuveDoc& doc);
+};
+
+// Whether a command may start a new bookmark file where none is.
+enum class CliOpen { Existing, CreateMissing };
+
+// Reads the bookmark file at path; false with the reason in error.
+using CliLoadFn =
+    std::function<bool(const QString& path, CliOpen mode, CCliDocument& doc, QString& error)>;
+// Writes the loaded document back to path through the safe save; false with the reason.
+using CliSaveFn = std::function<bool(const QString& path, QString& error)>;
+
+// What a file command works with: the load and save of the bookmark file (the program connects
+// the real file, tests a tree of their own) and the streams to print to.
+struct CCliIo {
+    CliLoadFn Load;
+    CliSaveFn Save;
+    QTextStream* Out = nullptr;
+    QTextStream* Err = nullptr;
+
+    // Load, printing "tesselcli: cannot read FILE: reason" on Err when it fails. A document
+    // without root folder fails too.
+    bool Open(const QString& path, CliOpen mode, CCliDocument& doc) const;
+    // Save, printing "tesselcli: cannot save FILE: reason" on Err when it fails.
+    bool WriteBack(const QString& path) const;
+    // One line on Err ("tesselcli: " and the text).
+    void Fail(const QString& text) const;
+};
