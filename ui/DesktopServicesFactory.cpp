@@ -3,6 +3,7 @@
 #include "app/OptionsSheet.h"
 #include "platform/BrowserMonitorControl.h"
 #include "platform/DesktopServices.h"
+#include "platform/XdgEmailSender.h"
 #include "platform/X11HotKeys.h"
 #include "platform/X11IdleTime.h"
 #include "platform/XdgAutostart.h"
