@@ -1,7 +1,5 @@
 #include "platform/HotKeyMapping.h"
 
-#include <QStringList>
-
 #include <X11/XF86keysym.h>
 #include <X11/keysym.h>
 
@@ -53,6 +51,7 @@ const std::vector<KeyRow>& Rows() {
         add(0x08, XK_BackSpace, Qt::Key_Backspace, "Backspace");
         add(0x09, XK_Tab, Qt::Key_Tab, "Tab");
         add(0x0D, XK_Return, Qt::Key_Return, "Enter");
+        add(0x0C, XK_Clear, Qt::Key_Clear, "Clear");
         add(0x13, XK_Pause, Qt::Key_Pause, "Pause");
         add(0x1B, XK_Escape, Qt::Key_Escape, "Esc");
         add(0x20, XK_space, Qt::Key_Space, "Space");
@@ -64,12 +63,17 @@ const std::vector<KeyRow>& Rows() {
         add(0x26, XK_Up, Qt::Key_Up, "Up");
         add(0x27, XK_Right, Qt::Key_Right, "Right");
         add(0x28, XK_Down, Qt::Key_Down, "Down");
+        add(0x29, XK_Select, Qt::Key_Select, "Select");
+        add(0x2B, XK_Execute, Qt::Key_Execute, "Execute");
         add(0x2C, XK_Print, Qt::Key_Print, "Print Screen");
         add(0x2D, XK_Insert, Qt::Key_Insert, "Insert");
         add(0x2E, XK_Delete, Qt::Key_Delete, "Delete");
+        add(0x2F, XK_Help, Qt::Key_Help, "Help");
         add(0x5D, XK_Menu, Qt::Key_Menu, "Menu");
+        add(0x5F, XF86XK_Sleep, Qt::Key_Sleep, "Sleep");
         addPad(0x6A, XK_KP_Multiply, Qt::Key_Asterisk, "Num *");
         addPad(0x6B, XK_KP_Add, Qt::Key_Plus, "Num +");
+        addPad(0x6C, XK_KP_Separator, Qt::Key_Comma, "Num ,");
         addPad(0x6D, XK_KP_Subtract, Qt::Key_Minus, "Num -");
         addPad(0x6E, XK_KP_Decimal, Qt::Key_Period, "Num .");
         addPad(0x6F, XK_KP_Divide, Qt::Key_Slash, "Num /");
@@ -137,6 +141,7 @@ constexpr QtAlias kAliases[] = {
     {Qt::Key_Backtab, 0x09},
     {Qt::Key_Enter, 0x0D},
     {Qt::Key_MediaTogglePlayPause, 0xB3},
+    {Qt::Key_Launch1, 0xB7},
 };
 
 const KeyRow* RowForVirtualKey(int virtualKey) {
@@ -167,22 +172,40 @@ QString KeyName(int virtualKey) {
     return row ? row->name : QString();
 }
 
-QString HotkeyText(int value) {
-    const QString key = KeyName(VirtualKey(value));
-    if (value == 0 || key.isEmpty())
-        return {};
-    const int modifiers = Modifiers(value);
-    QStringList parts;
-    if (modifiers & kModControl)
-        parts << QStringLiteral("Ctrl");
-    if (modifiers & kModShift)
-        parts << QStringLiteral("Shift");
-    if (modifiers & kModAlt)
-        parts << QStringLiteral("Alt");
+int ModifierBits(Qt::KeyboardModifiers modifiers) {
+    int bits = 0;
+    if (modifiers.testFlag(Qt::ControlModifier))
+        bits |= kModControl;
+    if (modifiers.testFlag(Qt::ShiftModifier))
+        bits |= kModShift;
+    if (modifiers.testFlag(Qt::AltModifier))
+        bits |= kModAlt;
+    if (modifiers.testFlag(Qt::MetaModifier))
+        bits |= kModWin;
+    return bits;
+}
+
+QString ModifierText(int modifiers) {
+    QString text;
     if (modifiers & kModWin)
-        parts << QStringLiteral("Win");
-    parts << key;
-    return parts.join(u'+');
+        text += QStringLiteral("Win + ");
+    if (modifiers & kModControl)
+        text += QStringLiteral("Ctrl + ");
+    if (modifiers & kModShift)
+        text += QStringLiteral("Shift + ");
+    if (modifiers & kModAlt)
+        text += QStringLiteral("Alt + ");
+    return text;
+}
+
+QString HotkeyText(int value) {
+    if (value == 0)
+        return {};
+    QString key = KeyName(VirtualKey(value));
+    if (key.isEmpty())
+        key = QStringLiteral("0x") +
+              QString::number(VirtualKey(value), 16).toUpper().rightJustified(2, u'0');
+    return ModifierText(Modifiers(value)) + key;
 }
 
 int ValueFromKeyCombination(QKeyCombination combination) {
@@ -207,16 +230,7 @@ int ValueFromKeyCombination(QKeyCombination combination) {
     if (virtualKey == 0)
         return 0;
 
-    int modifiers = 0;
-    if (qtModifiers.testFlag(Qt::ControlModifier))
-        modifiers |= kModControl;
-    if (shift)
-        modifiers |= kModShift;
-    if (qtModifiers.testFlag(Qt::AltModifier))
-        modifiers |= kModAlt;
-    if (qtModifiers.testFlag(Qt::MetaModifier))
-        modifiers |= kModWin;
-    return MakeValue(modifiers, virtualKey);
+    return MakeValue(ModifierBits(qtModifiers), virtualKey);
 }
 
 QKeyCombination KeyCombinationFromValue(int value) {

@@ -30,13 +30,15 @@ constexpr int MakeValue(int modifiers, int virtualKey) {
 
 // The keysym of a virtual key; 0 for a key without one.
 std::uint32_t KeysymForVirtualKey(int virtualKey);
-// The virtual key of a keysym (either case of a letter); 0 for none.
-int VirtualKeyForKeysym(std::uint32_t keysym);
 
 // "F1", "A", "Page Down", "Num 5"; empty for a key the table lacks.
 QString KeyName(int virtualKey);
-// "Ctrl+Shift+F1" (modifiers in the order Ctrl, Shift, Alt, Win); empty for 0 and for a key
-// the table lacks.
+// The modifier bits of Qt's keyboard modifiers (Meta is the Win key; others are left out).
+int ModifierBits(Qt::KeyboardModifiers modifiers);
+// The start of a hot key's text: "Win + Ctrl + Shift + Alt + " for the bits set, empty for none.
+QString ModifierText(int modifiers);
+// The text a user sees for a stored value: "Ctrl + Shift + F1"; a key the table lacks (a
+// hand-edited value) by its code, "Ctrl + 0xFF"; empty for 0.
 QString HotkeyText(int value);
 
 // The stored value of a key combination from a key-sequence editor: Ctrl, Shift, Alt and Meta

@@ -59,10 +59,17 @@ INSTANTIATE_TEST_SUITE_P(
                       KeysymCase{0xAC, 0x1008FF18}, // XF86HomePage
                       KeysymCase{0xAF, 0x1008FF13}, // XF86AudioRaiseVolume
                       KeysymCase{0xB3, 0x1008FF14}, // XF86AudioPlay
+                      KeysymCase{0x5F, 0x1008FF2F}, // XF86Sleep
+                      KeysymCase{0x0C, 0xFF0B},     // Clear
+                      KeysymCase{0x29, 0xFF60},     // Select
+                      KeysymCase{0x2B, 0xFF62},     // Execute
+                      KeysymCase{0x2F, 0xFF6A},     // Help
+                      KeysymCase{0x6C, 0xFFAC},     // KP_Separator
                       // keys that are no hot keys
                       KeysymCase{0x00, 0}, KeysymCase{0x07, 0}, KeysymCase{0x10, 0}, // Shift
                       KeysymCase{0x11, 0},                                           // Ctrl
                       KeysymCase{0x5B, 0},                                           // left Win
+                      KeysymCase{0x14, 0}, KeysymCase{0x90, 0}, // Caps Lock, Num Lock
                       KeysymCase{0xFF, 0}, KeysymCase{0x1234, 0}));
 
 struct TextCase {
@@ -83,14 +90,18 @@ TEST_P(HotkeyTexts, Reads) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, HotkeyTexts,
-    ::testing::Values(TextCase{0x60070, "Ctrl+Shift+F1"}, TextCase{0x60071, "Ctrl+Shift+F2"},
-                      TextCase{0x60074, "Ctrl+Shift+F5"}, TextCase{0x10041, "Alt+A"},
-                      TextCase{0x80030, "Win+0"}, TextCase{0xF0087, "Ctrl+Shift+Alt+Win+F24"},
-                      TextCase{0x20060, "Ctrl+Num 0"}, TextCase{0x2006B, "Ctrl+Num +"},
-                      TextCase{0x200BA, "Ctrl+;"}, TextCase{0x300DC, "Ctrl+Alt+\\"},
-                      TextCase{0x40022, "Shift+Page Down"}, TextCase{0x2002E, "Ctrl+Delete"},
-                      TextCase{0x000A6, "Browser Back"}, TextCase{0x00020, "Space"},
-                      TextCase{0, ""}, TextCase{0x200FF, ""}, TextCase{0x20010, ""}));
+    ::testing::Values(TextCase{0x60070, "Ctrl + Shift + F1"},
+                      TextCase{0x60071, "Ctrl + Shift + F2"}, TextCase{0x10041, "Alt + A"},
+                      TextCase{0x80030, "Win + 0"},
+                      TextCase{0xF0087, "Win + Ctrl + Shift + Alt + F24"},
+                      TextCase{0x20060, "Ctrl + Num 0"}, TextCase{0x2006B, "Ctrl + Num +"},
+                      TextCase{0x2006E, "Ctrl + Num ."}, TextCase{0x200BA, "Ctrl + ;"},
+                      TextCase{0x300DC, "Ctrl + Alt + \\"}, TextCase{0x40022, "Shift + Page Down"},
+                      TextCase{0x2002E, "Ctrl + Delete"}, TextCase{0x000A6, "Browser Back"},
+                      TextCase{0x00020, "Space"}, TextCase{0x0002F, "Help"}, TextCase{0, ""},
+                      // hand-edited values with a key the table lacks show its code
+                      TextCase{0x200FF, "Ctrl + 0xFF"}, TextCase{0x20010, "Ctrl + 0x10"},
+                      TextCase{0x01234, "0x1234"}));
 
 struct QtCase {
     QKeyCombination combination;
@@ -136,11 +147,17 @@ INSTANTIATE_TEST_SUITE_P(
                       QtCase{QKeyCombination(kCtrl | kPad, Qt::Key_Left), 0x20025},
                       QtCase{QKeyCombination(kCtrl | kPad, Qt::Key_Enter), 0x2000D},
                       QtCase{QKeyCombination(Qt::NoModifier, Qt::Key_MediaTogglePlayPause), 0xB3},
+                      QtCase{QKeyCombination(kCtrl, Qt::Key_Launch1), 0x200B7},
+                      QtCase{QKeyCombination(kCtrl | kPad, Qt::Key_Comma), 0x2006C},
+                      QtCase{QKeyCombination(kCtrl | kPad, Qt::Key_Clear), 0x2000C},
+                      QtCase{QKeyCombination(kCtrl | kShift, Qt::Key_ParenLeft), 0x60039},
                       // Modifier keys alone and unknown keys give no value.
                       QtCase{QKeyCombination(kCtrl, Qt::Key_Control), 0},
                       QtCase{QKeyCombination(kShift, Qt::Key_Shift), 0},
                       QtCase{QKeyCombination(kCtrl, Qt::Key_unknown), 0},
-                      QtCase{QKeyCombination(kCtrl, Qt::Key_Eacute), 0}));
+                      QtCase{QKeyCombination(kCtrl, Qt::Key_Eacute), 0},
+                      QtCase{QKeyCombination(kCtrl, Qt::Key_CapsLock), 0},
+                      QtCase{QKeyCombination(kCtrl, Qt::Key_NumLock), 0}));
 
 // Every key of the table comes back from the key editor form as the same stored value.
 TEST(HotKeyMappingTable, EveryKeyRoundTripsThroughTheKeyEditorForm) {
@@ -163,7 +180,15 @@ TEST(HotKeyMappingTable, EveryKeyRoundTripsThroughTheKeyEditorForm) {
         }
     }
     // Letters, digits, F1-F24, the pad and the named keys.
-    EXPECT_GE(keys, 26 + 10 + 24 + 15 + 20);
+    EXPECT_GE(keys, 26 + 10 + 24 + 16 + 25);
+}
+
+TEST(HotKeyMappingValue, ModifierBitsAndTheirText) {
+    EXPECT_EQ(ModifierBits(Qt::ControlModifier | Qt::ShiftModifier | Qt::KeypadModifier),
+              kModControl | kModShift);
+    EXPECT_EQ(ModifierBits(Qt::AltModifier | Qt::MetaModifier), kModAlt | kModWin);
+    EXPECT_EQ(ModifierText(0), QString());
+    EXPECT_EQ(ModifierText(kModControl | kModAlt), QStringLiteral("Ctrl + Alt + "));
 }
 
 TEST(HotKeyMappingValue, SplitsAndJoinsTheStoredEncoding) {

@@ -12,13 +12,14 @@
 #include "ui/dialogs/OptionsFields.h"
 #include "ui/dialogs/OptionsPages.h"
 #include "ui/dialogs/OptionsSubDialogs.h"
-#include "ui/dialogs/VirtualKeys.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -549,6 +550,52 @@ TEST(HotKeyEdit, ModifierKeysAloneAndUnknownKeysChangeNothing) {
               QStringLiteral("Win + Alt + Q"));
 }
 
+TEST(HotKeyEdit, TypedKeysTakeTheValueAndNameOfTheHotKeyTable) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int value; // 0: the key is no hot key and the value stays
+        const char* text;
+    };
+    const Case cases[] = {
+        {Qt::Key_5, Qt::ControlModifier | Qt::KeypadModifier, 0x20065, "Ctrl + Num 5"},
+        {Qt::Key_Home, Qt::ControlModifier | Qt::KeypadModifier, 0x20024, "Ctrl + Home"},
+        {Qt::Key_PageUp, Qt::ShiftModifier, 0x40021, "Shift + Page Up"},
+        {Qt::Key_Question, Qt::ControlModifier | Qt::ShiftModifier, 0x600BF, "Ctrl + Shift + /"},
+        {Qt::Key_Less, Qt::ControlModifier, 0x200E2, "Ctrl + <"},
+        {Qt::Key_VolumeMute, Qt::NoModifier, 0xAD, "Volume Mute"},
+        {Qt::Key_Launch1, Qt::ControlModifier, 0x200B7, "Ctrl + Start Application 2"},
+        {Qt::Key_CapsLock, Qt::ControlModifier, 0, "Ctrl + Shift + F1"},
+        {Qt::Key_Adiaeresis, Qt::ControlModifier, 0, "Ctrl + Shift + F1"},
+    };
+    for (const Case& c : cases) {
+        CHotKeyEdit edit;
+        edit.SetValue(0x60070);
+        QTest::keyClick(&edit, c.key, c.modifiers);
+        EXPECT_EQ(edit.Value(), c.value == 0 ? 0x60070 : c.value) << c.text;
+        EXPECT_EQ(edit.text(), QString::fromLatin1(c.text));
+    }
+}
+
+TEST(HotKeyEdit, ShowsHeldModifiersAndHandEditedUnknownKeysByCode) {
+    CHotKeyEdit edit;
+    // The events as X delivers them, with the modifiers held before the key (QKeyEvent turns them
+    // into those after it; QTest would add presses and releases of the modifiers).
+    auto send = [&edit](QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(type, key, modifiers);
+        QApplication::sendEvent(&edit, &event);
+    };
+    send(QEvent::KeyPress, Qt::Key_Shift, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), QStringLiteral("Ctrl + Shift + "));
+    send(QEvent::KeyRelease, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(edit.text(), QStringLiteral("Ctrl + "));
+    send(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), QStringLiteral("None"));
+    // A value whose key this desktop does not know keeps showing that a hot key is set.
+    edit.SetValue(Hotkey::Make(Hotkey::ModControl, 0xFF));
+    EXPECT_EQ(edit.text(), QStringLiteral("Ctrl + 0xFF"));
+}
+
 TEST_F(OptionsDialogTest, EveryControlHasAnAccessibleName) {
     COptionsDialog dialog(values, context);
     COptionsConfirmDlg confirm(values, context);
@@ -574,49 +621,6 @@ TEST(OptionsFields, PlainTextDropsMnemonicMarks) {
     EXPECT_EQ(OptionsFields::PlainText(QStringLiteral("Auto-save && &Backup...")),
               QStringLiteral("Auto-save & Backup..."));
     EXPECT_EQ(OptionsFields::PlainText(QStringLiteral("End&")), QStringLiteral("End"));
-}
-
-TEST(VirtualKeys, QtKeysAndVirtualKeysMapBothWays) {
-    struct Case {
-        int qtKey;
-        Qt::KeyboardModifiers modifiers;
-        int vk;
-        const char* name;
-    };
-    const Case cases[] = {
-        {Qt::Key_A, Qt::NoModifier, 0x41, "A"},
-        {Qt::Key_Z, Qt::NoModifier, 0x5A, "Z"},
-        {Qt::Key_0, Qt::NoModifier, 0x30, "0"},
-        {Qt::Key_F1, Qt::NoModifier, 0x70, "F1"},
-        {Qt::Key_F24, Qt::NoModifier, 0x87, "F24"},
-        {Qt::Key_5, Qt::KeypadModifier, 0x65, "Num 5"},
-        {Qt::Key_Asterisk, Qt::KeypadModifier, 0x6A, "Num *"},
-        {Qt::Key_Space, Qt::NoModifier, 0x20, "Space"},
-        {Qt::Key_PageUp, Qt::NoModifier, 0x21, "Page Up"},
-        {Qt::Key_Insert, Qt::NoModifier, 0x2D, "Insert"},
-        {Qt::Key_Delete, Qt::NoModifier, 0x2E, "Delete"},
-        {Qt::Key_Left, Qt::NoModifier, 0x25, "Left"},
-        {Qt::Key_Pause, Qt::NoModifier, 0x13, "Pause"},
-        {Qt::Key_Semicolon, Qt::NoModifier, 0xBA, ";"},
-        {Qt::Key_Minus, Qt::NoModifier, 0xBD, "-"},
-        {Qt::Key_Apostrophe, Qt::NoModifier, 0xDE, "'"},
-        {Qt::Key_Menu, Qt::NoModifier, 0x5D, "Menu"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(VirtualKeys::FromQtKey(c.qtKey, c.modifiers), c.vk) << c.name;
-        bool keypad = false;
-        EXPECT_EQ(VirtualKeys::ToQtKey(c.vk, &keypad), c.qtKey) << c.name;
-        EXPECT_EQ(keypad, c.modifiers.testFlag(Qt::KeypadModifier)) << c.name;
-        EXPECT_EQ(VirtualKeys::Name(c.vk), QString::fromLatin1(c.name));
-    }
-    // Shifted symbols give the key that carries them; the keypad's navigation keys the
-    // ordinary ones.
-    EXPECT_EQ(VirtualKeys::FromQtKey(Qt::Key_Question), 0xBF);
-    EXPECT_EQ(VirtualKeys::FromQtKey(Qt::Key_ParenLeft), '9');
-    EXPECT_EQ(VirtualKeys::FromQtKey(Qt::Key_Home, Qt::KeypadModifier), 0x24);
-    EXPECT_EQ(VirtualKeys::FromQtKey(Qt::Key_Adiaeresis), 0);
-    EXPECT_EQ(VirtualKeys::ToQtKey(0xFF), Qt::Key_unknown);
-    EXPECT_EQ(VirtualKeys::Name(0xFF), QStringLiteral("0xFF"));
 }
 
 // ---------------------------------------------------------------------------------------------

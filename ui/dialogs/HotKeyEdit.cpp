@@ -1,7 +1,6 @@
 #include "ui/dialogs/HotKeyEdit.h"
 
-#include "app/OptionsSheet.h"
-#include "ui/dialogs/VirtualKeys.h"
+#include "platform/HotKeyMapping.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -12,19 +11,6 @@ bool IsModifierKey(int key) {
     return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
            key == Qt::Key_Meta || key == Qt::Key_AltGr || key == Qt::Key_Super_L ||
            key == Qt::Key_Super_R || key == Qt::Key_Hyper_L || key == Qt::Key_Hyper_R;
-}
-
-QString ModifierText(int bits) {
-    QString text;
-    if (bits & Hotkey::ModWin)
-        text += QStringLiteral("Win + ");
-    if (bits & Hotkey::ModControl)
-        text += QStringLiteral("Ctrl + ");
-    if (bits & Hotkey::ModShift)
-        text += QStringLiteral("Shift + ");
-    if (bits & Hotkey::ModAlt)
-        text += QStringLiteral("Alt + ");
-    return text;
 }
 
 } // namespace
@@ -38,9 +24,7 @@ CHotKeyEdit::CHotKeyEdit(QWidget* parent) : QLineEdit(parent) {
 }
 
 QString CHotKeyEdit::DisplayText(int value) {
-    if (value == 0)
-        return QStringLiteral("None");
-    return ModifierText(Hotkey::Modifiers(value)) + VirtualKeys::Name(Hotkey::VirtualKey(value));
+    return value == 0 ? QStringLiteral("None") : HotKeyMapping::HotkeyText(value);
 }
 
 void CHotKeyEdit::SetValue(int value) {
@@ -61,14 +45,8 @@ void CHotKeyEdit::Take(int value) {
 }
 
 int CHotKeyEdit::ModifierBits(Qt::KeyboardModifiers modifiers) {
-    int bits = 0;
-    if (modifiers & Qt::ShiftModifier)
-        bits |= Hotkey::ModShift;
-    if (modifiers & Qt::ControlModifier)
-        bits |= Hotkey::ModControl;
-    if (modifiers & Qt::AltModifier)
-        bits |= Hotkey::ModAlt;
-    return bits;
+    // The Win key is no modifier of this control.
+    return HotKeyMapping::ModifierBits(modifiers & ~Qt::MetaModifier);
 }
 
 bool CHotKeyEdit::event(QEvent* event) {
@@ -90,7 +68,7 @@ void CHotKeyEdit::keyPressEvent(QKeyEvent* event) {
 
     if (IsModifierKey(key)) {
         // While only modifiers are held the control shows them.
-        setText(ModifierText(bits));
+        setText(HotKeyMapping::ModifierText(bits));
         event->accept();
         return;
     }
@@ -116,17 +94,17 @@ void CHotKeyEdit::keyPressEvent(QKeyEvent* event) {
         ShowValue();
         return;
     }
-    if (m_refuseAlt && (bits & Hotkey::ModAlt)) {
+    if (m_refuseAlt && (bits & HotKeyMapping::kModAlt)) {
         QApplication::beep();
         ShowValue();
         return;
     }
-    const int vk = VirtualKeys::FromQtKey(key, mods);
-    if (vk == 0) {
+    const int value = HotKeyMapping::ValueFromKeyCombination(event->keyCombination());
+    if (value == 0) {
         ShowValue();
         return;
     }
-    Take(Hotkey::Make(bits, vk));
+    Take(value);
 }
 
 void CHotKeyEdit::keyReleaseEvent(QKeyEvent* event) {
@@ -135,7 +113,7 @@ void CHotKeyEdit::keyReleaseEvent(QKeyEvent* event) {
         if (ModifierBits(event->modifiers()) == 0)
             ShowValue();
         else
-            setText(ModifierText(ModifierBits(event->modifiers())));
+            setText(HotKeyMapping::ModifierText(ModifierBits(event->modifiers())));
     }
     event->accept();
 }
