@@ -1,11 +1,10 @@
 #include "app/IniSettingsStore.h"
 
+#include "app/BackslashEscape.h"
+#include "app/WholeFileWrite.h"
 #include "common/Cp1252Codec.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <sys/stat.h>
@@ -96,27 +95,7 @@ std::optional<QByteArray> CIniSettingsStore::DecodeBinary(QByteArrayView letters
 }
 
 QString CIniSettingsStore::EscapeExtended(const QString& text) {
-    QString out;
-    out.reserve(text.size() + 8);
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case u'\\':
-            out += QLatin1String("\\\\");
-            break;
-        case u'\t':
-            out += QLatin1String("\\t");
-            break;
-        case u'\r':
-            out += QLatin1String("\\r");
-            break;
-        case u'\n':
-            out += QLatin1String("\\n");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return BackslashEscape(text);
 }
 
 QString CIniSettingsStore::UnescapeExtended(const QString& text) {
@@ -311,28 +290,9 @@ QByteArray CIniSettingsStore::Serialize() const {
 
 bool CIniSettingsStore::Save() {
     m_dirty = false;
-    const QFileInfo info(m_filePath);
-    bool ok = QDir().mkpath(info.absolutePath());
-    if (ok) {
-        // Unbuffered: a buffered QSaveFile reports success after a short write (file too
-        // large, disk full) and would put a cut file in place of the old one.
-        QSaveFile file(m_filePath);
-        ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        if (ok) {
-            const QByteArray data = Serialize();
-            qsizetype done = 0;
-            while (ok && done < data.size()) {
-                const qint64 n = file.write(data.constData() + done, data.size() - done);
-                ok = n > 0;
-                done += ok ? n : 0;
-            }
-            ok = ok && file.error() == QFileDevice::NoError;
-            if (ok)
-                ok = file.commit();
-            else
-                file.cancelWriting();
-        }
-    }
+    // WriteWholeFile writes unbuffered: a buffered QSaveFile (Qt 6.4) reported success after a
+    // short write (file too large, disk full) and put a cut file in place of the old one.
+    const bool ok = WriteWholeFile(m_filePath, Serialize());
     if (ok) {
         m_stamp = Stamp();
     } else {

@@ -11,14 +11,8 @@
 #include <xcb/xcb_keysyms.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <class T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 // The keycodes that give a keysym in the current keyboard mapping.
 std::vector<std::uint8_t> KeycodesOf(xcb_key_symbols_t* symbols, std::uint32_t keysym) {
@@ -33,29 +27,15 @@ std::vector<std::uint8_t> KeycodesOf(xcb_key_symbols_t* symbols, std::uint32_t k
 
 } // namespace
 
-CX11HotKeys::CX11HotKeys(const char* displayName) {
-    int screenNumber = 0;
-    xcb_connection_t* c = xcb_connect(displayName, &screenNumber);
-    if (!c || xcb_connection_has_error(c)) {
-        if (c)
-            xcb_disconnect(c);
+CX11HotKeys::CX11HotKeys(const char* displayName) : m_x(displayName) {
+    if (!m_x.Connected())
         return;
-    }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem) {
-        xcb_disconnect(c);
-        return;
-    }
-    m_connection = c;
-    m_root = it.data->root;
-    m_symbols = xcb_key_symbols_alloc(c);
+    m_symbols = xcb_key_symbols_alloc(m_x.Get());
     ReadModifierMasks();
 
     if (QCoreApplication::instance()) {
-        m_notifier =
-            std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
+        m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_x.Get()),
+                                                       QSocketNotifier::Read);
         QObject::connect(m_notifier.get(), &QSocketNotifier::activated, &m_context,
                          [this] { ProcessEvents(); });
     }
@@ -65,14 +45,12 @@ CX11HotKeys::~CX11HotKeys() {
     m_notifier.reset();
     if (m_symbols)
         xcb_key_symbols_free(m_symbols);
-    // The server gives up the grabs of a closed connection.
-    if (m_connection)
-        xcb_disconnect(m_connection);
+    // The server gives up the grabs of a closed connection: m_x closes it last.
 }
 
 std::uint16_t CX11HotKeys::ModifierMaskOf(std::uint32_t keysym, std::uint16_t fallback) {
-    XcbReply<xcb_get_modifier_mapping_reply_t> map(xcb_get_modifier_mapping_reply(
-        m_connection, xcb_get_modifier_mapping(m_connection), nullptr));
+    XcbReply<xcb_get_modifier_mapping_reply_t> map(
+        xcb_get_modifier_mapping_reply(m_x.Get(), xcb_get_modifier_mapping(m_x.Get()), nullptr));
     if (!map)
         return fallback;
     const std::vector<std::uint8_t> codes = KeycodesOf(m_symbols, keysym);
@@ -129,19 +107,19 @@ bool CX11HotKeys::GrabKeys(int value, Entry& entry) {
         for (std::uint16_t lock : locks) {
             const KeyGrab grab{keycode, static_cast<std::uint16_t>(entry.modifiers | lock)};
             requests.emplace_back(
-                grab, xcb_grab_key_checked(m_connection, 1, m_root, grab.modifiers, grab.keycode,
+                grab, xcb_grab_key_checked(m_x.Get(), 1, m_x.Root(), grab.modifiers, grab.keycode,
                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         }
     }
     bool refused = false;
     for (const auto& [grab, cookie] : requests) {
         // BadAccess: another client holds this form of the key.
-        if (XcbReply<xcb_generic_error_t> error{xcb_request_check(m_connection, cookie)})
+        if (XcbReply<xcb_generic_error_t> error{xcb_request_check(m_x.Get(), cookie)})
             refused = true;
         else
             entry.grabs.push_back(grab);
     }
-    if (refused || xcb_connection_has_error(m_connection)) {
+    if (refused || m_x.Broken()) {
         Ungrab(entry.grabs);
         entry.grabs.clear();
         return false;
@@ -150,16 +128,16 @@ bool CX11HotKeys::GrabKeys(int value, Entry& entry) {
 }
 
 void CX11HotKeys::Ungrab(const std::vector<KeyGrab>& grabs) {
-    if (!m_connection)
+    if (!m_x.Connected())
         return;
     for (const KeyGrab& grab : grabs)
-        xcb_ungrab_key(m_connection, grab.keycode, m_root, grab.modifiers);
-    xcb_flush(m_connection);
+        xcb_ungrab_key(m_x.Get(), grab.keycode, m_x.Root(), grab.modifiers);
+    xcb_flush(m_x.Get());
 }
 
 bool CX11HotKeys::Register(int id, int value) {
     Unregister(id);
-    if (!m_connection || value == 0)
+    if (!m_x.Connected() || value == 0)
         return false;
     for (const auto& [otherId, entry] : m_entries) {
         if (entry.value == value)
@@ -189,9 +167,9 @@ void CX11HotKeys::DrainLater() {
 }
 
 void CX11HotKeys::ProcessEvents() {
-    if (!m_connection)
+    if (!m_x.Connected())
         return;
-    while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)}) {
+    while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_x.Get())}) {
         switch (event->response_type & 0x7F) {
         case XCB_KEY_PRESS: {
             const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event.get());
@@ -209,7 +187,7 @@ void CX11HotKeys::ProcessEvents() {
             break;
         }
     }
-    if (xcb_connection_has_error(m_connection) && m_notifier)
+    if (m_x.Broken() && m_notifier)
         m_notifier->setEnabled(false); // the display is gone; its socket would stay readable
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DesktopServices.h"
+#include "platform/X11Connection.h"
 
 #include <QObject>
 
@@ -10,7 +11,6 @@
 #include <vector>
 
 class QSocketNotifier;
-typedef struct xcb_connection_t xcb_connection_t;
 typedef struct _XCBKeySymbols xcb_key_symbols_t;
 
 // System-wide hot keys as passive key grabs on the root window of an X display. The grabs are
@@ -28,7 +28,7 @@ public:
     CX11HotKeys(const CX11HotKeys&) = delete;
     CX11HotKeys& operator=(const CX11HotKeys&) = delete;
 
-    bool Connected() const { return m_connection != nullptr; }
+    bool Connected() const { return m_x.Connected(); }
 
     // Registering an id that is registered already gives up its old key first, also when the
     // new one fails. A key that another id of this object holds is refused, as it would be when
@@ -61,8 +61,7 @@ private:
     void OnMappingChanged();
     void DrainLater();
 
-    xcb_connection_t* m_connection = nullptr;
-    std::uint32_t m_root = 0;
+    CX11Connection m_x; // first: closed after everything that uses it
     xcb_key_symbols_t* m_symbols = nullptr;
     std::uint16_t m_altMask = 0;
     std::uint16_t m_winMask = 0;

@@ -1,10 +1,7 @@
 #pragma once
 
 #include "platform/DesktopServices.h"
-
-#include <cstdint>
-
-typedef struct xcb_connection_t xcb_connection_t;
+#include "platform/X11Connection.h"
 
 // The user's idle time from the X server's screen saver extension (MIT-SCREEN-SAVER), which
 // counts from the last key press or pointer motion on the display.
@@ -20,7 +17,6 @@ public:
     std::optional<quint32> MillisecondsSinceInput() override;
 
 private:
-    xcb_connection_t* m_connection = nullptr;
-    std::uint32_t m_root = 0;
+    CX11Connection m_x;
     bool m_hasExtension = false;
 };

@@ -2,64 +2,37 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <class T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 constexpr std::uint32_t kIconicState = 3; // WM_STATE value of a minimized window
 
 } // namespace
 
-CX11WindowList::CX11WindowList(const char* displayName) {
-    int screenNumber = 0;
-    xcb_connection_t* c = xcb_connect(displayName, &screenNumber);
-    if (!c || xcb_connection_has_error(c)) {
-        if (c)
-            xcb_disconnect(c);
-        return;
-    }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem) {
-        xcb_disconnect(c);
-        return;
-    }
-    m_connection = c;
-    m_root = it.data->root;
-}
+CX11WindowList::CX11WindowList(const char* displayName) : m_x(displayName) {}
 
-CX11WindowList::~CX11WindowList() {
-    if (m_connection)
-        xcb_disconnect(m_connection);
-}
+CX11WindowList::~CX11WindowList() = default;
 
 int CX11WindowList::FileDescriptor() const {
-    return m_connection ? xcb_get_file_descriptor(m_connection) : -1;
+    return m_x.Connected() ? xcb_get_file_descriptor(m_x.Get()) : -1;
 }
 
 unsigned int CX11WindowList::Atom(const char* name) {
     XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        m_connection,
-        xcb_intern_atom(m_connection, 1, static_cast<std::uint16_t>(std::strlen(name)), name),
+        m_x.Get(),
+        xcb_intern_atom(m_x.Get(), 1, static_cast<std::uint16_t>(std::strlen(name)), name),
         nullptr));
     return reply ? reply->atom : static_cast<unsigned int>(XCB_ATOM_NONE);
 }
 
 std::optional<std::vector<X11TopWindow>> CX11WindowList::VisibleTopLevelWindows() {
-    if (!m_connection || xcb_connection_has_error(m_connection))
+    if (m_x.Broken())
         return std::nullopt;
 
     auto property = [&](xcb_window_t w, xcb_atom_t prop, xcb_atom_t type, std::uint32_t maxLong) {
         return XcbReply<xcb_get_property_reply_t>(xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, w, prop, type, 0, maxLong), nullptr));
+            m_x.Get(), xcb_get_property(m_x.Get(), 0, w, prop, type, 0, maxLong), nullptr));
     };
     auto text = [](const XcbReply<xcb_get_property_reply_t>& r) {
         if (!r || r->format != 8)
@@ -76,7 +49,7 @@ std::optional<std::vector<X11TopWindow>> CX11WindowList::VisibleTopLevelWindows(
     std::vector<xcb_window_t> candidates;
     bool managed = false;
     if (stacking != XCB_ATOM_NONE) {
-        auto list = property(m_root, stacking, XCB_ATOM_WINDOW, 65536);
+        auto list = property(m_x.Root(), stacking, XCB_ATOM_WINDOW, 65536);
         if (list && list->format == 32 && list->type == XCB_ATOM_WINDOW) {
             auto* ids = static_cast<xcb_window_t*>(xcb_get_property_value(list.get()));
             const int n = xcb_get_property_value_length(list.get()) / 4;
@@ -86,7 +59,7 @@ std::optional<std::vector<X11TopWindow>> CX11WindowList::VisibleTopLevelWindows(
     }
     if (!managed) {
         XcbReply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+            xcb_query_tree_reply(m_x.Get(), xcb_query_tree(m_x.Get(), m_x.Root()), nullptr));
         if (!tree)
             return std::nullopt;
         xcb_window_t* ids = xcb_query_tree_children(tree.get());
@@ -96,7 +69,7 @@ std::optional<std::vector<X11TopWindow>> CX11WindowList::VisibleTopLevelWindows(
     std::vector<X11TopWindow> out;
     for (xcb_window_t w : candidates) {
         XcbReply<xcb_get_window_attributes_reply_t> attrs(xcb_get_window_attributes_reply(
-            m_connection, xcb_get_window_attributes(m_connection, w), nullptr));
+            m_x.Get(), xcb_get_window_attributes(m_x.Get(), w), nullptr));
         if (!attrs || attrs->override_redirect)
             continue;
         bool visible = attrs->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -122,7 +95,7 @@ std::optional<std::vector<X11TopWindow>> CX11WindowList::VisibleTopLevelWindows(
             window.title = text(property(w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 1024));
         out.push_back(std::move(window));
     }
-    if (xcb_connection_has_error(m_connection))
+    if (m_x.Broken())
         return std::nullopt;
     return out;
 }

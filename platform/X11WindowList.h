@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/X11Connection.h"
+
 #include <optional>
 #include <string>
 #include <vector>
-
-typedef struct xcb_connection_t xcb_connection_t;
 
 // The top-level windows of an X display, bottom to top, as a browser watch needs them.
 struct X11TopWindow {
@@ -22,7 +22,7 @@ public:
     CX11WindowList(const CX11WindowList&) = delete;
     CX11WindowList& operator=(const CX11WindowList&) = delete;
 
-    bool Connected() const { return m_connection != nullptr; }
+    bool Connected() const { return m_x.Connected(); }
 
     // The windows a user would see as open: with a window manager, its client list in stacking
     // order (minimized windows included: a minimized browser still runs); without one, the
@@ -35,6 +35,5 @@ public:
 private:
     unsigned int Atom(const char* name);
 
-    xcb_connection_t* m_connection = nullptr;
-    unsigned int m_root = 0;
+    CX11Connection m_x;
 };

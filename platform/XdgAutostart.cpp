@@ -1,9 +1,11 @@
 #include "platform/XdgAutostart.h"
 
+#include "app/BackslashEscape.h"
+#include "app/WholeFileWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -13,31 +15,6 @@ namespace {
 bool IsReserved(QChar c) {
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
     return reserved.contains(c);
-}
-
-// The escapes of a string value: backslash, newline, tab and carriage return.
-QString EscapeStringValue(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case u'\\':
-            out += QLatin1String("\\\\");
-            break;
-        case u'\n':
-            out += QLatin1String("\\n");
-            break;
-        case u'\t':
-            out += QLatin1String("\\t");
-            break;
-        case u'\r':
-            out += QLatin1String("\\r");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
 }
 
 bool IsPlainFileName(const QString& name) {
@@ -72,7 +49,7 @@ QString CXdgAutostart::ExecValue(const QString& program) {
         argument = program;
     }
     argument.replace(u'%', QStringLiteral("%%"));
-    return EscapeStringValue(argument);
+    return BackslashEscape(argument);
 }
 
 QString CXdgAutostart::EntryText(const QString& name, const QString& program) {
@@ -81,7 +58,7 @@ QString CXdgAutostart::EntryText(const QString& name, const QString& program) {
                           "Name=%1\n"
                           "Exec=%2\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(EscapeStringValue(name), ExecValue(program));
+        .arg(BackslashEscape(name), ExecValue(program));
 }
 
 QString CXdgAutostart::PathOf(const QString& name) const {
@@ -91,17 +68,7 @@ QString CXdgAutostart::PathOf(const QString& name) const {
 bool CXdgAutostart::Set(const QString& name, const QString& program) {
     if (!IsPlainFileName(name) || program.isEmpty() || program.contains(QChar(0)))
         return false;
-    if (!QDir().mkpath(m_folder))
-        return false;
-    QSaveFile file(PathOf(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = EntryText(name, program).toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteWholeFile(PathOf(name), EntryText(name, program).toUtf8());
 }
 
 bool CXdgAutostart::Remove(const QString& name) {

@@ -9,9 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <random>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -421,31 +419,6 @@ TEST_F(IniStoreTest, HugeLineIsCutInPortableModeOnly) {
     EXPECT_EQ(CIniSettingsStore(FilePath()).ReadText(kSec, QStringLiteral("Big"))->size(),
               1024 * 1024);
 }
-
-namespace {
-
-// Limits the size of files this process may write while it lives (a write beyond it fails
-// with EFBIG instead of raising SIGXFSZ).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
-
-} // namespace
 
 TEST_F(IniStoreTest, FailedWriteLeavesTheOldFileIntact) {
     CIniSettingsStore store = Portable();

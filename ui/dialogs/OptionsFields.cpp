@@ -2,12 +2,12 @@
 
 #include "common/StringTable.h"
 #include "ui/dialogs/OptionsContext.h"
+#include "ui/seams/QtPrompter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -17,74 +17,6 @@
 #include <cmath>
 
 namespace OptionsFields {
-namespace {
-
-// Questions as message boxes, for a dialog run without a prompter of its own.
-class CMessageBoxPrompter : public IPrompter {
-public:
-    explicit CMessageBoxPrompter(QWidget* parent) : m_parent(parent) {}
-
-    PromptAnswer Ask(int messageId, const QStringList& inserts, PromptButtons buttons,
-                     PromptIcon icon) override {
-        return AskText(StringTable::Format(messageId, inserts), buttons, icon);
-    }
-
-    PromptAnswer AskText(const QString& text, PromptButtons buttons, PromptIcon icon) override {
-        QMessageBox box(m_parent);
-        box.setWindowTitle(QStringLiteral("Tessel"));
-        box.setText(text);
-        switch (icon) {
-        case PromptIcon::Information:
-            box.setIcon(QMessageBox::Information);
-            break;
-        case PromptIcon::Warning:
-            box.setIcon(QMessageBox::Warning);
-            break;
-        case PromptIcon::Error:
-            box.setIcon(QMessageBox::Critical);
-            break;
-        case PromptIcon::Question:
-            box.setIcon(QMessageBox::Question);
-            break;
-        case PromptIcon::None:
-            break;
-        }
-        switch (buttons) {
-        case PromptButtons::Ok:
-            box.setStandardButtons(QMessageBox::Ok);
-            break;
-        case PromptButtons::OkCancel:
-            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-            break;
-        case PromptButtons::YesNo:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            break;
-        case PromptButtons::YesNoCancel:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            break;
-        case PromptButtons::RetryCancel:
-            box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
-            break;
-        }
-        switch (box.exec()) {
-        case QMessageBox::Ok:
-            return PromptAnswer::Ok;
-        case QMessageBox::Yes:
-            return PromptAnswer::Yes;
-        case QMessageBox::No:
-            return PromptAnswer::No;
-        case QMessageBox::Retry:
-            return PromptAnswer::Retry;
-        default:
-            return PromptAnswer::Cancel;
-        }
-    }
-
-private:
-    QWidget* m_parent;
-};
-
-} // namespace
 
 QString PlainText(const QString& label) {
     QString out;
@@ -180,7 +112,7 @@ CPrompterRef::CPrompterRef(const COptionsDialogContext& context, QWidget* parent
         m_prompter = context.prompter;
         return;
     }
-    m_own = std::make_unique<CMessageBoxPrompter>(parent);
+    m_own = std::make_unique<CQtPrompter>(parent);
     m_prompter = m_own.get();
 }
 
