@@ -113,7 +113,8 @@ bool WriteShortcutUrl(const QString& file, const QString& url) {
         }
     }
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
+    // Unbuffered: a short write must fail here, not be committed.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const QByteArray bytes = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
     if (out.write(bytes) != bytes.size())

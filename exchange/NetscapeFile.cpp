@@ -73,10 +73,15 @@ void WriteFolder(const CImportExportBookmarks& io, const CRodoRuveFolder* folder
 
 bool WriteUtf8WithBom(const QString& path, const QString& text) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a write the file system cuts short fails here (a buffered QSaveFile
+    // of Qt 6.4 committed it as a success).
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    file.write("\xEF\xBB\xBF", 3);
-    file.write(text.toUtf8());
+    const QByteArray bytes = QByteArray("\xEF\xBB\xBF", 3) + text.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 

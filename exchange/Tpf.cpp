@@ -90,7 +90,8 @@ CTpfExchange::Result CTpfExchange::ExportProprietaryFile(CRodoRuveFolder* folder
                                                          const QString& path) {
     const QByteArray bytes = ExportBytes(folder);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a short write must fail here, not be committed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Result::CannotOpen;
     if (file.write(bytes) != bytes.size() || !file.commit())
         return Result::CannotOpen;

@@ -227,7 +227,9 @@ bool WriteFileSafely(const QString& path, const std::function<bool(QIODevice&)>&
     QSaveFile file(path);
     // Never fall back to writing the target in place: a failure must leave the old file.
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that every write reports its own failure: a buffered QSaveFile (Qt 6.4)
+    // committed a file the file system had cut short and reported success.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = file.errorString();
         return false;

@@ -1,7 +1,9 @@
 #include "exchange/ImportExportBookmarks.h"
 #include "exchange/NetscapeFile.h"
+#include "support/FileSizeLimit.h"
 #include "test_netscape_support.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -490,4 +492,20 @@ TEST(NetscapeFiles, FindsFilesByExactNameDownToTheDeepestLevel) {
     EXPECT_EQ(NetscapeFiles::FindBookmarkFiles(ff, "bookmarks.html", 2).size(), 3);
     EXPECT_EQ(NetscapeFiles::FindAllBookmarkFiles(home.path()).size(), 3);
     EXPECT_TRUE(NetscapeFiles::FindBookmarkFiles(home.path() + "/none", "x", 3).isEmpty());
+}
+
+// An export that the file system cuts short fails and leaves no file.
+TEST(NetscapeWrite, ShortWriteFails) {
+    QTemporaryDir dir;
+    CRodoRuveFolder root(QStringLiteral("Bookmarks"));
+    for (int i = 0; i < 50; ++i)
+        root.AddBookmark(new CRodoRuveItem(QStringLiteral("https://example.org/%1").arg(i),
+                                           QStringLiteral("Bookmark %1").arg(i)));
+    const QString path = dir.filePath(QStringLiteral("export.html"));
+    {
+        FileSizeLimit limit(512);
+        EXPECT_FALSE(CImportExportBookmarks().ExportNetscapeFile(&root, path));
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(CImportExportBookmarks().ExportNetscapeFile(&root, path));
 }

@@ -10,6 +10,7 @@
 #include "security/FieldCodec.h"
 #include "store/DocumentFile.h"
 #include "support/Fakes.h"
+#include "support/FileSizeLimit.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -491,3 +492,31 @@ TEST_F(DocumentTest, ChangeNotificationsAnsweredNoKeepTheDocument) {
 }
 
 } // namespace
+
+// A write that the file system cuts short (here a file size limit) fails and leaves the file
+// as it was, also for the small body that a buffered write would have kept in memory.
+TEST(DocumentFileWrite, ShortWriteFailsAndKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut.tsb"));
+    CRodoRuveDoc doc;
+    doc.OnNewDocument();
+    QString error;
+    ASSERT_TRUE(doc.WriteFile(path, 1, error)) << error.toStdString();
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray old = before.readAll();
+    before.close();
+    for (int i = 0; i < 50; ++i) {
+        auto* b = new CRodoRuveItem(QStringLiteral("https://example.org/%1").arg(i),
+                                    QStringLiteral("Bookmark %1").arg(i));
+        doc.CurrentFolder()->AddBookmark(b);
+    }
+    {
+        FileSizeLimit limit(old.size() + 16);
+        EXPECT_FALSE(doc.WriteFile(path, 0, error));
+    }
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("cut.tsb")});
+}
