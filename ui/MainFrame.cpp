@@ -16,14 +16,13 @@
 #include "ui/commands/MenuTables.h"
 #include "ui/panes/LeftView.h"
 #include "ui/panes/RodoRuveView.h"
+#include "ui/search/HistoryCombo.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -36,7 +35,6 @@
 
 namespace {
 
-constexpr int kFindCaption = 281;
 constexpr int kBalloonText = 334;
 constexpr int kBalloonTitle = 335;
 constexpr int kAppName = 57344;
@@ -167,23 +165,18 @@ void CMainFrame::CreateBars() {
     }
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 
-    // The find bar: its caption and search box (the search itself lives in the find bar's
-    // own commands).
-    m_findBar = new QToolBar(StringTable::Text(kFindCaption), this);
-    m_findBar->setObjectName(QStringLiteral("findBar"));
-    m_findBar->setAccessibleName(StringTable::Text(kFindCaption));
-    m_findBar->setMovable(false);
-    auto* caption = new QLabel(StringTable::Text(kFindCaption) + QLatin1Char(' '), m_findBar);
-    m_findBox = new QComboBox(m_findBar);
-    m_findBox->setObjectName(QStringLiteral("findBox"));
-    m_findBox->setEditable(true);
-    m_findBox->setMinimumContentsLength(24);
-    m_findBox->setAccessibleName(tr("Find text"));
-    m_findBox->lineEdit()->setMaxLength(200);
-    m_findBox->lineEdit()->setPlaceholderText(tr("Search bookmarks"));
-    caption->setBuddy(m_findBox);
-    m_findBar->addWidget(caption);
-    m_findBar->addWidget(m_findBox);
+    // The find bar: the quick search over the panes, on a row of its own so that the search
+    // box never goes into the toolbar's overflow menu.
+    CFindBarServices find;
+    find.Doc = &m_doc;
+    find.Actions = m_actions;
+    find.Store = m_services.Store;
+    find.Options = m_services.Options;
+    find.Prompter = m_services.Prompter;
+    find.Tree = m_leftView;
+    find.List = m_listView;
+    m_findBar = new CFindBar(find, this);
+    addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, m_findBar);
 
     // The info bar: a line of text about the selected bookmark, below the panes.
@@ -296,15 +289,12 @@ void CMainFrame::UpdateCommands() {
 }
 
 void CMainFrame::ClearFindHistory() {
-    const QString text = m_findBox->currentText();
-    m_findBox->clear();
-    m_findBox->setEditText(text);
+    m_findBar->Box()->ClearHistory(nullptr, false);
 }
 
 void CMainFrame::ShowFindBar() {
     SetBarVisible(Bars::FindBar, true);
-    m_findBox->setFocus(Qt::ShortcutFocusReason);
-    m_findBox->lineEdit()->selectAll();
+    m_findBar->FocusBox();
 }
 
 void CMainFrame::ToggleKeepVisible() {

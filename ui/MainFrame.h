@@ -3,6 +3,7 @@
 #include "app/OptionsSheet.h"
 #include "app/ShellCommand.h"
 #include "ui/FramePlacement.h"
+#include "ui/search/FindBar.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -26,7 +27,6 @@ class IHotKeys;
 class IIdleTime;
 class IPrompter;
 class ISettingsStore;
-class QComboBox;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -77,7 +77,7 @@ public:
     CRodoRuveView* ListView() const { return m_listView; }
     QSplitter* Splitter() const { return m_splitter; }
     CStandardToolBar* StandardToolBar() const { return m_toolBar; }
-    QToolBar* FindBar() const { return m_findBar; }
+    CFindBar* FindBar() const { return m_findBar; }
     QToolBar* InfoBar() const { return m_infoBar; }
     QLabel* InfoBarLabel() const { return m_infoLabel; }
     QDockWidget* BookmarkBar() const { return m_bookmarkDock; }
@@ -172,8 +172,7 @@ private:
     CFramePlacement m_placement;
     CActionCollection* m_actions = nullptr;
     CStandardToolBar* m_toolBar = nullptr;
-    QToolBar* m_findBar = nullptr;
-    QComboBox* m_findBox = nullptr;
+    CFindBar* m_findBar = nullptr;
     QToolBar* m_infoBar = nullptr;
     QLabel* m_infoLabel = nullptr;
     QLabel* m_folderStatus = nullptr;

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "search/BookmarkFinder.h"
+#include "search/SavedSearch.h"
+#include "ui/search/PaneFindHost.h"
+
+#include <QToolBar>
+#include <boost/signals2/connection.hpp>
+
+#include <memory>
+
+class CActionCollection;
+class CHistoryCombo;
+class CLeftView;
+class COptionsSheet;
+class CRodoRuveDoc;
+class CRodoRuveView;
+class IPrompter;
+class ISettingsStore;
+class QMenu;
+class QTimer;
+class QToolButton;
+
+// What the find bar works with. Store, options, prompter and the panes may be missing (the
+// settings then have their defaults and nothing is remembered).
+struct CFindBarServices {
+    CRodoRuveDoc* Doc = nullptr;
+    CActionCollection* Actions = nullptr;
+    ISettingsStore* Store = nullptr;
+    COptionsSheet* Options = nullptr;
+    IPrompter* Prompter = nullptr;
+    CLeftView* Tree = nullptr;
+    CRodoRuveView* List = nullptr;
+};
+
+// The command numbers the find bar handles or offers.
+namespace FindBarCmd {
+constexpr int FindNext = 32903;
+constexpr int FindAll = 33179;
+constexpr int AdvancedFind = 33537;
+constexpr int Added7Days = 33433;
+constexpr int Visited7Days = 33434;
+constexpr int Added30Days = 33435;
+constexpr int Visited30Days = 33436;
+constexpr int SearchOptions = 33536;
+constexpr int ClearAllSearchHistory = 33576;
+constexpr int Options = 32772;
+// The Search page of the Options dialog.
+constexpr int SearchOptionsPage = 3;
+} // namespace FindBarCmd
+
+// The quick search above the panes: a box for the search words that remembers recent searches
+// and searches while the user types (FindBarAutoFind), and a "Find all" button whose drop-down
+// offers Find next, Advanced find, the built-in and the saved searches, clearing the search
+// history and the search options. The bar owns the finder of the quick search; its scope
+// follows the document's current folder.
+class CFindBar : public QToolBar {
+    Q_OBJECT
+public:
+    // The pause in typing after which the automatic search runs.
+    static constexpr int kTypingDelayMs = 275;
+    // The least number of letters or digits that starts an automatic search.
+    static constexpr int kMinSearchChars = 1;
+    // The history's maximum once started (10 are read at start).
+    static constexpr int kHistoryMaximum = 40;
+
+    explicit CFindBar(const CFindBarServices& services, QWidget* parent = nullptr);
+    // Remembers the history and the search text.
+    ~CFindBar() override;
+
+    CHistoryCombo* Box() const { return m_box; }
+    QToolButton* FindAllButton() const { return m_findAllButton; }
+    QMenu* DropDownMenu() const { return m_menu; }
+    QTimer* TypingTimer() const { return m_typingTimer; }
+    CBookmarkFinder& Finder() { return m_finder; }
+    const CBookmarkFinder& Finder() const { return m_finder; }
+
+    // "Find all": the number found.
+    int FindAll();
+    // "Find next": whether a bookmark was found (false also for an empty text).
+    bool FindNext();
+    // 33433 to 33436.
+    int RunBuiltInSearch(int command);
+    // A saved search of the drop-down menu; -1 when it no longer exists.
+    int RunSavedSearch(qint32 id);
+    // "Clear all search history".
+    void ClearAllSearchHistory();
+    // "Search options...": the Options dialog on its Search page.
+    void ShowSearchOptions();
+    // Puts the focus into the box with its text selected.
+    void FocusBox();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void CreateMenu();
+    void FillSavedSearches();
+    void RegisterCommands();
+    void Start();
+    void OnTextEdited(const QString& text);
+    void OnTypingPause();
+    void OnEntryChosen(int index);
+    bool HandleKey(QKeyEvent* key);
+    void MoveListSelection(int step);
+    void OpenSelectedBookmark();
+    void PrepareHost();
+    void ShowNotFound(bool notFound);
+    int AutoFind() const;
+    bool Beep() const;
+    bool KeepHistory() const;
+
+    CFindBarServices m_services;
+    CHistoryCombo* m_box = nullptr;
+    QToolButton* m_findAllButton = nullptr;
+    QMenu* m_menu = nullptr;
+    QMenu* m_savedMenu = nullptr;
+    QTimer* m_typingTimer = nullptr;
+    CBookmarkFinder m_finder;
+    std::unique_ptr<CPaneFindHost> m_host;
+    SavedSearchMenu::CSavedSearchMenuFill m_savedFill;
+    boost::signals2::scoped_connection m_folderChanged;
+};
+
+// The number of letters and digits of a text (what starts an automatic search).
+int CountLettersAndDigits(const QString& text);
