@@ -493,19 +493,27 @@ TEST_F(FindBarTest, DropDownRunsBuiltInAndSavedSearchesAndClearsHistory) {
     EXPECT_EQ(f.options->StartPage, 0);
 }
 
-// A picture of the window after a search, for a person to look at (TESSEL_SCREENSHOT_DIR).
+// Pictures of the window after a search that found bookmarks and after one that found none,
+// for a person to look at (saved when TESSEL_SCREENSHOT_DIR names a folder).
 TEST_F(FindBarTest, ScreenshotAfterASearch) {
     Open();
     f.frame->resize(900, 500);
-    box->SetText(QStringLiteral("alpha"));
-    ASSERT_EQ(bar->FindAll(), 2);
-    box->AddToHistory(QStringLiteral("alpha"));
-    Settle();
-    const QImage image = f.frame->grab().toImage();
-    ASSERT_FALSE(image.isNull());
     const QString dir = qEnvironmentVariable("TESSEL_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        EXPECT_TRUE(image.save(QDir(dir).filePath(QStringLiteral("find_bar.png"))));
+    struct Case {
+        const char* text;
+        int found;
+        const char* file;
+    };
+    for (const Case c : {Case{"alpha", 2, "find_bar.png"}, Case{"zzzz", 0, "find_bar_none.png"}}) {
+        SCOPED_TRACE(c.text);
+        box->SetText(QString::fromLatin1(c.text));
+        ASSERT_EQ(bar->FindAll(), c.found);
+        Settle();
+        const QImage image = f.frame->grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        if (!dir.isEmpty()) {
+            EXPECT_TRUE(image.save(QDir(dir).filePath(QString::fromLatin1(c.file))));
+        }
     }
 }
 
