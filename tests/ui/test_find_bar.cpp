@@ -242,6 +242,32 @@ TEST_F(FindBarTest, NotFoundMarkColoursTheBoxUntilTheNextSuccess) {
     EXPECT_FALSE(box->NotFound());
 }
 
+// A search that finds nothing tells it with a message only while FindBarAutoFind is off; the
+// focus then goes to the box.
+TEST_F(FindBarTest, NothingFoundIsQuietWhileSearchingAsYouType) {
+    Open();
+    struct Case {
+        int autoFind;
+        bool message;
+    };
+    for (const Case c : {Case{0, true}, Case{1, false}, Case{2, false}}) {
+        SCOPED_TRACE(c.autoFind);
+        f.options->FindBarAutoFind = c.autoFind;
+        f.prompter.asked.clear();
+        if (c.message)
+            f.prompter.Then(PromptAnswer::Ok);
+        f.frame->ListView()->setFocus();
+        box->SetText(QStringLiteral("zzzz"));
+        EXPECT_EQ(bar->FindAll(), 0);
+        EXPECT_TRUE(box->NotFound());
+        ASSERT_EQ(f.prompter.asked.size(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_EQ(f.prompter.asked[0].messageId, 141);
+            EXPECT_TRUE(box->hasFocus());
+        }
+    }
+}
+
 TEST_F(FindBarTest, FindNextWithEmptyBoxShowsMessage142) {
     Open();
     f.options->FindBarAutoFind = 0;
@@ -489,7 +515,7 @@ TEST_F(FindBarTest, DropDownRunsBuiltInAndSavedSearchesAndClearsHistory) {
     f.frame->Actions().SetHandler(FindBarCmd::Options,
                                   [this, &page] { page = f.options->StartPage; });
     bar->ShowSearchOptions();
-    EXPECT_EQ(page, FindBarCmd::SearchOptionsPage);
+    EXPECT_EQ(page, 3); // the Search page
     EXPECT_EQ(f.options->StartPage, 0);
 }
 

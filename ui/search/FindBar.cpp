@@ -8,6 +8,7 @@
 #include "search/HistoryList.h"
 #include "store/RodoRuveDoc.h"
 #include "ui/commands/ActionCollection.h"
+#include "ui/dialogs/OptionsDialog.h"
 #include "ui/panes/LeftView.h"
 #include "ui/panes/RodoRuveView.h"
 #include "ui/search/HistoryCombo.h"
@@ -341,7 +342,7 @@ void CFindBar::ShowSearchOptions() {
         return;
     }
     const int page = options->StartPage;
-    options->StartPage = FindBarCmd::SearchOptionsPage;
+    options->StartPage = COptionsDialog::SearchPage;
     m_services.Actions->Execute(FindBarCmd::Options);
     options->StartPage = page;
 }

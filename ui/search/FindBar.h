@@ -45,8 +45,6 @@ constexpr int Visited30Days = 33436;
 constexpr int SearchOptions = 33536;
 constexpr int ClearAllSearchHistory = 33576;
 constexpr int Options = 32772;
-// The Search page of the Options dialog.
-constexpr int SearchOptionsPage = 3;
 } // namespace FindBarCmd
 
 // The quick search above the panes: a box for the search words that remembers recent searches
