@@ -3,7 +3,8 @@
 
 #include "WindowFixture.h"
 
-#include "search/SavedSearch.h"
+#include "search/SavedSearchMenu.h"
+#include "store/SavedSearch.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/panes/FolderTreeModel.h"
 #include "ui/panes/LeftView.h"

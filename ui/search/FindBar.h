@@ -1,7 +1,7 @@
 #pragma once
 
 #include "search/BookmarkFinder.h"
-#include "search/SavedSearch.h"
+#include "search/SavedSearchMenu.h"
 #include "ui/search/PaneFindHost.h"
 
 #include <QToolBar>
