@@ -7,11 +7,11 @@
 #include "platform/X11HotKeys.h"
 #include "platform/X11IdleTime.h"
 #include "platform/XdgAutostart.h"
-#include "search/HistoryList.h"
 #include "store/RodoRuveDoc.h"
 #include "ui/MainFrame.h"
 #include "ui/RodoRuveApp.h"
 #include "ui/dialogs/OptionsDialog.h"
+#include "ui/search/FindBar.h"
 #include "ui/dialogs/SplashDlg.h"
 #include "ui/seams/PasswordDialog.h"
 #include "ui/seams/QtFileChooser.h"
@@ -47,12 +47,7 @@ void Complete(CAppServices& services) {
             context.store = s.Store;
             context.prompter = s.Prompter;
             context.fileChooser = s.Files;
-            context.clearSearchHistory = [&frame, store = s.Store] {
-                CHistoryList box = FindHistory::MakeFindBox();
-                FindHistory::StartFindBarHistory(box, *store);
-                FindHistory::ClearAllSearchHistory(box, *store);
-                frame.ClearFindHistory();
-            };
+            context.clearSearchHistory = [&frame] { frame.FindBar()->ClearAllSearchHistory(); };
             COptionsValues copy = *s.Options;
             if (!COptionsDialog::Run(&frame, copy, context))
                 return false;

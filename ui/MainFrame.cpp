@@ -288,10 +288,6 @@ void CMainFrame::UpdateCommands() {
     m_actions->UpdateAll();
 }
 
-void CMainFrame::ClearFindHistory() {
-    m_findBar->Box()->ClearHistory(nullptr, false);
-}
-
 void CMainFrame::ShowFindBar() {
     SetBarVisible(Bars::FindBar, true);
     m_findBar->FocusBox();

@@ -93,8 +93,6 @@ public:
     void FirstShow();
     // The window title from the document's title.
     void UpdateTitle();
-    // Empties the find box's list of recent searches.
-    void ClearFindHistory();
     // Decides enabling and check marks of every command now.
     void UpdateCommands();
 

@@ -35,17 +35,14 @@ const QString kTextKey = QStringLiteral("Text");
 struct BuiltInSearch {
     int command;
     ReadyMadeSearch which;
-    const char* text;
 };
 
 // In the order the menu shows them.
 constexpr BuiltInSearch kBuiltInSearches[] = {
-    {FindBarCmd::Added7Days, ReadyMadeSearch::Added7Days, "Bookmarks &added in the last 7 days"},
-    {FindBarCmd::Added30Days, ReadyMadeSearch::Added30Days, "Bookmarks a&dded in the last 30 days"},
-    {FindBarCmd::Visited7Days, ReadyMadeSearch::Visited7Days,
-     "Bookmarks &visited in the last 7 days"},
-    {FindBarCmd::Visited30Days, ReadyMadeSearch::Visited30Days,
-     "Bookmarks v&isited in the last 30 days"},
+    {FindBarCmd::Added7Days, ReadyMadeSearch::Added7Days},
+    {FindBarCmd::Added30Days, ReadyMadeSearch::Added30Days},
+    {FindBarCmd::Visited7Days, ReadyMadeSearch::Visited7Days},
+    {FindBarCmd::Visited30Days, ReadyMadeSearch::Visited30Days},
 };
 
 const COptionsValues& Defaults() {
@@ -149,21 +146,15 @@ void CFindBar::CreateMenu() {
     QMenu* builtIn = m_menu->addMenu(tr("&Built-in searches"));
     builtIn->setObjectName(QStringLiteral("builtInSearchesMenu"));
     for (const BuiltInSearch& search : kBuiltInSearches) {
-        QAction* action = builtIn->addAction(tr(search.text));
-        action->setData(search.command);
-        const int command = search.command;
-        connect(action, &QAction::triggered, this, [this, command] { RunBuiltInSearch(command); });
+        if (QAction* action = actions.Action(search.command))
+            builtIn->addAction(action);
     }
     m_savedMenu = m_menu->addMenu(tr("&Saved searches"));
     m_savedMenu->setObjectName(QStringLiteral("savedSearchesMenu"));
     m_menu->addSeparator();
 
-    QAction* clear = m_menu->addAction(tr("&Clear all search history"));
-    clear->setData(FindBarCmd::ClearAllSearchHistory);
-    connect(clear, &QAction::triggered, this, &CFindBar::ClearAllSearchHistory);
-    QAction* options = m_menu->addAction(tr("Search &options..."));
-    options->setData(FindBarCmd::SearchOptions);
-    connect(options, &QAction::triggered, this, &CFindBar::ShowSearchOptions);
+    m_menu->addAction(actions.Action(FindBarCmd::ClearAllSearchHistory));
+    m_menu->addAction(actions.Action(FindBarCmd::SearchOptions));
 
     // Each time the menu opens: the saved searches as they are now, the command states.
     connect(m_menu, &QMenu::aboutToShow, this, [this] {
@@ -205,7 +196,7 @@ void CFindBar::RegisterCommands() {
     CActionCollection& actions = *m_services.Actions;
     actions.SetHandler(FindBarCmd::FindAll, [this] { FindAll(); });
     actions.SetHandler(FindBarCmd::FindNext, [this] { FindNext(); });
-    // Commands the bar's menu offers; the collection takes them when its table lists them.
+    // The commands of the bar's menu.
     for (const BuiltInSearch& search : kBuiltInSearches) {
         const int command = search.command;
         actions.SetHandler(command, [this, command] { RunBuiltInSearch(command); });
