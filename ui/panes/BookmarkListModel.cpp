@@ -208,7 +208,9 @@ void CBookmarkListModel::Refresh() {
         return;
     }
     const QList<CRodoRuveItem*>& now = m_folder->Bookmarks;
-    if (now == m_rows)
+    // Compared element by element: QList's own == hands the null data of two empty lists to
+    // memcmp.
+    if (now.size() == m_rows.size() && std::equal(now.begin(), now.end(), m_rows.begin()))
         return;
     const qsizetype old = m_rows.size();
     if (now.size() > old && std::equal(m_rows.begin(), m_rows.end(), now.begin())) {
