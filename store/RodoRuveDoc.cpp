@@ -642,22 +642,12 @@ bool CRodoRuveDoc::Backup() {
 }
 
 bool CRodoRuveDoc::AutoSave() {
-    if (m_autoSaving)
+    std::optional<CPendingSave> pending = PrepareAutoSave();
+    if (!pending)
         return false;
-    m_autoSaving = true;
-    bool saved = false;
-    const QFileInfo info(m_path);
-    // Read-only means no write permission bit for anyone (as the file attribute it stands for),
-    // whoever runs the program.
-    const bool readOnly =
-        !(info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
-    if (m_modified && !m_path.isEmpty() && info.exists() && info.isFile() && !readOnly) {
-        saved = OnSaveDocument(m_path);
-        if (saved && m_services.Options && m_services.Options->BackupOnAutoSave)
-            Backup();
-    }
-    m_autoSaving = false;
-    return saved;
+    QString error;
+    const bool written = WritePending(*pending, error);
+    return FinishAutoSave(*pending, written, error);
 }
 
 std::optional<CRodoRuveDoc::CPendingSave> CRodoRuveDoc::PrepareAutoSave() {
@@ -689,12 +679,15 @@ bool CRodoRuveDoc::WritePending(const CPendingSave& pending, QString& error) {
                                      pending.Protection ? &*pending.Protection : nullptr, &error);
 }
 
-bool CRodoRuveDoc::FinishAutoSave(const CPendingSave& pending, bool written) {
+bool CRodoRuveDoc::FinishAutoSave(const CPendingSave& pending, bool written, const QString& error) {
     m_autoSaving = false;
     if (IsWatching() && QFileInfo(pending.Path).absoluteFilePath() == m_path)
         m_watchedStamp = StampOf(m_path); // the document's own write is no outside change
     if (!written) {
+        // The changes are still unsaved; the user is told, as for any failed save.
         m_modified = true;
+        m_lastError = error.isEmpty() ? QStringLiteral("Failed to save document.") : error;
+        Report(m_lastError);
         return false;
     }
     if (m_services.Options && m_services.Options->BackupOnAutoSave && pending.Path == m_path)

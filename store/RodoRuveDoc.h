@@ -174,9 +174,9 @@ public:
     // thread) and returns nothing when there is nothing to save (as AutoSave decides);
     // WritePending compresses, encrypts and writes them and may run on another thread;
     // FinishAutoSave takes the result back on the model's thread. A change made meanwhile keeps
-    // the document modified; a failed write marks it modified again (no message, as for the
-    // automatic save). Until FinishAutoSave, outside-change notices are ignored and no other
-    // automatic save starts.
+    // the document modified; a failed write marks it modified again and is reported as a failed
+    // save is. Until FinishAutoSave, outside-change notices are ignored and no other automatic
+    // save starts. AutoSave runs the three in turn.
     struct CPendingSave {
         QString Path;
         QByteArray Archive;
@@ -185,7 +185,7 @@ public:
     };
     std::optional<CPendingSave> PrepareAutoSave();
     static bool WritePending(const CPendingSave& pending, QString& error);
-    bool FinishAutoSave(const CPendingSave& pending, bool written);
+    bool FinishAutoSave(const CPendingSave& pending, bool written, const QString& error = {});
     bool IsAutoSaving() const { return m_autoSaving; }
     // "Empty Deleted Bookmarks".
     bool EmptyTrash();

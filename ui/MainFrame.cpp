@@ -77,6 +77,7 @@ QRect ScreenRect() {
 struct CPendingAutoSave {
     CRodoRuveDoc::CPendingSave Save;
     bool Written = false;
+    QString Error;
 };
 
 CMainFrame::CMainFrame(CRodoRuveDoc& doc, CMainFrameServices services, QWidget* parent)
@@ -634,10 +635,8 @@ void CMainFrame::OnAutoSaveTimer() {
     m_pendingSave = std::make_shared<CPendingAutoSave>();
     m_pendingSave->Save = std::move(*pending);
     std::shared_ptr<CPendingAutoSave> job = m_pendingSave;
-    m_saveThread = QThread::create([job] {
-        QString error;
-        job->Written = CRodoRuveDoc::WritePending(job->Save, error);
-    });
+    m_saveThread = QThread::create(
+        [job] { job->Written = CRodoRuveDoc::WritePending(job->Save, job->Error); });
     connect(m_saveThread, &QThread::finished, this, &CMainFrame::FinishAutoSave,
             Qt::QueuedConnection);
     m_saveThread->start(QThread::LowPriority);
@@ -649,7 +648,7 @@ void CMainFrame::FinishAutoSave() {
     m_saveThread->deleteLater();
     m_saveThread = nullptr;
     const std::shared_ptr<CPendingAutoSave> job = std::move(m_pendingSave);
-    m_doc.FinishAutoSave(job->Save, job->Written);
+    m_doc.FinishAutoSave(job->Save, job->Written, job->Error);
     UpdateTitle();
 }
 

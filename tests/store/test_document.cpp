@@ -25,6 +25,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <thread>
+
 using namespace doctest;
 
 namespace {
@@ -280,6 +282,46 @@ TEST_F(DocumentTest, AutomaticSave) {
     QFile::remove(path);
     EXPECT_FALSE(doc.AutoSave()); // missing file
     EXPECT_TRUE(prompter.asked.empty());
+}
+
+// The automatic save in two halves: the file is written on another thread while the model
+// goes on changing on this one.
+TEST_F(DocumentTest, BackgroundAutomaticSaveKeepsLaterChangesAndReportsFailures) {
+    const QString path = SavedFile(QStringLiteral("background.tsb"));
+    CRodoRuveDoc doc(services);
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_FALSE(doc.PrepareAutoSave()); // unmodified: nothing to write
+    doc.CurrentFolder()->AddBookmark(
+        new CRodoRuveItem(QStringLiteral("https://a.example/"), QStringLiteral("A")));
+    doc.SetModifiedFlag();
+    std::optional<CRodoRuveDoc::CPendingSave> pending = doc.PrepareAutoSave();
+    ASSERT_TRUE(pending);
+    EXPECT_TRUE(doc.IsAutoSaving());
+    EXPECT_FALSE(doc.PrepareAutoSave()); // one at a time
+    bool written = false;
+    QString error;
+    std::thread writer([&] { written = CRodoRuveDoc::WritePending(*pending, error); });
+    // A change while the file is written stays unsaved.
+    doc.CurrentFolder()->AddBookmark(
+        new CRodoRuveItem(QStringLiteral("https://b.example/"), QStringLiteral("B")));
+    doc.SetModifiedFlag();
+    writer.join();
+    EXPECT_TRUE(doc.FinishAutoSave(*pending, written, error)) << error.toStdString();
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_FALSE(doc.IsAutoSaving());
+    CRodoRuveDoc reread;
+    ASSERT_TRUE(reread.ReadFile(path, nullptr, nullptr, error));
+    EXPECT_EQ(reread.Urls().GetBookmarkCount(), doc.Urls().GetBookmarkCount() - 1);
+
+    // A write that fails leaves the document modified and tells the user.
+    pending = doc.PrepareAutoSave();
+    ASSERT_TRUE(pending);
+    EXPECT_FALSE(doc.IsModified());
+    prompter.Then(PromptAnswer::Ok);
+    EXPECT_FALSE(doc.FinishAutoSave(*pending, false, QStringLiteral("disk full")));
+    EXPECT_TRUE(doc.IsModified());
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].text, QStringLiteral("disk full"));
 }
 
 TEST_F(DocumentTest, SaveCopyAsKeepsPathTitleAndModifiedState) {
