@@ -14,6 +14,7 @@
 #include "ui/bars/ToolbarLayout.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/MenuTables.h"
+#include "ui/commands/PaneCommandRouter.h"
 #include "ui/panes/LeftView.h"
 #include "ui/panes/RodoRuveView.h"
 #include "ui/search/HistoryCombo.h"
@@ -94,6 +95,9 @@ CMainFrame::CMainFrame(CRodoRuveDoc& doc, CMainFrameServices services, QWidget* 
         m_placement.Normal = CFramePlacement::DefaultRect(ScreenRect());
     m_actions = new CActionCollection(this);
     CreatePanes();
+    m_paneCommands = new CPaneCommandRouter(*m_actions, this);
+    m_paneCommands->AddPane(m_listView);
+    m_paneCommands->AddPane(m_leftView);
     CreateBars();
     CreateMenus();
     ApplyBars(m_placement.VisBars);

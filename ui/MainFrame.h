@@ -13,6 +13,7 @@
 #include <vector>
 
 class CActionCollection;
+class CPaneCommandRouter;
 class CBookmarkBar;
 class CLeftView;
 class CQzTrayIcon;
@@ -72,6 +73,8 @@ public:
 
     CRodoRuveDoc& Document() const { return m_doc; }
     CActionCollection& Actions() const { return *m_actions; }
+    // Commands both panes handle go to the active pane through this router.
+    CPaneCommandRouter& PaneCommands() const { return *m_paneCommands; }
     const CMainFrameServices& Services() const { return m_services; }
     CLeftView* LeftView() const { return m_leftView; }
     CRodoRuveView* ListView() const { return m_listView; }
@@ -169,6 +172,7 @@ private:
     CMainFrameServices m_services;
     CFramePlacement m_placement;
     CActionCollection* m_actions = nullptr;
+    CPaneCommandRouter* m_paneCommands = nullptr;
     CStandardToolBar* m_toolBar = nullptr;
     CFindBar* m_findBar = nullptr;
     QToolBar* m_infoBar = nullptr;

@@ -11,6 +11,10 @@
 #include "ui/bars/ToolbarCustomizeDlg.h"
 #include "ui/bars/ToolbarLayout.h"
 #include "ui/commands/ActionCollection.h"
+#include "ui/commands/PaneCommandRouter.h"
+#include "ui/panes/LeftView.h"
+#include "ui/panes/RodoRuveView.h"
+#include "ui/search/FindBar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -401,6 +405,43 @@ TEST(MainFrame, KeepVisibleAndAlwaysOnTopMakeTheWindowTopmost) {
     EXPECT_TRUE(w.isVisible());
     w.Actions().Action(32777)->trigger();
     EXPECT_FALSE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST(MainFrame, PaneCommandsGoToThePaneWithTheFocus) {
+    WindowFixture f;
+    CMainFrame& w = f.Make();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    constexpr int kCopy = 57634;
+    constexpr int kRenameOnlyInTree = 32775;
+    QStringList ran;
+    CPaneCommandRouter& router = w.PaneCommands();
+    router.SetHandler(w.LeftView(), kCopy, [&] { ran << QStringLiteral("tree"); });
+    router.SetHandler(w.ListView(), kCopy, [&] { ran << QStringLiteral("list"); });
+    router.SetHandler(w.LeftView(), kRenameOnlyInTree, [&] { ran << QStringLiteral("rename"); });
+
+    // The list is active until another pane takes the focus.
+    EXPECT_EQ(router.ActivePane(), w.ListView());
+    EXPECT_TRUE(w.Actions().Execute(kCopy));
+    EXPECT_FALSE(w.Actions().Execute(kRenameOnlyInTree));
+
+    w.LeftView()->setFocus();
+    Settle();
+    EXPECT_EQ(router.ActivePane(), w.LeftView());
+    EXPECT_TRUE(w.Actions().Execute(kCopy));
+    EXPECT_TRUE(w.Actions().Execute(kRenameOnlyInTree));
+
+    // The focus in the find bar leaves the tree active.
+    w.FindBar()->FocusBox();
+    Settle();
+    EXPECT_EQ(router.ActivePane(), w.LeftView());
+    w.ListView()->setFocus();
+    Settle();
+    w.Actions().UpdateAll();
+    EXPECT_FALSE(w.Actions().Action(kRenameOnlyInTree)->isEnabled());
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("list"), QStringLiteral("tree"),
+                                QStringLiteral("rename")}));
 }
 
 } // namespace
