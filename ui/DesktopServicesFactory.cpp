@@ -3,19 +3,19 @@
 #include "app/OptionsSheet.h"
 #include "platform/BrowserMonitorControl.h"
 #include "platform/DesktopServices.h"
-#include "platform/XdgEmailSender.h"
 #include "platform/X11HotKeys.h"
 #include "platform/X11IdleTime.h"
 #include "platform/XdgAutostart.h"
+#include "platform/XdgEmailSender.h"
 #include "store/RodoRuveDoc.h"
 #include "ui/MainFrame.h"
 #include "ui/RodoRuveApp.h"
 #include "ui/dialogs/OptionsDialog.h"
-#include "ui/search/FindBar.h"
 #include "ui/dialogs/SplashDlg.h"
 #include "ui/seams/PasswordDialog.h"
 #include "ui/seams/QtFileChooser.h"
 #include "ui/seams/QtPrompter.h"
+#include "ui/search/FindBar.h"
 
 namespace DesktopServicesFactory {
 
