@@ -4,12 +4,14 @@
 #include "WindowFixture.h"
 
 #include "common/StringTable.h"
+#include "ui/FramePlacement.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/PaneCommandRouter.h"
 #include "ui/panes/FolderTreeModel.h"
 #include "ui/panes/LeftView.h"
 #include "ui/panes/LeftViewCommands.h"
 #include "ui/panes/RodoRuveView.h"
+#include "ui/search/FindBar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -330,6 +332,20 @@ TEST_F(LeftViewTest, KeysLeftToTheParentAndShiftDeleteWithoutTrash) {
     QTest::keyClick(tree, Qt::Key_Delete, Qt::ShiftModifier);
     EXPECT_EQ(root->FindSubfolder(QStringLiteral("Alpha")), nullptr);
     EXPECT_TRUE(doc->Trash().Bookmarks.isEmpty());
+}
+
+TEST_F(LeftViewTest, TabGoesToTheFindBarWhenShownElseToTheList) {
+    QApplication::setActiveWindow(&Frame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    for (const bool findBar : {true, false}) {
+        Frame().SetBarVisible(Bars::FindBar, findBar);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(Frame().FindBar()->isAncestorOf(focus), findBar) << findBar;
+        EXPECT_EQ(focus == Frame().ListView(), !findBar) << findBar;
+    }
 }
 
 TEST_F(LeftViewTest, SortSubfoldersByNameAsksWhileFoldersAreSortedAutomatically) {

@@ -8,6 +8,7 @@
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -259,6 +260,15 @@ void CLeftView::keyPressEvent(QKeyEvent* event) {
         }
     }
     QTreeView::keyPressEvent(event);
+}
+
+bool CLeftView::focusNextPrevChild(bool next) {
+    if (next && state() != QAbstractItemView::EditingState &&
+        isSignalConnected(QMetaMethod::fromSignal(&CLeftView::TabPressed))) {
+        Q_EMIT TabPressed();
+        return true;
+    }
+    return QTreeView::focusNextPrevChild(next);
 }
 
 void CLeftView::contextMenuEvent(QContextMenuEvent* event) {

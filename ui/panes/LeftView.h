@@ -66,6 +66,8 @@ Q_SIGNALS:
     void ShiftDeletePressed();
     // A folder's name was edited in place.
     void FolderRenamed(CRodoRuveFolder* folder);
+    // Tab outside editing: the focus goes on to the find bar or the next pane.
+    void TabPressed();
 
 protected:
     void selectionChanged(const QItemSelection& selected,
@@ -73,6 +75,7 @@ protected:
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void OnModelAboutToBeReset();

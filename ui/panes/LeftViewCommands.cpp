@@ -4,11 +4,13 @@
 #include "common/Prompter.h"
 #include "common/StringTable.h"
 #include "store/RodoRuveDoc.h"
+#include "ui/FramePlacement.h"
 #include "ui/MainFrame.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/PaneCommandRouter.h"
 #include "ui/panes/FolderTreeModel.h"
 #include "ui/panes/LeftView.h"
+#include "ui/panes/RodoRuveView.h"
 #include "ui/search/FindBar.h"
 
 #include <QAction>
@@ -69,6 +71,12 @@ CLeftViewCommands::CLeftViewCommands(CMainFrame& frame, CLeftView& view, QObject
     Register();
     connect(&m_view, &CLeftView::ContextMenuRequested, this, &CLeftViewCommands::ShowContextMenu);
     connect(&m_view, &CLeftView::ShiftDeletePressed, this, [this] { DeleteFolder(true); });
+    connect(&m_view, &CLeftView::TabPressed, this, [this] {
+        if ((m_frame.VisibleBars() & Bars::FindBar) && m_frame.FindBar())
+            m_frame.FindBar()->FocusBox();
+        else
+            m_frame.ListView()->setFocus(Qt::TabFocusReason);
+    });
 }
 
 std::span<const int> CLeftViewCommands::ContextMenuCommands() {
