@@ -6,6 +6,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <utility>
 
 static_assert(CFolderTreeModel::HintEmptied == CRodoRuveDoc::HintEmptied);
 static_assert(CFolderTreeModel::HintTrashEmptied == CRodoRuveDoc::HintTrashEmptied);
@@ -71,12 +72,15 @@ void CFolderTreeModel::AddNode(Node* parent, CRodoRuveFolder* folder, bool sortB
     node->folder = folder;
     node->parent = parent;
     auto& links = node->links;
-    links.reserve(5);
+    links.reserve(6);
     links.emplace_back(folder->FolderDestroyed.connect(
         [this](CRodoRuveFolder* f, CQzEventArgs&) { OnFolderDestroyed(f); }));
     const auto resync = [this](CRodoRuveFolder* f, auto&) { Resync(f); };
     links.emplace_back(folder->AfterFoldersInserted.connect(resync));
-    links.emplace_back(folder->AfterFoldersRemoved.connect(resync));
+    links.emplace_back(folder->BeforeFoldersRemoved.connect(
+        [this](CRodoRuveFolder* f, CRangeEventArgs& r) { OnFoldersLeaving(f, r); }));
+    links.emplace_back(folder->AfterFoldersRemoved.connect(
+        [this](CRodoRuveFolder* f, CRangeEventArgs&) { OnFoldersLeft(f); }));
     links.emplace_back(folder->AfterFoldersReordered.connect(resync));
     links.emplace_back(folder->FolderChanged.connect(
         [this](CRodoRuveFolder* f, CQzEventArgs&) { OnFolderChanged(f); }));
@@ -163,6 +167,37 @@ void CFolderTreeModel::Resync(CRodoRuveFolder* folder) {
         beginInsertRows(parentIndex, i, i);
         AddNode(node, wanted.at(i), byName, i);
         endInsertRows();
+    }
+}
+
+void CFolderTreeModel::OnFoldersLeaving(CRodoRuveFolder* folder, const CRangeEventArgs& range) {
+    m_leavingFrom = folder;
+    m_leaving = folder->Folders.mid(range.First, range.Last - range.First + 1);
+}
+
+void CFolderTreeModel::OnFoldersLeft(CRodoRuveFolder* folder) {
+    Node* node = m_nodes.value(folder);
+    const QList<CRodoRuveFolder*> leaving = std::exchange(m_leaving, {});
+    const bool noted = m_leavingFrom == folder;
+    m_leavingFrom = nullptr;
+    if (!node)
+        return;
+    if (!noted) {
+        Resync(folder);
+        return;
+    }
+    auto& children = node->children;
+    for (CRodoRuveFolder* gone : leaving) {
+        Node* child = m_nodes.value(gone);
+        if (!child || child->parent != node)
+            continue;
+        const int row = child->row;
+        beginRemoveRows(IndexOf(node), row, row);
+        Forget(child);
+        children.erase(children.begin() + row);
+        for (std::size_t i = std::size_t(row); i < children.size(); ++i)
+            children[i]->row = int(i);
+        endRemoveRows();
     }
 }
 

@@ -2,11 +2,13 @@
 
 #include <QAbstractItemModel>
 #include <QHash>
+#include <QList>
 #include <boost/signals2/connection.hpp>
 
 #include <memory>
 #include <vector>
 
+class CRangeEventArgs;
 class CRodoRuveDoc;
 class CRodoRuveFolder;
 
@@ -87,6 +89,9 @@ private:
     // Brings the children of a node in line with its folder's subfolders in display order.
     void Resync(CRodoRuveFolder* folder);
     void OnFolderChanged(CRodoRuveFolder* folder);
+    // Subfolders leaving: noted before, their rows removed after (no new sort needed).
+    void OnFoldersLeaving(CRodoRuveFolder* folder, const CRangeEventArgs& range);
+    void OnFoldersLeft(CRodoRuveFolder* folder);
     void Forget(Node* node);
     Node* NodeOf(const QModelIndex& index) const;
     QModelIndex IndexOf(const Node* node) const;
@@ -108,4 +113,6 @@ private:
     boost::signals2::scoped_connection m_trashRemovedConnection;
     boost::signals2::scoped_connection m_trashInsertedConnection;
     bool m_trashShownFull = false; // the trash's icon as shown last
+    CRodoRuveFolder* m_leavingFrom = nullptr;
+    QList<CRodoRuveFolder*> m_leaving;
 };
