@@ -18,6 +18,7 @@ constexpr Entry kTexts[] = {
      u"Tessel\nTesselBookmarks\nTesselBox\nTessel Files (*.tsb)\n.tsb\nTessel.Document\nTesselBox "
      u"Document"},
     {131, u"Reset all buttons to default settings? Click No to undo the current changes."},
+    {132, u"You are about to delete folder '%1'. Delete this folder?"},
     {134, u"Bookmarks"},
     {135, u"My Bookmarks"},
     {136, u"New Folder"},

@@ -391,8 +391,7 @@ int CBookmarkFinder::FindAll(CFindHost& host, bool quiet) {
     const QList<CRodoRuveItem*> found = CollectMatches(host);
     if (host.Results) {
         host.Results->ClearResults();
-        for (CRodoRuveItem* bookmark : found)
-            host.Results->AddBookmark(bookmark);
+        host.Results->AddResults(found);
     }
     if (!found.isEmpty()) {
         host.ShowSearchResults(host.AutoFind == 0);

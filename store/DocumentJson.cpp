@@ -249,13 +249,11 @@ void FillFolder(const QJsonObject& o, CRodoRuveFolder& f, int depth) {
     f.SortAscending = BoolOf(o, "sortAscending", f.SortAscending);
     for (const QJsonValue& v : ArrayOf(o, "bookmarks")) {
         CRodoRuveItem* b = BuildBookmark(ObjectOf(v, "a bookmark"));
-        b->Parent = &f;
-        f.Bookmarks.append(b);
+        f.AdoptBookmarks({b});
     }
     for (const QJsonValue& v : ArrayOf(o, "folders")) {
         auto* sub = new CRodoRuveFolder();
-        sub->Parent = &f;
-        f.Folders.append(sub);
+        f.AdoptFolders({sub});
         FillFolder(ObjectOf(v, "a folder"), *sub, depth + 1);
     }
 }

@@ -156,19 +156,18 @@ void FromCriteria(const CSearchCriteria& c, CFindCriteria& f) {
 
 void AdoptInto(CArchiveReader& ar, CRodoRuveFolder& folder, const QList<CRodoRuveItem*>& items,
                const QList<CRodoRuveFolder*>& folders) {
-    folder.Bookmarks.reserve(folder.Bookmarks.size() + items.size());
-    for (CRodoRuveItem* item : items) {
-        if (!item)
-            continue;
-        folder.Bookmarks.append(ar.Adopt(item));
-        item->Parent = &folder;
-    }
-    for (CRodoRuveFolder* sub : folders) {
-        if (!sub)
-            continue;
-        folder.Folders.append(ar.Adopt(sub));
-        sub->Parent = &folder;
-    }
+    QList<CRodoRuveItem*> bookmarks;
+    bookmarks.reserve(items.size());
+    for (CRodoRuveItem* item : items)
+        if (item)
+            bookmarks.append(ar.Adopt(item));
+    QList<CRodoRuveFolder*> subfolders;
+    subfolders.reserve(folders.size());
+    for (CRodoRuveFolder* sub : folders)
+        if (sub)
+            subfolders.append(ar.Adopt(sub));
+    folder.AdoptBookmarks(bookmarks);
+    folder.AdoptFolders(subfolders);
 }
 
 namespace {

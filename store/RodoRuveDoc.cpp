@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <utility>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------
@@ -254,14 +255,10 @@ void CRodoRuveDoc::AfterRead(CArchiveReader& ar, CReadState& state) {
             head->Folders == d.Deleted.Folders &&
             ModelArchive::ToFields(*head) == d.Deleted.Fields) {
             headIsTrash = true;
-            for (CRodoRuveItem* b : head->Bookmarks)
-                b->Parent = &m_trash;
-            for (CRodoRuveFolder* f : head->Folders)
-                f->Parent = &m_trash;
-            m_trash.Bookmarks = head->Bookmarks;
-            m_trash.Folders = head->Folders;
-            head->Bookmarks.clear();
-            head->Folders.clear();
+            const QList<CRodoRuveItem*> bookmarks = std::exchange(head->Bookmarks, {});
+            const QList<CRodoRuveFolder*> folders = std::exchange(head->Folders, {});
+            m_trash.AdoptBookmarks(bookmarks);
+            m_trash.AdoptFolders(folders);
         } else {
             ModelArchive::AdoptInto(ar, m_trash, d.Deleted.Bookmarks, d.Deleted.Folders);
         }
@@ -411,8 +408,7 @@ bool CRodoRuveDoc::OnNewDocument() {
     auto* root = new CRodoRuveFolder(StringTable::Text(134));
     AddRoot(root);
     auto* mine = new CRodoRuveFolder(StringTable::Text(135));
-    mine->Parent = root;
-    root->Folders.append(mine);
+    root->AddFolder(mine);
     SetCurrentFolder(mine);
     SetPreselectedFolder(mine);
     root->Capabilities = FolderCaps::Root;

@@ -86,17 +86,25 @@ CRodoRuveFolder::~CRodoRuveFolder() {
     // Normally Delete has emptied the folder by now. Whatever is left goes the same way, so
     // that listeners and the URL index see every bookmark leave and keep no dangling reference.
     CRodoRuveFolder::RemoveContents(nullptr);
-    for (CRodoRuveFolder* folder : std::as_const(Folders))
-        delete folder; // only folders that refused to be deleted are left
-    Folders.clear();
+    if (!Folders.isEmpty()) {
+        // Only folders that refused to be deleted are left.
+        const QList<CRodoRuveFolder*> left = Folders;
+        CRangeEventArgs range(0, Folders.size() - 1);
+        BeforeFoldersRemoved(this, range);
+        Folders.clear();
+        AfterFoldersRemoved(this, range);
+        for (CRodoRuveFolder* folder : left)
+            delete folder;
+    }
     if (!Bookmarks.isEmpty()) {
+        const QList<CRodoRuveItem*> left = Bookmarks;
+        RemoveAllBookmarks();
         CBookmarkUrls* index = UrlIndex();
-        for (CRodoRuveItem* bookmark : std::as_const(Bookmarks)) {
+        for (CRodoRuveItem* bookmark : left) {
             if (index)
                 index->UnindexBookmark(bookmark);
             delete bookmark;
         }
-        Bookmarks.clear();
     }
     CQzEventArgs args;
     RaiseFolderDestroyed(args);
@@ -111,8 +119,11 @@ bool CRodoRuveFolder::RemoveContents(CRodoRuveFolder* target) {
         const qsizetype before = Folders.size();
         if (!folder->Delete(target))
             return false;
-        if (Folders.size() == before) // never loop on a folder that did not leave the list
-            Folders.removeOne(folder);
+        if (Folders.size() == before) { // never loop on a folder that did not leave the list
+            const qsizetype at = Folders.indexOf(folder);
+            if (at >= 0)
+                RemoveFolderAt(at);
+        }
     }
     return true;
 }
@@ -121,8 +132,12 @@ qsizetype CRodoRuveFolder::AddFolder(CRodoRuveFolder* folder) {
     if (!folder)
         return -1;
     folder->Parent = this;
+    const qsizetype at = Folders.size();
+    CRangeEventArgs range(at, at);
+    BeforeFoldersInserted(this, range);
     Folders.append(folder);
-    return Folders.size() - 1;
+    AfterFoldersInserted(this, range);
+    return at;
 }
 
 bool CRodoRuveFolder::Delete(CRodoRuveFolder* target) {
@@ -131,7 +146,7 @@ bool CRodoRuveFolder::Delete(CRodoRuveFolder* target) {
     if (Parent) {
         const qsizetype at = Parent->Folders.lastIndexOf(this);
         if (at >= 0)
-            Parent->Folders.removeAt(at);
+            Parent->RemoveFolderAt(at);
     }
     delete this;
     return true;
@@ -143,8 +158,88 @@ qsizetype CRodoRuveFolder::AddBookmark(CRodoRuveItem* bookmark) {
     bookmark->Parent = this;
     if (CBookmarkUrls* index = UrlIndex())
         index->IndexBookmark(bookmark);
-    Bookmarks.append(bookmark);
+    AppendBookmark(bookmark);
     return Bookmarks.size() - 1;
+}
+
+void CRodoRuveFolder::AppendBookmark(CRodoRuveItem* bookmark) {
+    const qsizetype at = Bookmarks.size();
+    CRangeEventArgs range(at, at);
+    BeforeBookmarksInserted(this, range);
+    Bookmarks.append(bookmark);
+    AfterBookmarksInserted(this, range);
+}
+
+void CRodoRuveFolder::RemoveBookmarkAt(qsizetype at) {
+    CRangeEventArgs range(at, at);
+    BeforeBookmarksRemoved(this, range);
+    Bookmarks.removeAt(at);
+    AfterBookmarksRemoved(this, range);
+}
+
+void CRodoRuveFolder::RemoveAllBookmarks() {
+    if (Bookmarks.isEmpty())
+        return;
+    CRangeEventArgs range(0, Bookmarks.size() - 1);
+    BeforeBookmarksRemoved(this, range);
+    Bookmarks.clear();
+    AfterBookmarksRemoved(this, range);
+}
+
+void CRodoRuveFolder::RemoveFolderAt(qsizetype at) {
+    CRangeEventArgs range(at, at);
+    BeforeFoldersRemoved(this, range);
+    Folders.removeAt(at);
+    AfterFoldersRemoved(this, range);
+}
+
+void CRodoRuveFolder::AdoptBookmarks(const QList<CRodoRuveItem*>& bookmarks) {
+    QList<CRodoRuveItem*> adopted;
+    for (CRodoRuveItem* b : bookmarks)
+        if (b)
+            adopted.append(b);
+    if (adopted.isEmpty())
+        return;
+    CRangeEventArgs range(Bookmarks.size(), Bookmarks.size() + adopted.size() - 1);
+    BeforeBookmarksInserted(this, range);
+    for (CRodoRuveItem* b : std::as_const(adopted))
+        b->Parent = this;
+    Bookmarks.append(adopted);
+    AfterBookmarksInserted(this, range);
+}
+
+void CRodoRuveFolder::AdoptFolders(const QList<CRodoRuveFolder*>& folders) {
+    QList<CRodoRuveFolder*> adopted;
+    for (CRodoRuveFolder* f : folders)
+        if (f)
+            adopted.append(f);
+    if (adopted.isEmpty())
+        return;
+    CRangeEventArgs range(Folders.size(), Folders.size() + adopted.size() - 1);
+    BeforeFoldersInserted(this, range);
+    for (CRodoRuveFolder* f : std::as_const(adopted))
+        f->Parent = this;
+    Folders.append(adopted);
+    AfterFoldersInserted(this, range);
+}
+
+bool CRodoRuveFolder::MoveBookmarks(qsizetype first, qsizetype count, qsizetype destination) {
+    const qsizetype n = Bookmarks.size();
+    if (count <= 0)
+        return true;
+    if (first < 0 || first + count > n || destination < 0 || destination > n)
+        return false;
+    if (destination >= first && destination <= first + count)
+        return true; // onto itself
+    CMoveEventArgs args(first, first + count - 1, destination);
+    BeforeBookmarksMoved(this, args);
+    const QList<CRodoRuveItem*> run = Bookmarks.mid(first, count);
+    Bookmarks.remove(first, count);
+    const qsizetype to = destination > first ? destination - count : destination;
+    for (qsizetype i = 0; i < count; ++i)
+        Bookmarks.insert(to + i, run.at(i));
+    AfterBookmarksMoved(this, args);
+    return true;
 }
 
 CRodoRuveItem* CRodoRuveFolder::DetachBookmark(qsizetype at, CBookmarkUrls* index) {
@@ -159,7 +254,7 @@ CRodoRuveItem* CRodoRuveFolder::DetachBookmark(qsizetype at, CBookmarkUrls* inde
     }
     if (index)
         index->UnindexBookmark(bookmark);
-    Bookmarks.removeAt(at);
+    RemoveBookmarkAt(at);
     return bookmark;
 }
 
@@ -217,6 +312,11 @@ void CRodoRuveFolder::RaiseBookmarkVisited(CRodoRuveItem* bookmark) {
     RaiseBookmarkVisited(args);
 }
 
+void CRodoRuveFolder::RaiseFolderChanged() {
+    CQzEventArgs args;
+    FolderChanged(this, args);
+}
+
 CRodoRuveFolder* CRodoRuveFolder::FindSubfolder(const QString& name) const {
     for (CRodoRuveFolder* folder : Folders)
         if (CRodoRuveItem::CompareText(folder->Name, name) == 0)
@@ -253,6 +353,8 @@ void CRodoRuveFolder::SortBookmarks(BookmarkCompareFunc compare) {
     if (!compare)
         return;
     const qsizetype n = Bookmarks.size();
+    CQzEventArgs args;
+    BeforeBookmarksReordered(this, args);
     int column = -1;
     bool ascending = true;
     const bool known = CRodoRuveItem::IdentifyCompareFunc(compare, column, ascending);
@@ -272,6 +374,7 @@ void CRodoRuveFolder::SortBookmarks(BookmarkCompareFunc compare) {
         for (qsizetype i = 0; i < n; ++i)
             Bookmarks[i]->CustomOrder = qint32(ascending ? i : n - 1 - i);
     }
+    AfterBookmarksReordered(this, args);
 }
 
 void CRodoRuveFolder::SortBookmarks() {
@@ -293,8 +396,36 @@ qsizetype CRodoRuveFolder::FindBookmark(const CRodoRuveItem* bookmark) const {
 }
 
 void CRodoRuveFolder::RenumberPositions() {
+    CQzEventArgs args;
+    BeforeFoldersReordered(this, args);
     for (qsizetype i = 0; i < Folders.size(); ++i)
         Folders[i]->CustomPosition = qint32(i);
+    AfterFoldersReordered(this, args);
+}
+
+void CRodoRuveFolder::RenumberPositions(bool sortByName) {
+    CQzEventArgs args;
+    BeforeFoldersReordered(this, args);
+    Folders = SubfoldersInDisplayOrder(sortByName);
+    for (qsizetype i = 0; i < Folders.size(); ++i)
+        Folders[i]->CustomPosition = qint32(i);
+    AfterFoldersReordered(this, args);
+}
+
+qsizetype CRodoRuveFolder::AddFolderAfter(CRodoRuveFolder* folder, const CRodoRuveFolder* after) {
+    if (!folder)
+        return -1;
+    QList<CRodoRuveFolder*> order = SubfoldersInDisplayOrder(false);
+    const qsizetype at = after ? order.indexOf(after) + 1 : 0;
+    order.insert(at, folder);
+    AddFolder(folder);
+    CQzEventArgs args;
+    BeforeFoldersReordered(this, args);
+    Folders = order;
+    for (qsizetype i = 0; i < Folders.size(); ++i)
+        Folders[i]->CustomPosition = qint32(i);
+    AfterFoldersReordered(this, args);
+    return at;
 }
 
 QList<CRodoRuveFolder*> CRodoRuveFolder::SubfoldersInDisplayOrder(bool sortByName) const {
@@ -318,8 +449,7 @@ bool CRodoRuveFolder::SortSubfoldersByName(bool autoSortByName, IPrompter* promp
             prompter->Ask(kMsgFoldersAutoSorted, PromptButtons::Ok, PromptIcon::Warning);
         return false;
     }
-    Folders = SubfoldersInDisplayOrder(true);
-    RenumberPositions();
+    RenumberPositions(true);
     return true;
 }
 

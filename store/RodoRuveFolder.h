@@ -28,10 +28,20 @@ constexpr quint32 SearchResults = 0x61;
 
 // A folder of the bookmark tree. It owns its subfolders and bookmarks and announces changes to
 // its bookmarks through four signals.
+//
+// Every change of its two lists is announced as well, each with a signal before and one after
+// the change, raised on the folder whose list changes (the positions are those of that list):
+// entries inserted, entries removed, a run of bookmarks moved, and a new order of the whole list
+// (a sort; for Folders also new CustomPosition numbers, which order the tree). Every operation
+// below that changes Bookmarks or Folders raises them; code outside the folder changes the
+// lists only through these operations. FolderChanged follows a change of the folder's own
+// fields (Name, Comment, Highlight) by whoever made it.
 class CRodoRuveFolder {
 public:
     using BookmarkSignal = boost::signals2::signal<void(CRodoRuveFolder*, CBookmarkEventArgs&)>;
     using FolderSignal = boost::signals2::signal<void(CRodoRuveFolder*, CQzEventArgs&)>;
+    using RangeSignal = boost::signals2::signal<void(CRodoRuveFolder*, CRangeEventArgs&)>;
+    using MoveSignal = boost::signals2::signal<void(CRodoRuveFolder*, CMoveEventArgs&)>;
 
     explicit CRodoRuveFolder(const QString& name = QString());
     // Empties the folder as RemoveContents without target would (normally Delete has done so
@@ -59,6 +69,17 @@ public:
     void RaiseBookmarkChanged(CRodoRuveItem* bookmark);
     void RaiseBookmarkRemoved(CRodoRuveItem* bookmark);
     void RaiseBookmarkVisited(CRodoRuveItem* bookmark);
+    // After Name, Comment or Highlight of this folder changed.
+    void RaiseFolderChanged();
+
+    // Appends entries read or built elsewhere (a file, a paste) with one insertion notice: sets
+    // their Parent, leaves the URL index alone (the reader indexes them).
+    void AdoptBookmarks(const QList<CRodoRuveItem*>& bookmarks);
+    void AdoptFolders(const QList<CRodoRuveFolder*>& folders);
+    // Moves count bookmarks from first on so that they stand before the bookmark that is at
+    // destination now (destination = size: to the end). False for a range outside the list;
+    // a move onto itself succeeds and changes nothing.
+    bool MoveBookmarks(qsizetype first, qsizetype count, qsizetype destination);
 
     // The first direct subfolder named so, without regard to case.
     CRodoRuveFolder* FindSubfolder(const QString& name) const;
@@ -82,6 +103,12 @@ public:
 
     // Folder positions. Gives every subfolder CustomPosition = its index in Folders.
     void RenumberPositions();
+    // Puts Folders into the order the tree shows them (by name, or by CustomPosition) and then
+    // numbers them, so that the shown order becomes the custom order.
+    void RenumberPositions(bool sortByName);
+    // Adds a folder (AddFolder) to stand right after the subfolder after in the custom order
+    // (none: first), then numbers the positions in that order. Returns its index in Folders.
+    qsizetype AddFolderAfter(CRodoRuveFolder* folder, const CRodoRuveFolder* after);
     // Subfolders in the order the folder tree shows them: by name, or by CustomPosition.
     QList<CRodoRuveFolder*> SubfoldersInDisplayOrder(bool sortByName) const;
     // "Sort subfolders by name": with automatic sorting by name on, shows message 348 through
@@ -101,6 +128,22 @@ public:
     BookmarkSignal BookmarkRemoved;
     BookmarkSignal BookmarkVisited;
     FolderSignal FolderDestroyed;
+    // Changes of the two lists, before and after (see the class comment).
+    RangeSignal BeforeBookmarksInserted;
+    RangeSignal AfterBookmarksInserted;
+    RangeSignal BeforeBookmarksRemoved;
+    RangeSignal AfterBookmarksRemoved;
+    MoveSignal BeforeBookmarksMoved;
+    MoveSignal AfterBookmarksMoved;
+    FolderSignal BeforeBookmarksReordered;
+    FolderSignal AfterBookmarksReordered;
+    RangeSignal BeforeFoldersInserted;
+    RangeSignal AfterFoldersInserted;
+    RangeSignal BeforeFoldersRemoved;
+    RangeSignal AfterFoldersRemoved;
+    FolderSignal BeforeFoldersReordered;
+    FolderSignal AfterFoldersReordered;
+    FolderSignal FolderChanged;
     CRodoRuveFolder* Parent = nullptr;
     quint32 Capabilities = FolderCaps::Folder;
     QString Name;
@@ -117,6 +160,11 @@ protected:
     // Takes the bookmark at position at out of Bookmarks (after BookmarkRemoved and leaving the URL
     // index) and returns it.
     CRodoRuveItem* DetachBookmark(qsizetype at, CBookmarkUrls* index);
+    // The list changes with their notices, for this class and the special folders.
+    void AppendBookmark(CRodoRuveItem* bookmark);
+    void RemoveBookmarkAt(qsizetype at);
+    void RemoveAllBookmarks();
+    void RemoveFolderAt(qsizetype at);
 
 private:
     CBookmarkUrls* m_urlIndex = nullptr;

@@ -29,7 +29,28 @@ bool CSearchResultsFolder::Delete(CRodoRuveFolder* /*target*/) {
 qsizetype CSearchResultsFolder::AddBookmark(CRodoRuveItem* bookmark) {
     if (!bookmark)
         return -1;
-    Bookmarks.append(bookmark);
+    AppendBookmark(bookmark);
+    Link(bookmark);
+    return Bookmarks.size() - 1;
+}
+
+void CSearchResultsFolder::AddResults(const QList<CRodoRuveItem*>& bookmarks) {
+    QList<CRodoRuveItem*> results;
+    results.reserve(bookmarks.size());
+    for (CRodoRuveItem* b : bookmarks)
+        if (b)
+            results.append(b);
+    if (results.isEmpty())
+        return;
+    CRangeEventArgs range(Bookmarks.size(), Bookmarks.size() + results.size() - 1);
+    BeforeBookmarksInserted(this, range);
+    Bookmarks.append(results);
+    for (CRodoRuveItem* b : std::as_const(results))
+        Link(b);
+    AfterBookmarksInserted(this, range);
+}
+
+void CSearchResultsFolder::Link(CRodoRuveItem* bookmark) {
     if (CRodoRuveFolder* source = bookmark->Parent) {
         SourceLink& link = m_sources[source];
         if (link.results++ == 0) {
@@ -44,7 +65,6 @@ qsizetype CSearchResultsFolder::AddBookmark(CRodoRuveItem* bookmark) {
         }
         m_sourceOf.insert(bookmark, source);
     }
-    return Bookmarks.size() - 1;
 }
 
 bool CSearchResultsFolder::RemoveBookmarks(qsizetype first, qsizetype count,
@@ -96,7 +116,7 @@ void CSearchResultsFolder::ClearResults() {
     }
     m_sources.clear();
     m_sourceOf.clear();
-    Bookmarks.clear();
+    RemoveAllBookmarks();
 }
 
 void CSearchResultsFolder::Unlink(CRodoRuveFolder* source) {
@@ -118,5 +138,5 @@ void CSearchResultsFolder::DropResult(qsizetype index) {
         m_sourceOf.erase(it);
         Unlink(source);
     }
-    Bookmarks.removeAt(index);
+    RemoveBookmarkAt(index);
 }

@@ -22,6 +22,8 @@ public:
     // Appends a reference and follows the real folder's BookmarkChanged and BookmarkRemoved
     // (one pair of connections per real folder); -1 for no bookmark.
     qsizetype AddBookmark(CRodoRuveItem* bookmark) override;
+    // Appends many results with one insertion notice (Find All).
+    void AddResults(const QList<CRodoRuveItem*>& bookmarks);
     // For each result from first on: raises BookmarkRemoved here, then removes the bookmark
     // from its real folder with the same target; the real folder's event drops the result.
     bool RemoveBookmarks(qsizetype first, qsizetype count, CRodoRuveFolder* target) override;
@@ -33,6 +35,8 @@ public:
 
 private:
     void DropResult(qsizetype index);
+    // Follows the real folder of a result.
+    void Link(CRodoRuveItem* bookmark);
 
     // One pair of connections per real folder that holds results, with the number of results
     // it holds, so that a Find All with many results makes few connections. Each result

@@ -16,6 +16,7 @@
 #include "ui/commands/MenuTables.h"
 #include "ui/commands/PaneCommandRouter.h"
 #include "ui/panes/LeftView.h"
+#include "ui/panes/LeftViewCommands.h"
 #include "ui/panes/RodoRuveView.h"
 #include "ui/search/HistoryCombo.h"
 
@@ -240,6 +241,7 @@ QTimer* CMainFrame::Timer(int id) const {
 // --- commands ---
 
 void CMainFrame::RegisterCommands() {
+    new CLeftViewCommands(*this, *m_leftView, this);
     CActionCollection& a = *m_actions;
     COptionsSheet* options = m_services.Options;
     a.SetHandler(Cmd::OpenTessel, [this] { OpenFromOutside(); });
@@ -710,6 +712,7 @@ void CMainFrame::ApplyOptions(const COptionsSheet& options) {
     m_listView->SetInfoBarTemplate(options.InfoBarTxt);
     m_leftView->ApplyZoom(options.FolderPaneZoom);
     m_leftView->SetAutoSortByName(options.FolderAutoSortByName);
+    m_leftView->SetSingleExpand(options.FolderSingleExpand);
     if (options.WatchDoc)
         m_doc.StartWatching();
     else

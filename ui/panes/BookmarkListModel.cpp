@@ -80,46 +80,126 @@ bool CBookmarkListModel::ShowsSearchResults() const {
 void CBookmarkListModel::Connect() {
     if (!m_folder)
         return;
-    m_changed = m_folder->BookmarkChanged.connect(
-        [this](CRodoRuveFolder*, CBookmarkEventArgs& args) { OnBookmarkChanged(args.Bookmark); });
-    m_removed = m_folder->BookmarkRemoved.connect(
-        [this](CRodoRuveFolder*, CBookmarkEventArgs& args) { OnBookmarkRemoved(args.Bookmark); });
-    m_destroyed = m_folder->FolderDestroyed.connect(
-        [this](CRodoRuveFolder*, CQzEventArgs&) { OnFolderDestroyed(); });
-    LinkResultSources();
+    CRodoRuveFolder& f = *m_folder;
+    m_links.reserve(10);
+    m_links.emplace_back(f.BookmarkChanged.connect(
+        [this](CRodoRuveFolder*, CBookmarkEventArgs& args) { OnBookmarkChanged(args.Bookmark); }));
+    m_links.emplace_back(f.FolderDestroyed.connect(
+        [this](CRodoRuveFolder*, CQzEventArgs&) { OnFolderDestroyed(); }));
+    m_links.emplace_back(f.BeforeBookmarksInserted.connect(
+        [this](CRodoRuveFolder*, CRangeEventArgs& r) { OnBeforeInserted(r); }));
+    m_links.emplace_back(f.AfterBookmarksInserted.connect(
+        [this](CRodoRuveFolder*, CRangeEventArgs& r) { OnAfterInserted(r); }));
+    m_links.emplace_back(f.BeforeBookmarksRemoved.connect(
+        [this](CRodoRuveFolder*, CRangeEventArgs& r) { OnBeforeRemoved(r); }));
+    m_links.emplace_back(f.AfterBookmarksRemoved.connect(
+        [this](CRodoRuveFolder*, CRangeEventArgs& r) { OnAfterRemoved(r); }));
+    m_links.emplace_back(f.BeforeBookmarksMoved.connect(
+        [this](CRodoRuveFolder*, CMoveEventArgs& m) { OnBeforeMoved(m); }));
+    m_links.emplace_back(f.AfterBookmarksMoved.connect(
+        [this](CRodoRuveFolder*, CMoveEventArgs& m) { OnAfterMoved(m); }));
+    m_links.emplace_back(f.AfterBookmarksReordered.connect(
+        [this](CRodoRuveFolder*, CQzEventArgs&) { OnAfterReordered(); }));
 }
 
 void CBookmarkListModel::Disconnect() {
-    m_resultSet.clear();
-    m_resultSetValid = false;
-    m_changed.disconnect();
-    m_removed.disconnect();
-    m_destroyed.disconnect();
-    m_sources.clear();
+    m_links.clear();
+    m_following = false;
 }
 
-void CBookmarkListModel::LinkResultSources() {
-    if (!ShowsSearchResults())
+void CBookmarkListModel::OnBeforeInserted(const CRangeEventArgs& range) {
+    m_following = m_rows.size() == m_folder->Bookmarks.size() && range.First >= 0 &&
+                  range.First <= m_rows.size() && range.Last >= range.First;
+    if (m_following)
+        beginInsertRows({}, int(range.First), int(range.Last));
+}
+
+void CBookmarkListModel::OnAfterInserted(const CRangeEventArgs& range) {
+    if (!m_following) {
+        ResetRows();
         return;
-    const CRodoRuveFolder* last = nullptr;
-    for (const CRodoRuveItem* bookmark : std::as_const(m_rows)) {
-        CRodoRuveFolder* source = bookmark->Parent;
-        if (!source || source == last)
-            continue;
-        last = source;
-        if (m_sources.contains(source))
-            continue;
-        auto links = std::make_shared<SourceLinks>();
-        // Connected after the results folder's own connection: by the time this runs, the
-        // results folder has dropped the result.
-        links->removed =
-            source->BookmarkRemoved.connect([this](CRodoRuveFolder*, CBookmarkEventArgs& args) {
-                OnSourceBookmarkRemoved(args.Bookmark);
-            });
-        links->destroyed = source->FolderDestroyed.connect(
-            [this](CRodoRuveFolder* gone, CQzEventArgs&) { m_sources.remove(gone); });
-        m_sources.insert(source, links);
     }
+    m_following = false;
+    const QList<CRodoRuveItem*>& now = m_folder->Bookmarks;
+    const qsizetype count = range.Last - range.First + 1;
+    if (now.size() == m_rows.size() + count && range.Last < now.size()) {
+        if (range.First == m_rows.size())
+            m_rows.append(now.mid(range.First, count));
+        else
+            for (qsizetype i = 0; i < count; ++i)
+                m_rows.insert(range.First + i, now.at(range.First + i));
+        endInsertRows();
+        return;
+    }
+    endInsertRows(); // the notice did not describe the change: take the list over anew
+    ResetRows();
+}
+
+void CBookmarkListModel::OnBeforeRemoved(const CRangeEventArgs& range) {
+    m_following = m_rows.size() == m_folder->Bookmarks.size() && range.First >= 0 &&
+                  range.Last < m_rows.size() && range.Last >= range.First;
+    if (!m_following)
+        return;
+    m_removing = true;
+    beginRemoveRows({}, int(range.First), int(range.Last));
+}
+
+void CBookmarkListModel::OnAfterRemoved(const CRangeEventArgs& range) {
+    if (!m_following) {
+        ResetRows();
+        return;
+    }
+    m_following = false;
+    m_rows.remove(range.First, range.Last - range.First + 1);
+    m_hint = int(range.First);
+    endRemoveRows();
+    m_removing = false;
+    if (m_rows.size() != m_folder->Bookmarks.size())
+        ResetRows();
+}
+
+void CBookmarkListModel::OnBeforeMoved(const CMoveEventArgs& move) {
+    const qsizetype n = m_rows.size();
+    m_following = n == m_folder->Bookmarks.size() && move.First >= 0 && move.Last < n &&
+                  move.Last >= move.First && move.Destination >= 0 && move.Destination <= n &&
+                  (move.Destination < move.First || move.Destination > move.Last + 1);
+    if (m_following)
+        beginMoveRows({}, int(move.First), int(move.Last), {}, int(move.Destination));
+}
+
+void CBookmarkListModel::OnAfterMoved(const CMoveEventArgs& move) {
+    if (!m_following) {
+        ResetRows();
+        return;
+    }
+    m_following = false;
+    const qsizetype count = move.Last - move.First + 1;
+    const QList<CRodoRuveItem*> run = m_rows.mid(move.First, count);
+    m_rows.remove(move.First, count);
+    const qsizetype to =
+        move.Destination > move.First ? move.Destination - count : move.Destination;
+    for (qsizetype i = 0; i < count; ++i)
+        m_rows.insert(to + i, run.at(i));
+    endMoveRows();
+    if (!std::equal(m_rows.begin(), m_rows.end(), m_folder->Bookmarks.begin(),
+                    m_folder->Bookmarks.end()))
+        ResetRows();
+}
+
+void CBookmarkListModel::OnAfterReordered() {
+    if (m_folder->Bookmarks.size() != m_rows.size()) {
+        ResetRows();
+        return;
+    }
+    Reorder(m_folder->Bookmarks);
+}
+
+void CBookmarkListModel::ResetRows() {
+    beginResetModel();
+    m_rows = m_folder ? m_folder->Bookmarks : QList<CRodoRuveItem*>();
+    m_hint = 0;
+    m_removing = false;
+    endResetModel();
 }
 
 CRodoRuveItem* CBookmarkListModel::BookmarkAt(int row) const {
@@ -146,39 +226,10 @@ int CBookmarkListModel::FindRow(const CRodoRuveItem* bookmark) const {
     return -1;
 }
 
-void CBookmarkListModel::RemoveRow(int row) {
-    m_removing = true;
-    beginRemoveRows({}, row, row);
-    if (m_resultSetValid)
-        m_resultSet.remove(m_rows.at(row));
-    m_rows.removeAt(row);
-    endRemoveRows();
-    m_removing = false;
-}
-
 void CBookmarkListModel::OnBookmarkChanged(CRodoRuveItem* bookmark) {
     const int row = RowOf(bookmark);
     if (row >= 0)
         Q_EMIT dataChanged(index(row, 0), index(row, kColumns - 1));
-}
-
-void CBookmarkListModel::OnBookmarkRemoved(CRodoRuveItem* bookmark) {
-    const int row = RowOf(bookmark);
-    if (row >= 0)
-        RemoveRow(row);
-}
-
-void CBookmarkListModel::OnSourceBookmarkRemoved(CRodoRuveItem* bookmark) {
-    // A bookmark that leaves its real folder leaves the results too (before or after this
-    // runs, as the connections happen to be ordered). Which bookmarks are results is looked up
-    // in a set made at the first such event, so that a folder emptied of many bookmarks that
-    // are no results costs no search of the list each.
-    if (!m_resultSetValid) {
-        m_resultSet = QSet<const CRodoRuveItem*>(m_rows.cbegin(), m_rows.cend());
-        m_resultSetValid = true;
-    }
-    if (m_resultSet.contains(bookmark))
-        OnBookmarkRemoved(bookmark);
 }
 
 void CBookmarkListModel::OnFolderDestroyed() {
@@ -216,20 +267,12 @@ void CBookmarkListModel::Refresh() {
     if (now.size() > old && std::equal(m_rows.begin(), m_rows.end(), now.begin())) {
         beginInsertRows({}, int(old), int(now.size() - 1));
         m_rows = now;
-        m_resultSetValid = false;
         endInsertRows();
     } else if (now.size() == old) {
         Reorder(now);
     } else {
-        beginResetModel();
-        Disconnect();
-        m_rows = now;
-        m_hint = 0;
-        Connect();
-        endResetModel();
-        return;
+        ResetRows();
     }
-    LinkResultSources();
 }
 
 void CBookmarkListModel::Reorder(const QList<CRodoRuveItem*>& rows) {
@@ -320,11 +363,9 @@ void CBookmarkListModel::sort(int column, Qt::SortOrder order) {
     Refresh(); // rows the store added without an event are sorted with the others
     m_folder->SortColumn = column;
     m_folder->SortAscending = ascending;
-    m_folder->SortBookmarks();
+    m_folder->SortBookmarks(); // the rows follow its reorder notice
     RememberSorted(m_folder);
-    if (m_folder->Bookmarks.size() == m_rows.size())
-        Reorder(m_folder->Bookmarks);
-    else
+    if (m_folder->Bookmarks.size() != m_rows.size())
         Refresh();
 }
 

@@ -9,7 +9,10 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
+class CMoveEventArgs;
+class CRangeEventArgs;
 class CRodoRuveDoc;
 class CRodoRuveFolder;
 class CRodoRuveItem;
@@ -18,11 +21,11 @@ class CRodoRuveItem;
 // Row i is the bookmark at position i of the folder's Bookmarks as last taken over; texts are
 // made on demand for the cells a view asks for, so a folder of any size is shown at once.
 //
-// The model follows the shown folder: BookmarkChanged updates the bookmark's row,
-// BookmarkRemoved removes it, FolderDestroyed empties the list. For the Search Results folder,
-// whose entries are references, it also follows the real folders of the results, which drop
-// results without an event of the results folder. Bookmarks added or reordered without an
-// event appear with Refresh(); the document's hints 4 and 5 refresh, hint 3 empties.
+// The model follows the shown folder: its notices of bookmarks inserted, removed, moved and
+// reordered become row insertions, removals, moves and layout changes (persistent indexes, the
+// selection, stay with their bookmarks); BookmarkChanged updates the bookmark's row;
+// FolderDestroyed empties the list. Bookmarks put into the list without a notice appear with
+// Refresh(); the document's hints 4 and 5 refresh, hint 3 empties.
 class CBookmarkListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -68,13 +71,20 @@ public:
 private:
     void Connect();
     void Disconnect();
-    void LinkResultSources();
     void OnBookmarkChanged(CRodoRuveItem* bookmark);
-    void OnBookmarkRemoved(CRodoRuveItem* bookmark);
-    void OnSourceBookmarkRemoved(CRodoRuveItem* bookmark);
     void OnFolderDestroyed();
     void OnUpdateAllViews(int hint);
-    void RemoveRow(int row);
+    // The store's list notices. Rows follow them while the rows matched the folder before the
+    // change; otherwise the list is taken over anew afterwards.
+    void OnBeforeInserted(const CRangeEventArgs& range);
+    void OnAfterInserted(const CRangeEventArgs& range);
+    void OnBeforeRemoved(const CRangeEventArgs& range);
+    void OnAfterRemoved(const CRangeEventArgs& range);
+    void OnBeforeMoved(const CMoveEventArgs& move);
+    void OnAfterMoved(const CMoveEventArgs& move);
+    void OnAfterReordered();
+    // Takes the folder's list over as it is now (a reset).
+    void ResetRows();
     int FindRow(const CRodoRuveItem* bookmark) const;
     // Replaces the rows by a new order of the same length, moving persistent indexes along.
     void Reorder(const QList<CRodoRuveItem*>& rows);
@@ -89,16 +99,10 @@ private:
     QLocale m_locale;
     // The direction each column sorts in when its header is clicked first.
     std::array<bool, 14> m_columnAscending;
-    boost::signals2::scoped_connection m_changed;
-    boost::signals2::scoped_connection m_removed;
-    boost::signals2::scoped_connection m_destroyed;
+    std::vector<boost::signals2::scoped_connection> m_links; // to the shown folder
     boost::signals2::scoped_connection m_update;
-    // The real folders of the shown search results.
-    struct SourceLinks {
-        boost::signals2::scoped_connection removed;
-        boost::signals2::scoped_connection destroyed;
-    };
-    QHash<CRodoRuveFolder*, std::shared_ptr<SourceLinks>> m_sources;
+    // Set by a Before notice when the rows matched the folder and the change is being followed.
+    bool m_following = false;
     struct SortMemo {
         int column = 0;
         bool ascending = true;
@@ -108,9 +112,6 @@ private:
     };
     QHash<const CRodoRuveFolder*, std::shared_ptr<SortMemo>> m_sorted;
     bool m_removing = false;
-    // The shown results, made when a real folder first reports a removal.
-    QSet<const CRodoRuveItem*> m_resultSet;
-    bool m_resultSetValid = false;
 };
 
 // The notes on one line: every run of white space that begins with a tab, line feed or

@@ -5,6 +5,9 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+#include <utility>
+
 static_assert(CFolderTreeModel::HintEmptied == CRodoRuveDoc::HintEmptied);
 static_assert(CFolderTreeModel::HintTrashEmptied == CRodoRuveDoc::HintTrashEmptied);
 
@@ -39,6 +42,7 @@ void CFolderTreeModel::Reset() {
     m_resetPending = false;
     beginResetModel();
     m_trashRemovedConnection.disconnect();
+    m_trashInsertedConnection.disconnect();
     m_top.children.clear();
     m_nodes.clear();
     m_rootNode = nullptr;
@@ -55,27 +59,156 @@ void CFolderTreeModel::Build() {
         m_rootNode = m_top.children.back().get();
     }
     AddNode(&m_top, &m_doc->Trash(), false);
+    m_trashShownFull = !m_doc->Trash().Bookmarks.isEmpty();
     // The trash icon shows whether it holds bookmarks.
-    m_trashRemovedConnection = m_doc->Trash().BookmarkRemoved.connect(
-        [this](CRodoRuveFolder*, CBookmarkEventArgs&) { TrashChanged(); });
+    m_trashRemovedConnection = m_doc->Trash().AfterBookmarksRemoved.connect(
+        [this](CRodoRuveFolder*, CRangeEventArgs&) { TrashChanged(); });
+    m_trashInsertedConnection = m_doc->Trash().AfterBookmarksInserted.connect(
+        [this](CRodoRuveFolder*, CRangeEventArgs&) { TrashChanged(); });
 }
 
-void CFolderTreeModel::AddNode(Node* parent, CRodoRuveFolder* folder, bool sortByName) {
+void CFolderTreeModel::AddNode(Node* parent, CRodoRuveFolder* folder, bool sortByName, int at) {
     auto node = std::make_unique<Node>();
     node->folder = folder;
     node->parent = parent;
-    node->row = int(parent->children.size());
-    node->destroyed = folder->FolderDestroyed.connect(
-        [this](CRodoRuveFolder* f, CQzEventArgs&) { OnFolderDestroyed(f); });
+    auto& links = node->links;
+    links.reserve(6);
+    links.emplace_back(folder->FolderDestroyed.connect(
+        [this](CRodoRuveFolder* f, CQzEventArgs&) { OnFolderDestroyed(f); }));
+    const auto resync = [this](CRodoRuveFolder* f, auto&) { Resync(f); };
+    links.emplace_back(folder->AfterFoldersInserted.connect(resync));
+    links.emplace_back(folder->BeforeFoldersRemoved.connect(
+        [this](CRodoRuveFolder* f, CRangeEventArgs& r) { OnFoldersLeaving(f, r); }));
+    links.emplace_back(folder->AfterFoldersRemoved.connect(
+        [this](CRodoRuveFolder* f, CRangeEventArgs&) { OnFoldersLeft(f); }));
+    links.emplace_back(folder->AfterFoldersReordered.connect(resync));
+    links.emplace_back(folder->FolderChanged.connect(
+        [this](CRodoRuveFolder* f, CQzEventArgs&) { OnFolderChanged(f); }));
     Node* raw = node.get();
     m_nodes.insert(folder, raw);
-    parent->children.push_back(std::move(node));
+    if (at < 0 || std::size_t(at) >= parent->children.size()) {
+        node->row = int(parent->children.size());
+        parent->children.push_back(std::move(node));
+    } else {
+        parent->children.insert(parent->children.begin() + at, std::move(node));
+        for (std::size_t i = std::size_t(at); i < parent->children.size(); ++i)
+            parent->children[i]->row = int(i);
+    }
     if (folder->Folders.isEmpty())
         return;
     const QList<CRodoRuveFolder*> children = folder->SubfoldersInDisplayOrder(sortByName);
     raw->children.reserve(std::size_t(children.size()));
     for (CRodoRuveFolder* child : children)
         AddNode(raw, child, sortByName);
+}
+
+bool CFolderTreeModel::SortsByName(const Node* node) const {
+    if (!m_autoSortByName || !m_rootNode)
+        return false;
+    for (const Node* n = node; n; n = n->parent)
+        if (n == m_rootNode)
+            return true;
+    return false;
+}
+
+void CFolderTreeModel::Resync(CRodoRuveFolder* folder) {
+    Node* node = m_nodes.value(folder);
+    if (!node)
+        return;
+    const QModelIndex parentIndex = IndexOf(node);
+    const QList<CRodoRuveFolder*> wanted = folder->SubfoldersInDisplayOrder(SortsByName(node));
+    QHash<const CRodoRuveFolder*, int> rank;
+    rank.reserve(wanted.size());
+    for (int i = 0; i < wanted.size(); ++i)
+        rank.insert(wanted.at(i), i);
+    auto& children = node->children;
+    const auto renumber = [&children](std::size_t from) {
+        for (std::size_t i = from; i < children.size(); ++i)
+            children[i]->row = int(i);
+    };
+
+    // Rows of folders that left.
+    for (int row = int(children.size()) - 1; row >= 0; --row) {
+        if (rank.contains(children[std::size_t(row)]->folder))
+            continue;
+        beginRemoveRows(parentIndex, row, row);
+        Forget(children[std::size_t(row)].get());
+        children.erase(children.begin() + row);
+        renumber(std::size_t(row));
+        endRemoveRows();
+    }
+
+    // The rows that stay, in their new order.
+    const auto byRank = [&rank](const std::unique_ptr<Node>& a, const std::unique_ptr<Node>& b) {
+        return rank.value(a->folder) < rank.value(b->folder);
+    };
+    if (!std::is_sorted(children.begin(), children.end(), byRank)) {
+        Q_EMIT layoutAboutToBeChanged({QPersistentModelIndex(parentIndex)},
+                                      QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList before = persistentIndexList();
+        std::stable_sort(children.begin(), children.end(), byRank);
+        renumber(0);
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex& i : before) {
+            Node* n = NodeOf(i);
+            after.append(n && n->parent == node ? createIndex(n->row, i.column(), n) : i);
+        }
+        changePersistentIndexList(before, after);
+        Q_EMIT layoutChanged({QPersistentModelIndex(parentIndex)},
+                             QAbstractItemModel::VerticalSortHint);
+    }
+
+    // Rows of new folders, each at its place.
+    const bool byName = SortsByName(node);
+    for (int i = 0; i < wanted.size(); ++i) {
+        if (std::size_t(i) < children.size() && children[std::size_t(i)]->folder == wanted.at(i))
+            continue;
+        beginInsertRows(parentIndex, i, i);
+        AddNode(node, wanted.at(i), byName, i);
+        endInsertRows();
+    }
+}
+
+void CFolderTreeModel::OnFoldersLeaving(CRodoRuveFolder* folder, const CRangeEventArgs& range) {
+    m_leavingFrom = folder;
+    m_leaving = folder->Folders.mid(range.First, range.Last - range.First + 1);
+}
+
+void CFolderTreeModel::OnFoldersLeft(CRodoRuveFolder* folder) {
+    Node* node = m_nodes.value(folder);
+    const QList<CRodoRuveFolder*> leaving = std::exchange(m_leaving, {});
+    const bool noted = m_leavingFrom == folder;
+    m_leavingFrom = nullptr;
+    if (!node)
+        return;
+    if (!noted) {
+        Resync(folder);
+        return;
+    }
+    auto& children = node->children;
+    for (CRodoRuveFolder* gone : leaving) {
+        Node* child = m_nodes.value(gone);
+        if (!child || child->parent != node)
+            continue;
+        const int row = child->row;
+        beginRemoveRows(IndexOf(node), row, row);
+        Forget(child);
+        children.erase(children.begin() + row);
+        for (std::size_t i = std::size_t(row); i < children.size(); ++i)
+            children[i]->row = int(i);
+        endRemoveRows();
+    }
+}
+
+void CFolderTreeModel::OnFolderChanged(CRodoRuveFolder* folder) {
+    const QModelIndex index = IndexFor(folder);
+    if (!index.isValid())
+        return;
+    Q_EMIT dataChanged(index, index);
+    // A new name may give it another place among its siblings.
+    if (folder->Parent && m_nodes.contains(folder->Parent))
+        Resync(folder->Parent);
 }
 
 void CFolderTreeModel::Forget(Node* node) {
@@ -167,9 +300,30 @@ QVariant CFolderTreeModel::data(const QModelIndex& index, int role) const {
 }
 
 Qt::ItemFlags CFolderTreeModel::flags(const QModelIndex& index) const {
-    if (!index.isValid())
+    const CRodoRuveFolder* folder = FolderFor(index);
+    if (!folder)
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (folder->HasCapability(FolderCaps::Rename))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool CFolderTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    CRodoRuveFolder* folder = FolderFor(index);
+    if (!folder || role != Qt::EditRole || !folder->HasCapability(FolderCaps::Rename))
+        return false;
+    const QString name = value.toString().trimmed();
+    if (name.isEmpty())
+        return false;
+    if (name != folder->Name) {
+        folder->Name = name;
+        if (m_doc)
+            m_doc->SetModifiedFlag();
+        folder->RaiseFolderChanged();
+    }
+    Q_EMIT FolderRenamed(folder);
+    return true;
 }
 
 void CFolderTreeModel::OnFolderDestroyed(CRodoRuveFolder* folder) {
@@ -197,6 +351,7 @@ void CFolderTreeModel::DropDocument() {
     m_updateConnection.disconnect();
     m_currentConnection.disconnect();
     m_trashRemovedConnection.disconnect();
+    m_trashInsertedConnection.disconnect();
     m_top.children.clear();
     m_nodes.clear();
     m_rootNode = nullptr;
@@ -208,8 +363,11 @@ void CFolderTreeModel::DropDocument() {
 void CFolderTreeModel::OnUpdateAllViews(int hint) {
     switch (hint) {
     case HintRebuild:
+        Reset();
+        break;
     case HintEmptied:
         Reset();
+        Q_EMIT DocumentEmptied();
         break;
     case HintFolderChanged:
     case HintTrashEmptied:
@@ -223,6 +381,11 @@ void CFolderTreeModel::OnUpdateAllViews(int hint) {
 void CFolderTreeModel::TrashChanged() {
     if (!m_doc)
         return;
+    // Only a change between empty and not empty changes the icon.
+    const bool full = !m_doc->Trash().Bookmarks.isEmpty();
+    if (full == m_trashShownFull)
+        return;
+    m_trashShownFull = full;
     const QModelIndex trash = IndexFor(&m_doc->Trash());
     if (trash.isValid())
         Q_EMIT dataChanged(trash, trash, {Qt::DecorationRole});

@@ -2,11 +2,13 @@
 
 #include <QAbstractItemModel>
 #include <QHash>
+#include <QList>
 #include <boost/signals2/connection.hpp>
 
 #include <memory>
 #include <vector>
 
+class CRangeEventArgs;
 class CRodoRuveDoc;
 class CRodoRuveFolder;
 
@@ -15,10 +17,12 @@ class CRodoRuveFolder;
 // first root while automatic sorting by name is on, else by CustomPosition. One column, the
 // folder's name, with the folder's icon.
 //
-// The model follows the store: a destroyed folder leaves the tree at once (with its row removal);
-// the document's hints 2 (rebuild) and 3 (emptied) rebuild it; a document that got new root
-// folders (a file opened, a new document) is rebuilt as soon as control returns to the event
-// loop, or at once through Reset(). Folders added without a signal appear with Reset().
+// The model follows the store: each shown folder's notices of subfolders inserted, removed and
+// reordered and of its own fields changed bring its rows into the order the tree shows (rows
+// inserted, removed, or a layout change that keeps persistent indexes); a destroyed folder leaves
+// the tree at once. The trash's icon follows its bookmarks. The document's hints 2 (rebuild) and
+// 3 (emptied) rebuild it; a document that got new root folders (a file opened, a new document)
+// is rebuilt as soon as control returns to the event loop, or at once through Reset().
 class CFolderTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -53,11 +57,20 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Folders that may be renamed are editable.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Renaming: the text trimmed becomes the folder's Name (an empty text is refused), the
+    // folder announces the change (its row moves to its sorted place) and the document is
+    // marked modified.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 Q_SIGNALS:
     // The document's current folder changed (whoever changed it).
     void CurrentFolderChanged(CRodoRuveFolder* folder);
+    // The document was emptied (hint 3), after the model was cleared.
+    void DocumentEmptied();
+    // A folder was renamed through setData.
+    void FolderRenamed(CRodoRuveFolder* folder);
 
 private:
     struct Node {
@@ -65,11 +78,20 @@ private:
         Node* parent = nullptr;
         int row = 0;
         std::vector<std::unique_ptr<Node>> children;
-        boost::signals2::scoped_connection destroyed;
+        std::vector<boost::signals2::scoped_connection> links;
     };
 
     void Build();
-    void AddNode(Node* parent, CRodoRuveFolder* folder, bool sortByName);
+    // Makes the node of a folder and its subtree at position at of parent (-1: at the end).
+    void AddNode(Node* parent, CRodoRuveFolder* folder, bool sortByName, int at = -1);
+    // Whether the children of a node are ordered by name.
+    bool SortsByName(const Node* node) const;
+    // Brings the children of a node in line with its folder's subfolders in display order.
+    void Resync(CRodoRuveFolder* folder);
+    void OnFolderChanged(CRodoRuveFolder* folder);
+    // Subfolders leaving: noted before, their rows removed after (no new sort needed).
+    void OnFoldersLeaving(CRodoRuveFolder* folder, const CRangeEventArgs& range);
+    void OnFoldersLeft(CRodoRuveFolder* folder);
     void Forget(Node* node);
     Node* NodeOf(const QModelIndex& index) const;
     QModelIndex IndexOf(const Node* node) const;
@@ -89,4 +111,8 @@ private:
     boost::signals2::scoped_connection m_updateConnection;
     boost::signals2::scoped_connection m_currentConnection;
     boost::signals2::scoped_connection m_trashRemovedConnection;
+    boost::signals2::scoped_connection m_trashInsertedConnection;
+    bool m_trashShownFull = false; // the trash's icon as shown last
+    CRodoRuveFolder* m_leavingFrom = nullptr;
+    QList<CRodoRuveFolder*> m_leaving;
 };

@@ -6,6 +6,9 @@
 #include "ui/panes/PaneIcons.h"
 #include "ui/panes/PaneZoom.h"
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMetaMethod>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -48,7 +51,7 @@ CLeftView::CLeftView(QWidget* parent) : QTreeView(parent), m_model(new CFolderTr
     setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    UpdateEditTriggers();
     setUniformRowHeights(true);
     setIndentation(16);
     setAccessibleName(QStringLiteral("Folders"));
@@ -56,6 +59,12 @@ CLeftView::CLeftView(QWidget* parent) : QTreeView(parent), m_model(new CFolderTr
             &CLeftView::OnModelAboutToBeReset);
     connect(m_model, &QAbstractItemModel::modelReset, this, &CLeftView::OnModelReset);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &CLeftView::OnRowsRemoved);
+    connect(m_model, &CFolderTreeModel::DocumentEmptied, this, [this] { m_history.Clear(); });
+    connect(m_model, &CFolderTreeModel::FolderRenamed, this, [this](CRodoRuveFolder* folder) {
+        if (CRodoRuveFolder* selected = SelectedFolder(); selected == folder)
+            scrollTo(currentIndex());
+        Q_EMIT FolderRenamed(folder);
+    });
     connect(m_model, &CFolderTreeModel::CurrentFolderChanged, this,
             [this](CRodoRuveFolder* folder) {
                 if (folder && m_removing == 0)
@@ -117,6 +126,10 @@ void CLeftView::selectionChanged(const QItemSelection& selected, const QItemSele
         }
         return;
     }
+    if (m_singleExpand && m_rebuilding == 0 && currentIndex().isValid()) {
+        expand(currentIndex());
+        CollapseOthers(currentIndex());
+    }
     Announce();
 }
 
@@ -131,10 +144,147 @@ void CLeftView::Announce() {
         if (m_rebuilding == 0 && (!options || options->ReselectFolder))
             doc->SetModifiedFlag(); // the current folder is kept in the file
     }
+    if (m_recording)
+        m_history.Visit(folder);
     if (folder != m_announced) {
         m_announced = folder;
         Q_EMIT FolderSelected(folder);
     }
+}
+
+void CLeftView::SetSingleExpand(bool on) {
+    m_singleExpand = on;
+    UpdateEditTriggers();
+    if (on && currentIndex().isValid())
+        CollapseOthers(currentIndex());
+}
+
+void CLeftView::UpdateEditTriggers() {
+    // In place by a click on the selected item or the edit key, unless one branch at a time is
+    // open: then only the Rename command edits.
+    setEditTriggers(m_singleExpand
+                        ? QAbstractItemView::NoEditTriggers
+                        : QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+}
+
+CRodoRuveFolder* CLeftView::CommandFolder() const {
+    if (m_menuFolder && m_model->IndexFor(m_menuFolder).isValid())
+        return m_menuFolder;
+    return SelectedFolder();
+}
+
+bool CLeftView::Rename() {
+    CRodoRuveFolder* folder = CommandFolder();
+    const QModelIndex index = m_model->IndexFor(folder);
+    if (!folder || !index.isValid() || !folder->HasCapability(FolderCaps::Rename))
+        return false;
+    if (folder != SelectedFolder())
+        SelectFolder(folder);
+    scrollTo(index);
+    edit(index, QAbstractItemView::AllEditTriggers, nullptr);
+    return state() == QAbstractItemView::EditingState;
+}
+
+void CLeftView::ExpandBranch(CRodoRuveFolder* folder, bool expand) {
+    const QModelIndex index = m_model->IndexFor(folder);
+    if (!index.isValid())
+        return;
+    SetBranchExpanded(index, expand);
+    scrollTo(index);
+}
+
+void CLeftView::SetBranchExpanded(const QModelIndex& index, bool expand) {
+    const int rows = m_model->rowCount(index);
+    for (int row = 0; row < rows; ++row)
+        SetBranchExpanded(m_model->index(row, 0, index), expand);
+    if (rows == 0)
+        return;
+    if (expand)
+        this->expand(index);
+    else if (index.parent().isValid()) // top-level items stay open
+        collapse(index);
+}
+
+void CLeftView::CollapseOthers(const QModelIndex& index) {
+    QList<QModelIndex> path;
+    for (QModelIndex i = index; i.isValid(); i = i.parent())
+        path.append(i);
+    ++m_collapsingOthers;
+    CollapseOthersBelow(QModelIndex(), path);
+    --m_collapsingOthers;
+}
+
+void CLeftView::CollapseOthersBelow(const QModelIndex& parent, const QList<QModelIndex>& path) {
+    const int rows = m_model->rowCount(parent);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex child = m_model->index(row, 0, parent);
+        if (!isExpanded(child))
+            continue;
+        if (parent.isValid() && !path.contains(child))
+            collapse(child); // what lies below closes with it
+        else
+            CollapseOthersBelow(child, path);
+    }
+}
+
+bool CLeftView::GoBack() {
+    if (!m_history.CanGoBack())
+        return false;
+    return SelectFromHistory(m_history.Back());
+}
+
+bool CLeftView::GoForward() {
+    if (!m_history.CanGoForward())
+        return false;
+    return SelectFromHistory(m_history.Forward());
+}
+
+bool CLeftView::SelectFromHistory(CRodoRuveFolder* folder) {
+    m_recording = false;
+    const bool shown = SelectFolder(folder);
+    m_recording = true;
+    return shown;
+}
+
+void CLeftView::keyPressEvent(QKeyEvent* event) {
+    if (state() != QAbstractItemView::EditingState) {
+        const QModelIndex index = currentIndex();
+        if (event->key() == Qt::Key_Left && event->modifiers() == Qt::NoModifier &&
+            index.isValid() && m_model->rowCount(index) == 0 && index.parent().isValid()) {
+            setCurrentIndex(index.parent()); // a folder without subfolders: up to its parent
+            return;
+        }
+        if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ShiftModifier) {
+            Q_EMIT ShiftDeletePressed();
+            return;
+        }
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+bool CLeftView::focusNextPrevChild(bool next) {
+    if (next && state() != QAbstractItemView::EditingState &&
+        isSignalConnected(QMetaMethod::fromSignal(&CLeftView::TabPressed))) {
+        Q_EMIT TabPressed();
+        return true;
+    }
+    return QTreeView::focusNextPrevChild(next);
+}
+
+void CLeftView::contextMenuEvent(QContextMenuEvent* event) {
+    QModelIndex index;
+    QPoint at = event->pos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        index = currentIndex();
+        const QRect rect = visualRect(index);
+        at = QPoint(rect.left(), rect.center().y());
+    } else {
+        index = indexAt(event->pos());
+    }
+    CRodoRuveFolder* folder = m_model->FolderFor(index);
+    if (!folder)
+        return;
+    Q_EMIT ContextMenuRequested(folder, viewport()->mapToGlobal(at));
 }
 
 void CLeftView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
@@ -207,6 +357,8 @@ void CLeftView::OnExpandedChanged(const QModelIndex& index, bool expanded) {
         expand(index); // top-level items stay open
         return;
     }
+    if (expanded && m_singleExpand && m_collapsingOthers == 0 && m_rebuilding == 0)
+        CollapseOthers(index);
     if (folder->Expanded == expanded)
         return;
     folder->Expanded = expanded;

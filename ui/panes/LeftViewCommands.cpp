@@ -1,0 +1,255 @@
+#include "ui/panes/LeftViewCommands.h"
+
+#include "app/OptionsSheet.h"
+#include "common/Prompter.h"
+#include "common/StringTable.h"
+#include "store/RodoRuveDoc.h"
+#include "ui/FramePlacement.h"
+#include "ui/MainFrame.h"
+#include "ui/commands/ActionCollection.h"
+#include "ui/commands/PaneCommandRouter.h"
+#include "ui/panes/FolderTreeModel.h"
+#include "ui/panes/LeftView.h"
+#include "ui/panes/RodoRuveView.h"
+#include "ui/search/FindBar.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMsgDeleteFolder = 132;
+constexpr int kNewFolderName = 136;
+
+constexpr int kCut = 57635;
+constexpr int kCopy = 57634;
+constexpr int kPaste = 57637;
+constexpr int kOpenAll = 32923;
+constexpr int kFolderProperties = 32918;
+
+using namespace LeftViewCmd;
+
+constexpr int kContextMenu[] = {
+    NewFolder,
+    NewSiblingFolder,
+    0,
+    kCut,
+    kCopy,
+    kPaste,
+    Delete,
+    Rename,
+    0,
+    EmptyTrash,
+    0,
+    kOpenAll,
+    0,
+    FindInFolder,
+    FindInSubfolders,
+    0,
+    SortSubfoldersByName,
+    ExpandSubfolders,
+    CollapseSubfolders,
+    0,
+    kFolderProperties,
+};
+
+CCommandState Enabled(bool on) {
+    return CCommandState{on, false};
+}
+
+bool HasSubfolders(const CRodoRuveFolder* folder) {
+    return folder && !folder->Folders.isEmpty();
+}
+
+} // namespace
+
+CLeftViewCommands::CLeftViewCommands(CMainFrame& frame, CLeftView& view, QObject* parent)
+    : QObject(parent), m_frame(frame), m_view(view) {
+    Register();
+    connect(&m_view, &CLeftView::ContextMenuRequested, this, &CLeftViewCommands::ShowContextMenu);
+    connect(&m_view, &CLeftView::ShiftDeletePressed, this, [this] { DeleteFolder(true); });
+    connect(&m_view, &CLeftView::TabPressed, this, [this] {
+        if ((m_frame.VisibleBars() & Bars::FindBar) && m_frame.FindBar())
+            m_frame.FindBar()->FocusBox();
+        else
+            m_frame.ListView()->setFocus(Qt::TabFocusReason);
+    });
+}
+
+std::span<const int> CLeftViewCommands::ContextMenuCommands() {
+    return kContextMenu;
+}
+
+CRodoRuveFolder* CLeftViewCommands::Folder() const {
+    return m_view.CommandFolder();
+}
+
+bool CLeftViewCommands::AutoSortByName() const {
+    return m_view.FolderModel()->AutoSortByName();
+}
+
+void CLeftViewCommands::Register() {
+    CPaneCommandRouter& r = m_frame.PaneCommands();
+    QWidget* pane = &m_view;
+    const auto caps = [this](quint32 bits) {
+        return [this, bits] {
+            const CRodoRuveFolder* f = Folder();
+            return Enabled(f && f->HasCapability(bits));
+        };
+    };
+    r.SetHandler(
+        pane, NewFolder, [this] { AddNewFolder(false); }, caps(FolderCaps::AddInto));
+    r.SetHandler(
+        pane, NewSiblingFolder, [this] { AddNewFolder(true); },
+        [this] {
+            const CRodoRuveFolder* f = Folder();
+            return Enabled(f && f->Parent && f->Parent->HasCapability(FolderCaps::AddInto));
+        });
+    r.SetHandler(
+        pane, Rename, [this] { m_view.Rename(); }, caps(FolderCaps::Rename));
+    r.SetHandler(
+        pane, Delete,
+        [this] { DeleteFolder(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier); },
+        caps(FolderCaps::MoveDelete));
+    r.SetHandler(
+        pane, SortSubfoldersByName,
+        [this] {
+            CRodoRuveFolder* f = Folder();
+            if (f && f->SortSubfoldersByName(AutoSortByName(), m_frame.Services().Prompter))
+                m_frame.Document().SetModifiedFlag();
+        },
+        [this] { return Enabled(HasSubfolders(Folder())); });
+    const auto rootUpdate = [this] {
+        return Enabled(HasSubfolders(m_frame.Document().FirstRoot()));
+    };
+    r.SetHandler(
+        pane, ExpandAll, [this] { m_view.ExpandBranch(m_frame.Document().FirstRoot(), true); },
+        rootUpdate);
+    r.SetHandler(
+        pane, CollapseAll, [this] { m_view.ExpandBranch(m_frame.Document().FirstRoot(), false); },
+        rootUpdate);
+    const auto subUpdate = [this] { return Enabled(HasSubfolders(Folder())); };
+    r.SetHandler(
+        pane, ExpandSubfolders, [this] { m_view.ExpandBranch(Folder(), true); }, subUpdate);
+    r.SetHandler(
+        pane, CollapseSubfolders, [this] { m_view.ExpandBranch(Folder(), false); }, subUpdate);
+    r.SetHandler(
+        pane, ToggleSubfolders,
+        [this] {
+            CRodoRuveFolder* f = Folder();
+            m_view.ExpandBranch(f, !m_view.isExpanded(m_view.FolderModel()->IndexFor(f)));
+        },
+        subUpdate);
+    const auto always = [this] { return Enabled(Folder() != nullptr); };
+    r.SetHandler(
+        pane, FindInFolder, [this] { StartFind(false); }, always);
+    r.SetHandler(
+        pane, FindInSubfolders, [this] { StartFind(true); }, always);
+    r.SetHandler(pane, Refresh, [this] { m_view.FolderModel()->Reset(); });
+
+    // Back and Forward apply whichever pane is active.
+    CActionCollection& a = m_frame.Actions();
+    a.SetHandler(
+        Back, [this] { m_view.GoBack(); },
+        [this] { return Enabled(m_view.History().CanGoBack()); });
+    a.SetHandler(
+        Forward, [this] { m_view.GoForward(); },
+        [this] { return Enabled(m_view.History().CanGoForward()); });
+}
+
+void CLeftViewCommands::AddNewFolder(bool sibling) {
+    CRodoRuveFolder* selected = Folder();
+    CRodoRuveFolder* parent = sibling && selected ? selected->Parent : selected;
+    if (!parent || !parent->HasCapability(FolderCaps::AddInto) ||
+        !m_view.FolderModel()->IndexFor(parent).isValid())
+        return;
+    auto* folder = new CRodoRuveFolder(StringTable::Text(kNewFolderName));
+    // Last among its siblings until the positions are numbered again.
+    qint32 last = -1;
+    for (const CRodoRuveFolder* sub : std::as_const(parent->Folders))
+        last = std::max(last, sub->CustomPosition);
+    folder->CustomPosition = last + 1;
+    parent->AddFolder(folder);
+    parent->RenumberPositions(AutoSortByName());
+    m_frame.Document().SetModifiedFlag();
+    m_view.SetMenuFolder(nullptr);
+    m_view.SelectFolder(folder);
+    m_view.Rename();
+}
+
+void CLeftViewCommands::DeleteFolder(bool shift) {
+    CRodoRuveFolder* folder = Folder();
+    if (!folder || !folder->HasCapability(FolderCaps::MoveDelete))
+        return;
+    const COptionsSheet* options = m_frame.Services().Options;
+    IPrompter* prompter = m_frame.Services().Prompter;
+    if ((!options || options->AskDelFolder) && prompter &&
+        prompter->Ask(kMsgDeleteFolder, {folder->Name}, PromptButtons::YesNo,
+                      PromptIcon::Question) != PromptAnswer::Yes)
+        return;
+    CRodoRuveDoc& doc = m_frame.Document();
+    CRodoRuveFolder* target = shift ? nullptr : &doc.Trash();
+    if (!folder->Delete(target))
+        return;
+    doc.SetModifiedFlag();
+    if (target)
+        doc.UpdateAllViews(CFolderTreeModel::HintFolderChanged);
+}
+
+void CLeftViewCommands::StartFind(bool subfolders) {
+    CRodoRuveFolder* folder = Folder();
+    if (!folder)
+        return;
+    m_view.SelectFolder(folder);
+    if (CFindBar* bar = m_frame.FindBar()) {
+        CBookmarkFinder& finder = bar->Finder();
+        finder.SetFlag(FindFlag::AllFolders, false);
+        finder.SetFlag(FindFlag::IncludeSubfolders, subfolders);
+    }
+    m_frame.Actions().Execute(ShowFindBar);
+}
+
+QMenu* CLeftViewCommands::BuildContextMenu(CRodoRuveFolder* folder, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("folderPaneMenu"));
+    CRodoRuveDoc& doc = m_frame.Document();
+    const bool trash = folder == &doc.Trash();
+    const bool results = folder == &doc.SearchResults();
+    bool separatorPending = false;
+    for (const int id : kContextMenu) {
+        if (id == 0) {
+            separatorPending = !menu->isEmpty();
+            continue;
+        }
+        if (trash && (id == Delete || id == Rename))
+            continue;
+        if (!trash && id == EmptyTrash)
+            continue;
+        if (results && (id == FindInFolder || id == FindInSubfolders))
+            continue;
+        QAction* action = m_frame.Actions().Action(id);
+        if (!action)
+            continue;
+        if (separatorPending)
+            menu->addSeparator();
+        separatorPending = false;
+        menu->addAction(action);
+    }
+    return menu;
+}
+
+void CLeftViewCommands::ShowContextMenu(CRodoRuveFolder* folder, const QPoint& globalPos) {
+    // The menu's commands apply to its folder, the tree being the active pane; afterwards the
+    // real selection counts again.
+    m_frame.PaneCommands().SetActivePane(&m_view);
+    m_view.SetMenuFolder(folder);
+    m_frame.Actions().UpdateAll();
+    QMenu* menu = BuildContextMenu(folder, &m_view);
+    menu->exec(globalPos);
+    delete menu;
+    m_view.SetMenuFolder(nullptr);
+    m_frame.Actions().UpdateAll();
+}
