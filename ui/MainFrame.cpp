@@ -17,6 +17,7 @@
 #include "ui/commands/PaneCommandRouter.h"
 #include "ui/panes/LeftView.h"
 #include "ui/panes/RodoRuveView.h"
+#include "ui/panes/RodoRuveViewCommands.h"
 #include "ui/search/HistoryCombo.h"
 
 #include <QAction>
@@ -149,6 +150,7 @@ void CMainFrame::CreatePanes() {
     LinkPanes(*m_leftView, *m_listView);
     m_leftView->SetDocument(&m_doc);
     m_listView->SetDocument(&m_doc);
+    m_listView->SetSettingsStore(m_services.Store);
     connect(m_leftView, &CLeftView::FolderSelected, this, [this] {
         UpdateStatus();
         UpdateInfoBar();
@@ -242,6 +244,7 @@ QTimer* CMainFrame::Timer(int id) const {
 void CMainFrame::RegisterCommands() {
     CActionCollection& a = *m_actions;
     COptionsSheet* options = m_services.Options;
+    new CRodoRuveViewCommands(*this, this);
     a.SetHandler(Cmd::OpenTessel, [this] { OpenFromOutside(); });
     a.SetHandler(Cmd::Exit, [this] { Exit(); });
     a.SetHandler(
@@ -577,6 +580,7 @@ void CMainFrame::SaveState() {
     CSettingsBatch batch(*m_services.Store);
     CurrentPlacement().Save(*m_services.Store);
     ToolbarLayout::Save(*m_services.Store, m_toolBar->Layout(), m_toolBar->TextLabels());
+    m_listView->SaveLayouts();
 }
 
 // --- hot keys and timers ---
@@ -705,9 +709,7 @@ void CMainFrame::ApplyOptions(const COptionsSheet& options) {
     if (!options.HideOnMin && isHidden() && m_shownOnce && !m_closed &&
         (windowState() & Qt::WindowMinimized))
         showMinimized();
-    m_listView->ApplyZoom(options.BookmarkPaneZoom);
-    m_listView->SetGridLines(options.GridLines);
-    m_listView->SetInfoBarTemplate(options.InfoBarTxt);
+    m_listView->ApplyOptions(options);
     m_leftView->ApplyZoom(options.FolderPaneZoom);
     m_leftView->SetAutoSortByName(options.FolderAutoSortByName);
     if (options.WatchDoc)

@@ -19,7 +19,8 @@ class CRodoRuveItem;
 // made on demand for the cells a view asks for, so a folder of any size is shown at once.
 //
 // The model follows the shown folder: BookmarkChanged updates the bookmark's row,
-// BookmarkRemoved removes it, FolderDestroyed empties the list. For the Search Results folder,
+// BookmarkRemoved removes it (both mark the document modified), FolderDestroyed empties the
+// list; a changed or removed highlight style repaints the rows. For the Search Results folder,
 // whose entries are references, it also follows the real folders of the results, which drop
 // results without an event of the results folder. Bookmarks added or reordered without an
 // event appear with Refresh(); the document's hints 4 and 5 refresh, hint 3 empties.
@@ -31,6 +32,7 @@ public:
 
     // The document whose hints the list follows (none: no hints).
     void SetDocument(CRodoRuveDoc* doc);
+    CRodoRuveDoc* Document() const { return m_doc; }
     // Shows the folder's bookmarks in their present order (none: an empty list).
     void SetFolder(CRodoRuveFolder* folder);
     CRodoRuveFolder* Folder() const { return m_folder; }
@@ -59,7 +61,10 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    // The Name cell is editable in a folder that allows editing its bookmarks; a confirmed
+    // text is trimmed, becomes the Name and BookmarkChanged is raised on the folder.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     // Sets the folder's SortColumn and SortAscending and sorts its bookmarks with the column's
     // comparison; the rows follow as a layout change, persistent indexes (the selection) stay
     // with their bookmarks.
@@ -93,6 +98,10 @@ private:
     boost::signals2::scoped_connection m_removed;
     boost::signals2::scoped_connection m_destroyed;
     boost::signals2::scoped_connection m_update;
+    // The highlight styles: a changed or removed style repaints every row.
+    boost::signals2::scoped_connection m_highlightChanged;
+    boost::signals2::scoped_connection m_highlightRemoved;
+    CRodoRuveDoc* m_doc = nullptr;
     // The real folders of the shown search results.
     struct SourceLinks {
         boost::signals2::scoped_connection removed;
