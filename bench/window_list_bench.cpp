@@ -14,9 +14,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QMouseEvent>
 
 #include <algorithm>
 #include <cstdio>
@@ -116,6 +116,22 @@ int main(int argc, char** argv) {
     list.ShowFolder(big);
     Paint(list);
     const double showMs = Ms(t);
+    // Shown again (the list knows the folder is in order): best of three.
+    double againMs = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        list.ShowFolder(small);
+        Paint(list);
+        t.restart();
+        list.ShowFolder(big);
+        Paint(list);
+        againMs = std::min(againMs, Ms(t));
+    }
+    const double checkMs = [&] {
+        QElapsedTimer c;
+        c.start();
+        CBookmarkListModel::IsSorted(big);
+        return Ms(c);
+    }();
     list.ShowFolder(small);
     Paint(list);
 
@@ -130,7 +146,9 @@ int main(int argc, char** argv) {
     list.ShowFolder(big);
     Paint(list);
     const double firstShowMs = Ms(t);
-    std::printf("show the folder (in its stored order): %.1f ms (target under 100 ms)\n", showMs);
+    std::printf("show the folder (in its stored order), first time: %.1f ms, of which %.1f ms "
+                "checking the order; shown again: %.1f ms (target under 100 ms)\n",
+                showMs, checkMs, againMs);
     std::printf("show the folder first (sorted by name on the way): %.1f ms; the model's sort "
                 "of it alone: %.1f ms\n",
                 firstShowMs, firstShowSortMs);
@@ -142,19 +160,37 @@ int main(int argc, char** argv) {
     } clicks[] = {{"Name", BookmarkColumn::Name}, {"Last Visit", BookmarkColumn::LastVisit}};
     for (const auto& click : clicks) {
         const QList<CRodoRuveItem*> from = big->Bookmarks;
-        const bool ascending = click.column == list.SortColumn() ? !list.SortAscending() : true;
+        const int previousColumn = list.SortColumn();
+        const bool previousAscending = list.ActiveLayout().IsAscending(click.column);
+        const bool ascending = click.column == previousColumn ? !previousAscending : true;
         const double modelMs = ModelSortMs(*big, from, click.column, ascending);
-        t.restart();
-        Click(list.header()->viewport(), HeaderPoint(list, click.column));
-        Paint(list);
-        const double clickMs = Ms(t);
-        std::printf("header click %s (%s): %.1f ms; model sort of the same array: %.1f ms "
-                    "(%.2f x; target 1.3 x)\n",
+        // The same click three times from the same state: the order, the sort column and the
+        // column's remembered direction as they were.
+        double clickMs = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            big->Bookmarks = from;
+            list.ListModel()->Refresh();
+            list.ToggleSortDirection(previousColumn == click.column ? click.column
+                                                                    : previousColumn);
+            list.ActiveLayout().SetAscending(click.column, previousAscending);
+            Paint(list);
+            t.restart();
+            Click(list.header()->viewport(), HeaderPoint(list, click.column));
+            Paint(list);
+            clickMs = std::min(clickMs, Ms(t));
+        }
+        std::printf("header click %s (%s), painted: %.1f ms; model sort of the same array: %.1f "
+                    "ms (%.2f x; target 1.3 x) (best of 3 each)\n",
                     click.name, ascending ? "ascending" : "descending", clickMs, modelMs,
                     clickMs / modelMs);
         if (big->SortColumn != click.column || big->SortAscending != ascending)
             std::printf("  (the folder is not sorted as clicked!)\n");
     }
+    // One repaint of the visible rows, for comparison.
+    t.restart();
+    for (int i = 0; i < 10; ++i)
+        Paint(list);
+    std::printf("one repaint of the visible rows: %.1f ms\n", Ms(t) / 10);
 
     t.restart();
     list.scrollToBottom();

@@ -514,7 +514,7 @@ TEST_F(BookmarkListTest, RatingBarsAndHighlightsAreDrawn) {
 }
 
 TEST_F(BookmarkListTest, TextScaleBuildsTheListFontFromTheAscent) {
-    const QFont base = QApplication::font("QTreeView");
+    const QFont base = QApplication::font(list);
     list->ApplyZoom(150);
     EXPECT_EQ(list->Zoom(), 150);
     EXPECT_EQ(list->font().pixelSize(), QFontMetrics(base).ascent() * 150 / 100);

@@ -543,7 +543,7 @@ TEST_F(PanesTest, ViewsNameThemselvesAndScaleTheirText) {
     EXPECT_TRUE(w.list->GridLines());
     // The pane sorts the folder itself on a header click.
     EXPECT_FALSE(w.list->isSortingEnabled());
-    EXPECT_FALSE(w.list->rootIsDecorated());
+    EXPECT_TRUE(w.list->verticalHeader()->isHidden());
     EXPECT_EQ(w.list->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
 

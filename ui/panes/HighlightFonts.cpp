@@ -1,12 +1,13 @@
 #include "ui/panes/HighlightFonts.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFontMetrics>
-#include <QTreeView>
 
 #include <algorithm>
 
-CQtHighlightFontFactory::CQtHighlightFontFactory() : m_base(QApplication::font("QTreeView")) {}
+CQtHighlightFontFactory::CQtHighlightFontFactory()
+    : m_base(QApplication::font("QAbstractItemView")) {}
 
 QFont CQtHighlightFontFactory::ScaledFont(const QFont& base, int scale) {
     QFont font = base;

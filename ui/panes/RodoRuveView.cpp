@@ -49,19 +49,21 @@ QString TypeAheadText(const CBookmarkListModel& model, const CRodoRuveItem* b, i
 } // namespace
 
 CRodoRuveView::CRodoRuveView(QWidget* parent)
-    : QTreeView(parent), m_model(new CBookmarkListModel(this)),
+    : QTableView(parent), m_model(new CBookmarkListModel(this)),
       m_header(new CBookmarkListHeaderCtrl(this)),
       m_delegate(new CBookmarkListDelegate(m_model, this)),
       m_layouts{CListCtrlColumnLayout::OrdinaryDefaults(),
                 CListCtrlColumnLayout::SearchResultsDefaults()},
       m_infoTemplate(COptionsValues().InfoBarTxt) {
-    setHeader(m_header);
+    setHorizontalHeader(m_header);
     setModel(m_model);
     setItemDelegate(m_delegate);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setShowGrid(false);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    setCornerButtonEnabled(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::SelectedClicked);
@@ -73,6 +75,7 @@ CRodoRuveView::CRodoRuveView(QWidget* parent)
     setAccessibleName(QStringLiteral("Bookmarks"));
     ActiveLayout().ApplyLayout(*m_header);
     SetSortArrow(Name, true);
+    UpdateRowHeight();
 
     connect(m_header, &QHeaderView::sectionClicked, this, &CRodoRuveView::SortByHeader);
     m_header->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -109,6 +112,16 @@ void CRodoRuveView::SetDocument(CRodoRuveDoc* doc) {
         (doc->Roots().contains(top) || top == &doc->Trash() || top == &doc->SearchResults());
     if (!ofDocument)
         ShowFolder(nullptr);
+}
+
+QHeaderView* CRodoRuveView::header() const {
+    return m_header;
+}
+
+void CRodoRuveView::UpdateRowHeight() {
+    const int height = QFontMetrics(font()).height() + 4;
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(height);
 }
 
 CRodoRuveDoc* CRodoRuveView::Document() const {
@@ -382,7 +395,7 @@ void CRodoRuveView::SetClickRenames(bool on) {
 }
 
 void CRodoRuveView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-    QTreeView::closeEditor(editor, hint);
+    QTableView::closeEditor(editor, hint);
     // Renaming by a click stays on only while ClkRenameBM is.
     SetClickRenames(m_clickRenames);
 }
@@ -448,7 +461,7 @@ bool CRodoRuveView::viewportEvent(QEvent* event) {
                            m_infoTipMs);
         return true;
     }
-    return QTreeView::viewportEvent(event);
+    return QTableView::viewportEvent(event);
 }
 
 // --- context menu ---
@@ -504,7 +517,7 @@ void CRodoRuveView::selectionChanged(const QItemSelection& selected,
         }
         return;
     }
-    QTreeView::selectionChanged(selected, deselected);
+    QTableView::selectionChanged(selected, deselected);
     RefreshInfoBar();
     Q_EMIT BookmarkSelectionChanged();
 }
@@ -516,7 +529,7 @@ void CRodoRuveView::currentChanged(const QModelIndex& current, const QModelIndex
         viewport()->update();
         return;
     }
-    QTreeView::currentChanged(current, previous);
+    QTableView::currentChanged(current, previous);
 }
 
 void CRodoRuveView::OnDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
@@ -530,8 +543,9 @@ void CRodoRuveView::OnDataChanged(const QModelIndex& topLeft, const QModelIndex&
 void CRodoRuveView::ApplyZoom(int percent) {
     m_zoom = std::clamp(percent, 100, 300);
     // The list font at the scale is the highlight base font (the font of a new list) at it.
-    const QFont base = QApplication::font("QTreeView");
+    const QFont base = QApplication::font(this);
     setFont(CQtHighlightFontFactory::ScaledFont(base, m_zoom));
+    UpdateRowHeight();
     m_delegate->SetTextScale(base, m_zoom);
     if (CRodoRuveDoc* doc = Document())
         doc->Highlights().RefreshAll();

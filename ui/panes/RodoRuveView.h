@@ -3,7 +3,7 @@
 #include "ui/panes/ListCtrlColumnLayout.h"
 
 #include <QList>
-#include <QTreeView>
+#include <QTableView>
 
 #include <array>
 
@@ -23,7 +23,10 @@ class ISettingsStore;
 // direction; the folder keeps its sort column and direction), with extended selection, in-place
 // renaming of the Name, type-ahead on the sort column, info tips and the info bar text (the
 // InfoBarTxt template expanded for the first selected bookmark).
-class CRodoRuveView : public QTreeView {
+//
+// A table view: rows have one height and nothing is laid out per row, so that showing,
+// sorting and scrolling a folder of any size costs the same as a small one.
+class CRodoRuveView : public QTableView {
     Q_OBJECT
 public:
     enum LayoutKind { OrdinaryLayout = 0, SearchResultsLayout = 1 };
@@ -37,6 +40,8 @@ public:
     CRodoRuveDoc* Document() const;
     CBookmarkListModel* ListModel() const { return m_model; }
     CBookmarkListHeaderCtrl* HeaderCtrl() const { return m_header; }
+    // The column header.
+    QHeaderView* header() const;
 
     // The settings the column layouts are read from (now) and written to (SaveLayouts).
     void SetSettingsStore(ISettingsStore* store);
@@ -140,6 +145,7 @@ protected:
 
 private:
     void ChooseLayout(LayoutKind kind);
+    void UpdateRowHeight();
     void SetSortArrow(int column, bool ascending);
     void RefreshInfoBar();
     void OnDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
