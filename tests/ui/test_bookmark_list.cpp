@@ -191,6 +191,14 @@ TEST_F(BookmarkListTest, SearchResultsHaveTheirOwnLayoutAndBothAreSavedAndRead) 
     EXPECT_TRUE(again.Layout(CRodoRuveView::OrdinaryLayout).IsVisible(Url));
     EXPECT_EQ(again.Layout(CRodoRuveView::SearchResultsLayout).Order().at(1), Folder);
 
+    // Stored flags that hide every column still leave the first one shown.
+    for (int id = 0; id < Count; ++id)
+        f.store->WriteInt(QStringLiteral("ColLayout0"),
+                          QStringLiteral("C%1flg").arg(QString::number(id, 16).toUpper()), 0);
+    CListCtrlColumnLayout hidden = CListCtrlColumnLayout::OrdinaryDefaults();
+    hidden.LoadLayout(*f.store, QStringLiteral("ColLayout0"));
+    EXPECT_EQ(hidden.VisibleOrder(), QList<int>({Name}));
+
     // An order that does not name every column once is not taken.
     QByteArray bad(13 * 4, '\0');
     f.store->WriteBinary(QStringLiteral("ColLayout0"), QStringLiteral("L2R"), bad);
@@ -358,12 +366,27 @@ TEST_F(BookmarkListTest, DeleteAsksThenMovesOrDestroysAndSelectsTheNextRow) {
     EXPECT_EQ(list->FirstSelectedBookmark(), Named("d"));
     EXPECT_TRUE(f.doc->IsModified());
 
-    // Without a target the bookmarks are destroyed; the last row is selected.
-    SelectRows({1});
-    list->DeleteSelection(false, nullptr);
+    // Without a target the bookmarks are destroyed (Shift+Delete); the last row is selected.
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    list->setFocus();
+    SelectRows({0, 1}); // a, d
+    f.prompter.Then(PromptAnswer::No);
+    QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(RowNames(*list), QStringList({"a", "d"}));
+    SelectRows({1}); // d
+    f.prompter.Then(PromptAnswer::Yes);
+    QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier);
     EXPECT_EQ(RowNames(*list), QStringList({"a"}));
     EXPECT_EQ(f.doc->Trash().Bookmarks.size(), 2);
     EXPECT_EQ(list->FirstSelectedBookmark(), Named("a"));
+    // Without asking (AskDelBM off).
+    f.options->AskDelBM = false;
+    const std::size_t asked = f.prompter.asked.size();
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(f.prompter.asked.size(), asked);
+    EXPECT_TRUE(RowNames(*list).isEmpty());
+    EXPECT_EQ(f.doc->Trash().Bookmarks.size(), 3);
 }
 
 TEST_F(BookmarkListTest, RenameInPlaceTrimsAndFollowsClkRenameBM) {
@@ -378,6 +401,23 @@ TEST_F(BookmarkListTest, RenameInPlaceTrimsAndFollowsClkRenameBM) {
     EXPECT_FALSE(list->IsRenaming());
     EXPECT_EQ(folder->Bookmarks.contains(Named("renamed")), true);
     EXPECT_EQ(list->InfoBarText().isEmpty(), false);
+
+    // While the name is edited, Delete acts on the edit box; on the list it is the command.
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    list->setFocus();
+    ASSERT_TRUE(list->StartRename());
+    QCoreApplication::processEvents();
+    const std::size_t asked = f.prompter.asked.size();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_EQ(f.prompter.asked.size(), asked);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(list->IsRenaming());
+    f.prompter.Then(PromptAnswer::No);
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_EQ(f.prompter.asked.size(), asked + 1);
+    EXPECT_EQ(f.prompter.asked.back().messageId, 204);
+    EXPECT_EQ(folder->Bookmarks.size(), 4);
 
     // With ClkRenameBM off, a click on a selected row does not start renaming.
     list->SetClickRenames(false);

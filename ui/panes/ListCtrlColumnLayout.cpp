@@ -192,6 +192,9 @@ void CListCtrlColumnLayout::LoadLayout(const ISettingsStore& store, const QStrin
     }
     if (const auto type = store.ReadInt(section, QStringLiteral("Type")))
         SetViewStyle(*type);
+    // Stored flags that hide every column would leave an empty list: the first column shows.
+    if (VisibleOrder().isEmpty() && !m_order.isEmpty())
+        SetVisible(m_order.first(), true);
 }
 
 void CListCtrlColumnLayout::SaveLayout(ISettingsStore& store, const QString& section) const {
