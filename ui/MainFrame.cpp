@@ -151,8 +151,6 @@ void CMainFrame::CreatePanes() {
     m_leftView->SetDocument(&m_doc);
     m_listView->SetDocument(&m_doc);
     m_listView->SetSettingsStore(m_services.Store);
-    // The list is the active pane when the window first takes the focus.
-    m_listView->setFocus(Qt::OtherFocusReason);
     connect(m_leftView, &CLeftView::FolderSelected, this, [this] {
         UpdateStatus();
         UpdateInfoBar();

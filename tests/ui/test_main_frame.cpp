@@ -421,7 +421,8 @@ TEST(MainFrame, PaneCommandsGoToThePaneWithTheFocus) {
     router.SetHandler(w.ListView(), kCopy, [&] { ran << QStringLiteral("list"); });
     router.SetHandler(w.LeftView(), kRenameOnlyInTree, [&] { ran << QStringLiteral("rename"); });
 
-    // The list is active until another pane takes the focus.
+    w.ListView()->setFocus();
+    Settle();
     EXPECT_EQ(router.ActivePane(), w.ListView());
     EXPECT_TRUE(w.Actions().Execute(kCopy));
     EXPECT_FALSE(w.Actions().Execute(kRenameOnlyInTree));
