@@ -183,6 +183,7 @@ void CMainFrame::CreateBars() {
     find.Tree = m_leftView;
     find.List = m_listView;
     m_findBar = new CFindBar(find, this);
+    m_listView->SetPaneNeighbours(m_leftView, m_findBar);
     addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, m_findBar);
 

@@ -10,6 +10,7 @@
 #include "ui/panes/BookmarkListDelegate.h"
 #include "ui/panes/BookmarkListHeaderCtrl.h"
 #include "ui/panes/BookmarkListModel.h"
+#include "ui/panes/LeftView.h"
 #include "ui/panes/ListCtrlColumnLayout.h"
 #include "ui/panes/RodoRuveView.h"
 #include "ui/panes/RodoRuveViewCommands.h"
@@ -387,6 +388,51 @@ TEST_F(BookmarkListTest, DeleteAsksThenMovesOrDestroysAndSelectsTheNextRow) {
     EXPECT_EQ(f.prompter.asked.size(), asked);
     EXPECT_TRUE(RowNames(*list).isEmpty());
     EXPECT_EQ(f.doc->Trash().Bookmarks.size(), 3);
+}
+
+TEST_F(BookmarkListTest, ActivatingOpensOrLocatesAndTabMovesBetweenPanes) {
+    QStringList opened;
+    int command = 0;
+    CRodoRuveItem* located = nullptr;
+    commands->SetOpener([&](const QList<CRodoRuveItem*>& bookmarks, int id) {
+        for (const CRodoRuveItem* b : bookmarks)
+            opened << b->Name;
+        command = id;
+    });
+    commands->SetLocator([&](CRodoRuveItem* b) { located = b; });
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    list->setFocus();
+    SelectRows({2, 0}); // in list order: a, c
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(opened, QStringList({"a", "c"}));
+    EXPECT_EQ(command, 32785);
+    EXPECT_EQ(located, nullptr);
+
+    // A search result is located instead with FindBarClickLocate.
+    f.doc->SearchResults().AddBookmark(Named("b"));
+    list->ShowFolder(&f.doc->SearchResults());
+    f.options->FindBarClickLocate = true;
+    opened.clear();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(located, Named("b"));
+    EXPECT_TRUE(opened.isEmpty());
+
+    // Tab goes to the folder tree; Shift+Tab to the find bar while it is shown.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(frame->LeftView()));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    if (frame->FindBar()->isVisible()) {
+        EXPECT_TRUE(frame->FindBar()->isAncestorOf(QApplication::focusWidget()));
+    }
+    frame->FindBar()->hide();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(frame->LeftView()));
 }
 
 TEST_F(BookmarkListTest, RenameInPlaceTrimsAndFollowsClkRenameBM) {

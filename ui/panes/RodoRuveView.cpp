@@ -482,6 +482,23 @@ void CRodoRuveView::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
 }
 
+// --- keyboard between panes ---
+
+void CRodoRuveView::SetPaneNeighbours(QWidget* tree, QWidget* findBar) {
+    m_tree = tree;
+    m_findBar = findBar;
+}
+
+bool CRodoRuveView::focusNextPrevChild(bool next) {
+    if (state() == QAbstractItemView::EditingState || !m_tree)
+        return QTableView::focusNextPrevChild(next);
+    QWidget* target = m_tree;
+    if (!next && m_findBar && m_findBar->isVisible())
+        target = m_findBar;
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 // --- info bar ---
 
 void CRodoRuveView::SetInfoBarTemplate(const QString& pattern) {

@@ -3,6 +3,7 @@
 #include "ui/panes/ListCtrlColumnLayout.h"
 
 #include <QList>
+#include <QPointer>
 #include <QTableView>
 
 #include <array>
@@ -120,6 +121,9 @@ public:
         m_infoTips = on;
         m_infoTipMs = displayMs;
     }
+    // The panes Tab (the tree) and Shift+Tab (the find bar while it is shown, else the tree)
+    // move the focus to.
+    void SetPaneNeighbours(QWidget* tree, QWidget* findBar);
     bool AskDelete() const { return m_askDelete; }
     void SetAskDelete(bool on) { m_askDelete = on; }
 
@@ -142,6 +146,7 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void ChooseLayout(LayoutKind kind);
@@ -156,6 +161,8 @@ private:
     std::array<CListCtrlColumnLayout, 2> m_layouts;
     LayoutKind m_active = OrdinaryLayout;
     ISettingsStore* m_store = nullptr;
+    QPointer<QWidget> m_tree;
+    QPointer<QWidget> m_findBar;
     int m_sortColumn = 0;
     QString m_infoTemplate;
     QString m_infoText;
