@@ -19,9 +19,11 @@ constexpr Entry kTexts[] = {
      u"Document"},
     {131, u"Reset all buttons to default settings? Click No to undo the current changes."},
     {132, u"You are about to delete folder '%1'. Delete this folder?"},
+    {133, u"Unvisited"},
     {134, u"Bookmarks"},
     {135, u"My Bookmarks"},
     {136, u"New Folder"},
+    {137, u"New Bookmark"},
     {138, u"The path you have specified is invalid or does not exist."},
     {141, u"Could not find a matching bookmark."},
     {142, u"You cannot search if this field is empty. Please enter text to search for."},
@@ -40,6 +42,7 @@ constexpr Entry kTexts[] = {
           u"file without a backup.\nClick Cancel to neither update or open the bookmark file."},
     {182, u"The bookmark file was created with a newer version of Tessel.\n\nPlease use a more "
           u"recent version of Tessel."},
+    {204, u"Are you sure you want to delete the selected bookmark(s)?"},
     {206, u"New Highlight"},
     {207, u"Bold"},
     {208, u"Yellow Background"},
@@ -55,6 +58,8 @@ constexpr Entry kTexts[] = {
     {237, u"Passion"},
     {256, u"My Internet Bookmarks"},
     {257, u"Attached is my Tessel bookmark file. Open it with Tessel to see the bookmarks."},
+    {258, u"URL: %1\nDescription: %2\nComment: %3\nTags: %4\nVisits: %5 (Last visit: %6)\n"
+          u"Rating: %7\nAdded: %8\nFolder: %9"},
     {259, u"Attached are my Internet bookmarks as a web page, made with Tessel. Open it in any "
           u"web browser."},
     {260, u"Proprietary Format (*.tpf)|*.tpf||"},

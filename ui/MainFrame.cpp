@@ -18,6 +18,7 @@
 #include "ui/panes/LeftView.h"
 #include "ui/panes/LeftViewCommands.h"
 #include "ui/panes/RodoRuveView.h"
+#include "ui/panes/RodoRuveViewCommands.h"
 #include "ui/search/HistoryCombo.h"
 
 #include <QAction>
@@ -150,6 +151,7 @@ void CMainFrame::CreatePanes() {
     LinkPanes(*m_leftView, *m_listView);
     m_leftView->SetDocument(&m_doc);
     m_listView->SetDocument(&m_doc);
+    m_listView->SetSettingsStore(m_services.Store);
     connect(m_leftView, &CLeftView::FolderSelected, this, [this] {
         UpdateStatus();
         UpdateInfoBar();
@@ -182,6 +184,7 @@ void CMainFrame::CreateBars() {
     find.Tree = m_leftView;
     find.List = m_listView;
     m_findBar = new CFindBar(find, this);
+    m_listView->SetPaneNeighbours(m_leftView, m_findBar);
     addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, m_findBar);
 
@@ -244,6 +247,7 @@ void CMainFrame::RegisterCommands() {
     new CLeftViewCommands(*this, *m_leftView, this);
     CActionCollection& a = *m_actions;
     COptionsSheet* options = m_services.Options;
+    new CRodoRuveViewCommands(*this, this);
     a.SetHandler(Cmd::OpenTessel, [this] { OpenFromOutside(); });
     a.SetHandler(Cmd::Exit, [this] { Exit(); });
     a.SetHandler(
@@ -579,6 +583,7 @@ void CMainFrame::SaveState() {
     CSettingsBatch batch(*m_services.Store);
     CurrentPlacement().Save(*m_services.Store);
     ToolbarLayout::Save(*m_services.Store, m_toolBar->Layout(), m_toolBar->TextLabels());
+    m_listView->SaveLayouts();
 }
 
 // --- hot keys and timers ---
@@ -707,9 +712,7 @@ void CMainFrame::ApplyOptions(const COptionsSheet& options) {
     if (!options.HideOnMin && isHidden() && m_shownOnce && !m_closed &&
         (windowState() & Qt::WindowMinimized))
         showMinimized();
-    m_listView->ApplyZoom(options.BookmarkPaneZoom);
-    m_listView->SetGridLines(options.GridLines);
-    m_listView->SetInfoBarTemplate(options.InfoBarTxt);
+    m_listView->ApplyOptions(options);
     m_leftView->ApplyZoom(options.FolderPaneZoom);
     m_leftView->SetAutoSortByName(options.FolderAutoSortByName);
     m_leftView->SetSingleExpand(options.FolderSingleExpand);

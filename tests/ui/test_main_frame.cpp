@@ -414,7 +414,7 @@ TEST(MainFrame, PaneCommandsGoToThePaneWithTheFocus) {
     QApplication::setActiveWindow(&w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     constexpr int kCopy = 57634;
-    constexpr int kRenameOnlyInTree = 32775;
+    constexpr int kRenameOnlyInTree = 32918; // folder properties: the list has no handler
     QStringList ran;
     CPaneCommandRouter& router = w.PaneCommands();
     router.SetHandler(w.LeftView(), kCopy, [&] { ran << QStringLiteral("tree"); });

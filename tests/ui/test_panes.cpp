@@ -533,15 +533,17 @@ TEST_F(PanesTest, ViewsNameThemselvesAndScaleTheirText) {
     PanesWindow w(doc);
     EXPECT_EQ(w.tree->accessibleName(), "Folders");
     EXPECT_EQ(w.list->accessibleName(), "Bookmarks");
-    const qreal base = QApplication::font(w.list).pointSizeF();
     w.list->ApplyZoom(150);
-    EXPECT_DOUBLE_EQ(w.list->font().pointSizeF(), base * 1.5);
+    EXPECT_EQ(w.list->Zoom(), 150);
+    EXPECT_GT(QFontMetrics(w.list->font()).height(),
+              QFontMetrics(QApplication::font(w.list)).height());
     w.tree->ApplyZoom(1000);
     EXPECT_EQ(w.tree->Zoom(), 300);
     w.list->SetGridLines(true);
     EXPECT_TRUE(w.list->GridLines());
-    EXPECT_TRUE(w.list->isSortingEnabled());
-    EXPECT_FALSE(w.list->rootIsDecorated());
+    // The pane sorts the folder itself on a header click.
+    EXPECT_FALSE(w.list->isSortingEnabled());
+    EXPECT_TRUE(w.list->verticalHeader()->isHidden());
     EXPECT_EQ(w.list->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
 

@@ -1,12 +1,82 @@
 #include "ui/panes/BookmarkListDelegate.h"
 
+#include "store/HighlightMgr.h"
+#include "store/RodoRuveDoc.h"
+#include "ui/panes/BookmarkListModel.h"
+
+#include <QApplication>
 #include <QPainter>
 
-CBookmarkListDelegate::CBookmarkListDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+#include <algorithm>
+
+CRatingBar CRatingBar::For(const QRect& cell, int numberWidth, int rating) {
+    CRatingBar bar;
+    if (rating <= 0)
+        return bar;
+    const int left = cell.x() + 1;
+    const int right = cell.x() + cell.width() - numberWidth - 1; // exclusive
+    const int top = cell.y() + 3;
+    const int bottom = cell.y() + cell.height() - 3; // exclusive
+    if (right - left < 6 || bottom <= top)
+        return bar;
+    bar.Shown = true;
+    bar.Outline = QRect(left, top, right - left, bottom - top);
+    bar.Fill = QRect(left, top, bar.Outline.width() * std::min(rating, 10) / 10, bottom - top);
+    return bar;
+}
+
+CBookmarkListDelegate::CBookmarkListDelegate(const CBookmarkListModel* model, QObject* parent)
+    : QStyledItemDelegate(parent), m_model(model) {
+    SetTextScale(m_fonts.BaseFont(), 100);
+}
+
+void CBookmarkListDelegate::SetTextScale(const QFont& baseFont, int scale) {
+    m_fonts = CQtHighlightFontFactory(baseFont);
+    m_scale = scale;
+    m_numberWidth = QFontMetrics(CQtHighlightFontFactory::ScaledFont(baseFont, scale))
+                        .horizontalAdvance(QStringLiteral("10##"));
+}
+
+void CBookmarkListDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                            const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const CRodoRuveItem* b = m_model ? m_model->BookmarkAt(index.row()) : nullptr;
+    CRodoRuveDoc* doc = m_model ? m_model->Document() : nullptr;
+    if (!b || b->Highlight == 0 || !doc)
+        return;
+    CHighlightItem* style = doc->Highlights().FindHighlight(b->Highlight);
+    if (!style)
+        return; // an id that names no style draws as no highlight
+    if (IHighlightFont* font = style->GetFont(m_scale, m_fonts))
+        option->font = static_cast<CQtHighlightFont*>(font)->Font;
+    if (option->state & QStyle::State_Selected)
+        return;
+    if (style->HasTextColor())
+        option->palette.setColor(QPalette::Text, ColorFromRef(style->TextColor));
+    if (style->HasBackColor())
+        option->backgroundBrush = ColorFromRef(style->BackColor);
+}
 
 void CBookmarkListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const {
     QStyledItemDelegate::paint(painter, option, index);
+    if (index.column() == BookmarkColumn::Rating) {
+        const CRodoRuveItem* b = m_model ? m_model->BookmarkAt(index.row()) : nullptr;
+        const CRatingBar bar = CRatingBar::For(option.rect, m_numberWidth, b ? b->Rating : 0);
+        if (bar.Shown) {
+            painter->save();
+            painter->setBrush(Qt::NoBrush);
+            painter->setPen(QPen(option.palette.color(QPalette::Disabled, QPalette::Text), 1));
+            painter->drawRect(bar.Outline.adjusted(0, 0, -1, -1));
+            if (bar.Fill.width() > 0) {
+                painter->setBrush(option.palette.color(QPalette::Active, QPalette::Highlight));
+                painter->setPen(
+                    QPen(option.palette.color(QPalette::Active, QPalette::HighlightedText), 1));
+                painter->drawRect(bar.Fill.adjusted(0, 0, -1, -1));
+            }
+            painter->restore();
+        }
+    }
     if (!m_gridLines)
         return;
     painter->save();

@@ -1,5 +1,7 @@
 #include "ui/panes/BookmarkListModel.h"
 
+#include "common/StringTable.h"
+#include "store/HighlightMgr.h"
 #include "store/RodoRuveDoc.h"
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
@@ -21,7 +23,7 @@ const char* const kTitles[kColumns] = {"Name",   "URL",   "Comment", "Visits",  
 
 // Shown in the Last Visit column of a bookmark never opened.
 QString UnvisitedText() {
-    return QStringLiteral("Unvisited");
+    return StringTable::Text(133);
 }
 
 bool IsLineBreakOrTab(QChar c) {
@@ -56,8 +58,19 @@ CBookmarkListModel::~CBookmarkListModel() = default;
 
 void CBookmarkListModel::SetDocument(CRodoRuveDoc* doc) {
     m_update.disconnect();
-    if (doc)
-        m_update = doc->UpdateAllViews.connect([this](int hint) { OnUpdateAllViews(hint); });
+    m_highlightChanged.disconnect();
+    m_highlightRemoved.disconnect();
+    m_doc = doc;
+    if (!doc)
+        return;
+    m_update = doc->UpdateAllViews.connect([this](int hint) { OnUpdateAllViews(hint); });
+    const auto repaint = [this](CHighlightMgr*, CHighlightEventArgs&) {
+        if (!m_rows.isEmpty())
+            Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, kColumns - 1),
+                               {Qt::FontRole, Qt::ForegroundRole, Qt::BackgroundRole});
+    };
+    m_highlightChanged = doc->Highlights().HighlightChanged.connect(repaint);
+    m_highlightRemoved = doc->Highlights().HighlightRemoved.connect(repaint);
 }
 
 void CBookmarkListModel::SetFolder(CRodoRuveFolder* folder) {
@@ -227,6 +240,8 @@ int CBookmarkListModel::FindRow(const CRodoRuveItem* bookmark) const {
 }
 
 void CBookmarkListModel::OnBookmarkChanged(CRodoRuveItem* bookmark) {
+    if (m_doc)
+        m_doc->SetModifiedFlag();
     const int row = RowOf(bookmark);
     if (row >= 0)
         Q_EMIT dataChanged(index(row, 0), index(row, kColumns - 1));
@@ -466,5 +481,23 @@ QVariant CBookmarkListModel::headerData(int section, Qt::Orientation orientation
 Qt::ItemFlags CBookmarkListModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (index.column() == BookmarkColumn::Name && m_folder &&
+        m_folder->HasCapability(FolderCaps::EditBookmarks))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool CBookmarkListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || index.column() != BookmarkColumn::Name ||
+        !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    CRodoRuveItem* b = BookmarkAt(index.row());
+    if (!b)
+        return false;
+    b->Name = value.toString().trimmed();
+    // The folder's event updates the row and marks the document modified. A search result is
+    // announced by its real folder, which the Search Results folder passes on.
+    (b->Parent ? b->Parent : m_folder)->RaiseBookmarkChanged(b);
+    return true;
 }

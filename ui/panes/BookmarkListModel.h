@@ -23,8 +23,8 @@ class CRodoRuveItem;
 //
 // The model follows the shown folder: its notices of bookmarks inserted, removed, moved and
 // reordered become row insertions, removals, moves and layout changes (persistent indexes, the
-// selection, stay with their bookmarks); BookmarkChanged updates the bookmark's row;
-// FolderDestroyed empties the list. Bookmarks put into the list without a notice appear with
+// selection, stay with their bookmarks); BookmarkChanged updates the bookmark's row (and marks the document modified);
+// FolderDestroyed empties the list; a changed or removed highlight style repaints the rows. Bookmarks put into the list without a notice appear with
 // Refresh(); the document's hints 4 and 5 refresh, hint 3 empties.
 class CBookmarkListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -34,6 +34,7 @@ public:
 
     // The document whose hints the list follows (none: no hints).
     void SetDocument(CRodoRuveDoc* doc);
+    CRodoRuveDoc* Document() const { return m_doc; }
     // Shows the folder's bookmarks in their present order (none: an empty list).
     void SetFolder(CRodoRuveFolder* folder);
     CRodoRuveFolder* Folder() const { return m_folder; }
@@ -62,7 +63,10 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    // The Name cell is editable in a folder that allows editing its bookmarks; a confirmed
+    // text is trimmed, becomes the Name and BookmarkChanged is raised on the folder.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     // Sets the folder's SortColumn and SortAscending and sorts its bookmarks with the column's
     // comparison; the rows follow as a layout change, persistent indexes (the selection) stay
     // with their bookmarks.
@@ -103,6 +107,10 @@ private:
     boost::signals2::scoped_connection m_update;
     // Set by a Before notice when the rows matched the folder and the change is being followed.
     bool m_following = false;
+    // The highlight styles: a changed or removed style repaints every row.
+    boost::signals2::scoped_connection m_highlightChanged;
+    boost::signals2::scoped_connection m_highlightRemoved;
+    CRodoRuveDoc* m_doc = nullptr;
     struct SortMemo {
         int column = 0;
         bool ascending = true;

@@ -1,71 +1,88 @@
 #include "ui/panes/RodoRuveView.h"
 
 #include "app/OptionsSheet.h"
+#include "app/SettingsStore.h"
+#include "common/Prompter.h"
+#include "common/StringTable.h"
+#include "store/HighlightMgr.h"
 #include "store/RodoRuveDoc.h"
 #include "ui/panes/BookmarkListDelegate.h"
+#include "ui/panes/BookmarkListHeaderCtrl.h"
 #include "ui/panes/BookmarkListModel.h"
+#include "ui/panes/FolderTreeModel.h"
+#include "ui/panes/HighlightFonts.h"
 #include "ui/panes/InfoBarText.h"
 #include "ui/panes/LeftView.h"
-#include "ui/panes/PaneZoom.h"
 
-#include <QHeaderView>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 namespace {
 
 using namespace BookmarkColumn;
 
-constexpr std::array<int, Count> kDefaultWidths = {200, 180, 150, 45, 115, 90, 115,
-                                                   16,  16,  200, 90, 150, 80, 150};
+const QString kLayoutSections[2] = {QStringLiteral("ColLayout0"), QStringLiteral("ColLayout1")};
 
-struct DefaultColumn {
-    int id;
-    bool visible;
-};
+// Message numbers.
+constexpr int kAskDeleteBookmarks = 204;
 
-// The columns in the order shown, for ordinary folders and for the Search Results folder.
-constexpr DefaultColumn kOrdinaryColumns[Count] = {
-    {Name, true},         {Url, true},         {Tags, true},  {LastVisit, true},
-    {Visits, true},       {Description, true}, {Added, true}, {Rating, true},
-    {Comment, true},      {Keyword, true},     {Notes, true}, {Highlight, false},
-    {CustomOrder, false}, {Folder, false}};
-constexpr DefaultColumn kResultsColumns[Count] = {
-    {Name, true},       {Folder, true},      {Url, true},         {Tags, true},
-    {LastVisit, true},  {Visits, true},      {Description, true}, {Added, true},
-    {Rating, true},     {Comment, true},     {Keyword, true},     {Notes, true},
-    {Highlight, false}, {CustomOrder, false}};
+// The text type-ahead compares: the cell text; in the URL column the text after "://www.",
+// failing that after "://".
+QString TypeAheadText(const CBookmarkListModel& model, const CRodoRuveItem* b, int column) {
+    if (column != Url)
+        return model.CellText(b, column);
+    const QString& url = b->Url();
+    qsizetype at = url.indexOf(QLatin1String("://www."));
+    if (at >= 0)
+        return url.mid(at + 7);
+    at = url.indexOf(QLatin1String("://"));
+    return at >= 0 ? url.mid(at + 3) : url;
+}
 
 } // namespace
 
 CRodoRuveView::CRodoRuveView(QWidget* parent)
-    : QTreeView(parent), m_model(new CBookmarkListModel(this)),
-      m_delegate(new CBookmarkListDelegate(this)), m_infoTemplate(COptionsValues().InfoBarTxt) {
+    : QTableView(parent), m_model(new CBookmarkListModel(this)),
+      m_header(new CBookmarkListHeaderCtrl(this)),
+      m_delegate(new CBookmarkListDelegate(m_model, this)),
+      m_layouts{CListCtrlColumnLayout::OrdinaryDefaults(),
+                CListCtrlColumnLayout::SearchResultsDefaults()},
+      m_infoTemplate(COptionsValues().InfoBarTxt) {
+    setHorizontalHeader(m_header);
     setModel(m_model);
     setItemDelegate(m_delegate);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setShowGrid(false);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    setCornerButtonEnabled(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setEditTriggers(QAbstractItemView::SelectedClicked);
+    // The pane sorts the folder itself on a header click (not Qt's sorting, which would also
+    // make the header unclickable here).
+    setSortingEnabled(false);
+    m_header->setSectionsClickable(true);
+    m_header->setSortIndicatorShown(true);
     setAccessibleName(QStringLiteral("Bookmarks"));
-    header()->setSectionsMovable(true);
-    header()->setStretchLastSection(false);
-    for (int column = 0; column < Count; ++column)
-        setColumnWidth(column, kDefaultWidths[std::size_t(column)]);
-    ApplyDefaultColumns(false);
-    {
-        // Nothing to sort yet: only the header's arrow.
-        const QSignalBlocker block(header());
-        header()->setSortIndicator(Name, Qt::AscendingOrder);
-    }
-    setSortingEnabled(true);
+    ActiveLayout().ApplyLayout(*m_header);
+    SetSortArrow(Name, true);
+    UpdateRowHeight();
+
+    connect(m_header, &QHeaderView::sectionClicked, this, &CRodoRuveView::SortByHeader);
+    m_header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_header, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        Q_EMIT HeaderMenuWanted(m_header->mapToGlobal(pos), m_header->logicalIndexAt(pos));
+    });
+    connect(this, &QAbstractItemView::activated, this, [this] { Q_EMIT BookmarksActivated(); });
 
     connect(m_model, &QAbstractItemModel::dataChanged, this, &CRodoRuveView::OnDataChanged);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] {
@@ -97,18 +114,102 @@ void CRodoRuveView::SetDocument(CRodoRuveDoc* doc) {
         ShowFolder(nullptr);
 }
 
+QHeaderView* CRodoRuveView::header() const {
+    return m_header;
+}
+
+void CRodoRuveView::UpdateRowHeight() {
+    const int height = QFontMetrics(font()).height() + 4;
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(height);
+}
+
+CRodoRuveDoc* CRodoRuveView::Document() const {
+    return m_model->Document();
+}
+
+void CRodoRuveView::SetSettingsStore(ISettingsStore* store) {
+    m_store = store;
+    if (!store)
+        return;
+    for (int kind = 0; kind < 2; ++kind)
+        m_layouts[std::size_t(kind)].LoadLayout(*store, kLayoutSections[kind]);
+    ApplyLayout();
+}
+
+void CRodoRuveView::SaveLayouts() {
+    CaptureLayout();
+    if (!m_store)
+        return;
+    CSettingsBatch batch(*m_store);
+    for (int kind = 0; kind < 2; ++kind)
+        m_layouts[std::size_t(kind)].SaveLayout(*m_store, kLayoutSections[kind]);
+}
+
+void CRodoRuveView::ApplyOptions(const COptionsSheet& options) {
+    ApplyZoom(options.BookmarkPaneZoom);
+    SetGridLines(options.GridLines);
+    SetInfoBarTemplate(options.InfoBarTxt);
+    SetInfoTips(options.InfoTip, options.InfoTipDisplayMs());
+    SetClickRenames(options.ClkRenameBM && !options.OneClick);
+    SetAskDelete(options.AskDelBM);
+}
+
 CRodoRuveFolder* CRodoRuveView::Folder() const {
     return m_model->Folder();
 }
 
+bool CRodoRuveView::ShowsSearchResults() const {
+    return m_model->ShowsSearchResults();
+}
+
+// --- layouts ---
+
+void CRodoRuveView::ApplyLayout() {
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    ActiveLayout().ApplyLayout(*m_header);
+    setUpdatesEnabled(updates);
+}
+
+void CRodoRuveView::CaptureLayout() {
+    ActiveLayout().CaptureLayout(*m_header);
+}
+
+void CRodoRuveView::ChooseLayout(LayoutKind kind) {
+    if (kind == m_active)
+        return;
+    CaptureLayout();
+    m_active = kind;
+    ApplyLayout();
+}
+
+bool CRodoRuveView::IsColumnShown(int column) {
+    return ActiveLayout().IsVisible(column);
+}
+
+void CRodoRuveView::SetColumnShown(int column, bool shown) {
+    CaptureLayout(); // widths and order as the user left them
+    ActiveLayout().SetVisible(column, shown);
+    ApplyLayout();
+}
+
+// --- showing a folder and sorting ---
+
 void CRodoRuveView::ShowFolder(CRodoRuveFolder* folder) {
+    if (CRodoRuveFolder* previous = Folder()) {
+        const int column = previous->SortColumn;
+        if (column >= 0 && column < Count)
+            previous->SortAscending = ActiveLayout().IsAscending(column);
+    }
     if (folder) {
+        ChooseLayout(dynamic_cast<CSearchResultsFolder*>(folder) ? SearchResultsLayout
+                                                                 : OrdinaryLayout);
+        const int column = std::clamp(folder->SortColumn, 0, Count - 1);
+        ActiveLayout().SetAscending(column, folder->SortAscending);
+        SetSortArrow(column, folder->SortAscending);
         // The folder's stored sort, once: a folder already in that order is not sorted again.
         m_model->SortIfNeeded(folder);
-        ApplyDefaultColumns(dynamic_cast<CSearchResultsFolder*>(folder) != nullptr);
-        const QSignalBlocker block(header());
-        header()->setSortIndicator(folder->SortColumn, folder->SortAscending ? Qt::AscendingOrder
-                                                                             : Qt::DescendingOrder);
     }
     m_model->SetFolder(folder);
     if (m_model->rowCount() > 0) {
@@ -117,19 +218,56 @@ void CRodoRuveView::ShowFolder(CRodoRuveFolder* folder) {
     }
 }
 
-void CRodoRuveView::ApplyDefaultColumns(bool searchResults) {
-    const int kind = searchResults ? 1 : 0;
-    if (m_columnsFor == kind)
-        return;
-    m_columnsFor = kind;
-    const DefaultColumn* columns = searchResults ? kResultsColumns : kOrdinaryColumns;
-    QHeaderView* h = header();
-    for (int position = 0; position < Count; ++position) {
-        const DefaultColumn& c = columns[position];
-        h->moveSection(h->visualIndex(c.id), position);
-        h->setSectionHidden(c.id, !c.visible);
-    }
+bool CRodoRuveView::SortAscending() const {
+    return m_header->sortIndicatorOrder() == Qt::AscendingOrder;
 }
+
+void CRodoRuveView::SetSortArrow(int column, bool ascending) {
+    m_sortColumn = column;
+    const QSignalBlocker block(m_header);
+    m_header->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void CRodoRuveView::SetSort(int column, bool ascending) {
+    if (column < 0 || column >= Count)
+        return;
+    CRodoRuveItem* noted = FirstSelectedBookmark();
+    ActiveLayout().SetAscending(column, ascending);
+    SetSortArrow(column, ascending);
+    // The folder takes the column and direction and is sorted; the selection stays with its
+    // bookmarks.
+    m_model->sort(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    const int row = m_model->RowOf(noted);
+    if (row >= 0) {
+        const QModelIndex index = m_model->index(row, 0);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        scrollTo(index);
+    }
+    viewport()->update();
+}
+
+bool CRodoRuveView::ToggleSortDirection(int column) {
+    const bool ascending = ActiveLayout().ToggleSortDirection(column, m_sortColumn);
+    SetSortArrow(column, ascending);
+    return ascending;
+}
+
+void CRodoRuveView::SortByHeader(int column) {
+    if (column < 0 || column >= Count)
+        return;
+    SetSort(column, ToggleSortDirection(column));
+}
+
+void CRodoRuveView::RefreshList() {
+    CRodoRuveItem* noted = FirstSelectedBookmark();
+    if (Folder())
+        SetSort(m_sortColumn, SortAscending());
+    m_model->Refresh();
+    if (noted)
+        SelectBookmark(noted);
+}
+
+// --- selection ---
 
 QList<CRodoRuveItem*> CRodoRuveView::SelectedBookmarks() const {
     std::vector<int> rows;
@@ -144,6 +282,15 @@ QList<CRodoRuveItem*> CRodoRuveView::SelectedBookmarks() const {
         if (CRodoRuveItem* b = m_model->BookmarkAt(row))
             out.append(b);
     return out;
+}
+
+int CRodoRuveView::SelectedCount() const {
+    // Whole rows are selected: one range per block of rows.
+    int n = 0;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        if (range.left() == 0)
+            n += range.height();
+    return std::min(n, m_model->rowCount());
 }
 
 int CRodoRuveView::FirstSelectedRow() const {
@@ -162,12 +309,197 @@ bool CRodoRuveView::SelectBookmark(const CRodoRuveItem* bookmark) {
     const int row = m_model->RowOf(bookmark);
     if (row < 0)
         return false;
+    SelectRow(row);
+    return true;
+}
+
+void CRodoRuveView::SelectRow(int row) {
+    if (row < 0 || row >= m_model->rowCount())
+        return;
     const QModelIndex index = m_model->index(row, 0);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                  QItemSelectionModel::Rows);
     scrollTo(index);
+}
+
+void CRodoRuveView::InvertSelection() {
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return;
+    QItemSelection all(m_model->index(0, 0), m_model->index(rows - 1, Count - 1));
+    selectionModel()->select(all, QItemSelectionModel::Toggle);
+}
+
+// --- deleting and renaming ---
+
+void CRodoRuveView::DeleteSelection(bool ask, CRodoRuveFolder* target) {
+    CRodoRuveDoc* doc = Document();
+    CRodoRuveFolder* folder = Folder();
+    if (!doc || !folder)
+        return;
+    m_model->Refresh(); // rows and the folder's positions agree
+    std::vector<int> rows;
+    for (const CRodoRuveItem* b : SelectedBookmarks())
+        rows.push_back(m_model->RowOf(b));
+    std::erase(rows, -1);
+    if (rows.empty())
+        return;
+    std::sort(rows.begin(), rows.end());
+    if (ask) {
+        IPrompter* prompter = doc->Services().Prompter;
+        if (!prompter || prompter->Ask(kAskDeleteBookmarks, PromptButtons::YesNo,
+                                       PromptIcon::Question) != PromptAnswer::Yes)
+            return;
+    }
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    // Each removal moves the later rows up by one.
+    const int first = rows.front();
+    qsizetype removed = 0;
+    for (int row : rows) {
+        const qsizetype at = row - removed;
+        if (at < 0 || at >= folder->Bookmarks.size())
+            continue;
+        if (folder->RemoveBookmarks(at, 1, target))
+            ++removed;
+    }
+    m_model->Refresh();
+    setUpdatesEnabled(updates);
+    if (target && target != folder)
+        doc->UpdateAllViews(CFolderTreeModel::HintFolderChanged);
+    const int count = m_model->rowCount();
+    if (count > 0)
+        SelectRow(std::min(first, count - 1));
+    doc->SetModifiedFlag();
+}
+
+bool CRodoRuveView::StartRename() {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return false;
+    const QModelIndex name = m_model->index(current.row(), Name);
+    if (!(m_model->flags(name) & Qt::ItemIsEditable) || isColumnHidden(Name))
+        return false;
+    setCurrentIndex(name);
+    edit(name);
+    return state() == QAbstractItemView::EditingState;
+}
+
+bool CRodoRuveView::IsRenaming() const {
+    return state() == QAbstractItemView::EditingState;
+}
+
+void CRodoRuveView::SetClickRenames(bool on) {
+    m_clickRenames = on;
+    setEditTriggers(on ? QAbstractItemView::SelectedClicked : QAbstractItemView::NoEditTriggers);
+}
+
+void CRodoRuveView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTableView::closeEditor(editor, hint);
+    // Renaming by a click stays on only while ClkRenameBM is.
+    SetClickRenames(m_clickRenames);
+}
+
+// --- type-ahead and info tips ---
+
+int CRodoRuveView::TypeAheadRow(QChar c) const {
+    const int column = m_sortColumn;
+    const int rows = m_model->rowCount();
+    if (rows == 0 || column < 0 || column >= Count || isColumnHidden(column))
+        return -1;
+    const QString wanted = QString(c).toCaseFolded();
+    const int start = FirstSelectedRow(); // -1: from the top
+    for (int i = 1; i <= rows; ++i) {
+        const int row = (start + i) % rows;
+        const QString text = TypeAheadText(*m_model, m_model->BookmarkAt(row), column);
+        if (!text.isEmpty() && QString(text.at(0)).toCaseFolded() == wanted)
+            return row;
+    }
+    return -1;
+}
+
+void CRodoRuveView::keyboardSearch(const QString& search) {
+    if (search.isEmpty())
+        return;
+    const int row = TypeAheadRow(search.at(0));
+    if (row < 0)
+        return;
+    SelectRow(row);
+    setFocus(Qt::OtherFocusReason);
+}
+
+QString CRodoRuveView::InfoTipText(int row) const {
+    const CRodoRuveItem* b = m_model->BookmarkAt(row);
+    if (!b)
+        return {};
+    const QString text = StringTable::Format(
+        258, {b->Url(), b->Description, b->Comment, b->TagsText(), QString::number(b->Visits),
+              m_model->CellText(b, LastVisit), QString::number(b->Rating),
+              m_model->CellText(b, Added), b->FolderPath()});
+    // The label is cut off when the Name cell is narrower than it wants to be.
+    const QModelIndex name = m_model->index(row, Name);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const bool cut = isColumnHidden(Name) ||
+                     itemDelegateForIndex(name)->sizeHint(option, name).width() > columnWidth(Name);
+    return cut ? b->Name + u'\n' + text : text;
+}
+
+bool CRodoRuveView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (!m_infoTips || !index.isValid()) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        QRect rowRect = visualRect(index);
+        rowRect.setLeft(0);
+        rowRect.setRight(viewport()->width());
+        QToolTip::showText(help->globalPos(), InfoTipText(index.row()), viewport(), rowRect,
+                           m_infoTipMs);
+        return true;
+    }
+    return QTableView::viewportEvent(event);
+}
+
+// --- context menu ---
+
+void CRodoRuveView::contextMenuEvent(QContextMenuEvent* event) {
+    QPoint at = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        // At the first selected row, or below the header when nothing is selected.
+        const int row = FirstSelectedRow();
+        QPoint local(4, 4);
+        if (row >= 0) {
+            scrollTo(m_model->index(row, 0));
+            local = visualRect(m_model->index(row, 0)).bottomLeft();
+        }
+        at = viewport()->mapToGlobal(local);
+    }
+    Q_EMIT ContextMenuWanted(at);
+    event->accept();
+}
+
+// --- keyboard between panes ---
+
+void CRodoRuveView::SetPaneNeighbours(QWidget* tree, QWidget* findBar) {
+    m_tree = tree;
+    m_findBar = findBar;
+}
+
+bool CRodoRuveView::focusNextPrevChild(bool next) {
+    if (state() == QAbstractItemView::EditingState || !m_tree)
+        return QTableView::focusNextPrevChild(next);
+    QWidget* target = m_tree;
+    if (!next && m_findBar && m_findBar->isVisible())
+        target = m_findBar;
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
+
+// --- info bar ---
 
 void CRodoRuveView::SetInfoBarTemplate(const QString& pattern) {
     m_infoTemplate = pattern;
@@ -202,7 +534,7 @@ void CRodoRuveView::selectionChanged(const QItemSelection& selected,
         }
         return;
     }
-    QTreeView::selectionChanged(selected, deselected);
+    QTableView::selectionChanged(selected, deselected);
     RefreshInfoBar();
     Q_EMIT BookmarkSelectionChanged();
 }
@@ -214,7 +546,7 @@ void CRodoRuveView::currentChanged(const QModelIndex& current, const QModelIndex
         viewport()->update();
         return;
     }
-    QTreeView::currentChanged(current, previous);
+    QTableView::currentChanged(current, previous);
 }
 
 void CRodoRuveView::OnDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
@@ -223,8 +555,18 @@ void CRodoRuveView::OnDataChanged(const QModelIndex& topLeft, const QModelIndex&
         RefreshInfoBar();
 }
 
+// --- text scale and grid lines ---
+
 void CRodoRuveView::ApplyZoom(int percent) {
-    m_zoom = ApplyPaneZoom(this, percent);
+    m_zoom = std::clamp(percent, 100, 300);
+    // The list font at the scale is the highlight base font (the font of a new list) at it.
+    const QFont base = QApplication::font(this);
+    setFont(CQtHighlightFontFactory::ScaledFont(base, m_zoom));
+    UpdateRowHeight();
+    m_delegate->SetTextScale(base, m_zoom);
+    if (CRodoRuveDoc* doc = Document())
+        doc->Highlights().RefreshAll();
+    viewport()->update();
 }
 
 void CRodoRuveView::SetGridLines(bool on) {
