@@ -18,6 +18,7 @@
 #include "ui/panes/LeftView.h"
 #include "ui/panes/RodoRuveView.h"
 #include "ui/search/HistoryCombo.h"
+#include "ui/transfer/TransferCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -241,6 +242,7 @@ QTimer* CMainFrame::Timer(int id) const {
 
 void CMainFrame::RegisterCommands() {
     CActionCollection& a = *m_actions;
+    new CTransferCommands(*this); // clipboard, drag and drop of both panes
     COptionsSheet* options = m_services.Options;
     a.SetHandler(Cmd::OpenTessel, [this] { OpenFromOutside(); });
     a.SetHandler(Cmd::Exit, [this] { Exit(); });

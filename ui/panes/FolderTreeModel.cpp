@@ -169,7 +169,7 @@ QVariant CFolderTreeModel::data(const QModelIndex& index, int role) const {
 Qt::ItemFlags CFolderTreeModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
 }
 
 void CFolderTreeModel::OnFolderDestroyed(CRodoRuveFolder* folder) {

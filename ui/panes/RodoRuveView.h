@@ -7,6 +7,7 @@ class CBookmarkListDelegate;
 class CBookmarkListModel;
 class CLeftView;
 class CRodoRuveDoc;
+class IPaneDragDrop;
 class CRodoRuveFolder;
 class CRodoRuveItem;
 
@@ -24,6 +25,8 @@ public:
     // Follows the document's hints and takes its InfoBarTxt setting; a shown folder of
     // another document is no longer shown.
     void SetDocument(CRodoRuveDoc* doc);
+    // Dragging out of and dropping on the pane go to the handler (none: no drag and drop).
+    void SetDragDrop(IPaneDragDrop* handler);
     CBookmarkListModel* ListModel() const { return m_model; }
 
     // Shows a folder (none: an empty list).
@@ -52,6 +55,12 @@ Q_SIGNALS:
     void InfoBarTextChanged(const QString& text);
 
 protected:
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -63,6 +72,7 @@ private:
     void OnDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
 
     CBookmarkListModel* m_model;
+    IPaneDragDrop* m_dragDrop = nullptr;
     CBookmarkListDelegate* m_delegate;
     QString m_infoTemplate;
     QString m_infoText;
