@@ -503,6 +503,26 @@ TEST_F(TransferPanes, RightButtonDropAsksWithMenu327) {
     }
 }
 
+// A move chosen from menu 327 inside a list sorted by name: the copies go where they were
+// dropped, the originals go (even though the paste reset the selection).
+TEST_F(TransferPanes, RightButtonMoveInsideTheListMovesOnce) {
+    CBookmarkListDrop& drop = commands->ListDrop();
+    drop.AskEffect = [](QWidget*, QPoint, Qt::DropActions, Qt::DropAction) {
+        return Qt::MoveAction;
+    };
+    SelectRows({0, 1});
+    const QPoint point = AtRow(3);
+    drop.RunDrag = [&](QWidget*, QMimeData* mime, Qt::DropActions allowed) {
+        const Delivery d = Deliver(drop, mime, allowed, point, Qt::RightButton);
+        delete mime;
+        return d.result;
+    };
+    drop.StartDrag(Qt::MoveAction);
+    EXPECT_EQ(Names(a->Bookmarks), (QStringList{"a3", "a1", "a2", "a4", "a5"}));
+    EXPECT_EQ(doc->Urls().GetBookmarkCount(), 6);
+    EXPECT_TRUE(fx->prompter.asked.empty());
+}
+
 TEST_F(TransferPanes, MalformedPrivateDataAddsNothing) {
     QMimeData mime;
     mime.setData(TransferFormat::Item, QByteArray("\x05\0\0\0\x01\0\0\0\xff\xff\xff", 11));

@@ -25,14 +25,16 @@ void CBookmarkListDrop::StartDrag(Qt::DropActions) {
     const CTransferData data = m_transfer.FillDataSource();
     if (!folder || data.IsEmpty() || !folder->HasCapability(FolderCaps::CopyOut))
         return;
+    // The dragged bookmarks themselves: a drop in this list may change the selection.
+    const QList<CRodoRuveItem*> dragged = m_transfer.Selection();
     m_internal = true;
     const Qt::DropAction result = RunDrag(&list, MimeTransfer::ToMime(data),
                                           Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
     m_internal = false;
     m_dropRow = QPersistentModelIndex();
     // The copies live on in the target; the originals go.
-    if (result == Qt::MoveAction)
-        m_transfer.DestroySelection();
+    if (result == Qt::MoveAction && list.Folder() == folder)
+        m_transfer.DestroyBookmarks(dragged);
 }
 
 void CBookmarkListDrop::DragEnter(QDragEnterEvent* event) {

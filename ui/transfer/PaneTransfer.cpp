@@ -155,13 +155,16 @@ CTransferResult CPaneTransfer::PasteInto(const CTransferData& data, qsizetype po
 }
 
 int CPaneTransfer::DestroySelection() {
+    return DestroyBookmarks(Selection());
+}
+
+int CPaneTransfer::DestroyBookmarks(const QList<CRodoRuveItem*>& bookmarks) {
     CRodoRuveFolder* folder = List().Folder();
-    const QList<CRodoRuveItem*> selected = Selection();
-    if (!folder || selected.isEmpty())
+    if (!folder || bookmarks.isEmpty())
         return 0;
     qsizetype first = -1;
     int removed = 0;
-    for (CRodoRuveItem* bookmark : selected) {
+    for (CRodoRuveItem* bookmark : bookmarks) {
         const qsizetype at = folder->FindBookmark(bookmark);
         if (at < 0)
             continue;
@@ -170,6 +173,8 @@ int CPaneTransfer::DestroySelection() {
         folder->RemoveBookmarks(at, 1, nullptr);
         ++removed;
     }
+    if (removed == 0)
+        return 0;
     CBookmarkListModel* model = List().ListModel();
     const int rows = model->rowCount();
     if (rows > 0) {

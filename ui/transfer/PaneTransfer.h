@@ -50,6 +50,9 @@ public:
     // Removes the selected bookmarks without asking and without target (destroyed); the row at
     // the first removed position (or the last row) is selected then. Returns the number removed.
     int DestroySelection();
+    // The same for given bookmarks of the shown folder (those no longer in it are skipped;
+    // only their addresses are compared).
+    int DestroyBookmarks(const QList<CRodoRuveItem*>& bookmarks);
 
     // Text offered for adding: the URLs found in it go to the add-URLs flow of the window;
     // message 139 when there is none.
