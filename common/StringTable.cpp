@@ -14,6 +14,8 @@ struct Entry {
 // Kept sorted by number.
 constexpr Entry kTexts[] = {
     {100, u"OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
+    {101, u"To customize the position of a bookmark, first switch to custom order arrangement."
+          u"\n\nSwitch to custom order?"},
     {128,
      u"Tessel\nTesselBookmarks\nTesselBox\nTessel Files (*.tsb)\n.tsb\nTessel.Document\nTesselBox "
      u"Document"},
@@ -25,6 +27,7 @@ constexpr Entry kTexts[] = {
     {136, u"New Folder"},
     {137, u"New Bookmark"},
     {138, u"The path you have specified is invalid or does not exist."},
+    {139, u"Could not add the bookmark."},
     {141, u"Could not find a matching bookmark."},
     {142, u"You cannot search if this field is empty. Please enter text to search for."},
     {144, u"Failed to initialize DDE."},
@@ -48,6 +51,8 @@ constexpr Entry kTexts[] = {
     {208, u"Yellow Background"},
     {209, u"Red Text"},
     {210, u"Green Background"},
+    {212, u"Are you sure you want to move the selected folder?"},
+    {213, u"Are you sure you want to move the selected bookmark(s)?"},
     {230, u"Cool Blue"},
     {231, u"Ice"},
     {232, u"Typewriter"},

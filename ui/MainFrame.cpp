@@ -20,6 +20,7 @@
 #include "ui/panes/RodoRuveView.h"
 #include "ui/panes/RodoRuveViewCommands.h"
 #include "ui/search/HistoryCombo.h"
+#include "ui/transfer/TransferCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -246,6 +247,7 @@ QTimer* CMainFrame::Timer(int id) const {
 void CMainFrame::RegisterCommands() {
     new CLeftViewCommands(*this, *m_leftView, this);
     CActionCollection& a = *m_actions;
+    new CTransferCommands(*this); // clipboard, drag and drop of both panes
     COptionsSheet* options = m_services.Options;
     new CRodoRuveViewCommands(*this, this);
     a.SetHandler(Cmd::OpenTessel, [this] { OpenFromOutside(); });

@@ -303,7 +303,7 @@ Qt::ItemFlags CFolderTreeModel::flags(const QModelIndex& index) const {
     const CRodoRuveFolder* folder = FolderFor(index);
     if (!folder)
         return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
     if (folder->HasCapability(FolderCaps::Rename))
         f |= Qt::ItemIsEditable;
     return f;

@@ -3,12 +3,14 @@
 #include "app/OptionsSheet.h"
 #include "store/RodoRuveDoc.h"
 #include "ui/panes/FolderTreeModel.h"
+#include "ui/panes/PaneDragDrop.h"
 #include "ui/panes/PaneIcons.h"
 #include "ui/panes/PaneZoom.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMetaMethod>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -365,4 +367,54 @@ void CLeftView::OnExpandedChanged(const QModelIndex& index, bool expanded) {
     if (m_rebuilding == 0)
         if (CRodoRuveDoc* doc = Document())
             doc->SetModifiedFlag();
+}
+
+// --- drag and drop: the handler decides ---
+
+void CLeftView::SetDragDrop(IPaneDragDrop* handler) {
+    m_dragDrop = handler;
+    setDragEnabled(handler != nullptr);
+    setAcceptDrops(handler != nullptr);
+    setDropIndicatorShown(false);
+}
+
+void CLeftView::startDrag(Qt::DropActions supportedActions) {
+    if (m_dragDrop)
+        m_dragDrop->StartDrag(supportedActions);
+}
+
+void CLeftView::dragEnterEvent(QDragEnterEvent* event) {
+    if (m_dragDrop)
+        m_dragDrop->DragEnter(event);
+    else
+        QTreeView::dragEnterEvent(event);
+}
+
+void CLeftView::dragMoveEvent(QDragMoveEvent* event) {
+    if (m_dragDrop)
+        m_dragDrop->DragMove(event);
+    else
+        QTreeView::dragMoveEvent(event);
+}
+
+void CLeftView::dragLeaveEvent(QDragLeaveEvent* event) {
+    if (m_dragDrop)
+        m_dragDrop->DragLeave(event);
+    else
+        QTreeView::dragLeaveEvent(event);
+}
+
+void CLeftView::dropEvent(QDropEvent* event) {
+    if (m_dragDrop)
+        m_dragDrop->Drop(event);
+    else
+        QTreeView::dropEvent(event);
+}
+
+void CLeftView::paintEvent(QPaintEvent* event) {
+    QTreeView::paintEvent(event);
+    if (m_dragDrop) {
+        QPainter painter(viewport());
+        m_dragDrop->PaintOver(painter);
+    }
 }

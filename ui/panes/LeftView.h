@@ -6,6 +6,7 @@
 
 class CFolderTreeModel;
 class CRodoRuveDoc;
+class IPaneDragDrop;
 class CRodoRuveFolder;
 
 // The folder tree pane. Selecting a folder makes it the document's current folder (the Search
@@ -26,6 +27,8 @@ public:
     ~CLeftView() override;
 
     void SetDocument(CRodoRuveDoc* doc);
+    // Dragging out of and dropping on the pane go to the handler (none: no drag and drop).
+    void SetDragDrop(IPaneDragDrop* handler);
     CRodoRuveDoc* Document() const;
     CFolderTreeModel* FolderModel() const { return m_model; }
 
@@ -70,6 +73,12 @@ Q_SIGNALS:
     void TabPressed();
 
 protected:
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
@@ -92,6 +101,7 @@ private:
     void UpdateEditTriggers();
 
     CFolderTreeModel* m_model;
+    IPaneDragDrop* m_dragDrop = nullptr;
     int m_zoom = 100;
     int m_rebuilding = 0;
     int m_removing = 0;

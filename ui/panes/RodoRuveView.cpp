@@ -13,10 +13,14 @@
 #include "ui/panes/HighlightFonts.h"
 #include "ui/panes/InfoBarText.h"
 #include "ui/panes/LeftView.h"
+#include "ui/panes/PaneDragDrop.h"
+#include "ui/panes/PaneZoom.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QHelpEvent>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QToolTip>
@@ -580,4 +584,54 @@ bool CRodoRuveView::GridLines() const {
 
 void LinkPanes(CLeftView& tree, CRodoRuveView& list) {
     QObject::connect(&tree, &CLeftView::FolderSelected, &list, &CRodoRuveView::ShowFolder);
+}
+
+// --- drag and drop: the handler decides ---
+
+void CRodoRuveView::SetDragDrop(IPaneDragDrop* handler) {
+    m_dragDrop = handler;
+    setDragEnabled(handler != nullptr);
+    setAcceptDrops(handler != nullptr);
+    setDropIndicatorShown(false);
+}
+
+void CRodoRuveView::startDrag(Qt::DropActions supportedActions) {
+    if (m_dragDrop)
+        m_dragDrop->StartDrag(supportedActions);
+}
+
+void CRodoRuveView::dragEnterEvent(QDragEnterEvent* event) {
+    if (m_dragDrop)
+        m_dragDrop->DragEnter(event);
+    else
+        QTreeView::dragEnterEvent(event);
+}
+
+void CRodoRuveView::dragMoveEvent(QDragMoveEvent* event) {
+    if (m_dragDrop)
+        m_dragDrop->DragMove(event);
+    else
+        QTreeView::dragMoveEvent(event);
+}
+
+void CRodoRuveView::dragLeaveEvent(QDragLeaveEvent* event) {
+    if (m_dragDrop)
+        m_dragDrop->DragLeave(event);
+    else
+        QTreeView::dragLeaveEvent(event);
+}
+
+void CRodoRuveView::dropEvent(QDropEvent* event) {
+    if (m_dragDrop)
+        m_dragDrop->Drop(event);
+    else
+        QTreeView::dropEvent(event);
+}
+
+void CRodoRuveView::paintEvent(QPaintEvent* event) {
+    QTreeView::paintEvent(event);
+    if (m_dragDrop) {
+        QPainter painter(viewport());
+        m_dragDrop->PaintOver(painter);
+    }
 }

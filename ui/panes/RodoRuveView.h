@@ -14,6 +14,7 @@ class CBookmarkListModel;
 class CLeftView;
 class COptionsSheet;
 class CRodoRuveDoc;
+class IPaneDragDrop;
 class CRodoRuveFolder;
 class CRodoRuveItem;
 class ISettingsStore;
@@ -39,6 +40,8 @@ public:
     // another document is no longer shown.
     void SetDocument(CRodoRuveDoc* doc);
     CRodoRuveDoc* Document() const;
+    // Dragging out of and dropping on the pane go to the handler (none: no drag and drop).
+    void SetDragDrop(IPaneDragDrop* handler);
     CBookmarkListModel* ListModel() const { return m_model; }
     CBookmarkListHeaderCtrl* HeaderCtrl() const { return m_header; }
     // The column header.
@@ -139,6 +142,12 @@ Q_SIGNALS:
     void HeaderMenuWanted(const QPoint& globalPos, int section);
 
 protected:
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -157,6 +166,7 @@ private:
 
     CBookmarkListModel* m_model;
     CBookmarkListHeaderCtrl* m_header;
+    IPaneDragDrop* m_dragDrop = nullptr;
     CBookmarkListDelegate* m_delegate;
     std::array<CListCtrlColumnLayout, 2> m_layouts;
     LayoutKind m_active = OrdinaryLayout;

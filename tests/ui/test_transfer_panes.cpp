@@ -1,0 +1,541 @@
+// Clipboard and drag and drop of the two panes in the real window: the commands' enabling,
+// cut and paste in both panes, the folder tree's drop places (thirds, own subtree, hover
+// expand, the move questions) and the list's drops (custom order, EditOnDrop, menu 327).
+
+#include "WindowFixture.h"
+
+#include "exchange/TransferFormats.h"
+#include "store/BookmarkUrls.h"
+#include "ui/commands/ActionCollection.h"
+#include "ui/commands/PaneCommandRouter.h"
+#include "ui/panes/BookmarkListModel.h"
+#include "ui/panes/FolderTreeModel.h"
+#include "ui/panes/LeftView.h"
+#include "ui/panes/RodoRuveView.h"
+#include "ui/transfer/BookmarkListDrop.h"
+#include "ui/transfer/FolderTreeDrop.h"
+#include "ui/transfer/MimeTransfer.h"
+#include "ui/transfer/TransferCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QItemSelectionModel>
+#include <QMimeData>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Names(const QList<CRodoRuveItem*>& bookmarks) {
+    QStringList names;
+    for (const CRodoRuveItem* b : bookmarks)
+        names << b->Name;
+    return names;
+}
+
+QStringList FolderNames(const QList<CRodoRuveFolder*>& folders) {
+    QStringList names;
+    for (const CRodoRuveFolder* f : folders)
+        names << f->Name;
+    return names;
+}
+
+// Delivers a drag to a pane's handler as the platform would: enter, move, drop at one point.
+// The drop's effect, or IgnoreAction when a step was refused.
+struct Delivery {
+    bool entered = false;
+    bool moved = false;
+    Qt::DropAction result = Qt::IgnoreAction;
+};
+
+Delivery Deliver(IPaneDragDrop& target, const QMimeData* mime, Qt::DropActions allowed, QPoint pos,
+                 Qt::MouseButtons buttons = Qt::LeftButton,
+                 Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Delivery d;
+    QDragEnterEvent enter(pos, allowed, mime, buttons, modifiers);
+    target.DragEnter(&enter);
+    d.entered = enter.isAccepted();
+    if (!d.entered)
+        return d;
+    QDragMoveEvent move(pos, allowed, mime, buttons, modifiers);
+    target.DragMove(&move);
+    d.moved = move.isAccepted();
+    if (!d.moved) {
+        QDragLeaveEvent leave;
+        target.DragLeave(&leave);
+        return d;
+    }
+    QDropEvent drop(QPointF(pos), allowed, mime, buttons, modifiers);
+    target.Drop(&drop);
+    d.result = drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+    return d;
+}
+
+// Bookmarks / [A: a1..a5, B: [B1: b1], C: [C1], Z]; custom positions in this order.
+class TransferPanes : public testing::Test {
+protected:
+    void SetUp() override { Build(); }
+
+    // A new window on a new document (tests of several cases start again for each).
+    void Build() {
+        w = nullptr;
+        fx.reset();
+        fx = std::make_unique<WindowFixture>();
+        WindowFixture& f = *fx;
+        QApplication::clipboard()->clear();
+        f.store->WriteInt(QStringLiteral("Settings"), QStringLiteral("FolderAutoSortByName"), 0);
+        w = &f.Make();
+        doc = f.doc.get();
+        root = doc->FirstRoot();
+        for (CRodoRuveFolder* old : QList<CRodoRuveFolder*>(root->Folders))
+            old->Delete(nullptr);
+        a = Folder(root, "A", 0);
+        b = Folder(root, "B", 1);
+        b1 = Folder(b, "B1", 0);
+        b1->AddBookmark(
+            new CRodoRuveItem(QStringLiteral("http://b1.example.org/"), QStringLiteral("b1")));
+        c = Folder(root, "C", 2);
+        Folder(c, "C1", 0);
+        c->Expanded = false;
+        z = Folder(root, "Z", 3);
+        for (int i = 1; i <= 5; ++i) {
+            auto* item = new CRodoRuveItem(QStringLiteral("http://a%1.example.org/").arg(i),
+                                           QStringLiteral("a%1").arg(i));
+            item->CustomOrder = i - 1;
+            a->AddBookmark(item);
+        }
+        tree = w->LeftView();
+        list = w->ListView();
+        tree->SetAutoSortByName(false);
+        tree->FolderModel()->Reset();
+        commands = w->findChild<CTransferCommands*>();
+        ASSERT_NE(commands, nullptr);
+        w->resize(1000, 700);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        Show(a);
+    }
+
+    static CRodoRuveFolder* Folder(CRodoRuveFolder* parent, const char* name, int position) {
+        auto* folder = new CRodoRuveFolder(QString::fromLatin1(name));
+        folder->CustomPosition = position;
+        parent->AddFolder(folder);
+        return folder;
+    }
+
+    void Show(CRodoRuveFolder* folder) {
+        ASSERT_TRUE(tree->SelectFolder(folder));
+        ASSERT_EQ(list->Folder(), folder);
+    }
+
+    void SelectRows(std::initializer_list<int> rows) {
+        list->selectionModel()->clearSelection();
+        for (int row : rows)
+            list->selectionModel()->select(list->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    bool Run(QWidget* pane, int id) {
+        w->PaneCommands().SetActivePane(pane);
+        return w->Actions().Execute(id);
+    }
+
+    bool Enabled(QWidget* pane, int id) {
+        w->PaneCommands().SetActivePane(pane);
+        w->UpdateCommands();
+        return w->Actions().Action(id)->isEnabled();
+    }
+
+    // A point in the given third (0 top, 1 middle, 2 bottom) of a folder's row.
+    QPoint InThird(CRodoRuveFolder* folder, int third) {
+        const QRect r = tree->visualRect(tree->FolderModel()->IndexFor(folder));
+        return QPoint(r.center().x(), r.top() + r.height() * (2 * third + 1) / 6);
+    }
+
+    QPoint AtRow(int row) { return list->visualRect(list->model()->index(row, 0)).center(); }
+
+    std::unique_ptr<WindowFixture> fx;
+    CMainFrame* w = nullptr;
+    CRodoRuveDoc* doc = nullptr;
+    CRodoRuveFolder *root = nullptr, *a = nullptr, *b = nullptr, *b1 = nullptr, *c = nullptr,
+                    *z = nullptr;
+    CLeftView* tree = nullptr;
+    CRodoRuveView* list = nullptr;
+    CTransferCommands* commands = nullptr;
+};
+
+// --- commands ---
+
+TEST_F(TransferPanes, EnablingByCapabilitiesAndSelection) {
+    enum Pane { Tree, List };
+    enum Where { Ordinary, Root, Trash, Results };
+    struct Case {
+        Pane pane;
+        Where where;
+        bool selection;
+        bool clipboardUrl;
+        int command;
+        bool enabled;
+    };
+    const std::vector<Case> cases = {
+        {Tree, Ordinary, true, false, 57634, true},  {Tree, Ordinary, true, false, 57635, true},
+        {Tree, Ordinary, true, false, 57637, true},  {Tree, Root, true, false, 57635, false},
+        {Tree, Root, true, false, 57634, true},      {Tree, Trash, true, false, 57637, false},
+        {Tree, Results, true, false, 57635, false},  {Tree, Results, true, false, 57634, true},
+        {List, Ordinary, true, false, 57634, true},  {List, Ordinary, false, false, 57634, false},
+        {List, Ordinary, true, false, 57635, true},  {List, Ordinary, false, false, 57635, false},
+        {List, Ordinary, true, false, 33538, true},  {List, Ordinary, false, false, 33541, false},
+        {List, Ordinary, true, false, 57637, false}, {List, Ordinary, false, true, 57637, true},
+        {List, Trash, false, true, 57637, false},    {List, Results, false, true, 57637, false},
+    };
+    auto* trashed = new CRodoRuveItem(QStringLiteral("http://t/"), QStringLiteral("t"));
+    doc->Trash().AddBookmark(trashed);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& k = cases[i];
+        CRodoRuveFolder* folder = k.where == Ordinary ? a
+                                  : k.where == Root   ? root
+                                  : k.where == Trash  ? static_cast<CRodoRuveFolder*>(&doc->Trash())
+                                                      : &doc->SearchResults();
+        if (k.pane == Tree) {
+            ASSERT_TRUE(tree->SelectFolder(folder));
+        } else {
+            list->ShowFolder(folder);
+            list->selectionModel()->clearSelection();
+            if (k.selection && list->model()->rowCount() > 0)
+                SelectRows({0});
+        }
+        if (k.clipboardUrl)
+            QApplication::clipboard()->setText(QStringLiteral("http://x.example.org/"));
+        else
+            QApplication::clipboard()->clear();
+        EXPECT_EQ(Enabled(k.pane == Tree ? static_cast<QWidget*>(tree) : list, k.command),
+                  k.enabled)
+            << "case " << i;
+    }
+}
+
+TEST_F(TransferPanes, CutFolderDestroysAtOnceAndPasteMakesACopy) {
+    ASSERT_TRUE(tree->SelectFolder(b));
+    const QString url = b1->Bookmarks.first()->Url();
+    ASSERT_TRUE(Run(tree, 57635));
+    EXPECT_EQ(FolderNames(root->SubfoldersInDisplayOrder(false)), (QStringList{"A", "C", "Z"}));
+    EXPECT_TRUE(doc->Trash().Folders.isEmpty());
+    EXPECT_FALSE(doc->Urls().IsBookmarked(QStringLiteral("http://b1.example.org/"), true));
+    EXPECT_TRUE(doc->IsModified());
+
+    ASSERT_TRUE(tree->SelectFolder(z));
+    ASSERT_TRUE(Run(tree, 57637));
+    ASSERT_EQ(z->Folders.size(), 1);
+    CRodoRuveFolder* copy = z->Folders.first();
+    EXPECT_EQ(copy->Name, QStringLiteral("B"));
+    ASSERT_EQ(copy->Folders.size(), 1);
+    ASSERT_EQ(copy->Folders.first()->Bookmarks.size(), 1);
+    EXPECT_EQ(copy->Folders.first()->Bookmarks.first()->Url(), url);
+    EXPECT_TRUE(doc->Urls().Contains(copy->Folders.first()->Bookmarks.first()));
+    EXPECT_EQ(tree->SelectedFolder(), copy);
+    // Pasting again makes another copy.
+    ASSERT_TRUE(tree->SelectFolder(z));
+    ASSERT_TRUE(Run(tree, 57637));
+    EXPECT_EQ(z->Folders.size(), 2);
+}
+
+TEST_F(TransferPanes, CutBookmarksAndPasteThemIntoAnotherFolder) {
+    SelectRows({1, 3});
+    const CRodoRuveItem* a2 = a->Bookmarks[1];
+    ASSERT_TRUE(Run(list, 57635));
+    EXPECT_EQ(Names(a->Bookmarks), (QStringList{"a1", "a3", "a5"}));
+    EXPECT_TRUE(doc->Trash().Bookmarks.isEmpty());
+    EXPECT_EQ(list->model()->rowCount(), 3);
+    Show(z);
+    ASSERT_TRUE(Enabled(list, 57637));
+    ASSERT_TRUE(Run(list, 57637));
+    EXPECT_EQ(Names(z->Bookmarks), (QStringList{"a2", "a4"}));
+    EXPECT_NE(z->Bookmarks[0], a2);
+    EXPECT_EQ(list->model()->rowCount(), 2);
+    EXPECT_TRUE(doc->Urls().Contains(z->Bookmarks[0]));
+}
+
+TEST_F(TransferPanes, CopyAsTextPutsTheLinesOnTheClipboard) {
+    a->Bookmarks[1]->Name = QStringLiteral("<two> & more");
+    SelectRows({0, 1});
+    const std::vector<std::pair<int, QString>> cases = {
+        {33538, "http://a1.example.org/\r\nhttp://a2.example.org/"},
+        {33539, "a1\r\n<two> & more"},
+        {33540, "http://a1.example.org/ a1\r\nhttp://a2.example.org/ <two> & more"},
+        {33541, "<a href=\"http://a1.example.org/\">a1</a>\r\n"
+                "<a href=\"http://a2.example.org/\">&lt;two&gt; &amp; more</a>"},
+    };
+    for (const auto& [command, text] : cases) {
+        ASSERT_TRUE(Run(list, command));
+        EXPECT_EQ(QApplication::clipboard()->text(), text) << command;
+        EXPECT_FALSE(QApplication::clipboard()->mimeData()->hasFormat(TransferFormat::Item));
+    }
+}
+
+// --- the folder tree's drops ---
+
+TEST_F(TransferPanes, FolderDropPlacesByThirdsAndAutoSort) {
+    struct Case {
+        bool autoSort;
+        int third;
+        QStringList rootOrder; // by custom position
+        bool intoB;
+    };
+    const std::vector<Case> cases = {
+        {false, 0, {"A", "Z", "B", "C"}, false}, {false, 1, {"A", "B", "C"}, true},
+        {false, 2, {"A", "B", "Z", "C"}, false}, {true, 0, {"A", "B", "C"}, true},
+        {true, 2, {"A", "B", "C"}, true},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& k = cases[i];
+        Build();
+        tree->collapse(tree->FolderModel()->IndexFor(b));
+        tree->SetAutoSortByName(k.autoSort);
+        fx->prompter.Then(PromptAnswer::Yes);
+        ASSERT_TRUE(tree->SelectFolder(z));
+        const QPoint point = InThird(b, k.third);
+        CFolderTreeDrop& drop = commands->TreeDrop();
+        Delivery d;
+        drop.RunDrag = [&](QWidget*, QMimeData* mime, Qt::DropActions allowed) {
+            EXPECT_EQ(allowed, Qt::CopyAction | Qt::MoveAction);
+            d = Deliver(drop, mime, allowed, point);
+            delete mime;
+            return d.result;
+        };
+        drop.StartDrag(Qt::MoveAction);
+        EXPECT_EQ(d.result, Qt::MoveAction) << "case " << i;
+        ASSERT_EQ(fx->prompter.asked.size(), 1u);
+        EXPECT_EQ(fx->prompter.asked.back().messageId, 212);
+        // Sorted by custom position, as the tree shows it with automatic sorting off.
+        EXPECT_EQ(FolderNames(root->SubfoldersInDisplayOrder(false)), k.rootOrder) << "case " << i;
+        EXPECT_EQ(FolderNames(b->Folders).contains(QStringLiteral("Z")), k.intoB) << "case " << i;
+        fx->prompter.asked.clear();
+    }
+}
+
+TEST_F(TransferPanes, NoDropIntoTheOwnSubtree) {
+    tree->expand(tree->FolderModel()->IndexFor(b));
+    ASSERT_TRUE(tree->SelectFolder(b));
+    CFolderTreeDrop& drop = commands->TreeDrop();
+    for (CRodoRuveFolder* onto : {b1, b}) {
+        const QPoint point = InThird(onto, 1);
+        Delivery d;
+        drop.RunDrag = [&](QWidget*, QMimeData* mime, Qt::DropActions allowed) {
+            d = Deliver(drop, mime, allowed, point);
+            delete mime;
+            return d.result;
+        };
+        drop.StartDrag(Qt::MoveAction);
+        EXPECT_TRUE(d.entered);
+        EXPECT_FALSE(d.moved) << onto->Name.toStdString();
+        EXPECT_EQ(d.result, Qt::IgnoreAction);
+    }
+    EXPECT_EQ(b->Folders.size(), 1);
+    EXPECT_TRUE(b1->Folders.isEmpty());
+    EXPECT_TRUE(fx->prompter.asked.empty());
+}
+
+TEST_F(TransferPanes, MoveQuestionsDecide) {
+    struct Case {
+        bool folder;
+        PromptAnswer answer;
+        int message;
+        bool moved;
+    };
+    const std::vector<Case> cases = {{true, PromptAnswer::No, 212, false},
+                                     {true, PromptAnswer::Yes, 212, true},
+                                     {false, PromptAnswer::No, 213, false},
+                                     {false, PromptAnswer::Yes, 213, true}};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& k = cases[i];
+        Build();
+        fx->prompter.Then(k.answer);
+        const QPoint point = InThird(c, 1);
+        Delivery d;
+        const auto deliver = [&](QWidget*, QMimeData* mime, Qt::DropActions allowed) {
+            d = Deliver(commands->TreeDrop(), mime, allowed, point);
+            delete mime;
+            return d.result;
+        };
+        if (k.folder) {
+            ASSERT_TRUE(tree->SelectFolder(z));
+            commands->TreeDrop().RunDrag = deliver;
+            commands->TreeDrop().StartDrag(Qt::MoveAction);
+            EXPECT_EQ(FolderNames(c->Folders).contains(QStringLiteral("Z")), k.moved);
+            EXPECT_EQ(FolderNames(root->Folders).contains(QStringLiteral("Z")), !k.moved);
+        } else {
+            SelectRows({0});
+            commands->ListDrop().RunDrag = deliver;
+            commands->ListDrop().StartDrag(Qt::MoveAction);
+            EXPECT_EQ(Names(c->Bookmarks), k.moved ? QStringList{"a1"} : QStringList{});
+            EXPECT_EQ(a->Bookmarks.size(), k.moved ? 4 : 5);
+        }
+        ASSERT_EQ(fx->prompter.asked.size(), 1u) << "case " << i;
+        EXPECT_EQ(fx->prompter.asked[0].messageId, k.message);
+    }
+}
+
+TEST_F(TransferPanes, HoverOpensTheFolderAfterOneSecond) {
+    const QModelIndex cIndex = tree->FolderModel()->IndexFor(c);
+    tree->collapse(cIndex);
+    CFolderTreeDrop& drop = commands->TreeDrop();
+    QMimeData mime;
+    mime.setText(QStringLiteral("http://x/"));
+    QDragEnterEvent enter(InThird(c, 1), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    drop.DragEnter(&enter);
+    QDragMoveEvent move(InThird(c, 1), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    drop.DragMove(&move);
+    EXPECT_TRUE(drop.HoverTimer().isActive());
+    EXPECT_EQ(drop.HoverTimer().interval(), 1000);
+    EXPECT_TRUE(drop.HoverTimer().isSingleShot());
+    EXPECT_FALSE(tree->isExpanded(cIndex));
+    drop.OnHoverTimeout();
+    EXPECT_TRUE(tree->isExpanded(cIndex));
+    QDragLeaveEvent leave;
+    drop.DragLeave(&leave);
+    EXPECT_FALSE(drop.HoverTimer().isActive());
+}
+
+// --- the list's drops ---
+
+TEST_F(TransferPanes, ReorderAsksForCustomOrderFirst) {
+    a->SortColumn = BookmarkColumn::Name;
+    CBookmarkListDrop& drop = commands->ListDrop();
+    const auto dragRows = [&](std::initializer_list<int> rows, int onto) {
+        SelectRows(rows);
+        const QPoint point = AtRow(onto);
+        Delivery d;
+        drop.RunDrag = [&](QWidget*, QMimeData* mime, Qt::DropActions allowed) {
+            d = Deliver(drop, mime, allowed, point);
+            delete mime;
+            return d.result;
+        };
+        drop.StartDrag(Qt::MoveAction);
+        return d;
+    };
+    fx->prompter.Then(PromptAnswer::No);
+    dragRows({0, 1}, 3);
+    ASSERT_EQ(fx->prompter.asked.size(), 1u);
+    EXPECT_EQ(fx->prompter.asked[0].messageId, 101);
+    EXPECT_EQ(Names(a->Bookmarks), (QStringList{"a1", "a2", "a3", "a4", "a5"}));
+    EXPECT_EQ(a->SortColumn, BookmarkColumn::Name);
+
+    fx->prompter.Then(PromptAnswer::Yes);
+    dragRows({0, 1}, 3);
+    EXPECT_EQ(Names(a->Bookmarks), (QStringList{"a1", "a2", "a3", "a4", "a5"}));
+    EXPECT_EQ(a->SortColumn, BookmarkColumn::CustomOrder);
+
+    // In custom order: the first two onto the fourth row land directly before it.
+    const CRodoRuveItem* fourth = a->Bookmarks[3];
+    const Delivery d = dragRows({0, 1}, 3);
+    EXPECT_EQ(d.result, Qt::IgnoreAction); // the source deletes nothing more
+    EXPECT_EQ(Names(a->Bookmarks), (QStringList{"a3", "a1", "a2", "a4", "a5"}));
+    EXPECT_EQ(a->Bookmarks[3], fourth);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(a->Bookmarks[i]->CustomOrder, i);
+    EXPECT_EQ(Names(list->SelectedBookmarks()), (QStringList{"a1", "a2"}));
+    EXPECT_EQ(fx->prompter.asked.size(), 2u);
+    EXPECT_EQ(doc->Urls().GetBookmarkCount(), 6);
+}
+
+TEST_F(TransferPanes, EditOnDropOnlyForForeignData) {
+    struct Case {
+        bool privateData;
+        bool editOnDrop;
+        bool propertiesAsked;
+    };
+    const std::vector<Case> cases = {
+        {false, true, true}, {false, false, false}, {true, true, false}, {true, false, false}};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& k = cases[i];
+        Build();
+        fx->options->EditOnDrop = k.editOnDrop;
+        int properties = 0;
+        w->PaneCommands().SetHandler(list, 32778, [&] { ++properties; });
+        CTransferData data;
+        if (k.privateData) {
+            CRodoRuveItem other(QStringLiteral("http://www.other.example.org/"),
+                                QStringLiteral("Other"));
+            data = CBookmarkTransfer(doc->Tags(), doc->Highlights()).FillDataSource({&other});
+        } else {
+            data.Set(TransferFormat::UriList, "http://www.other.example.org/\r\n");
+        }
+        std::unique_ptr<QMimeData> mime(MimeTransfer::ToMime(data));
+        const Delivery d = Deliver(commands->ListDrop(), mime.get(),
+                                   Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, AtRow(1));
+        QCoreApplication::processEvents();
+        EXPECT_NE(d.result, Qt::IgnoreAction) << "case " << i;
+        EXPECT_EQ(properties, k.propertiesAsked ? 1 : 0) << "case " << i;
+        // Private data goes where it was dropped; other data at the end.
+        const int row = k.privateData ? 1 : 5;
+        EXPECT_EQ(a->Bookmarks[row]->Name, QStringLiteral("Other")) << "case " << i;
+        if (k.propertiesAsked) {
+            EXPECT_EQ(Names(list->SelectedBookmarks()), QStringList{"Other"});
+        }
+    }
+}
+
+TEST_F(TransferPanes, RightButtonDropAsksWithMenu327) {
+    struct Case {
+        Qt::DropAction chosen;
+        int added;
+    };
+    for (const Case k : {Case{Qt::CopyAction, 1}, Case{Qt::IgnoreAction, 0}}) {
+        Build();
+        Qt::DropActions offered;
+        Qt::DropAction proposed = Qt::IgnoreAction;
+        commands->ListDrop().AskEffect = [&](QWidget*, QPoint, Qt::DropActions allowed,
+                                             Qt::DropAction p) {
+            offered = allowed;
+            proposed = p;
+            return k.chosen;
+        };
+        QMimeData mime;
+        mime.setData(TransferFormat::MozUrl, QByteArray("h\0t\0t\0p\0:\0/\0/\0x\0/\0", 18));
+        const Delivery d = Deliver(commands->ListDrop(), &mime, Qt::CopyAction | Qt::LinkAction,
+                                   AtRow(0), Qt::RightButton);
+        EXPECT_EQ(offered, Qt::CopyAction | Qt::LinkAction);
+        EXPECT_EQ(proposed, Qt::CopyAction);
+        EXPECT_EQ(d.result, k.chosen);
+        EXPECT_EQ(a->Bookmarks.size(), 5 + k.added);
+    }
+}
+
+// A move chosen from menu 327 inside a list sorted by name: the copies go where they were
+// dropped, the originals go (even though the paste reset the selection).
+TEST_F(TransferPanes, RightButtonMoveInsideTheListMovesOnce) {
+    CBookmarkListDrop& drop = commands->ListDrop();
+    drop.AskEffect = [](QWidget*, QPoint, Qt::DropActions, Qt::DropAction) {
+        return Qt::MoveAction;
+    };
+    SelectRows({0, 1});
+    const QPoint point = AtRow(3);
+    drop.RunDrag = [&](QWidget*, QMimeData* mime, Qt::DropActions allowed) {
+        const Delivery d = Deliver(drop, mime, allowed, point, Qt::RightButton);
+        delete mime;
+        return d.result;
+    };
+    drop.StartDrag(Qt::MoveAction);
+    EXPECT_EQ(Names(a->Bookmarks), (QStringList{"a3", "a1", "a2", "a4", "a5"}));
+    EXPECT_EQ(doc->Urls().GetBookmarkCount(), 6);
+    EXPECT_TRUE(fx->prompter.asked.empty());
+}
+
+TEST_F(TransferPanes, MalformedPrivateDataAddsNothing) {
+    QMimeData mime;
+    mime.setData(TransferFormat::Item, QByteArray("\x05\0\0\0\x01\0\0\0\xff\xff\xff", 11));
+    const Delivery d =
+        Deliver(commands->ListDrop(), &mime, Qt::CopyAction | Qt::MoveAction, AtRow(0));
+    EXPECT_EQ(d.result, Qt::IgnoreAction);
+    EXPECT_EQ(a->Bookmarks.size(), 5);
+    auto* folderMime = new QMimeData;
+    folderMime->setData(TransferFormat::Folder, QByteArray("\xff\xff\x03\0", 4));
+    QApplication::clipboard()->setMimeData(folderMime);
+    ASSERT_TRUE(tree->SelectFolder(z));
+    Run(tree, 57637);
+    EXPECT_TRUE(z->Folders.isEmpty());
+}
+
+} // namespace

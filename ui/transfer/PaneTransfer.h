@@ -1,0 +1,65 @@
+#pragma once
+
+#include "exchange/TransferFormats.h"
+
+#include <QList>
+
+class CLeftView;
+class CMainFrame;
+class CRodoRuveDoc;
+class CRodoRuveFolder;
+class CRodoRuveItem;
+class CRodoRuveView;
+
+// The clipboard and drag-and-drop operations of the two panes on the main window's document:
+// what the commands Cut, Copy, Paste and "Copy as text" and the drops of both panes do.
+class CPaneTransfer {
+public:
+    explicit CPaneTransfer(CMainFrame& frame);
+
+    CRodoRuveDoc& Document() const;
+    CLeftView& Tree() const;
+    CRodoRuveView& List() const;
+    CBookmarkTransfer Formats() const;
+
+    static void SetClipboard(const CTransferData& data);
+    static CTransferData Clipboard();
+
+    // --- the folder tree ---
+    // "CRodoRuveFolder" of the folder and its subtree to the clipboard.
+    void CopyFolder(CRodoRuveFolder* folder);
+    // The same, then the folder is destroyed at once (no Deleted Bookmarks).
+    void CutFolder(CRodoRuveFolder* folder);
+    // A folder from the data becomes a new subfolder of the target at a place among its
+    // subfolders in tree order (-1 last) and is selected; any other data adds bookmarks to the
+    // target at its end. Whether something was added.
+    bool PasteIntoFolder(CRodoRuveFolder* target, const CTransferData& data, int position);
+    // The folder a folder item would be dropped into: ancestors of the dragged folder refuse.
+    static bool IsOwnSubtree(const CRodoRuveFolder* dragged, const CRodoRuveFolder* target);
+
+    // --- the bookmark list ---
+    QList<CRodoRuveItem*> Selection() const;
+    CTransferData FillDataSource() const;
+    void Copy();
+    // Copy, then the selected bookmarks are destroyed at once.
+    void Cut();
+    void CopyAsText(int mode);
+    // Reads the data into the shown folder at the position (-1 the end); the first new row is
+    // the result's FirstIndex.
+    CTransferResult PasteInto(const CTransferData& data, qsizetype position);
+    // Removes the selected bookmarks without asking and without target (destroyed); the row at
+    // the first removed position (or the last row) is selected then. Returns the number removed.
+    int DestroySelection();
+    // The same for given bookmarks of the shown folder (those no longer in it are skipped;
+    // only their addresses are compared).
+    int DestroyBookmarks(const QList<CRodoRuveItem*>& bookmarks);
+
+    // Text offered for adding: the URLs found in it go to the add-URLs flow of the window;
+    // message 139 when there is none.
+    bool AddUrlsFromText(const QString& text);
+    // The document changed in the folder: views are told (hint 4), the document is modified.
+    void Changed();
+
+private:
+    CMainFrame& m_frame;
+};

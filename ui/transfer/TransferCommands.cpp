@@ -1,0 +1,89 @@
+#include "ui/transfer/TransferCommands.h"
+
+#include "store/RodoRuveFolder.h"
+#include "ui/MainFrame.h"
+#include "ui/commands/PaneCommandRouter.h"
+#include "ui/panes/LeftView.h"
+#include "ui/panes/RodoRuveView.h"
+#include "ui/transfer/BookmarkListDrop.h"
+#include "ui/transfer/FolderTreeDrop.h"
+#include "ui/transfer/MimeTransfer.h"
+
+#include <QApplication>
+#include <QClipboard>
+
+CTransferCommands::CTransferCommands(CMainFrame& frame)
+    : QObject(&frame), m_frame(frame), m_transfer(frame),
+      m_treeDrop(std::make_unique<CFolderTreeDrop>(m_transfer, frame)),
+      m_listDrop(std::make_unique<CBookmarkListDrop>(m_transfer, frame)) {
+    setObjectName(QStringLiteral("transferCommands"));
+    RegisterTree();
+    RegisterList();
+    m_tree = frame.LeftView();
+    m_list = frame.ListView();
+    m_tree->SetDragDrop(m_treeDrop.get());
+    m_list->SetDragDrop(m_listDrop.get());
+}
+
+CTransferCommands::~CTransferCommands() {
+    // The panes may be gone already (the window deletes its children in turn).
+    if (m_tree)
+        m_tree->SetDragDrop(nullptr);
+    if (m_list)
+        m_list->SetDragDrop(nullptr);
+}
+
+void CTransferCommands::RegisterTree() {
+    CPaneCommandRouter& router = m_frame.PaneCommands();
+    CLeftView* tree = m_frame.LeftView();
+    const auto enabledBy = [tree](quint32 capability) {
+        return [tree, capability] {
+            const CRodoRuveFolder* folder = tree->SelectedFolder();
+            return CCommandState{folder && folder->HasCapability(capability), false};
+        };
+    };
+    router.SetHandler(
+        tree, Copy, [this, tree] { m_transfer.CopyFolder(tree->SelectedFolder()); },
+        enabledBy(FolderCaps::CopyOut));
+    router.SetHandler(
+        tree, Cut, [this, tree] { m_transfer.CutFolder(tree->SelectedFolder()); },
+        enabledBy(FolderCaps::MoveDelete));
+    router.SetHandler(
+        tree, Paste,
+        [this, tree] {
+            m_transfer.PasteIntoFolder(tree->SelectedFolder(), CPaneTransfer::Clipboard(), -1);
+        },
+        enabledBy(FolderCaps::AddInto));
+}
+
+void CTransferCommands::RegisterList() {
+    CPaneCommandRouter& router = m_frame.PaneCommands();
+    CRodoRuveView* list = m_frame.ListView();
+    const auto selectionAnd = [list](quint32 anyOf) {
+        return [list, anyOf] {
+            const CRodoRuveFolder* folder = list->Folder();
+            const bool enabled = folder && (folder->Capabilities & anyOf) != 0 &&
+                                 list->FirstSelectedBookmark() != nullptr;
+            return CCommandState{enabled, false};
+        };
+    };
+    router.SetHandler(
+        list, Copy, [this] { m_transfer.Copy(); }, selectionAnd(FolderCaps::CopyOut));
+    router.SetHandler(
+        list, Cut, [this] { m_transfer.Cut(); },
+        selectionAnd(FolderCaps::CopyOut | FolderCaps::DeleteBookmarks));
+    router.SetHandler(
+        list, Paste, [this] { m_transfer.PasteInto(CPaneTransfer::Clipboard(), -1); },
+        [list] {
+            // The formats alone tell (their bytes are read on paste only).
+            const CRodoRuveFolder* folder = list->Folder();
+            return CCommandState{
+                folder && folder->HasCapability(FolderCaps::AddInto) &&
+                    MimeTransfer::HasKnownFormat(QApplication::clipboard()->mimeData()),
+                false};
+        });
+    for (int mode = CBookmarkTransfer::UrlText; mode <= CBookmarkTransfer::HtmlLink; ++mode)
+        router.SetHandler(
+            list, CBookmarkTransfer::FirstCopyAsTextCommand + mode - 1,
+            [this, mode] { m_transfer.CopyAsText(mode); }, selectionAnd(FolderCaps::CopyOut));
+}
