@@ -631,6 +631,10 @@ TEST_F(MarksTest, HighlightMenusOfferTheStylesAndApplyThem) {
         EXPECT_EQ(c->Highlight, k.c) << k.name;
     }
     EXPECT_EQ(bookmarkMenu->actions().size(), 3 + 12); // the previous fill went
+    Select({a});
+    filler.Fill(bookmarkMenu);
+    Screenshot(*bookmarkMenu, "highlight_menu.png");
+    bookmarkMenu->hide();
 
     // The folder menu gives the folder selected in the tree its style.
     ASSERT_TRUE(frame->LeftView()->SelectFolder(sub));
