@@ -24,10 +24,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -460,6 +462,64 @@ TEST_F(MarksTest, CustomizeTagsCommandMarksModifiedOnlyWhenChanged) {
     EXPECT_TRUE(frame->Actions().Execute(CMarksCommands::CustomizeTags));
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(doc->Tags().FindByName("later")->Id, 30);
+}
+
+TEST_F(MarksTest, LabelEditorsEndThroughTheDialogs) {
+    CTagMgrEdit edit(doc->Tags());
+    CTagMgrDlg tagDlg(edit, fx.prompter, {}, nullptr, frame);
+    tagDlg.show();
+    CHighlightMgrDlg hlDlg(doc->Highlights(), {}, {}, frame);
+    hlDlg.show();
+    const auto type = [](QWidget& dlg, const QString& text, Qt::Key key) {
+        auto* editor = dlg.findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        if (!text.isNull())
+            editor->setText(text);
+        QTest::keyClick(editor, key);
+        Settle();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::function<QStringList()> rows;
+        QString last;
+    };
+    const auto tagRows = [&] { return Rows(*tagDlg.List()); };
+    const auto styleRows = [&] { return Rows(*hlDlg.List()); };
+    const Case cases[] = {
+        {"Enter ends a new tag's edit",
+         [&] {
+             tagDlg.NewTag();
+             type(tagDlg, "Fresh tag", Qt::Key_Return);
+         },
+         tagRows, "Freshtag"},
+        {"Escape on a new tag drops its row",
+         [&] {
+             tagDlg.NewTag();
+             type(tagDlg, QString(), Qt::Key_Escape);
+         },
+         tagRows, "Freshtag"},
+        {"Enter renames a style as typed",
+         [&] {
+             hlDlg.SetCurrentRow(11);
+             hlDlg.RenameCurrent();
+             type(hlDlg, " Love ", Qt::Key_Return);
+         },
+         styleRows, " Love "},
+        {"Escape keeps the style's name",
+         [&] {
+             hlDlg.RenameCurrent();
+             type(hlDlg, "Other", Qt::Key_Escape);
+         },
+         styleRows, " Love "},
+    };
+    for (const Case& k : cases) {
+        k.act();
+        EXPECT_EQ(k.rows().last(), k.last) << k.name;
+        EXPECT_FALSE(k.rows().contains("<New-Tag>")) << k.name;
+    }
+    EXPECT_EQ(doc->Highlights().At(11)->Name, " Love ");
+    EXPECT_FALSE(hlDlg.List()->item(11)->flags() & Qt::ItemIsEditable);
 }
 
 // --- "Customize Highlights" ---
