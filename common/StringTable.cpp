@@ -40,6 +40,7 @@ constexpr Entry kTexts[] = {
     {160, u"Deleted Bookmarks"},
     {161, u"Import"},
     {162, u"Export"},
+    {180, u"Please select a bookmark."},
     {181, u"Backup and update the bookmark file?\n\nBookmark file location:\n%1\n\nClick Yes to "
           u"backup and update the bookmark file (recommended.)\nClick No to update the bookmark "
           u"file without a backup.\nClick Cancel to neither update or open the bookmark file."},

@@ -8,6 +8,7 @@
 #include "ui/MainFrame.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/dialogs/StatisticsDlg.h"
+#include "ui/marks/MarksCommands.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -169,8 +170,11 @@ void CDocumentCommands::EmptyTrash() {
 }
 
 void CDocumentCommands::ShowStatistics() {
-    // Sign-in and the duplicate URL check plug in when the window has them.
-    CStatisticsDlg dlg(m_doc, nullptr, {}, &m_frame);
+    // Sign-in plugs in when the window has it.
+    std::function<void(QWidget*)> duplicates;
+    if (CMarksCommands* marks = CMarksCommands::Of(m_frame))
+        duplicates = [marks](QWidget* parent) { marks->CheckAllModal(parent); };
+    CStatisticsDlg dlg(m_doc, nullptr, duplicates, &m_frame);
     dlg.exec();
 }
 

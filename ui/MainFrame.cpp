@@ -15,6 +15,7 @@
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/MenuTables.h"
 #include "ui/commands/PaneCommandRouter.h"
+#include "ui/marks/MarksCommands.h"
 #include "ui/panes/LeftView.h"
 #include "ui/panes/LeftViewCommands.h"
 #include "ui/panes/RodoRuveView.h"
@@ -295,6 +296,7 @@ void CMainFrame::RegisterCommands() {
         SetBarVisible(Bars::BookmarkBar, true);
         m_bookmarkBarView->setFocus(Qt::TabFocusReason);
     });
+    new CMarksCommands(*this); // tags, highlights, duplicate URL checks
 }
 
 void CMainFrame::UpdateCommands() {

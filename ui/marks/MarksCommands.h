@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CDupChkDlg;
+class CDuplicateCheck;
+class CHighlightMenu;
+class CMainFrame;
+class CRodoRuveDoc;
+class CRodoRuveFolder;
+class CRodoRuveItem;
+
+// The commands of tags, highlights and the duplicate URL check: the "Tag" dialog (33213) and
+// "Customize Tags" (33214), "Customize Highlights" (32912) and the highlight menus with their
+// style commands (bookmark list 32972.., 32913; folder tree 33072.., 33172), and the duplicate
+// URL checks (32914 all bookmarks, 33563 the selection, 33564/33565 the selected folder) with
+// their modeless windows.
+class CMarksCommands final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int Tag = 33213;
+    static constexpr int CustomizeTags = 33214;
+    static constexpr int DuplicatesAll = 32914;
+    static constexpr int DuplicatesSelected = 33563;
+    static constexpr int DuplicatesFolder = 33564;
+    static constexpr int DuplicatesSubfolders = 33565;
+
+    explicit CMarksCommands(CMainFrame& frame);
+    ~CMarksCommands() override;
+
+    // The commands of a window, nullptr when it has none.
+    static CMarksCommands* Of(const CMainFrame& frame);
+
+    CHighlightMenu& HighlightMenu() const { return *m_menu; }
+
+    // The dialogs, modal over the window.
+    void TagSelection();
+    void CustomizeTagList(QWidget* parent = nullptr);
+    void CustomizeHighlights();
+    // A style command of a highlight menu.
+    void RunStyleCommand(int command);
+
+    // The duplicate URL checks. The modeless windows exist one at a time per kind (the two
+    // folder checks share one); a command whose window is open only brings it forward.
+    void CheckAll();
+    void CheckSelected();
+    void CheckFolder(bool subfolders);
+    // Modal checks: the whole tree (the statistics window's "&Duplicates"), and one URL (the
+    // add-bookmark dialog's link).
+    void CheckAllModal(QWidget* parent);
+    void CheckUrlModal(QWidget* parent, const QString& url);
+    CDupChkDlg* AllWindow() const { return m_dupAll; }
+    CDupChkDlg* SelectedWindow() const { return m_dupSelected; }
+    CDupChkDlg* FolderWindow() const { return m_dupFolder; }
+
+    // The bookmark properties sheet, once there is one: runs it for the bookmark and returns
+    // true on OK (the sheet applies the changes, raises BookmarkChanged and marks the document
+    // modified). Without it the duplicate windows' "&Properties" is disabled.
+    void SetPropertiesEditor(std::function<bool(QWidget*, CRodoRuveItem*)> editor) {
+        m_properties = std::move(editor);
+    }
+
+private:
+    void Register();
+    std::vector<CRodoRuveItem*> SelectedBookmarks() const;
+    CRodoRuveFolder* ShownFolder() const;
+    bool CanEditSelection() const;
+    CDupChkDlg* MakeDupWindow(std::unique_ptr<CDuplicateCheck> check, QWidget* parent);
+    void OpenModeless(CDupChkDlg*& slot, std::unique_ptr<CDuplicateCheck> check);
+
+    CMainFrame& m_frame;
+    CRodoRuveDoc& m_doc;
+    CHighlightMenu* m_menu = nullptr;
+    CDupChkDlg* m_dupAll = nullptr;
+    CDupChkDlg* m_dupSelected = nullptr;
+    CDupChkDlg* m_dupFolder = nullptr;
+    std::function<bool(QWidget*, CRodoRuveItem*)> m_properties;
+};
