@@ -18,6 +18,7 @@
 #include "ui/panes/LeftView.h"
 #include "ui/panes/RodoRuveView.h"
 #include "ui/search/HistoryCombo.h"
+#include "ui/search/SearchCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -279,6 +280,7 @@ void CMainFrame::RegisterCommands() {
     barCommand(32904, Bars::FindBar);
     barCommand(33574, Bars::BookmarkBar);
     a.SetHandler(57636, [this] { ShowFindBar(); });
+    new CSearchCommands(*this);
     a.SetHandler(33578, [this] {
         if (m_bookmarkDock->isAncestorOf(QApplication::focusWidget())) {
             m_listView->setFocus();
