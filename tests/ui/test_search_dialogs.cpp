@@ -483,6 +483,34 @@ TEST_F(SearchWindowTest, SavedSearchAddedEditedRunAndDeleted) {
               (QStringList{"A&dd to saved searches...", "&Customize saved searches..."}));
 }
 
+// The Edit menu's saved searches: by name by character code, "&" shown as written, each item
+// running its own saved search.
+TEST_F(SearchWindowTest, SavedSearchMenuOrderAndTexts) {
+    Open();
+    const struct {
+        const char* name;
+        const char* text;
+    } searches[] = {{"beta", "beta"}, {"Gamma & Co", "gamma"}, {"alpha", "alpha"}};
+    for (const auto& s : searches) {
+        CFindCriteria criteria;
+        criteria.Text = QString::fromLatin1(s.text);
+        f.doc->SavedSearches().AddSavedSearch(
+            std::make_unique<CSavedSearchItem>(QString::fromLatin1(s.name), criteria));
+    }
+    EXPECT_EQ(SavedMenuTexts(),
+              (QStringList{"A&dd to saved searches...", "&Customize saved searches...", "-",
+                           "Gamma && Co", "alpha", "beta"}));
+    const struct {
+        const char* item;
+        QStringList results;
+    } runs[] = {{"Gamma && Co", {"gamma"}}, {"beta", {"beta"}}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.item);
+        ASSERT_TRUE(RunFromMenu(QString::fromLatin1(r.item)));
+        EXPECT_EQ(Results(), r.results);
+    }
+}
+
 // The manager: rows sorted by name, renaming as typed, Add refused at 99 with message 296,
 // deleting several rows selects the row that took the first one's place.
 TEST_F(SearchWindowTest, SavedSearchManagerRowsAndLimits) {
