@@ -323,9 +323,14 @@ qsizetype CBookmarkFinder::FindInFolder(const CRodoRuveFolder* folder, qsizetype
 
 qsizetype CBookmarkFinder::FindInFolder(const CRodoRuveFolder* folder, qsizetype after,
                                         const PreparedWords& words) const {
+    FolderTexts own(folder);
+    return FindInFolder(folder, after, words, own);
+}
+
+qsizetype CBookmarkFinder::FindInFolder(const CRodoRuveFolder* folder, qsizetype after,
+                                        const PreparedWords& words, FolderTexts& own) const {
     if (!folder)
         return -1;
-    FolderTexts own(folder);
     const qsizetype n = folder->Bookmarks.size();
     for (qsizetype i = std::max<qsizetype>(after + 1, 0); i < n; ++i) {
         const CRodoRuveItem* bookmark = folder->Bookmarks.at(i);
@@ -358,8 +363,10 @@ qsizetype CBookmarkFinder::FindInFolder(const CRodoRuveFolder* folder, qsizetype
 
 void CBookmarkFinder::Collect(const CRodoRuveFolder* folder, const PreparedWords& words,
                               QList<CRodoRuveItem*>& out) const {
-    for (qsizetype at = FindInFolder(folder, -1, words); at >= 0;
-         at = FindInFolder(folder, at, words))
+    // The folder's texts (its path) are made once for all its matches.
+    FolderTexts own(folder);
+    for (qsizetype at = FindInFolder(folder, -1, words, own); at >= 0;
+         at = FindInFolder(folder, at, words, own))
         out.append(folder->Bookmarks.at(at));
     if (Has(FindFlag::IncludeSubfolders))
         for (const CRodoRuveFolder* sub : folder->Folders)

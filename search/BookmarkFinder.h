@@ -109,6 +109,8 @@ private:
                  QList<CRodoRuveItem*>& out) const;
     qsizetype FindInFolder(const CRodoRuveFolder* folder, qsizetype after,
                            const PreparedWords& words) const;
+    qsizetype FindInFolder(const CRodoRuveFolder* folder, qsizetype after,
+                           const PreparedWords& words, FolderTexts& own) const;
     void Inform(CFindHost& host, bool quiet) const;
 };
 

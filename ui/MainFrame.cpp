@@ -21,6 +21,7 @@
 #include "ui/panes/RodoRuveView.h"
 #include "ui/panes/RodoRuveViewCommands.h"
 #include "ui/search/HistoryCombo.h"
+#include "ui/search/SearchCommands.h"
 #include "ui/transfer/TransferCommands.h"
 
 #include <QAction>
@@ -288,6 +289,7 @@ void CMainFrame::RegisterCommands() {
     barCommand(32904, Bars::FindBar);
     barCommand(33574, Bars::BookmarkBar);
     a.SetHandler(57636, [this] { ShowFindBar(); });
+    new CSearchCommands(*this);
     a.SetHandler(33578, [this] {
         if (m_bookmarkDock->isAncestorOf(QApplication::focusWidget())) {
             m_listView->setFocus();

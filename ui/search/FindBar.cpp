@@ -343,6 +343,12 @@ void CFindBar::FocusBox() {
     m_box->lineEdit()->selectAll();
 }
 
+void CFindBar::SetScope(bool includeSubfolders) {
+    m_finder.SetFlag(FindFlag::AllFolders | FindFlag::IncludeSubfolders, false);
+    m_finder.SetFlag(FindFlag::IncludeSubfolders, includeSubfolders);
+    m_finder.Folder = m_services.Doc->CurrentFolder();
+}
+
 // --- keys ---
 
 bool CFindBar::eventFilter(QObject* watched, QEvent* event) {

@@ -87,6 +87,10 @@ public:
     void ShowSearchOptions();
     // Puts the focus into the box with its text selected.
     void FocusBox();
+    // The folder tree's "Find in this folder only" (false) and "Find including subfolders"
+    // (true): the quick search leaves all folders for the current folder, with its subfolders
+    // when asked.
+    void SetScope(bool includeSubfolders);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

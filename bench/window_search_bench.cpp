@@ -1,0 +1,181 @@
+// The find box of the real window (offscreen) over 100,000 bookmarks in 1,000 folders: for each
+// keystroke of a few words, the time from the key to the Search Results folder shown in the
+// list with its rows painted, and, in the same run, the finder alone on the same text (the
+// matches collected, and a Find All into Search Results with no panes). The typing pause of
+// 275 ms is set to 0 here so that only work is timed; a user sees the results that pause
+// later. Each figure is the best of three rounds.
+#include "BenchDocument.h"
+#include "app/IniSettingsStore.h"
+#include "app/OptionsSheet.h"
+#include "search/BookmarkFinder.h"
+#include "store/RodoRuveDoc.h"
+#include "store/SearchResultsFolder.h"
+#include "ui/MainFrame.h"
+#include "ui/panes/LeftView.h"
+#include "ui/panes/RodoRuveView.h"
+#include "ui/search/FindBar.h"
+#include "ui/search/HistoryCombo.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+namespace {
+
+struct Figures {
+    double windowMs = 1e9;
+    double collectMs = 1e9;
+    double findAllMs = 1e9;
+    int found = 0;
+    int rows = 0;
+};
+
+void Key(QWidget* target, QChar c) {
+    const int key = c == u' ' ? Qt::Key_Space : int(c.toUpper().unicode());
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    const int count = 100000;
+    QTemporaryDir dir;
+    CIniSettingsStore store(dir.filePath(QStringLiteral("settings.ini")));
+    store.WriteInt(QStringLiteral("Settings"), QStringLiteral("FindBarAutoFind"), 1);
+    store.WriteInt(QStringLiteral("Settings"), QStringLiteral("FindBarBeep"), 0);
+    COptionsSheet options(store, false);
+    options.Load();
+    CDocumentServices ds;
+    ds.Options = &options;
+    CRodoRuveDoc doc(ds);
+    bench::Fill(doc, count, 1000);
+    CRodoRuveFolder* mine = doc.FirstRoot()->Folders.first();
+    doc.SetCurrentFolder(mine->Folders.first());
+    // Rare words: one bookmark's name gets "zephyr", another "quartz".
+    int serial = 0;
+    for (CRodoRuveFolder* folder : mine->Folders) {
+        for (CRodoRuveItem* b : folder->Bookmarks) {
+            if (serial == 4242)
+                b->Name += QStringLiteral(" zephyr");
+            if (serial % 10000 == 17)
+                b->Name += QStringLiteral(" quartz");
+            ++serial;
+        }
+    }
+
+    CMainFrameServices fs;
+    fs.Store = &store;
+    fs.Options = &options;
+    fs.TrayAvailable = [] { return false; };
+    CMainFrame frame(doc, fs);
+    frame.resize(1200, 800);
+    frame.SetBarVisible(Bars::FindBar, true);
+    frame.show();
+    doc.UpdateAllViews(2);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    CFindBar* bar = frame.FindBar();
+    CRodoRuveView* list = frame.ListView();
+    bar->TypingTimer()->setInterval(0);
+    QWidget* box = bar->Box();
+    box->setFocus();
+
+    CFindHost plain;
+    plain.Root = doc.FirstRoot();
+    plain.Trash = &doc.Trash();
+    plain.Results = &doc.SearchResults();
+
+    // Words given on the command line replace the usual ones (one round then).
+    QStringList words = {QStringLiteral("garden"), QStringLiteral("zephyr"),
+                         QStringLiteral("quartz"), QStringLiteral("kernel docs")};
+    int rounds = 3;
+    if (argc > 1) {
+        words.clear();
+        for (int i = 1; i < argc; ++i)
+            words << QString::fromLocal8Bit(argv[i]);
+        rounds = 1;
+    }
+    std::printf("%d bookmarks in 1,000 folders; window 1200 x 800, offscreen; best of %d "
+                "rounds\n",
+                count, rounds);
+    std::map<QString, Figures> figures;
+    for (int round = 0; round < rounds; ++round) {
+        for (const QString& word : words) {
+            // Each word is typed into an empty box.
+            bar->Box()->SetText(QString());
+            frame.LeftView()->SelectFolder(mine->Folders.first());
+            QCoreApplication::processEvents();
+            for (qsizetype i = 0; i < word.size(); ++i) {
+                const QString text = word.left(i + 1);
+                Figures& f = figures[text];
+                QElapsedTimer clock;
+                clock.start();
+                Key(box, word.at(i));
+                // The search runs when the (zero) typing pause ends; a space runs none.
+                const bool searches = !text.endsWith(u' ');
+                while (bar->TypingTimer()->isActive())
+                    QCoreApplication::processEvents();
+                list->viewport()->repaint();
+                const double ms = clock.nsecsElapsed() / 1e6;
+                if (!searches)
+                    continue;
+                if (list->Folder() == &doc.SearchResults() ||
+                    doc.SearchResults().Bookmarks.isEmpty())
+                    f.windowMs = std::min(f.windowMs, ms);
+                f.rows = list->model() ? list->model()->rowCount() : 0;
+
+                // The finder alone, the list showing another folder meanwhile.
+                CBookmarkFinder finder;
+                finder.Text = text;
+                clock.restart();
+                const QList<CRodoRuveItem*> matches = finder.CollectMatches(plain);
+                f.collectMs = std::min(f.collectMs, clock.nsecsElapsed() / 1e6);
+                f.found = int(matches.size());
+                list->ShowFolder(mine->Folders.first());
+                clock.restart();
+                finder.FindAll(plain, true);
+                f.findAllMs = std::min(f.findAllMs, clock.nsecsElapsed() / 1e6);
+                // Back as the window had it, for the next keystroke.
+                bar->FindAll();
+                QCoreApplication::processEvents();
+            }
+        }
+    }
+    std::printf("%-14s %8s %8s %11s %11s %11s %8s\n", "typed", "found", "rows", "window ms",
+                "collect ms", "FindAll ms", "ratio");
+    double worst = 0;
+    double worstRatio = 0;
+    for (const QString& word : words) {
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            const QString text = word.left(i + 1);
+            if (text.endsWith(u' '))
+                continue;
+            const Figures& f = figures[text];
+            const double ratio = f.windowMs / f.findAllMs;
+            worst = std::max(worst, f.windowMs);
+            worstRatio = std::max(worstRatio, ratio);
+            std::printf("%-14s %8d %8d %11.1f %11.1f %11.1f %8.2f\n",
+                        qPrintable(QLatin1Char('"') + text + QLatin1Char('"')), f.found, f.rows,
+                        f.windowMs, f.collectMs, f.findAllMs, ratio);
+        }
+    }
+    std::printf("slowest keystroke: %.1f ms (target under 100 ms); largest ratio window / "
+                "finder FindAll: %.2f (target 1.5)\n",
+                worst, worstRatio);
+    return 0;
+}

@@ -1,0 +1,86 @@
+// A test-only Qt plugin that program tests load into the real tesselbox
+// (QT_PLUGIN_PATH naming its folder, QT_QPA_GENERIC_PLUGINS=tesselprobe:<file>). It changes
+// nothing in the program: it only looks. Whenever what the window shows changes, it writes to
+// the file (replacing it at once) the folder selected in the folder tree, the text of the find
+// box and the rows of the bookmark list (name and URL), one per line:
+//
+//     folder<TAB>Search Results
+//     box<TAB>alpha
+//     row<TAB>Alpha page<TAB>https://example.org/a
+//
+// The program under test does not know of it; the test reads the file as a user reads the
+// screen.
+
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QGenericPlugin>
+#include <QSaveFile>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+class CUiProbe : public QObject {
+public:
+    explicit CUiProbe(QString file) : m_file(std::move(file)) {
+        auto* timer = new QTimer(this);
+        timer->setInterval(50);
+        connect(timer, &QTimer::timeout, this, &CUiProbe::Look);
+        timer->start();
+    }
+
+private:
+    void Look() {
+        QAbstractItemView* tree = nullptr;
+        QAbstractItemView* list = nullptr;
+        QComboBox* box = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->inherits("CMainFrame"))
+                continue;
+            for (QAbstractItemView* view : top->findChildren<QAbstractItemView*>()) {
+                if (view->inherits("CLeftView"))
+                    tree = view;
+                else if (view->inherits("CRodoRuveView"))
+                    list = view;
+            }
+            box = top->findChild<QComboBox*>(QStringLiteral("findBox"));
+        }
+        if (!tree || !list || !list->model())
+            return;
+        QString text;
+        text += QStringLiteral("folder\t") + tree->currentIndex().data().toString() + u'\n';
+        text += QStringLiteral("box\t") + (box ? box->currentText() : QString()) + u'\n';
+        const QAbstractItemModel* model = list->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            text += QStringLiteral("row\t") + model->index(row, 0).data().toString() + u'\t' +
+                    model->index(row, 1).data().toString() + u'\n';
+        }
+        if (text == m_last)
+            return;
+        QSaveFile out(m_file);
+        if (out.open(QIODevice::WriteOnly) && out.write(text.toUtf8()) >= 0 && out.commit())
+            m_last = text;
+    }
+
+    QString m_file;
+    QString m_last;
+};
+
+} // namespace
+
+class CUiProbePlugin : public QGenericPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "ui_probe_plugin.json")
+public:
+    QObject* create(const QString& key, const QString& specification) override {
+        if (key.compare(QStringLiteral("tesselprobe"), Qt::CaseInsensitive) != 0 ||
+            specification.isEmpty())
+            return nullptr;
+        return new CUiProbe(specification);
+    }
+};
+
+#include "ui_probe_plugin.moc"

@@ -1,0 +1,223 @@
+// The find box of the real tesselbox on a private X server: words typed with XTest, and the
+// Search Results folder then lists exactly what "tesselcli find" lists for the same words. A
+// test plugin loaded into tesselbox (tests/helpers/ui_probe_plugin.cpp) reports what the
+// window shows.
+
+#include "ProgramTest.h"
+#include "Waiting.h"
+#include "XvfbServer.h"
+
+#include "../platform/DesktopTestSupport.h"
+
+#include "app/IniSettingsStore.h"
+#include "common/CommandIds.h"
+#include "platform/InstanceClient.h"
+#include "store/RodoRuveDoc.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using programs::WaitFor;
+
+QStringList Sorted(QStringList list) {
+    list.sort();
+    return list;
+}
+
+// What the probe last wrote: the tree's folder, the find box text and the list's rows.
+struct Shown {
+    QString folder;
+    QString box;
+    QStringList rows; // "name<TAB>url", sorted
+};
+
+Shown ReadShown(const QString& file) {
+    Shown shown;
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return shown;
+    for (const QString& line : QString::fromUtf8(in.readAll()).split(u'\n')) {
+        const QString kind = line.section(u'\t', 0, 0);
+        const QString rest = line.section(u'\t', 1);
+        if (kind == QLatin1String("folder"))
+            shown.folder = rest;
+        else if (kind == QLatin1String("box"))
+            shown.box = rest;
+        else if (kind == QLatin1String("row"))
+            shown.rows << rest;
+    }
+    shown.rows.sort();
+    return shown;
+}
+
+// "tesselcli find FILE WORDS...": "name<TAB>url" of each match, sorted.
+QStringList CliFind(const QString& file, const QStringList& words, const QProcessEnvironment& env) {
+    QProcess cli;
+    cli.setProcessEnvironment(env);
+    cli.start(programs::Program(QStringLiteral("tesselcli")),
+              QStringList{QStringLiteral("find"), file} + words);
+    if (!cli.waitForFinished(30000))
+        return {QStringLiteral("tesselcli did not finish")};
+    QStringList rows;
+    for (const QString& line : QString::fromUtf8(cli.readAllStandardOutput()).split(u'\n')) {
+        if (!line.isEmpty())
+            rows << line.section(u'\t', 1, 2);
+    }
+    return Sorted(rows);
+}
+
+CRodoRuveItem* Add(CRodoRuveFolder* folder, const char* name, const char* url) {
+    auto* b = new CRodoRuveItem;
+    b->Name = QString::fromUtf8(name);
+    b->SetUrl(QString::fromUtf8(url));
+    folder->AddBookmark(b);
+    return b;
+}
+
+// Keysyms of the characters typed (Latin-1 letters, digits and the space are their own code).
+void Type(desktoptest::XClient& x, const QString& text) {
+    for (QChar c : text) {
+        x.Chord({std::uint32_t(c.unicode())});
+        QThread::msleep(30);
+    }
+}
+
+TEST(SearchProgram, TypedWordsListWhatTheCommandLineFinds) {
+    static int argc = 1;
+    static char name[] = "test_programs";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+    programs::Xvfb x(QStringLiteral("1024x768x24"));
+    if (x.display.isEmpty())
+        GTEST_SKIP() << "Xvfb is not available";
+    const QString probeDir = programs::BinDir() + QStringLiteral("/testplugins");
+    if (!QDir(probeDir + QStringLiteral("/generic")).exists())
+        GTEST_SKIP() << "the probe plugin is not built";
+    QTemporaryDir dir;
+    const QString config = dir.path() + QStringLiteral("/config");
+    const QString runtime = dir.path() + QStringLiteral("/run");
+    QDir().mkpath(config + QStringLiteral("/Ombrix/Tessel"));
+    QDir().mkpath(runtime);
+    QFile(runtime).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // Matches in names, URLs, comments, a subfolder's path and Deleted Bookmarks; words in
+    // other letter case; bookmarks that match one word only.
+    const QString file = dir.path() + QStringLiteral("/search.tsb");
+    {
+        CRodoRuveDoc doc;
+        doc.OnNewDocument();
+        CRodoRuveFolder* mine = doc.CurrentFolder();
+        auto* garden = new CRodoRuveFolder(QStringLiteral("Garden"));
+        mine->AddFolder(garden);
+        auto* kitchen = new CRodoRuveFolder(QStringLiteral("Kitchen"));
+        mine->AddFolder(kitchen);
+        Add(mine, "Garden tools", "https://example.org/tools");
+        Add(mine, "News", "https://news.example.org/");
+        Add(garden, "Roses", "https://example.org/roses")->Comment = QStringLiteral("pruning");
+        Add(garden, "Seed tools", "https://example.org/seeds");
+        Add(kitchen, "Herbs", "https://gardening.example.org/herbs");
+        Add(kitchen, "Knives and TOOLS", "https://example.org/knives");
+        doc.Trash().AddBookmark(new CRodoRuveItem(QStringLiteral("https://example.org/old"),
+                                                  QStringLiteral("Old garden tool")));
+        QString error;
+        ASSERT_TRUE(doc.WriteFile(file, 1, error)) << error.toStdString();
+    }
+    const QString settings = config + QStringLiteral("/Ombrix/Tessel/settings.ini");
+    {
+        CIniSettingsStore store(settings);
+        const QString s = QStringLiteral("Settings");
+        store.WriteInt(s, QStringLiteral("SetupWiz"), 0);
+        store.WriteInt(s, QStringLiteral("Splash"), 0);
+        store.WriteInt(s, QStringLiteral("FindBarAutoFind"), 1);
+        store.WriteInt(s, QStringLiteral("FindBarFocus"), 1);
+        store.WriteInt(s, QStringLiteral("FindBarBeep"), 0);
+    }
+
+    const QString probe = dir.path() + QStringLiteral("/shown.txt");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("HOME"), dir.path());
+    QProcessEnvironment boxEnv = env;
+    boxEnv.insert(QStringLiteral("QT_PLUGIN_PATH"), probeDir);
+    boxEnv.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("tesselprobe:") + probe);
+    QProcess box;
+    box.setProcessEnvironment(boxEnv);
+    box.setProcessChannelMode(QProcess::ForwardedChannels);
+    box.start(programs::Program(QStringLiteral("tesselbox")), {file});
+    ASSERT_TRUE(box.waitForStarted(20000));
+    const auto stop = [&] {
+        const QString folder = runtime + QStringLiteral("/tessel");
+        CSocketRunningInstances instances(folder);
+        const auto found = instances.FindAll();
+        if (!found.empty())
+            instances.SendCommand(found.front(), Cmd::Exit);
+        if (!box.waitForFinished(30000)) {
+            box.kill();
+            box.waitForFinished(5000);
+        }
+    };
+
+    // The window is up with the find box focused (FindBarFocus) and shows My Bookmarks.
+    const bool up =
+        WaitFor([&] { return ReadShown(probe).folder == QLatin1String("My Bookmarks"); }, 30000);
+    if (!up)
+        stop();
+    ASSERT_TRUE(up) << "the window never showed My Bookmarks";
+    // The instance socket exists once start-up is over.
+    WaitFor(
+        [&] {
+            return !CSocketRunningInstances(runtime + QStringLiteral("/tessel")).FindAll().empty();
+        },
+        20000);
+
+    desktoptest::XClient keys(x.display.toLocal8Bit());
+    ASSERT_TRUE(keys.Connected());
+    struct Step {
+        const char* typed; // typed now
+        QStringList words; // the whole text for tesselcli
+        int count;         // what the file holds for them
+    };
+    const Step steps[] = {
+        // A name, two bookmarks of the folder Garden, a URL, Deleted Bookmarks.
+        {"garden", {"garden"}, 5},
+        // Both words in one bookmark's fields or its folder's path.
+        {" tool", {"garden", "tool"}, 3},
+    };
+    QString boxText;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.typed);
+        Type(keys, QString::fromLatin1(step.typed));
+        boxText += QString::fromLatin1(step.typed);
+        const QStringList expected = CliFind(file, step.words, env);
+        ASSERT_EQ(expected.size(), step.count) << expected.join(u'\n').toStdString();
+        Shown shown;
+        const bool listed = WaitFor(
+            [&] {
+                shown = ReadShown(probe);
+                return shown.box == boxText && shown.folder == QLatin1String("Search Results") &&
+                       shown.rows == expected;
+            },
+            20000);
+        EXPECT_TRUE(listed) << "box: " << shown.box.toStdString()
+                            << "\nfolder: " << shown.folder.toStdString() << "\nshown:\n"
+                            << shown.rows.join(u'\n').toStdString() << "\nexpected:\n"
+                            << expected.join(u'\n').toStdString();
+    }
+    stop();
+    EXPECT_EQ(box.exitStatus(), QProcess::NormalExit);
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+#include "ui/search/SearchCommands.h"
+
+#include "app/OptionsSheet.h"
+#include "store/RodoRuveDoc.h"
+#include "store/SavedSearch.h"
+#include "ui/MainFrame.h"
+#include "ui/commands/ActionCollection.h"
+#include "ui/commands/PaneCommandRouter.h"
+#include "ui/panes/LeftView.h"
+#include "ui/panes/RodoRuveView.h"
+#include "ui/search/FindBar.h"
+#include "ui/search/HistoryCombo.h"
+#include "ui/search/SavedSearchMgrDlg.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <algorithm>
+#include <memory>
+
+CSearchCommands::CSearchCommands(CMainFrame& frame) : QObject(&frame), m_frame(frame) {
+    setObjectName(QStringLiteral("searchCommands"));
+    const CMainFrameServices& s = m_frame.Services();
+    m_host = std::make_unique<CPaneFindHost>(m_frame.Document(), m_frame.LeftView(),
+                                             m_frame.ListView(), s.Options);
+    RegisterCommands();
+    for (QAction* action : m_frame.menuBar()->actions()) {
+        if (QMenu* menu = action->menu())
+            FindSavedSearchMenus(menu);
+    }
+}
+
+CSearchCommands::~CSearchCommands() = default;
+
+CFindSettingsServices CSearchCommands::DialogServices() const {
+    CFindSettingsServices services;
+    services.Root = m_frame.Document().FirstRoot();
+    services.Store = m_frame.Services().Store;
+    services.Prompter = m_frame.Services().Prompter;
+    return services;
+}
+
+CPaneFindHost& CSearchCommands::Host() {
+    const COptionsSheet* options = m_frame.Services().Options;
+    m_host->Prepare(m_frame.Services().Prompter, options ? options->FindBarAutoFind : 0);
+    return *m_host;
+}
+
+void CSearchCommands::RegisterCommands() {
+    CActionCollection& actions = m_frame.Actions();
+    actions.SetHandler(AdvancedFind, [this] { AdvancedFindCommand(); });
+    actions.SetHandler(SavedSearchMenu::AddCommand, [this] { AddToSavedSearches(); });
+    actions.SetHandler(SavedSearchMenu::CustomizeCommand, [this] { CustomizeSavedSearches(); });
+    CRodoRuveView* list = m_frame.ListView();
+    m_frame.PaneCommands().SetHandler(
+        list, LocateBookmark, [this] { LocateSelectedBookmark(); },
+        [list] {
+            return CCommandState{list->FirstSelectedBookmark() != nullptr, false};
+        });
+}
+
+// --- Advanced Find ---
+
+int CSearchCommands::AdvancedFindCommand() {
+    const CMainFrameServices& s = m_frame.Services();
+    CRodoRuveDoc& doc = m_frame.Document();
+    const CFindSettingsServices services = DialogServices();
+    const auto edit = [this, &services](CBookmarkFinder& finder) {
+        CAdvancedFindDlg dialog(finder, services, &m_frame);
+        return dialog.Open() == QDialog::Accepted;
+    };
+    if (s.Store) {
+        const bool history = !s.Options || s.Options->FindBarHistory;
+        return RunAdvancedFind(*s.Store, Host(), doc.CurrentFolder(), history, edit);
+    }
+    // Without a settings store nothing is read or remembered.
+    CBookmarkFinder finder;
+    finder.Folder = doc.CurrentFolder();
+    if (!edit(finder))
+        return -1;
+    return finder.FindAll(Host(), false);
+}
+
+// --- saved searches ---
+
+CSavedSearchItem* CSearchCommands::AddToSavedSearches() {
+    CFindBar* bar = m_frame.FindBar();
+    CBookmarkFinder finder = bar ? bar->Finder() : CBookmarkFinder();
+    if (bar)
+        finder.Text = bar->Box()->Text();
+    CFindSettingsDlg dialog(finder, DialogServices(), &m_frame);
+    if (dialog.Open() != QDialog::Accepted)
+        return nullptr;
+    CRodoRuveDoc& doc = m_frame.Document();
+    CSavedSearchItem* search =
+        doc.SavedSearches().AddSavedSearch(std::make_unique<CSavedSearchItem>(finder.Text, finder));
+    // The bookmark file keeps saved searches: the new one must reach it.
+    doc.SetModifiedFlag();
+    return search;
+}
+
+void CSearchCommands::CustomizeSavedSearches() {
+    CSavedSearchMgrDlg dialog(m_frame.Document(), DialogServices(), &m_frame);
+    dialog.Open();
+}
+
+int CSearchCommands::RunSavedSearch(qint32 id) {
+    return SavedSearchMenu::RunSavedSearch(m_frame.Document().SavedSearches(), id, Host());
+}
+
+void CSearchCommands::FindSavedSearchMenus(QMenu* menu) {
+    const QList<QAction*> items = menu->actions();
+    CActionCollection& actions = m_frame.Actions();
+    if (items.size() >= 2 && items[0] == actions.Action(SavedSearchMenu::AddCommand) &&
+        items[1] == actions.Action(SavedSearchMenu::CustomizeCommand)) {
+        m_savedMenus.append(menu);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillSavedSearchMenu(menu); });
+        FillSavedSearchMenu(menu);
+    }
+    for (QAction* action : items) {
+        if (QMenu* sub = action->menu()) {
+            // Every pop-up of the window fills its saved-search sub-menus when it opens.
+            FindSavedSearchMenus(sub);
+            connect(menu, &QMenu::aboutToShow, this, [this, sub] {
+                if (m_savedMenus.contains(sub))
+                    FillSavedSearchMenu(sub);
+            });
+        }
+    }
+}
+
+QList<QMenu*> CSearchCommands::SavedSearchMenus() const {
+    QList<QMenu*> menus;
+    for (const QPointer<QMenu>& menu : m_savedMenus) {
+        if (menu)
+            menus.append(menu);
+    }
+    return menus;
+}
+
+void CSearchCommands::FillSavedSearchMenu(QMenu* menu) {
+    using SavedSearchMenu::MenuItem;
+    CActionCollection& actions = m_frame.Actions();
+    QList<MenuItem> items;
+    for (int command : {SavedSearchMenu::AddCommand, SavedSearchMenu::CustomizeCommand}) {
+        MenuItem item;
+        item.Command = command;
+        if (const QAction* action = actions.Action(command))
+            item.Text = action->text();
+        items.append(item);
+    }
+    SavedSearchMenu::CSavedSearchMenuFill& fill = m_fills[menu];
+    fill.FillMenu(items, m_frame.Document().SavedSearches());
+    // The actions of the previous fill belong to the menu and go with clear().
+    menu->clear();
+    for (const MenuItem& item : items) {
+        if (item.IsSeparator()) {
+            menu->addSeparator();
+        } else if (item.SavedSearchId == 0) {
+            if (QAction* action = actions.Action(item.Command))
+                menu->addAction(action);
+        } else {
+            auto* action = new QAction(item.Text, menu);
+            action->setData(item.Command);
+            action->setObjectName(QStringLiteral("savedSearch%1").arg(item.Command));
+            const int command = item.Command;
+            connect(action, &QAction::triggered, this, [this, menu, command] {
+                // The command's saved search as the last fill of this menu named it.
+                RunSavedSearch(m_fills[menu].SavedSearchIdOf(command));
+            });
+            menu->addAction(action);
+        }
+    }
+}
+
+// --- Locate bookmark ---
+
+bool CSearchCommands::LocateSelectedBookmark() {
+    CRodoRuveView* list = m_frame.ListView();
+    CRodoRuveItem* bookmark = list ? list->FirstSelectedBookmark() : nullptr;
+    if (!bookmark || !bookmark->Parent)
+        return false;
+    CRodoRuveFolder* folder = bookmark->Parent;
+    const qsizetype index = folder->FindBookmark(bookmark);
+    if (index < 0)
+        return false;
+    Host().ShowBookmark(folder, index, true);
+    return true;
+}
