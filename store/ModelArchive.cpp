@@ -158,14 +158,21 @@ void AdoptInto(CArchiveReader& ar, CRodoRuveFolder& folder, const QList<CRodoRuv
                const QList<CRodoRuveFolder*>& folders) {
     QList<CRodoRuveItem*> bookmarks;
     bookmarks.reserve(items.size());
-    for (CRodoRuveItem* item : items)
-        if (item)
-            bookmarks.append(ar.Adopt(item));
     QList<CRodoRuveFolder*> subfolders;
     subfolders.reserve(folders.size());
-    for (CRodoRuveFolder* sub : folders)
-        if (sub)
-            subfolders.append(ar.Adopt(sub));
+    try {
+        for (CRodoRuveItem* item : items)
+            if (item)
+                bookmarks.append(ar.Adopt(item));
+        for (CRodoRuveFolder* sub : folders)
+            if (sub)
+                subfolders.append(ar.Adopt(sub));
+    } catch (...) {
+        // Adopted entries belong to the folder even when a later one is refused.
+        folder.AdoptBookmarks(bookmarks);
+        folder.AdoptFolders(subfolders);
+        throw;
+    }
     folder.AdoptBookmarks(bookmarks);
     folder.AdoptFolders(subfolders);
 }

@@ -149,9 +149,11 @@ private:
 
     void Check(CRodoRuveFolder* f, const QString& when) {
         const Lists& l = Of(f);
-        if (l.bookmarks != f->Bookmarks)
+        // Element by element: QList's == hands the null data of empty lists to memcmp.
+        if (!std::equal(l.bookmarks.begin(), l.bookmarks.end(), f->Bookmarks.begin(),
+                        f->Bookmarks.end()))
             faults << f->Name + ": bookmarks changed without notice (" + when + ")";
-        if (l.folders != f->Folders)
+        if (!std::equal(l.folders.begin(), l.folders.end(), f->Folders.begin(), f->Folders.end()))
             faults << f->Name + ": folders changed without notice (" + when + ")";
     }
 

@@ -363,3 +363,46 @@ TEST_F(LeftViewTest, SortSubfoldersByNameAsksWhileFoldersAreSortedAutomatically)
     EXPECT_EQ(ChildNames(root), QStringList({"Alpha", "My Bookmarks", "zeta"}));
     EXPECT_TRUE(doc->IsModified());
 }
+
+TEST_F(LeftViewTest, ExpandAndCollapseBranchesKeepTheTopLevelOpen) {
+    const CFolderTreeModel* m = tree->FolderModel();
+    const auto open = [&](CRodoRuveFolder* f) { return tree->isExpanded(m->IndexFor(f)); };
+    struct Step {
+        CRodoRuveFolder* selected;
+        int command;
+        bool root, zeta, z1; // expanded afterwards
+    };
+    const Step steps[] = {
+        {mine, CollapseAll, true, false, false},        {mine, ExpandAll, true, true, true},
+        {zeta, CollapseSubfolders, true, false, false}, {zeta, ToggleSubfolders, true, true, true},
+        {zeta, ToggleSubfolders, true, false, false},   {root, ExpandSubfolders, true, true, true},
+        {root, CollapseSubfolders, true, false, false},
+    };
+    // New folders show their stored state: open.
+    EXPECT_TRUE(open(zeta));
+    EXPECT_TRUE(open(z1));
+    for (const Step& s : steps) {
+        ASSERT_TRUE(tree->SelectFolder(s.selected));
+        ASSERT_TRUE(Run(s.command)) << s.command;
+        EXPECT_EQ(open(root), s.root) << s.command;
+        EXPECT_EQ(open(zeta), s.zeta) << s.command;
+        EXPECT_EQ(open(z1), s.z1) << s.command;
+        EXPECT_EQ(zeta->Expanded, s.zeta) << s.command;
+    }
+}
+
+TEST_F(LeftViewTest, FindInFolderLimitsTheFindBarToTheFolder) {
+    for (const bool subfolders : {false, true}) {
+        CBookmarkFinder& finder = Frame().FindBar()->Finder();
+        finder.SetFlag(FindFlag::AllFolders, true);
+        finder.SetFlag(FindFlag::IncludeSubfolders, !subfolders);
+        ASSERT_TRUE(tree->SelectFolder(mine));
+        tree->SetMenuFolder(zeta); // from zeta's context menu
+        ASSERT_TRUE(Run(subfolders ? FindInSubfolders : FindInFolder));
+        tree->SetMenuFolder(nullptr);
+        EXPECT_EQ(tree->SelectedFolder(), zeta);
+        EXPECT_FALSE(finder.Has(FindFlag::AllFolders));
+        EXPECT_EQ(finder.Has(FindFlag::IncludeSubfolders), subfolders);
+        EXPECT_TRUE(Frame().VisibleBars() & Bars::FindBar);
+    }
+}

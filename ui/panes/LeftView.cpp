@@ -61,6 +61,7 @@ CLeftView::CLeftView(QWidget* parent) : QTreeView(parent), m_model(new CFolderTr
             &CLeftView::OnModelAboutToBeReset);
     connect(m_model, &QAbstractItemModel::modelReset, this, &CLeftView::OnModelReset);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &CLeftView::OnRowsRemoved);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &CLeftView::OnRowsInserted);
     connect(m_model, &CFolderTreeModel::DocumentEmptied, this, [this] { m_history.Clear(); });
     connect(m_model, &CFolderTreeModel::FolderRenamed, this, [this](CRodoRuveFolder* folder) {
         if (CRodoRuveFolder* selected = SelectedFolder(); selected == folder)
@@ -304,6 +305,20 @@ void CLeftView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int e
 
 void CLeftView::OnRowsRemoved() {
     m_removing = std::max(0, m_removing - 1);
+}
+
+void CLeftView::OnRowsInserted(const QModelIndex& parent, int first, int last) {
+    ++m_rebuilding;
+    if (CRodoRuveFolder* folder = m_model->FolderFor(parent))
+        setExpanded(parent, folder->Expanded || !parent.parent().isValid());
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = m_model->index(row, 0, parent);
+        if (m_model->rowCount(index) == 0)
+            continue;
+        setExpanded(index, m_model->FolderFor(index)->Expanded);
+        ApplyExpandedState(index);
+    }
+    --m_rebuilding;
 }
 
 void CLeftView::OnModelAboutToBeReset() {

@@ -90,6 +90,8 @@ private:
     void OnModelAboutToBeReset();
     void OnModelReset();
     void OnRowsRemoved();
+    // New rows (and a parent that got its first children) show their folders' Expanded.
+    void OnRowsInserted(const QModelIndex& parent, int first, int last);
     void OnExpandedChanged(const QModelIndex& index, bool expanded);
     void ApplyExpandedState(const QModelIndex& parent);
     void Announce();
