@@ -295,7 +295,7 @@ qsizetype CBookmarkTransfer::InsertBookmarkAt(CRodoRuveFolder& folder, CRodoRuve
         position = count;
     const qsizetype at = folder.AddBookmark(bookmark);
     if (at != position)
-        folder.Bookmarks.move(at, position);
+        folder.MoveBookmarks(at, 1, position > at ? position + 1 : position); // with notices
     return position;
 }
 

@@ -251,7 +251,7 @@ void CMainFrame::RegisterCommands() {
     CActionCollection& a = *m_actions;
     new CTransferCommands(*this); // clipboard, drag and drop of both panes
     COptionsSheet* options = m_services.Options;
-    new CRodoRuveViewCommands(*this, this);
+    auto* listCommands = new CRodoRuveViewCommands(*this, this);
     a.SetHandler(Cmd::OpenTessel, [this] { OpenFromOutside(); });
     a.SetHandler(Cmd::Exit, [this] { Exit(); });
     a.SetHandler(
@@ -289,7 +289,9 @@ void CMainFrame::RegisterCommands() {
     barCommand(32904, Bars::FindBar);
     barCommand(33574, Bars::BookmarkBar);
     a.SetHandler(57636, [this] { ShowFindBar(); });
-    new CSearchCommands(*this);
+    auto* search = new CSearchCommands(*this);
+    // Locate bookmark (list pane) shows a search result in its own folder.
+    listCommands->SetLocator([search](CRodoRuveItem* bookmark) { search->Locate(bookmark); });
     a.SetHandler(33578, [this] {
         if (m_bookmarkDock->isAncestorOf(QApplication::focusWidget())) {
             m_listView->setFocus();

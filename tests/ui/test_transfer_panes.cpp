@@ -243,7 +243,6 @@ TEST_F(TransferPanes, CutFolderDestroysAtOnceAndPasteMakesACopy) {
 
 TEST_F(TransferPanes, CutBookmarksAndPasteThemIntoAnotherFolder) {
     SelectRows({1, 3});
-    const CRodoRuveItem* a2 = a->Bookmarks[1];
     ASSERT_TRUE(Run(list, 57635));
     EXPECT_EQ(Names(a->Bookmarks), (QStringList{"a1", "a3", "a5"}));
     EXPECT_TRUE(doc->Trash().Bookmarks.isEmpty());
@@ -252,9 +251,11 @@ TEST_F(TransferPanes, CutBookmarksAndPasteThemIntoAnotherFolder) {
     ASSERT_TRUE(Enabled(list, 57637));
     ASSERT_TRUE(Run(list, 57637));
     EXPECT_EQ(Names(z->Bookmarks), (QStringList{"a2", "a4"}));
-    EXPECT_NE(z->Bookmarks[0], a2);
+    // The cut ones were destroyed (their memory may hold the copies now): the copies are in
+    // the URL index and the list.
     EXPECT_EQ(list->model()->rowCount(), 2);
     EXPECT_TRUE(doc->Urls().Contains(z->Bookmarks[0]));
+    EXPECT_TRUE(doc->Urls().Contains(z->Bookmarks[1]));
 }
 
 TEST_F(TransferPanes, CopyAsTextPutsTheLinesOnTheClipboard) {

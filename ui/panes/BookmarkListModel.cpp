@@ -481,8 +481,8 @@ QVariant CBookmarkListModel::headerData(int section, Qt::Orientation orientation
 Qt::ItemFlags CBookmarkListModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren |
-                        Qt::ItemIsDragEnabled;
+    Qt::ItemFlags f =
+        Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren | Qt::ItemIsDragEnabled;
     if (index.column() == BookmarkColumn::Name && m_folder &&
         m_folder->HasCapability(FolderCaps::EditBookmarks))
         f |= Qt::ItemIsEditable;

@@ -23,9 +23,10 @@ class CRodoRuveItem;
 //
 // The model follows the shown folder: its notices of bookmarks inserted, removed, moved and
 // reordered become row insertions, removals, moves and layout changes (persistent indexes, the
-// selection, stay with their bookmarks); BookmarkChanged updates the bookmark's row (and marks the document modified);
-// FolderDestroyed empties the list; a changed or removed highlight style repaints the rows. Bookmarks put into the list without a notice appear with
-// Refresh(); the document's hints 4 and 5 refresh, hint 3 empties.
+// selection, stay with their bookmarks); BookmarkChanged updates the bookmark's row (and marks the
+// document modified); FolderDestroyed empties the list; a changed or removed highlight style
+// repaints the rows. Bookmarks put into the list without a notice appear with Refresh(); the
+// document's hints 4 and 5 refresh, hint 3 empties.
 class CBookmarkListModel : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -604,32 +604,32 @@ void CRodoRuveView::dragEnterEvent(QDragEnterEvent* event) {
     if (m_dragDrop)
         m_dragDrop->DragEnter(event);
     else
-        QTreeView::dragEnterEvent(event);
+        QTableView::dragEnterEvent(event);
 }
 
 void CRodoRuveView::dragMoveEvent(QDragMoveEvent* event) {
     if (m_dragDrop)
         m_dragDrop->DragMove(event);
     else
-        QTreeView::dragMoveEvent(event);
+        QTableView::dragMoveEvent(event);
 }
 
 void CRodoRuveView::dragLeaveEvent(QDragLeaveEvent* event) {
     if (m_dragDrop)
         m_dragDrop->DragLeave(event);
     else
-        QTreeView::dragLeaveEvent(event);
+        QTableView::dragLeaveEvent(event);
 }
 
 void CRodoRuveView::dropEvent(QDropEvent* event) {
     if (m_dragDrop)
         m_dragDrop->Drop(event);
     else
-        QTreeView::dropEvent(event);
+        QTableView::dropEvent(event);
 }
 
 void CRodoRuveView::paintEvent(QPaintEvent* event) {
-    QTreeView::paintEvent(event);
+    QTableView::paintEvent(event);
     if (m_dragDrop) {
         QPainter painter(viewport());
         m_dragDrop->PaintOver(painter);

@@ -52,12 +52,6 @@ void CSearchCommands::RegisterCommands() {
     actions.SetHandler(AdvancedFind, [this] { AdvancedFindCommand(); });
     actions.SetHandler(SavedSearchMenu::AddCommand, [this] { AddToSavedSearches(); });
     actions.SetHandler(SavedSearchMenu::CustomizeCommand, [this] { CustomizeSavedSearches(); });
-    CRodoRuveView* list = m_frame.ListView();
-    m_frame.PaneCommands().SetHandler(
-        list, LocateBookmark, [this] { LocateSelectedBookmark(); },
-        [list] {
-            return CCommandState{list->FirstSelectedBookmark() != nullptr, false};
-        });
 }
 
 // --- Advanced Find ---
@@ -176,9 +170,7 @@ void CSearchCommands::FillSavedSearchMenu(QMenu* menu) {
 
 // --- Locate bookmark ---
 
-bool CSearchCommands::LocateSelectedBookmark() {
-    CRodoRuveView* list = m_frame.ListView();
-    CRodoRuveItem* bookmark = list ? list->FirstSelectedBookmark() : nullptr;
+bool CSearchCommands::Locate(CRodoRuveItem* bookmark) {
     if (!bookmark || !bookmark->Parent)
         return false;
     CRodoRuveFolder* folder = bookmark->Parent;

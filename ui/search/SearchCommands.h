@@ -12,12 +12,13 @@
 #include <memory>
 
 class CMainFrame;
+class CRodoRuveItem;
 class QMenu;
 
 // The search commands of the main window besides the find bar's own: "Ad&vanced find..."
 // (33537), "A&dd to saved searches..." (33251), "&Customize saved searches..." (33252), the
-// saved searches of every "Saved searches" sub-menu (33265 to 33364) and "&Locate bookmark"
-// (33181) of the bookmark list.
+// saved searches of every "Saved searches" sub-menu (33265 to 33364), and the locating behind
+// "&Locate bookmark" (33181) of the bookmark list.
 class CSearchCommands final : public QObject {
     Q_OBJECT
 public:
@@ -38,8 +39,9 @@ public:
     void CustomizeSavedSearches();
     // A saved search of a menu: its Find All, not quiet; -1 when it no longer exists.
     int RunSavedSearch(qint32 id);
-    // 33181: the first selected bookmark of the list shown in its own folder.
-    bool LocateSelectedBookmark();
+    // Locate bookmark (33181, handled by the list's commands): the bookmark shown and selected
+    // in its own folder. False for a bookmark without a folder.
+    bool Locate(CRodoRuveItem* bookmark);
 
     // Fills a "Saved searches" sub-menu (its first two items are 33251 and 33252).
     void FillSavedSearchMenu(QMenu* menu);
