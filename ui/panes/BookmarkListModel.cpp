@@ -299,10 +299,13 @@ void CBookmarkListModel::Reorder(const QList<CRodoRuveItem*>& rows) {
     for (const QModelIndex& i : before)
         if (const CRodoRuveItem* b = BookmarkAt(i.row()))
             wanted.insert(b, -1);
-    for (int row = 0; row < rows.size() && !wanted.isEmpty(); ++row) {
+    qsizetype unplaced = wanted.size();
+    for (int row = 0; row < rows.size() && unplaced > 0; ++row) {
         auto it = wanted.find(rows.at(row));
-        if (it != wanted.end())
+        if (it != wanted.end() && it.value() < 0) {
             it.value() = row;
+            --unplaced;
+        }
     }
     QModelIndexList after;
     after.reserve(before.size());
