@@ -345,6 +345,17 @@ TEST_F(BookmarkListTest, ContextMenuDefaultItemsAndLocate) {
         EXPECT_EQ(menu->defaultAction(), frame->Actions().Action(c.defaultId));
         EXPECT_EQ(menu->actions().contains(frame->Actions().Action(33181)), c.hasLocate);
     }
+    // The pane menu's Highlight sub-menu fills with the document's styles when it opens.
+    list->ShowFolder(folder);
+    std::unique_ptr<QMenu> pane = commands->MakePaneMenu();
+    QMenu* highlight = nullptr;
+    for (QAction* a : pane->actions())
+        if (a->menu() && a->text() == QStringLiteral("&Highlight"))
+            highlight = a->menu();
+    ASSERT_NE(highlight, nullptr);
+    const qsizetype fixedItems = highlight->actions().size();
+    Q_EMIT highlight->aboutToShow();
+    EXPECT_GE(highlight->actions().size(), fixedItems + f.doc->Highlights().Count());
     std::unique_ptr<QMenu> header = commands->MakeHeaderMenu(Name);
     QStringList titles;
     for (QAction* a : header->actions())

@@ -28,6 +28,8 @@ public:
     void Attach(QMenu* menu);
     // Attaches every menu below the menu bar.
     void AttachAll(QMenuBar* bar);
+    // Attaches the menu and its sub-menus that are highlight menus (a context menu).
+    void AttachTree(QMenu* menu);
     // Fills the menu now; false when it is no highlight menu.
     bool Fill(QMenu* menu);
 
@@ -35,8 +37,6 @@ public:
     int FirstCommandOf(const QMenu* menu) const;
 
 private:
-    void AttachTree(QMenu* menu);
-
     CActionCollection& m_actions;
     std::function<CHighlightMgr*()> m_manager;
     StyleCommand m_run;

@@ -8,6 +8,8 @@
 #include "ui/commands/CommandTable.h"
 #include "ui/commands/MenuTables.h"
 #include "ui/commands/PaneCommandRouter.h"
+#include "ui/marks/HighlightMenu.h"
+#include "ui/marks/MarksCommands.h"
 #include "ui/panes/BookmarkListHeaderCtrl.h"
 #include "ui/panes/BookmarkListModel.h"
 #include "ui/panes/FolderTreeModel.h"
@@ -381,6 +383,9 @@ std::unique_ptr<QMenu> CRodoRuveViewCommands::MakePaneMenu() {
         else
             previous = action;
     }
+    // The Highlight sub-menu lists the document's styles when it opens.
+    if (CMarksCommands* marks = CMarksCommands::Of(m_frame))
+        marks->HighlightMenu().AttachTree(menu.get());
     a.UpdateAll();
     return menu;
 }
