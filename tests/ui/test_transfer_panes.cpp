@@ -482,8 +482,14 @@ TEST_F(TransferPanes, RightButtonDropAsksWithMenu327) {
     struct Case {
         Qt::DropAction chosen;
         int added;
+        Qt::MouseButtons buttons;
+        Qt::KeyboardModifiers modifiers;
     };
-    for (const Case k : {Case{Qt::CopyAction, 1}, Case{Qt::IgnoreAction, 0}}) {
+    // The right button asks; so does Alt held at the drop.
+    for (const Case k : {Case{Qt::CopyAction, 1, Qt::RightButton, Qt::NoModifier},
+                         Case{Qt::IgnoreAction, 0, Qt::RightButton, Qt::NoModifier},
+                         Case{Qt::CopyAction, 1, Qt::LeftButton, Qt::AltModifier},
+                         Case{Qt::IgnoreAction, 0, Qt::LeftButton, Qt::AltModifier}}) {
         Build();
         Qt::DropActions offered;
         Qt::DropAction proposed = Qt::IgnoreAction;
@@ -496,7 +502,7 @@ TEST_F(TransferPanes, RightButtonDropAsksWithMenu327) {
         QMimeData mime;
         mime.setData(TransferFormat::MozUrl, QByteArray("h\0t\0t\0p\0:\0/\0/\0x\0/\0", 18));
         const Delivery d = Deliver(commands->ListDrop(), &mime, Qt::CopyAction | Qt::LinkAction,
-                                   AtRow(0), Qt::RightButton);
+                                   AtRow(0), k.buttons, k.modifiers);
         EXPECT_EQ(offered, Qt::CopyAction | Qt::LinkAction);
         EXPECT_EQ(proposed, Qt::CopyAction);
         EXPECT_EQ(d.result, k.chosen);

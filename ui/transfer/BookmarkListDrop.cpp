@@ -124,7 +124,10 @@ void CBookmarkListDrop::Drop(QDropEvent* event) {
         effect = (m_allowed & Qt::MoveAction) ? Qt::MoveAction : Qt::IgnoreAction;
     else
         effect = DropEffects::Choose(m_allowed, event->modifiers());
-    if (m_rightButton && effect != Qt::IgnoreAction)
+    // A drag with the right button, or a drop with Alt held (the desktop's "ask" key: on X11
+    // the right button opens context menus on press, so few programs drag with it), asks.
+    const bool ask = m_rightButton || event->modifiers().testFlag(Qt::AltModifier);
+    if (ask && effect != Qt::IgnoreAction)
         effect = AskEffect(&list, list.viewport()->mapToGlobal(event->position().toPoint()),
                            m_allowed, effect);
     if (!folder || effect == Qt::IgnoreAction || !(m_allowed & effect)) {
@@ -133,7 +136,7 @@ void CBookmarkListDrop::Drop(QDropEvent* event) {
     }
     const QModelIndex under = list.indexAt(event->position().toPoint());
     const qsizetype position = under.isValid() ? under.row() : -1;
-    if (m_internal && !m_rightButton && folder->SortColumn != BookmarkColumn::CustomOrder) {
+    if (m_internal && !ask && folder->SortColumn != BookmarkColumn::CustomOrder) {
         IPrompter* prompter = m_frame.Services().Prompter;
         if (prompter && prompter->Ask(SwitchToCustomOrderQuestion, PromptButtons::YesNo,
                                       PromptIcon::Question) == PromptAnswer::Yes)

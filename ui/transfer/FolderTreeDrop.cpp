@@ -139,7 +139,10 @@ void CFolderTreeDrop::Drop(QDropEvent* event) {
     ClearPlace();
     const Qt::DropActions allowed = Allowed(place) & event->possibleActions();
     Qt::DropAction effect = DropEffects::Choose(allowed, event->modifiers());
-    if (m_rightButton && effect != Qt::IgnoreAction)
+    // A drag with the right button, or a drop with Alt held (the desktop's "ask" key: on X11
+    // the right button opens context menus on press, so few programs drag with it), asks.
+    const bool ask = m_rightButton || event->modifiers().testFlag(Qt::AltModifier);
+    if (ask && effect != Qt::IgnoreAction)
         effect = AskEffect(&tree, tree.viewport()->mapToGlobal(event->position().toPoint()),
                            allowed, effect);
     if (effect == Qt::IgnoreAction || !(allowed & effect)) {
