@@ -153,11 +153,14 @@ TEST_F(LeftViewTest, ContextMenuLeavesOutWhatDoesNotApplyToItsFolder) {
     };
     const Case cases[] = {
         {&doc->Trash(),
-         {"actionDelete", "actionRename"},
+         {"actionDelete", "actionRename", "menuFolderHighlight"},
          {"actionEmptyTrash", "actionFindInFolder"}},
-        {zeta, {"actionEmptyTrash"}, {"actionDelete", "actionRename", "actionFindInSubfolders"}},
+        {zeta,
+         {"actionEmptyTrash"},
+         {"actionDelete", "actionRename", "actionFindInSubfolders", "menuFolderHighlight"}},
         {&doc->SearchResults(),
-         {"actionEmptyTrash", "actionFindInFolder", "actionFindInSubfolders"},
+         {"actionEmptyTrash", "actionFindInFolder", "actionFindInSubfolders",
+          "menuFolderHighlight"},
          {"actionDelete"}},
     };
     for (const Case& c : cases) {
@@ -173,6 +176,15 @@ TEST_F(LeftViewTest, ContextMenuLeavesOutWhatDoesNotApplyToItsFolder) {
         EXPECT_NE(texts.last(), "-");
         EXPECT_FALSE(texts.join(u',').contains(QStringLiteral("-,-")));
     }
+    // The Highlight sub-menu of a folder lists the styles when it opens.
+    std::unique_ptr<QMenu> menu(commands.BuildContextMenu(zeta, nullptr));
+    QMenu* highlight = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->objectName() == QStringLiteral("menuFolderHighlight"))
+            highlight = a->menu();
+    ASSERT_NE(highlight, nullptr);
+    Q_EMIT highlight->aboutToShow();
+    EXPECT_GE(highlight->actions().size(), 3 + doc->Highlights().Count());
     // While a menu's command runs, the menu's folder counts: Delete of the trash's menu is not
     // Delete of the selected folder.
     ASSERT_TRUE(tree->SelectFolder(zeta));

@@ -1,5 +1,8 @@
 #include "ui/panes/LeftViewCommands.h"
 
+#include "ui/marks/HighlightMenu.h"
+#include "ui/marks/MarksCommands.h"
+
 #include "app/OptionsSheet.h"
 #include "common/Prompter.h"
 #include "common/StringTable.h"
@@ -29,6 +32,10 @@ constexpr int kCopy = 57634;
 constexpr int kPaste = 57637;
 constexpr int kOpenAll = 32923;
 constexpr int kFolderProperties = 32918;
+// Not a command: the folder's Highlight sub-menu (Customize, No highlight, the styles).
+constexpr int kHighlightMenu = -1;
+constexpr int kCustomizeHighlights = 32912;
+constexpr int kNoFolderHighlight = 33172;
 
 using namespace LeftViewCmd;
 
@@ -53,6 +60,7 @@ constexpr int kContextMenu[] = {
     ExpandSubfolders,
     CollapseSubfolders,
     0,
+    kHighlightMenu,
     kFolderProperties,
 };
 
@@ -212,6 +220,17 @@ void CLeftViewCommands::StartFind(bool subfolders) {
     m_frame.Actions().Execute(ShowFindBar);
 }
 
+void CLeftViewCommands::AddHighlightMenu(QMenu* menu) {
+    QMenu* sub = menu->addMenu(QStringLiteral("&Highlight"));
+    sub->menuAction()->setObjectName(QStringLiteral("menuFolderHighlight"));
+    sub->addAction(m_frame.Actions().Action(kCustomizeHighlights));
+    sub->addAction(m_frame.Actions().Action(kNoFolderHighlight));
+    sub->addSeparator();
+    // The styles are listed when the sub-menu opens.
+    if (CMarksCommands* marks = CMarksCommands::Of(m_frame))
+        marks->HighlightMenu().AttachTree(sub);
+}
+
 QMenu* CLeftViewCommands::BuildContextMenu(CRodoRuveFolder* folder, QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("folderPaneMenu"));
@@ -230,6 +249,15 @@ QMenu* CLeftViewCommands::BuildContextMenu(CRodoRuveFolder* folder, QWidget* par
             continue;
         if (results && (id == FindInFolder || id == FindInSubfolders))
             continue;
+        if (id == kHighlightMenu) {
+            if (trash || results)
+                continue;
+            if (separatorPending)
+                menu->addSeparator();
+            separatorPending = false;
+            AddHighlightMenu(menu);
+            continue;
+        }
         QAction* action = m_frame.Actions().Action(id);
         if (!action)
             continue;

@@ -55,6 +55,7 @@ public:
     void DeleteFolder(bool shift);
 
 private:
+    void AddHighlightMenu(QMenu* menu);
     void Register();
     void ShowContextMenu(CRodoRuveFolder* folder, const QPoint& globalPos);
     void StartFind(bool subfolders);
