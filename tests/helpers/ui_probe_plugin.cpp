@@ -75,11 +75,11 @@ class CUiProbePlugin : public QGenericPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "ui_probe_plugin.json")
 public:
-    QObject* create(const QString& key, const QString& specification) override {
+    QObject* create(const QString& key, const QString& options) override {
         if (key.compare(QStringLiteral("tesselprobe"), Qt::CaseInsensitive) != 0 ||
-            specification.isEmpty())
+            options.isEmpty())
             return nullptr;
-        return new CUiProbe(specification);
+        return new CUiProbe(options);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "ui/marks/HighlightLook.h"
 
 #include "store/HighlightItem.h"
+#include "ui/panes/HighlightFonts.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -8,7 +9,7 @@
 namespace HighlightLook {
 
 QColor ToColor(quint32 bgr) {
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+    return ColorFromRef(bgr);
 }
 
 quint32 FromColor(const QColor& color) {
@@ -23,22 +24,8 @@ QColor BackColor(const CHighlightItem& item) {
     return ToColor(item.EffectiveBackColor());
 }
 
-QFont Font(const CHighlightItem& item, const QFont& base, int scale) {
-    const CHighlightFontSpec spec = item.FontSpec(scale);
-    QFont font = base;
-    if (spec.HasFace && !spec.Face.isEmpty())
-        font.setFamilies({spec.Face});
-    if (scale != 100) {
-        if (base.pointSizeF() > 0)
-            font.setPointSizeF(base.pointSizeF() * scale / 100.0);
-        else if (base.pixelSize() > 0)
-            font.setPixelSize(base.pixelSize() * scale / 100);
-    }
-    font.setWeight(spec.Weight >= 700 ? QFont::Bold : QFont::Normal);
-    font.setItalic(spec.Italic);
-    font.setUnderline(spec.Underline);
-    font.setStrikeOut(spec.Strikeout);
-    return font;
+QFont Font(const CHighlightItem& item, const QFont& base) {
+    return CQtHighlightFontFactory::Build(base, item.FontSpec(100));
 }
 
 QIcon Swatch(const CHighlightItem& item, const QFont& base, int size) {

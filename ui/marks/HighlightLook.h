@@ -19,9 +19,9 @@ QColor TextColor(const CHighlightItem& item);
 QColor BackColor(const CHighlightItem& item);
 
 // The style's font built on the base font: the face when set, bold or the default weight,
-// italic, underline and strikeout by the style bits. Scale in percent; at 100 the base size is
-// kept.
-QFont Font(const CHighlightItem& item, const QFont& base, int scale = 100);
+// italic, underline and strikeout by the style bits, at the base font's size (made by
+// CQtHighlightFontFactory, as the list draws it).
+QFont Font(const CHighlightItem& item, const QFont& base);
 
 // A small picture of the style for menu entries: "Ab" in the style's text colour and font on
 // its background.

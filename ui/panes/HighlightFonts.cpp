@@ -12,25 +12,25 @@ CQtHighlightFontFactory::CQtHighlightFontFactory()
 QFont CQtHighlightFontFactory::ScaledFont(const QFont& base, int scale) {
     QFont font = base;
     if (scale != 100) {
-        CHighlightFontSpec spec;
-        spec.Scale = scale;
-        font.setPixelSize(std::max(1, -spec.ScaledHeight(QFontMetrics(base).ascent())));
+        CHighlightFontSpec scaled;
+        scaled.Scale = scale;
+        font.setPixelSize(std::max(1, -scaled.ScaledHeight(QFontMetrics(base).ascent())));
     }
     return font;
 }
 
-QFont CQtHighlightFontFactory::Build(const QFont& base, const CHighlightFontSpec& spec) {
-    QFont font = ScaledFont(base, spec.Scale);
-    if (spec.HasFace)
-        font.setFamilies({spec.Face.left(CHighlightItem::MaxFaceLength)});
-    font.setWeight(spec.Weight >= 700 ? QFont::Bold : QFont::Normal);
-    font.setItalic(spec.Italic);
-    font.setUnderline(spec.Underline);
-    font.setStrikeOut(spec.Strikeout);
+QFont CQtHighlightFontFactory::Build(const QFont& base, const CHighlightFontSpec& style) {
+    QFont font = ScaledFont(base, style.Scale);
+    if (style.HasFace && !style.Face.isEmpty())
+        font.setFamilies({style.Face.left(CHighlightItem::MaxFaceLength)});
+    font.setWeight(style.Weight >= 700 ? QFont::Bold : QFont::Normal);
+    font.setItalic(style.Italic);
+    font.setUnderline(style.Underline);
+    font.setStrikeOut(style.Strikeout);
     return font;
 }
 
 std::unique_ptr<IHighlightFont>
-CQtHighlightFontFactory::CreateFont(const CHighlightFontSpec& spec) {
-    return std::make_unique<CQtHighlightFont>(Build(m_base, spec));
+CQtHighlightFontFactory::CreateFont(const CHighlightFontSpec& style) {
+    return std::make_unique<CQtHighlightFont>(Build(m_base, style));
 }

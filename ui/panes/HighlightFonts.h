@@ -22,11 +22,11 @@ public:
     explicit CQtHighlightFontFactory(const QFont& base) : m_base(base) {}
 
     const QFont& BaseFont() const { return m_base; }
-    std::unique_ptr<IHighlightFont> CreateFont(const CHighlightFontSpec& spec) override;
+    std::unique_ptr<IHighlightFont> CreateFont(const CHighlightFontSpec& style) override;
 
     // The base font at a text scale: the list font of a pane with that scale.
     static QFont ScaledFont(const QFont& base, int scale);
-    static QFont Build(const QFont& base, const CHighlightFontSpec& spec);
+    static QFont Build(const QFont& base, const CHighlightFontSpec& style);
 
 private:
     QFont m_base;

@@ -1,5 +1,7 @@
 #include "ui/search/HistoryCombo.h"
 
+#include "ui/panes/HighlightFonts.h"
+
 #include <QAbstractItemView>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -27,8 +29,7 @@ CHistoryCombo::CHistoryCombo(CHistoryList history, QWidget* parent)
 }
 
 QColor CHistoryCombo::NotFoundColour() {
-    const quint32 bgr = CHistoryList::NotFoundColour;
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+    return ColorFromRef(CHistoryList::NotFoundColour);
 }
 
 void CHistoryCombo::ShowHistory() {
