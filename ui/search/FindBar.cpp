@@ -12,6 +12,7 @@
 #include "ui/panes/LeftView.h"
 #include "ui/panes/RodoRuveView.h"
 #include "ui/search/HistoryCombo.h"
+#include "ui/search/SavedSearchMenuActions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -165,31 +166,9 @@ void CFindBar::CreateMenu() {
 }
 
 void CFindBar::FillSavedSearches() {
-    CActionCollection& actions = *m_services.Actions;
-    using SavedSearchMenu::MenuItem;
-    QList<MenuItem> items;
-    for (int command : {SavedSearchMenu::AddCommand, SavedSearchMenu::CustomizeCommand}) {
-        MenuItem item;
-        item.Command = command;
-        if (const QAction* action = actions.Action(command))
-            item.Text = action->text();
-        items.append(item);
-    }
-    m_savedFill.FillMenu(items, m_services.Doc->SavedSearches());
-    m_savedMenu->clear();
-    for (const MenuItem& item : items) {
-        if (item.IsSeparator()) {
-            m_savedMenu->addSeparator();
-        } else if (item.SavedSearchId == 0) {
-            if (QAction* action = actions.Action(item.Command))
-                m_savedMenu->addAction(action);
-        } else {
-            QAction* action = m_savedMenu->addAction(item.Text);
-            action->setData(item.Command);
-            const qint32 id = item.SavedSearchId;
-            connect(action, &QAction::triggered, this, [this, id] { RunSavedSearch(id); });
-        }
-    }
+    SavedSearchMenuActions::Fill(m_savedMenu, m_savedFill, m_services.Doc->SavedSearches(),
+                                 *m_services.Actions,
+                                 [this](qint32 id, int) { RunSavedSearch(id); });
 }
 
 void CFindBar::RegisterCommands() {

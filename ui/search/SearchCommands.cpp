@@ -8,6 +8,7 @@
 #include "ui/commands/PaneCommandRouter.h"
 #include "ui/panes/LeftView.h"
 #include "ui/panes/RodoRuveView.h"
+#include "ui/search/SavedSearchMenuActions.h"
 #include "ui/search/FindBar.h"
 #include "ui/search/HistoryCombo.h"
 #include "ui/search/SavedSearchMgrDlg.h"
@@ -134,38 +135,12 @@ QList<QMenu*> CSearchCommands::SavedSearchMenus() const {
 }
 
 void CSearchCommands::FillSavedSearchMenu(QMenu* menu) {
-    using SavedSearchMenu::MenuItem;
-    CActionCollection& actions = m_frame.Actions();
-    QList<MenuItem> items;
-    for (int command : {SavedSearchMenu::AddCommand, SavedSearchMenu::CustomizeCommand}) {
-        MenuItem item;
-        item.Command = command;
-        if (const QAction* action = actions.Action(command))
-            item.Text = action->text();
-        items.append(item);
-    }
-    SavedSearchMenu::CSavedSearchMenuFill& fill = m_fills[menu];
-    fill.FillMenu(items, m_frame.Document().SavedSearches());
-    // The actions of the previous fill belong to the menu and go with clear().
-    menu->clear();
-    for (const MenuItem& item : items) {
-        if (item.IsSeparator()) {
-            menu->addSeparator();
-        } else if (item.SavedSearchId == 0) {
-            if (QAction* action = actions.Action(item.Command))
-                menu->addAction(action);
-        } else {
-            auto* action = new QAction(item.Text, menu);
-            action->setData(item.Command);
-            action->setObjectName(QStringLiteral("savedSearch%1").arg(item.Command));
-            const int command = item.Command;
-            connect(action, &QAction::triggered, this, [this, menu, command] {
-                // The command's saved search as the last fill of this menu named it.
-                RunSavedSearch(m_fills[menu].SavedSearchIdOf(command));
-            });
-            menu->addAction(action);
-        }
-    }
+    SavedSearchMenuActions::Fill(menu, m_fills[menu], m_frame.Document().SavedSearches(),
+                                 m_frame.Actions(), [this, menu](qint32, int command) {
+                                     // The command's saved search as the last fill of this
+                                     // menu named it.
+                                     RunSavedSearch(m_fills[menu].SavedSearchIdOf(command));
+                                 });
 }
 
 // --- Locate bookmark ---

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+
+class CActionCollection;
+class CSavedSearchMgr;
+class QMenu;
+namespace SavedSearchMenu {
+class CSavedSearchMenuFill;
+}
+
+namespace SavedSearchMenuActions {
+
+// Called when a saved search's entry is chosen: the saved search the fill named and the entry's
+// command number.
+using RunSaved = std::function<void(qint32 savedSearchId, int command)>;
+
+// Fills a "Saved searches" menu anew: "A&dd to saved searches...", "&Customize saved
+// searches..." (the collection's actions), then the saved searches as the fill lays them out.
+// The entries of the previous fill belong to the menu and go with it.
+void Fill(QMenu* menu, SavedSearchMenu::CSavedSearchMenuFill& fill, const CSavedSearchMgr& manager,
+          CActionCollection& actions, const RunSaved& run);
+
+} // namespace SavedSearchMenuActions
