@@ -15,6 +15,14 @@ QString Program(const QString& name) {
     return BinDir() + u'/' + name;
 }
 
+UserFolders MakeUserFolders(const QString& dir) {
+    UserFolders f{dir + QStringLiteral("/config"), dir + QStringLiteral("/run")};
+    QDir().mkpath(f.config + QStringLiteral("/Ombrix/Tessel"));
+    QDir().mkpath(f.runtime);
+    QFile(f.runtime).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return f;
+}
+
 bool WriteScript(const QString& path, const QByteArray& body) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))

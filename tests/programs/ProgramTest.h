@@ -18,4 +18,12 @@ bool WriteScript(const QString& path, const QByteArray& body);
 // and returns their names, sorted.
 QStringList WaitForFiles(const QString& folder, const QString& pattern, int count, int timeoutMs);
 
+// A user's own settings and runtime folders below dir ("config" with the program's settings
+// folder, "run" open to its owner only), for XDG_CONFIG_HOME and XDG_RUNTIME_DIR.
+struct UserFolders {
+    QString config;
+    QString runtime;
+};
+UserFolders MakeUserFolders(const QString& dir);
+
 } // namespace programs

@@ -56,11 +56,9 @@ class Box {
 public:
     Box(const QString& display, const QString& dir, const std::function<void(CRodoRuveDoc&)>& fill)
         : m_dir(dir), file(dir + QStringLiteral("/bookmarks.tsb")) {
-        const QString config = dir + QStringLiteral("/config");
-        runtime = dir + QStringLiteral("/run");
-        QDir().mkpath(config + QStringLiteral("/Ombrix/Tessel"));
-        QDir().mkpath(runtime);
-        QFile(runtime).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const programs::UserFolders folders = programs::MakeUserFolders(dir);
+        const QString& config = folders.config;
+        runtime = folders.runtime;
         {
             CRodoRuveDoc doc;
             doc.OnNewDocument();

@@ -104,11 +104,7 @@ TEST(SearchProgram, TypedWordsListWhatTheCommandLineFinds) {
     if (!QDir(probeDir + QStringLiteral("/generic")).exists())
         GTEST_SKIP() << "the probe plugin is not built";
     QTemporaryDir dir;
-    const QString config = dir.path() + QStringLiteral("/config");
-    const QString runtime = dir.path() + QStringLiteral("/run");
-    QDir().mkpath(config + QStringLiteral("/Ombrix/Tessel"));
-    QDir().mkpath(runtime);
-    QFile(runtime).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto [config, runtime] = programs::MakeUserFolders(dir.path());
 
     // Matches in names, URLs, comments, a subfolder's path and Deleted Bookmarks; words in
     // other letter case; bookmarks that match one word only.

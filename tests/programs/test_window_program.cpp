@@ -38,11 +38,7 @@ TEST(WindowProgram, OpensTheFileShowsItsWindowAndSavesOnExit) {
     if (x.display.isEmpty())
         GTEST_SKIP() << "Xvfb is not available";
     QTemporaryDir dir;
-    const QString config = dir.path() + QStringLiteral("/config");
-    const QString runtime = dir.path() + QStringLiteral("/run");
-    QDir().mkpath(config + QStringLiteral("/Ombrix/Tessel"));
-    QDir().mkpath(runtime);
-    QFile(runtime).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto [config, runtime] = programs::MakeUserFolders(dir.path());
 
     // A bookmark file with a bookmark in Deleted Bookmarks; emptied on exit, so the exit
     // sequence has a change to save.
