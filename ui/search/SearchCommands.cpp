@@ -8,9 +8,9 @@
 #include "ui/commands/PaneCommandRouter.h"
 #include "ui/panes/LeftView.h"
 #include "ui/panes/RodoRuveView.h"
-#include "ui/search/SavedSearchMenuActions.h"
 #include "ui/search/FindBar.h"
 #include "ui/search/HistoryCombo.h"
+#include "ui/search/SavedSearchMenuActions.h"
 #include "ui/search/SavedSearchMgrDlg.h"
 
 #include <QAction>
