@@ -359,7 +359,7 @@ void CRodoRuveFolder::SortBookmarks(BookmarkCompareFunc compare) {
     bool ascending = true;
     const bool known = CRodoRuveItem::IdentifyCompareFunc(compare, column, ascending);
     if (n >= 2 && known && CRodoRuveItem::IsTextColumn(column)) {
-        SortByTextKeys(Bookmarks, column, ascending);
+        SortByText(column, ascending);
     } else if (n >= kQuickSortThreshold) {
         BookmarkCompareFunc saved = t_qsortCompare;
         t_qsortCompare = compare;
@@ -375,6 +375,10 @@ void CRodoRuveFolder::SortBookmarks(BookmarkCompareFunc compare) {
             Bookmarks[i]->CustomOrder = qint32(ascending ? i : n - 1 - i);
     }
     AfterBookmarksReordered(this, args);
+}
+
+void CRodoRuveFolder::SortByText(int column, bool ascending) {
+    SortByTextKeys(Bookmarks, column, ascending);
 }
 
 void CRodoRuveFolder::SortBookmarks() {

@@ -157,6 +157,8 @@ public:
     QString Comment;
 
 protected:
+    // Sorts Bookmarks by a text column with collation keys (SortBookmarks calls it).
+    virtual void SortByText(int column, bool ascending);
     // Takes the bookmark at position at out of Bookmarks (after BookmarkRemoved and leaving the URL
     // index) and returns it.
     CRodoRuveItem* DetachBookmark(qsizetype at, CBookmarkUrls* index);

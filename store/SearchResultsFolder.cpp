@@ -109,6 +109,10 @@ void CSearchResultsFolder::OnSourceBookmarkRemoved(CRodoRuveFolder* /*source*/,
     }
 }
 
+void CSearchResultsFolder::SortByText(int column, bool ascending) {
+    m_textRanks.Sort(Bookmarks, column, ascending);
+}
+
 void CSearchResultsFolder::ClearResults() {
     for (SourceLink& link : m_sources) {
         link.changed.disconnect();

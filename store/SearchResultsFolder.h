@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/RodoRuveFolder.h"
+#include "store/TextSortRanks.h"
 
 #include <QHash>
 #include <QList>
@@ -33,6 +34,10 @@ public:
     // Drops every connection and empties Bookmarks.
     void ClearResults();
 
+protected:
+    // Keeps the collation places of the bookmarks it held, so that the next results sort fast.
+    void SortByText(int column, bool ascending) override;
+
 private:
     void DropResult(qsizetype index);
     // Follows the real folder of a result.
@@ -50,4 +55,5 @@ private:
     void Unlink(CRodoRuveFolder* source);
     QHash<CRodoRuveFolder*, SourceLink> m_sources;
     QMultiHash<const CRodoRuveItem*, CRodoRuveFolder*> m_sourceOf;
+    CTextSortRanks m_textRanks;
 };

@@ -1,0 +1,88 @@
+#include "store/TextSortRanks.h"
+
+#include "store/RodoRuveItem.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+// Bookmarks remembered beyond twice the folder's size are dropped when there are more than
+// this many (those of destroyed bookmarks would otherwise pile up).
+constexpr std::size_t kRememberAtLeast = 250000;
+} // namespace
+
+void CTextSortRanks::Clear() {
+    m_entryOf.Clear();
+    m_entries.clear();
+    m_order.clear();
+}
+
+void CTextSortRanks::Sort(QList<CRodoRuveItem*>& bookmarks, int column, bool ascending) {
+    const std::size_t n = std::size_t(bookmarks.size());
+    if (column != m_column) {
+        Clear();
+        m_column = column;
+    }
+    if (m_entries.size() > std::max(2 * n, kRememberAtLeast))
+        Clear();
+    m_entryOf.Reserve(m_entries.size() + n);
+
+    std::vector<std::pair<quint32, CRodoRuveItem*>> ranked(n);
+    std::vector<quint32> fresh;
+    bool renamed = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        CRodoRuveItem* item = bookmarks[qsizetype(i)];
+        QString text = item->ColumnText(column);
+        bool added = false;
+        quint32& number = m_entryOf.NumberOf(item, added);
+        if (added) {
+            number = quint32(m_entries.size());
+            m_entries.emplace_back(text, CRodoRuveItem::TextSortKey(text));
+            fresh.push_back(number);
+        } else if (Entry& entry = m_entries[number]; entry.text != text) {
+            if (entry.ranked) {
+                renamed = true;
+                entry.ranked = false;
+                fresh.push_back(number);
+            }
+            entry.key = CRodoRuveItem::TextSortKey(text);
+            entry.text = std::move(text);
+        }
+        ranked[i] = {number, item};
+    }
+    if (!fresh.empty())
+        Rank(fresh, renamed);
+
+    for (auto& [number, item] : ranked)
+        number = m_entries[number].rank;
+    if (ascending)
+        std::stable_sort(ranked.begin(), ranked.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    else
+        std::stable_sort(ranked.begin(), ranked.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t i = 0; i < n; ++i)
+        bookmarks[qsizetype(i)] = ranked[i].second;
+}
+
+void CTextSortRanks::Rank(std::vector<quint32>& fresh, bool renamed) {
+    const auto before = [this](quint32 a, quint32 b) {
+        return m_entries[a].key.compare(m_entries[b].key) < 0;
+    };
+    if (renamed)
+        std::erase_if(m_order, [this](quint32 e) { return !m_entries[e].ranked; });
+    std::stable_sort(fresh.begin(), fresh.end(), before);
+    std::vector<quint32> merged;
+    merged.reserve(m_order.size() + fresh.size());
+    std::merge(m_order.begin(), m_order.end(), fresh.begin(), fresh.end(),
+               std::back_inserter(merged), before);
+    m_order = std::move(merged);
+    quint32 rank = 0;
+    for (std::size_t i = 0; i < m_order.size(); ++i) {
+        Entry& entry = m_entries[m_order[i]];
+        if (i > 0 && m_entries[m_order[i - 1]].key.compare(entry.key) != 0)
+            ++rank;
+        entry.rank = rank;
+        entry.ranked = true;
+    }
+}

@@ -1,0 +1,103 @@
+#include "ModelFixture.h"
+
+#include "store/SearchResultsFolder.h"
+#include "store/TextSortRanks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+
+namespace {
+
+const char* const kWords[] = {"éclair",  "Eagle", "eagle", "fig",    "Ärger",      "apple",
+                              "Zebra",   "zoo",   "",      "straße", "Strasse",    "10 items",
+                              "9 items", "fig",   "Fig",   "kernel", "kernel docs"};
+
+QList<CRodoRuveItem*> StableSorted(QList<CRodoRuveItem*> items, int column, bool ascending) {
+    BookmarkCompareFunc compare = CRodoRuveItem::CompareFunc(column, ascending);
+    std::stable_sort(items.begin(), items.end(),
+                     [&](CRodoRuveItem* a, CRodoRuveItem* b) { return compare(a, b) < 0; });
+    return items;
+}
+
+} // namespace
+
+// Result sets drawn again and again from a changing pool (renamed, new and destroyed bookmarks,
+// a destroyed one's address possibly reused) sort exactly as a stable sort by the column's
+// comparison, equal texts keeping their order, in both directions and after column changes.
+TEST(TextSortRanks, SortsEveryResultSetAsTheStableSortDoes) {
+    std::mt19937 random(7);
+    std::vector<std::unique_ptr<CRodoRuveItem>> pool;
+    auto make = [&] {
+        const int w = int(random() % std::size(kWords));
+        auto item = std::make_unique<CRodoRuveItem>(
+            QStringLiteral("http://h%1.example/").arg(random() % 50), QString::fromUtf8(kWords[w]));
+        item->Notes = QString::number(random() % 1000);
+        return item;
+    };
+    for (int i = 0; i < 400; ++i)
+        pool.push_back(make());
+
+    CTextSortRanks ranks;
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        switch (random() % 4) {
+        case 0: // renamed
+            for (int i = 0; i < 5; ++i)
+                pool[random() % pool.size()]->Name = QString::fromUtf8(kWords[random() % 17]);
+            break;
+        case 1: // destroyed and made anew (the allocator may hand out the same address)
+            for (int i = 0; i < 5; ++i)
+                pool[random() % pool.size()] = make();
+            break;
+        case 2:
+            pool.push_back(make());
+            break;
+        default:
+            break;
+        }
+        const int column = round < 40 ? 0 : (round < 50 ? 1 : 0); // Name, then URL, then Name
+        const bool ascending = random() % 2 == 0;
+        QList<CRodoRuveItem*> set;
+        const unsigned keep = 1 + random() % 4; // about all, half, a third, a quarter
+        for (const auto& item : pool)
+            if (random() % keep == 0)
+                set.push_back(item.get());
+        const QList<CRodoRuveItem*> expected = StableSorted(set, column, ascending);
+        ranks.Sort(set, column, ascending);
+        ASSERT_EQ(set, expected);
+    }
+    EXPECT_LE(ranks.Remembered(), 250000u);
+}
+
+// The Search Results folder sorts through its kept ranks: a narrower search after a wider one
+// and a bookmark renamed between them come out in the right order.
+TEST(TextSortRanks, SearchResultsSortAsAnyFolderDoes) {
+    Model m;
+    CRodoRuveFolder* f = AddSubfolder(m.root, "F");
+    for (int i = 0; i < 300; ++i) {
+        auto* b = new CRodoRuveItem(QStringLiteral("http://x%1.example/").arg(i),
+                                    QString::fromUtf8(kWords[(i * 7) % 17]));
+        b->Notes = QString::number(i);
+        f->AddBookmark(b);
+    }
+    CSearchResultsFolder results;
+    for (bool ascending : {true, false}) {
+        results.ClearResults();
+        results.AddResults(f->Bookmarks);
+        results.SortBookmarks(CRodoRuveItem::CompareFunc(0, ascending));
+        EXPECT_EQ(results.Bookmarks, StableSorted(f->Bookmarks, 0, ascending));
+
+        QList<CRodoRuveItem*> narrower;
+        for (qsizetype i = 0; i < f->Bookmarks.size(); i += 3)
+            narrower.push_back(f->Bookmarks[i]);
+        narrower.front()->Name = QStringLiteral("zzz last");
+        results.ClearResults();
+        results.AddResults(narrower);
+        results.SortBookmarks(CRodoRuveItem::CompareFunc(0, ascending));
+        EXPECT_EQ(results.Bookmarks, StableSorted(narrower, 0, ascending));
+        results.ClearResults();
+    }
+}
