@@ -5,9 +5,65 @@
 #include "ui/panes/BookmarkListModel.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <algorithm>
+
+namespace {
+
+// Draws a cell as the style's item drawing does (panel, icon, elided text, focus frame), with
+// its text shaped once: the style lays each cell's text out for its size, again to draw it
+// and again to elide it, which was most of the time of painting a screen of rows.
+void DrawCell(QPainter* painter, const QStyleOptionViewItem& opt) {
+    const QWidget* widget = opt.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+
+    const bool enabled = opt.state & QStyle::State_Enabled;
+    const bool selected = opt.state & QStyle::State_Selected;
+    const QPalette::ColorGroup group = !enabled                             ? QPalette::Disabled
+                                       : (opt.state & QStyle::State_Active) ? QPalette::Normal
+                                                                            : QPalette::Inactive;
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+    if ((opt.features & QStyleOptionViewItem::HasDecoration) && !opt.icon.isNull()) {
+        const QSize size = opt.decorationSize;
+        const QRect iconRect(opt.rect.left() + margin,
+                             opt.rect.top() + (opt.rect.height() - size.height()) / 2, size.width(),
+                             size.height());
+        const QIcon::Mode mode = !enabled   ? QIcon::Disabled
+                                 : selected ? QIcon::Selected
+                                            : QIcon::Normal;
+        opt.icon.paint(painter, iconRect, opt.decorationAlignment, mode,
+                       (opt.state & QStyle::State_Open) ? QIcon::On : QIcon::Off);
+        textRect.setLeft(iconRect.right() + 1 + 2 * margin);
+    }
+    if (!opt.text.isEmpty() && textRect.width() > 0) {
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(
+            opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        QString text = opt.text;
+        text.replace(u'\n', u' ');
+        const QString shown =
+            QFontMetrics(opt.font).elidedText(text, opt.textElideMode, textRect.width());
+        painter->drawText(textRect, int(opt.displayAlignment) | Qt::TextSingleLine, shown);
+        painter->restore();
+    }
+    if (opt.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(opt);
+        focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        focus.backgroundColor =
+            opt.palette.color(group, selected ? QPalette::Highlight : QPalette::Window);
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+    }
+}
+
+} // namespace
 
 CRatingBar CRatingBar::For(const QRect& cell, int numberWidth, int rating) {
     CRatingBar bar;
@@ -59,7 +115,9 @@ void CBookmarkListDelegate::initStyleOption(QStyleOptionViewItem* option,
 
 void CBookmarkListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const {
-    QStyledItemDelegate::paint(painter, option, index);
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    DrawCell(painter, opt);
     if (index.column() == BookmarkColumn::Rating) {
         const CRodoRuveItem* b = m_model ? m_model->BookmarkAt(index.row()) : nullptr;
         const CRatingBar bar = CRatingBar::For(option.rect, m_numberWidth, b ? b->Rating : 0);
