@@ -147,6 +147,7 @@ constexpr CMenuRow kMainMenu[] = {
     {2, 32880, nullptr},
     {2, 32886, nullptr},
     {2, 32881, nullptr},
+    {2, Separator, nullptr},
     {2, 32887, nullptr},
     {2, 32888, nullptr},
     {2, 32889, nullptr},
