@@ -399,6 +399,18 @@ TEST_F(OpenInBrowserTest, AUrlFirefoxCouldTakeForASwitchIsRefused) {
     EXPECT_EQ(commands->Host().RunningCount(), 0u);
 }
 
+TEST_F(OpenInBrowserTest, AProgramThatCannotStartIsAFailedOpen) {
+    f.prompter.answerOkWhenEmpty = true;
+    f.options->BrowserPaths[8] = records.filePath(QStringLiteral("no-such-browser"));
+    CRodoRuveItem* b = Add(QStringLiteral("https://e.org/"), 8);
+    f.doc->SetModifiedFlag(false);
+    ASSERT_TRUE(Run(b, 32785));
+    ASSERT_EQ(f.prompter.asked.size(), 1u);
+    EXPECT_EQ(f.prompter.asked[0].messageId, 140);
+    EXPECT_EQ(b->Visits, 0);
+    EXPECT_FALSE(f.doc->IsModified());
+}
+
 TEST_F(OpenInBrowserTest, OpenAllOpensTheFolderInNewTabs) {
     Add(QStringLiteral("https://one.example/"), 8);
     Add(QStringLiteral("https://two.example/"), 7);
