@@ -82,7 +82,8 @@ constexpr IntValue kInts[] = {
     {"HKUser", &COptionsValues::HKUser, Range::None, kMin, kMax},
     {"HKPwd", &COptionsValues::HKPwd, Range::None, kMin, kMax},
     {"HKCustom", &COptionsValues::HKCustom, Range::None, kMin, kMax},
-    {"PrefBrowser", &COptionsValues::PrefBrowser, Range::BrowserId, 0, 11},
+    {"PrefBrowser", &COptionsValues::PrefBrowser, Range::BrowserId, 0,
+     COptionsSheet::kLastBrowserId},
     {"InfoTipDur", &COptionsValues::InfoTipDur, Range::Clamp, 1, 1000},
     {"BookmarkPaneZoom", &COptionsValues::BookmarkPaneZoom, Range::Zoom, 100, 300},
     {"FolderPaneZoom", &COptionsValues::FolderPaneZoom, Range::Zoom, 100, 300},
@@ -122,9 +123,23 @@ constexpr MarginValue kMargins[] = {
 };
 
 constexpr COptionsSheet::BrowserLocation kLocations[COptionsSheet::kBrowserLocations] = {
-    {"PathIE", 1},        {"PathNetscape", 2},  {"PathNetscape7", 3}, {"PathOpera", 4},
-    {"PathNetCaptor", 5}, {"PathMozilla", 6},   {"PathFirefox", 7},   {"PathChrome", 8},
-    {"PathMaxthon", 9},   {"PathMaxthon3", 11}, {"PathSafari", 10},
+    {"PathIE", 1},
+    {"PathNetscape", 2},
+    {"PathNetscape7", 3},
+    {"PathOpera", 4},
+    {"PathNetCaptor", 5},
+    {"PathMozilla", 6},
+    {"PathFirefox", 7},
+    {"PathChrome", 8},
+    {"PathMaxthon", 9},
+    {"PathMaxthon3", 11},
+    {"PathSafari", 10},
+    // The browsers Linux users run that the older list lacks.
+    {"PathChromium", 13},
+    {"PathBrave", 14},
+    {"PathEdge", 15},
+    {"PathVivaldi", 16},
+    {"PathLibreWolf", 17},
 };
 
 int InRange(const IntValue& v, int value, int defaultValue) {
@@ -138,7 +153,8 @@ int InRange(const IntValue& v, int value, int defaultValue) {
     case Range::Compress:
         return COptionsSheet::NearestCompressLevel(value);
     case Range::BrowserId:
-        return value < v.min || value > v.max ? defaultValue : value;
+        // 12 names a default browser only, never a choice.
+        return value < v.min || value > v.max || value == 12 ? defaultValue : value;
     }
     return value;
 }

@@ -49,7 +49,7 @@ public:
     virtual void ApplyOptions(const COptionsSheet& options) = 0;
 };
 
-// Finds the program location of a browser of the catalogue (browser ids 1 to 11); an empty
+// Finds the program location of a browser of the catalogue (browser ids 1 to 17); an empty
 // text when the browser is not found.
 class IBrowserDiscovery {
 public:
@@ -92,7 +92,7 @@ struct COptionsValues {
     int HKCustom = Hotkey::CtrlShiftF3;
 
     // Web browsers
-    int PrefBrowser = 0; // 0..11
+    int PrefBrowser = 0; // 0..11, 13..17
     bool OpenNewWnd = false;
     bool AddToIE = true; // false in portable mode
     bool UseObsoleteBrowsers = false;
@@ -168,12 +168,14 @@ struct COptionsValues {
 // end (InfoTipDur and AutoSaveMins 1..1000, MaxBackups 1..9, AskBigOpenVal 1..100,
 // FindBarAutoFind 0..2, BackupToMethod 0..1, PrnFontSize 4..24, PrnRange 0..2); a zoom is
 // moved to the nearest of 100, 125, ... 300 and a compression level to the
-// nearest of 0, 1, 5, 9 (ties downwards, negative as 0); a PrefBrowser outside 0..11 and a
+// nearest of 0, 1, 5, 9 (ties downwards, negative as 0); a PrefBrowser outside 0..17 or 12 and a
 // margin that is no number or negative take their defaults; PrnTemplate is cut to 1024
 // characters.
 class COptionsSheet : public COptionsValues {
 public:
-    static constexpr int kBrowserLocations = 11;
+    static constexpr int kBrowserLocations = 16;
+    // The highest browser id (ids 13 and above are the Linux additions).
+    static constexpr int kLastBrowserId = 17;
     static constexpr int kPrnTemplateMax = 1024;
 
     COptionsSheet(ISettingsStore& store, bool portable);

@@ -28,6 +28,7 @@ constexpr Entry kTexts[] = {
     {137, u"New Bookmark"},
     {138, u"The path you have specified is invalid or does not exist."},
     {139, u"Could not add the bookmark."},
+    {140, u"Could not open the bookmark."},
     {141, u"Could not find a matching bookmark."},
     {142, u"You cannot search if this field is empty. Please enter text to search for."},
     {144, u"Failed to initialize DDE."},
@@ -36,6 +37,7 @@ constexpr Entry kTexts[] = {
           u"Bookmark name:\n%2"},
     {147, u"Backup the bookmarks now?\n\nBackup is customizable (including the backup location) "
           u"in options."},
+    {148, u"You can not edit the location of the system default web browser."},
     {159, u"Search Results"},
     {160, u"Deleted Bookmarks"},
     {161, u"Import"},
@@ -54,6 +56,8 @@ constexpr Entry kTexts[] = {
     {210, u"Green Background"},
     {212, u"Are you sure you want to move the selected folder?"},
     {213, u"Are you sure you want to move the selected bookmark(s)?"},
+    {214, u"Are you sure you want to open %1!d! bookmarks?"},
+    {215, u"Browser\nProgram Location"},
     {230, u"Cool Blue"},
     {231, u"Ice"},
     {232, u"Typewriter"},
@@ -62,6 +66,7 @@ constexpr Entry kTexts[] = {
     {235, u"Urgent 2"},
     {236, u"Contrast"},
     {237, u"Passion"},
+    {250, u"Program Files (*.exe)|*.exe|All Files (*.*)|*.*||"},
     {256, u"My Internet Bookmarks"},
     {257, u"Attached is my Tessel bookmark file. Open it with Tessel to see the bookmarks."},
     {258, u"URL: %1\nDescription: %2\nComment: %3\nTags: %4\nVisits: %5 (Last visit: %6)\n"

@@ -52,7 +52,7 @@ std::string FindProgram(const std::string& name, const std::string& selfDir) {
     return {};
 }
 
-bool StartDetached(const std::string& program, const std::vector<std::string>& args) {
+bool StartDetached(const std::string& program, const std::vector<std::string>& args, int* pid) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args)
@@ -70,9 +70,11 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
+    pid_t started = 0;
+    const int rc = posix_spawn(&started, program.c_str(), nullptr, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
+    if (rc == 0 && pid)
+        *pid = static_cast<int>(started);
     return rc == 0;
 }
 

@@ -18,6 +18,8 @@ std::string FindProgram(const std::string& name, const std::string& selfDir);
 
 // Starts the program in a session of its own, without waiting for it; the caller should ignore
 // SIGCHLD (or reap) so that ended programs leave no zombies. False when the start failed.
-bool StartDetached(const std::string& program, const std::vector<std::string>& args);
+// pid, when given, receives the started process's id (for the caller that reaps it).
+bool StartDetached(const std::string& program, const std::vector<std::string>& args,
+                   int* pid = nullptr);
 
 } // namespace ProcessStart

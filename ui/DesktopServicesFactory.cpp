@@ -1,6 +1,7 @@
 #include "ui/DesktopServicesFactory.h"
 
 #include "app/OptionsSheet.h"
+#include "browsers/BrowserCatalogue.h"
 #include "platform/BrowserMonitorControl.h"
 #include "platform/DesktopServices.h"
 #include "platform/X11HotKeys.h"
@@ -47,6 +48,7 @@ void Complete(CAppServices& services) {
             context.store = s.Store;
             context.prompter = s.Prompter;
             context.fileChooser = s.Files;
+            context.browserEnvironment = &CSystemBrowserEnvironment::Instance();
             context.clearSearchHistory = [&frame] { frame.FindBar()->ClearAllSearchHistory(); };
             COptionsValues copy = *s.Options;
             if (!COptionsDialog::Run(&frame, copy, context))

@@ -12,6 +12,7 @@
 #include "ui/bars/StandardToolBar.h"
 #include "ui/bars/ToolbarCustomizeDlg.h"
 #include "ui/bars/ToolbarLayout.h"
+#include "ui/browsers/BrowserCommands.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/MenuTables.h"
 #include "ui/commands/PaneCommandRouter.h"
@@ -300,7 +301,8 @@ void CMainFrame::RegisterCommands() {
         SetBarVisible(Bars::BookmarkBar, true);
         m_bookmarkBarView->setFocus(Qt::TabFocusReason);
     });
-    new CMarksCommands(*this); // tags, highlights, duplicate URL checks
+    new CMarksCommands(*this);   // tags, highlights, duplicate URL checks
+    new CBrowserCommands(*this); // opening bookmarks in browsers
 }
 
 void CMainFrame::UpdateCommands() {

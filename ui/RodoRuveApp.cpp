@@ -4,6 +4,7 @@
 #include "app/OptionsSheet.h"
 #include "app/RecentFileList.h"
 #include "app/SettingsStoreChooser.h"
+#include "browsers/BrowserCatalogue.h"
 #include "common/CommandIds.h"
 #include "common/FileChooser.h"
 #include "common/PasswordProvider.h"
@@ -144,6 +145,9 @@ void CRodoRuveApp::ChooseSettingsStore() {
 void CRodoRuveApp::LoadSettings() {
     COptionsMigration::Run(*m_services.Store, m_resolver);
     m_options = std::make_unique<COptionsSheet>(*m_services.Store, m_services.Portable);
+    if (!m_services.BrowserDiscovery)
+        m_services.BrowserDiscovery = std::make_unique<CBrowserDiscovery>();
+    m_options->SetBrowserDiscovery(m_services.BrowserDiscovery.get());
     m_options->Load();
     LoadMakerHosts(*m_services.Store);
     CRodoRuveItem::SetScrambleKey(m_services.Store->GetText(

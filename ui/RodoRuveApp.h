@@ -17,6 +17,7 @@ class CQzRecentFileList;
 class CRodoRuveDoc;
 class COptionsSheet;
 class IAutostart;
+class IBrowserDiscovery;
 class IBrowserMonitorControl;
 class IFileChooser;
 class IHotKeys;
@@ -47,6 +48,8 @@ struct CAppServices {
     std::unique_ptr<IIdleTime> Idle;
     std::unique_ptr<IAutostart> Autostart;
     std::unique_ptr<IBrowserMonitorControl> Monitor;
+    // The defaults of the browser location settings; empty: the browsers found on PATH.
+    std::unique_ptr<IBrowserDiscovery> BrowserDiscovery;
     std::function<bool()> TrayAvailable;
     // Runs the first-run setup wizard; empty while the program has none.
     std::function<void(CMainFrame&)> SetupWizard;

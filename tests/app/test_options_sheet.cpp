@@ -321,6 +321,8 @@ TEST_F(OptionsSheetTest, LoadMovesValuesIntoTheirRanges) {
         {"PrefBrowser", "12", &COptionsValues::PrefBrowser, 0},
         {"PrefBrowser", "-1", &COptionsValues::PrefBrowser, 0},
         {"PrefBrowser", "11", &COptionsValues::PrefBrowser, 11},
+        {"PrefBrowser", "17", &COptionsValues::PrefBrowser, 17},
+        {"PrefBrowser", "18", &COptionsValues::PrefBrowser, 0},
         {"PrnFontSize", "2", &COptionsValues::PrnFontSize, 4},
         {"PrnFontSize", "30", &COptionsValues::PrnFontSize, 24},
         {"PrnRange", "5", &COptionsValues::PrnRange, 2},
@@ -367,7 +369,8 @@ TEST_F(OptionsSheetTest, BrowserLocationsComeFromDiscoveryUnlessStored) {
     COptionsSheet sheet(store, false);
     sheet.SetBrowserDiscovery(&discovery);
     sheet.Load();
-    EXPECT_EQ(discovery.asked, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 10}));
+    EXPECT_EQ(discovery.asked,
+              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 10, 13, 14, 15, 16, 17}));
     EXPECT_EQ(sheet.BrowserPaths, (std::map<int, QString>{{4, QStringLiteral("/opt/opera")},
                                                           {7, QStringLiteral("/usr/bin/found-7")},
                                                           {8, QStringLiteral("./Chrome/chrome")}}));
@@ -392,6 +395,12 @@ TEST_F(OptionsSheetTest, BrowserLocationsComeFromDiscoveryUnlessStored) {
                  {9, "PathMaxthon"},
                  {10, "PathSafari"},
                  {11, "PathMaxthon3"},
+                 {13, "PathChromium"},
+                 {14, "PathBrave"},
+                 {15, "PathEdge"},
+                 {16, "PathVivaldi"},
+                 {17, "PathLibreWolf"},
+                 {18, ""},
                  {0, ""},
                  {12, ""}};
     for (const Name& n : names)

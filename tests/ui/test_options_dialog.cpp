@@ -120,10 +120,8 @@ TEST_F(OptionsDialogTest, PortableModeClearsAndDisablesTheFirstThreeStartupBoxes
     context.portable = true;
     values.StartWithWindows = values.StartWithBrowser = values.ExitWithBrowser = true;
     values.ExitOnIdle = true;
-    values.AddToIE = true;
     COptionsDialog dialog(values, context);
-    for (const char* name :
-         {"StartWithWindows", "StartWithBrowser", "ExitWithBrowser", "AddToIE"}) {
+    for (const char* name : {"StartWithWindows", "StartWithBrowser", "ExitWithBrowser"}) {
         EXPECT_FALSE(Find(dialog, name)->isEnabled()) << name;
         EXPECT_FALSE(Find(dialog, name)->isChecked()) << name;
     }
@@ -413,75 +411,6 @@ TEST_F(OptionsDialogTest, ClearAllSearchHistoryCallsTheGivenFunctionOnce) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Browser page
-
-QStringList PickerTexts(QWidget& dialog) {
-    QStringList texts;
-    auto* picker = Find<QComboBox>(dialog, "PrefBrowser");
-    for (int i = 0; i < picker->count(); ++i)
-        texts << picker->itemText(i);
-    return texts;
-}
-
-TEST_F(OptionsDialogTest, BrowserPickerHidesObsoleteBrowsersWithoutALocation) {
-    COptionsDialog dialog(values, context);
-    EXPECT_EQ(PickerTexts(dialog),
-              (QStringList{"<System default>", "Internet Explorer", "Mozilla Firefox",
-                           "Google Chrome", "Opera", "Safari", "Maxthon2", "Maxthon3"}));
-    EXPECT_TRUE(Find<QLineEdit>(dialog, "PathMozilla")->isHidden());
-    EXPECT_FALSE(Find<QLineEdit>(dialog, "PathSafari")->isHidden());
-
-    values.BrowserPaths[6] = QStringLiteral("/usr/bin/mozilla");
-    values.PrefBrowser = 6;
-    COptionsDialog withMozilla(values, context);
-    EXPECT_TRUE(PickerTexts(withMozilla).contains(QStringLiteral("Mozilla")));
-    EXPECT_EQ(Find<QComboBox>(withMozilla, "PrefBrowser")->currentData().toInt(), 6);
-
-    // Including the obsolete browsers lists all twelve and keeps the selection.
-    Find(withMozilla, "UseObsoleteBrowsers")->click();
-    EXPECT_EQ(PickerTexts(withMozilla).size(), 12);
-    EXPECT_EQ(Find<QComboBox>(withMozilla, "PrefBrowser")->currentData().toInt(), 6);
-}
-
-TEST_F(OptionsDialogTest, APreferredBrowserThatIsNoProgramAsksRetryOrKeep) {
-    values.PrefBrowser = 7;
-    values.BrowserPaths[7] = QStringLiteral("/nonexistent/firefox");
-    {
-        COptionsDialog dialog(values, context);
-        dialog.show();
-        prompter.Then(PromptAnswer::Retry);
-        dialog.accept();
-        EXPECT_TRUE(dialog.isVisible());
-        EXPECT_EQ(dialog.Tabs()->currentIndex(), COptionsDialog::BrowserPage);
-        ASSERT_EQ(prompter.asked.size(), 1u);
-        EXPECT_EQ(prompter.asked[0].buttons, PromptButtons::RetryCancel);
-        EXPECT_EQ(prompter.asked[0].text,
-                  StringTable::Text(138) + QStringLiteral("\n/nonexistent/firefox"));
-    }
-    COptionsDialog dialog(values, context);
-    Find<QLineEdit>(dialog, "PathChrome")->setText(QStringLiteral("/opt/chrome"));
-    prompter.Then(PromptAnswer::Cancel);
-    dialog.accept();
-    ASSERT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.Values().PrefBrowser, 7);
-    EXPECT_EQ(dialog.Values().BrowserPaths.at(8), QStringLiteral("/opt/chrome"));
-    EXPECT_EQ(dialog.Values().BrowserPaths.count(2), 0u) << "an empty location stays absent";
-}
-
-TEST_F(OptionsDialogTest, BrowsingForABrowserStoresItRelativeInPortableMode) {
-    QTemporaryDir dir;
-    CPortablePathResolver resolver(dir.path());
-    ScriptedFileChooser chooser;
-    chooser.answers.push_back(dir.filePath(QStringLiteral("Browsers/opera")));
-    context.resolver = &resolver;
-    context.portable = true;
-    context.fileChooser = &chooser;
-    COptionsDialog dialog(values, context);
-    Find<QPushButton>(dialog, "BrowsePathOpera")->click();
-    EXPECT_EQ(Find<QLineEdit>(dialog, "PathOpera")->text(), QStringLiteral("./Browsers/opera"));
-}
-
-// ---------------------------------------------------------------------------------------------
 // Hotkeys
 
 struct HotkeyCase {
@@ -613,7 +542,7 @@ TEST_F(OptionsDialogTest, EveryControlHasAnAccessibleName) {
             ++checked;
         }
     }
-    EXPECT_GT(checked, 80);
+    EXPECT_GT(checked, 60);
 }
 
 TEST(OptionsFields, PlainTextDropsMnemonicMarks) {

@@ -1,51 +1,53 @@
 #pragma once
 
+#include "browsers/BrowserCatalogue.h"
 #include "ui/dialogs/OptionsPages.h"
 
+#include <functional>
 #include <map>
+#include <optional>
 
-class QGridLayout;
-class QLabel;
+class CBrowserPicker;
+class QTreeWidget;
+class QTreeWidgetItem;
 
-// The browsers offered for opening bookmarks, in the order the picker lists them: id 0 the
-// desktop's default browser, then the catalogue's browsers; the obsolete ones are listed only
-// when asked for or when they have a location.
-namespace BrowserCatalogue {
-constexpr int kListOrder[] = {0, 1, 7, 8, 4, 10, 9, 11, 6, 3, 2, 5};
-bool IsObsolete(int browserId);
-// The display name (a line of the numbered text of browser names); empty for unknown ids.
-QString DisplayName(int browserId);
-} // namespace BrowserCatalogue
-
-// Browser: the preferred browser, the program location of every catalogue browser (typed or
-// chosen with Browse), opening in a new tab and the Internet Explorer buttons. On OK the
-// preferred browser's location must name an existing program; the user may retry or keep it.
+// Browser: the preferred browser, opening in a new tab, whether obsolete browsers are listed,
+// and the list of program locations (one row per listed browser; activating a row edits its
+// location in the Browser Profile dialog). On OK the preferred browser's location must name an
+// existing program; the user may retry or keep it.
 class COptionsBrowserPage : public COptionsPage {
     Q_OBJECT
 public:
+    // Edits the location of a browser; nothing when cancelled.
+    using LocationEditor =
+        std::function<std::optional<QString>(int browserId, const QString& location)>;
+
     COptionsBrowserPage(const COptionsValues& values, const COptionsDialogContext& context,
                         QWidget* parent = nullptr);
     bool Store(COptionsValues& values, IPrompter& prompter) override;
 
     // The browser ids the picker lists now, in order.
     std::vector<int> ListedIds() const;
+    CBrowserPicker* Picker() const { return m_picker; }
+    QTreeWidget* LocationList() const { return m_list; }
+    // The location a row shows now.
+    QString LocationOf(int browserId) const;
+
+    // Replaces the Browser Profile dialog (tests).
+    void SetLocationEditor(LocationEditor edit) { m_edit = std::move(edit); }
+    // Activating the row of a browser: message 148 for the default browser, else the editor.
+    void ActivateRow(int browserId);
 
 private:
-    struct Row {
-        QLabel* name = nullptr;
-        QLineEdit* location = nullptr;
-        QPushButton* browse = nullptr;
-    };
-
-    void Refill();
-    void Browse(int browserId);
-    bool IsListed(int browserId) const;
+    void RefillList();
+    std::optional<QString> EditInDialog(int browserId, const QString& location);
+    bool PreferredLocationIsValid(int browserId, QString& shown) const;
 
     const COptionsDialogContext& m_context;
-    std::map<int, QString> m_original;
-    QComboBox* m_picker;
+    std::map<int, QString> m_locations;
+    CBrowserPicker* m_picker;
     QCheckBox* m_includeObsolete;
     QCheckBox* m_openNewWnd;
-    QCheckBox* m_addToIE;
-    std::map<int, Row> m_rows;
+    QTreeWidget* m_list;
+    LocationEditor m_edit;
 };

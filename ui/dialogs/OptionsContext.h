@@ -6,6 +6,7 @@
 #include <optional>
 
 class CPortablePathResolver;
+class IBrowserEnvironment;
 class IFileChooser;
 class IPrompter;
 class ISettingsStore;
@@ -25,6 +26,9 @@ struct COptionsDialogContext {
     IFileChooser* fileChooser = nullptr;
     // The Search page's "Clear all search history"; the button is disabled without it.
     std::function<void()> clearSearchHistory;
+    // Where the Browser page finds the desktop's default browser and xdg-open; nullptr: no
+    // default browser is detected (and its location is not checked).
+    const IBrowserEnvironment* browserEnvironment = nullptr;
     // The print font chooser; nullptr: the font dialog. Answers nothing when cancelled.
     std::function<std::optional<QFont>(const QFont& current, QWidget* parent)> chooseFont;
 };

@@ -1,0 +1,111 @@
+#include "ui/browsers/BrowserCommands.h"
+
+#include "store/RodoRuveDoc.h"
+#include "store/RodoRuveFolder.h"
+#include "ui/MainFrame.h"
+#include "ui/browsers/SpawnLauncherHost.h"
+#include "ui/commands/ActionCollection.h"
+#include "ui/panes/LeftView.h"
+#include "ui/panes/RodoRuveViewCommands.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+CBrowserCommands::CBrowserCommands(CMainFrame& frame)
+    : QObject(&frame), m_frame(frame),
+      m_catalogue(std::make_unique<CBrowserCatalogue>(frame.Services().Options,
+                                                      frame.Services().PortablePaths)) {
+    setObjectName(QStringLiteral("browserCommands"));
+    COptionsSheet* options = frame.Services().Options;
+    m_host = new CSpawnLauncherHost(
+        &frame, [options] { return options && options->KeepWindowVisible; }, this);
+    RegisterCommands();
+    UpdateOpenWithEntries();
+}
+
+CBrowserCommands::~CBrowserCommands() = default;
+
+CBrowserCommands* CBrowserCommands::Of(const CMainFrame& frame) {
+    return frame.findChild<CBrowserCommands*>(QStringLiteral("browserCommands"),
+                                              Qt::FindDirectChildrenOnly);
+}
+
+void CBrowserCommands::SetEnvironment(const IBrowserEnvironment& env) {
+    m_catalogue = std::make_unique<CBrowserCatalogue>(m_frame.Services().Options,
+                                                      m_frame.Services().PortablePaths, env);
+}
+
+void CBrowserCommands::RegisterCommands() {
+    if (auto* list = m_frame.findChild<CRodoRuveViewCommands*>())
+        list->SetOpener([this](const QList<CRodoRuveItem*>& bookmarks, int command) {
+            Launch(bookmarks, command);
+        });
+    CActionCollection& a = m_frame.Actions();
+    a.SetHandler(
+        OpenAll,
+        [this] {
+            CLeftView* tree = m_frame.LeftView();
+            OpenAllInFolder(tree ? tree->CommandFolder() : m_frame.Document().CurrentFolder());
+        },
+        [this] {
+            CLeftView* tree = m_frame.LeftView();
+            const CRodoRuveFolder* folder =
+                tree ? tree->CommandFolder() : m_frame.Document().CurrentFolder();
+            return CCommandState{folder && !folder->Bookmarks.isEmpty(), false};
+        });
+    // The locations change in Options (a command) and in the first-run wizard.
+    connect(&a, &CActionCollection::CommandRan, this, [this] { UpdateOpenWithEntries(); });
+    if (QMenuBar* bar = m_frame.menuBar())
+        for (QAction* action : bar->actions())
+            if (QMenu* menu = action->menu())
+                WatchMenus(menu);
+}
+
+void CBrowserCommands::WatchMenus(QMenu* menu) {
+    connect(menu, &QMenu::aboutToShow, this, [this] { UpdateOpenWithEntries(); });
+    for (QAction* action : menu->actions())
+        if (QMenu* sub = action->menu())
+            WatchMenus(sub);
+}
+
+bool CBrowserCommands::Launch(const QList<CRodoRuveItem*>& bookmarks, int command) {
+    const SLaunchCommand* c = CBookmarkLauncher::Command(command);
+    if (!c)
+        return false;
+    const COptionsSheet* options = m_frame.Services().Options;
+    m_catalogue->Refresh(); // the desktop's default browser may have changed
+    CBookmarkLauncher launcher(*m_catalogue, *m_host, m_frame.Services().Prompter,
+                               &m_frame.Document());
+    launcher.Bookmarks = bookmarks;
+    if (c->Browser >= 0) {
+        launcher.UseOverride = true;
+        launcher.Browser = c->Browser;
+    }
+    launcher.Mode = c->Mode >= 0 ? c->Mode
+                                 : (options && options->OpenNewWnd ? CBookmarkLauncher::NewTab
+                                                                   : CBookmarkLauncher::SameWindow);
+    const bool opened = launcher.Launch();
+    m_frame.UpdateCommands();
+    return opened;
+}
+
+bool CBrowserCommands::OpenAllInFolder(CRodoRuveFolder* folder) {
+    if (!folder)
+        return false;
+    return Launch(folder->Bookmarks, OpenAll);
+}
+
+void CBrowserCommands::UpdateOpenWithEntries() {
+    CActionCollection& a = m_frame.Actions();
+    for (const SLaunchCommand& c : CBookmarkLauncher::Commands()) {
+        const int browser = CBookmarkLauncher::CommandBrowser(c.Command);
+        QAction* action = a.Action(c.Command);
+        if (browser < 0 || !action)
+            continue;
+        // The default browser is always reachable through xdg-open.
+        const bool reachable = browser == BrowserCatalogue::kSystemDefault ||
+                               !m_catalogue->GetBrowserLocation(browser).isEmpty();
+        action->setVisible(reachable);
+    }
+}

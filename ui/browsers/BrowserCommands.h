@@ -1,0 +1,50 @@
+#pragma once
+
+#include "browsers/BookmarkLauncher.h"
+
+#include <QList>
+#include <QObject>
+
+#include <memory>
+
+class CMainFrame;
+class CRodoRuveFolder;
+class CRodoRuveItem;
+class CSpawnLauncherHost;
+class QMenu;
+
+// The commands that open bookmarks: the list's open commands and "Open with" browsers (through
+// the list's opener), "Open all bookmarks in folder" (32923) of the folder tree and the main
+// menu, and the "Open with" entries shown only for browsers that have a location.
+class CBrowserCommands final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int OpenAll = 32923;
+
+    explicit CBrowserCommands(CMainFrame& frame);
+    ~CBrowserCommands() override;
+
+    // The commands object of a main window; nullptr when none was made.
+    static CBrowserCommands* Of(const CMainFrame& frame);
+
+    // Opens the bookmarks as the command says; false when declined or an open failed.
+    bool Launch(const QList<CRodoRuveItem*>& bookmarks, int command);
+    // 32923: the bookmarks directly in the folder, in folder order, in new tabs.
+    bool OpenAllInFolder(CRodoRuveFolder* folder);
+
+    // Shows the "Open with" entries of browsers with a location and hides the others.
+    void UpdateOpenWithEntries();
+
+    const CBrowserCatalogue& Catalogue() const { return *m_catalogue; }
+    CSpawnLauncherHost& Host() const { return *m_host; }
+    // Replaces the desktop (tests give a fake so that the machine's browsers do not matter).
+    void SetEnvironment(const IBrowserEnvironment& env);
+
+private:
+    void RegisterCommands();
+    void WatchMenus(QMenu* menu);
+
+    CMainFrame& m_frame;
+    std::unique_ptr<CBrowserCatalogue> m_catalogue;
+    CSpawnLauncherHost* m_host;
+};
