@@ -8,6 +8,7 @@
 #include "ui/TrayIcon.h"
 #include "ui/UiIcons.h"
 #include "ui/WindowRules.h"
+#include "ui/backup/BackupCommands.h"
 #include "ui/bars/BookmarkBar.h"
 #include "ui/bars/StandardToolBar.h"
 #include "ui/bars/ToolbarCustomizeDlg.h"
@@ -20,9 +21,11 @@
 #include "ui/panes/LeftViewCommands.h"
 #include "ui/panes/RodoRuveView.h"
 #include "ui/panes/RodoRuveViewCommands.h"
+#include "ui/print/PrintCommands.h"
 #include "ui/search/HistoryCombo.h"
 #include "ui/search/SearchCommands.h"
 #include "ui/transfer/TransferCommands.h"
+#include "ui/webcheck/WebCheckCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -300,7 +303,10 @@ void CMainFrame::RegisterCommands() {
         SetBarVisible(Bars::BookmarkBar, true);
         m_bookmarkBarView->setFocus(Qt::TabFocusReason);
     });
-    new CMarksCommands(*this); // tags, highlights, duplicate URL checks
+    new CMarksCommands(*this);    // tags, highlights, duplicate URL checks
+    new CWebCheckCommands(*this); // dead link checks, update check
+    new CBackupCommands(*this);   // backup, restore
+    new CPrintCommands(*this);    // print, page setup
 }
 
 void CMainFrame::UpdateCommands() {
