@@ -303,10 +303,11 @@ void CMainFrame::RegisterCommands() {
         SetBarVisible(Bars::BookmarkBar, true);
         m_bookmarkBarView->setFocus(Qt::TabFocusReason);
     });
-    new CMarksCommands(*this);    // tags, highlights, duplicate URL checks
-    new CWebCheckCommands(*this); // dead link checks, update check
-    new CBackupCommands(*this);   // backup, restore
-    new CPrintCommands(*this);    // print, page setup
+    new CMarksCommands(*this); // tags, highlights, duplicate URL checks
+    // Dead link checks and the update check; backup and restore; print and page setup.
+    new CWebCheckCommands(*this);
+    new CBackupCommands(*this);
+    new CPrintCommands(*this);
 }
 
 void CMainFrame::UpdateCommands() {

@@ -200,6 +200,47 @@ TEST_F(LinkCheckWindow, ChosenNewUrlIsApplied) {
     EXPECT_EQ(gone->Parent, folder);
 }
 
+// With the launcher and the properties sheet set: "Open old URL" opens the bookmark, "Open new
+// URL" a bookmark holding the box's text; the row menu names both URLs.
+TEST_F(LinkCheckWindow, OpenersGetTheOldAndTheNewUrl) {
+    CRodoRuveItem* moved = Add("/moved", QStringLiteral("Moved"));
+    QStringList opened;
+    QList<CRodoRuveItem*> edited;
+    commands->SetOpener([&](CRodoRuveItem* b) { opened << b->Url(); });
+    commands->SetPropertiesEditor([&](QWidget*, CRodoRuveItem* b) {
+        edited << b;
+        b->Name = QStringLiteral("Renamed");
+        return true;
+    });
+    f.prompter.answerOkWhenEmpty = true;
+    commands->SetDialogHook([&](CBookmarkCheckDlg& dlg) {
+        ASSERT_TRUE(WaitComplete(dlg));
+        QTreeWidget* list = dlg.ResultList();
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        auto* openOld = dlg.findChild<QPushButton*>(QStringLiteral("openOld"));
+        auto* openNew = dlg.findChild<QPushButton*>(QStringLiteral("openNew"));
+        ASSERT_TRUE(openOld->isEnabled());
+        ASSERT_TRUE(openNew->isEnabled());
+        openOld->click();
+        openNew->click();
+        std::unique_ptr<QMenu> menu = dlg.MakeRowMenu();
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                texts << a->text();
+        EXPECT_EQ(texts.value(0), QStringLiteral("P&roperties"));
+        EXPECT_EQ(texts.value(1), QStringLiteral("&Open\t<") + server.Url("/moved") + '>');
+        EXPECT_EQ(texts.value(2),
+                  QStringLiteral("O&pen new URL\t<") + server.Url("/new-home") + '>');
+        EXPECT_EQ(menu->defaultAction(), menu->actions().value(0));
+        dlg.findChild<QPushButton*>(QStringLiteral("properties"))->click();
+        EXPECT_EQ(list->topLevelItem(0)->text(LinkCheckColumn::Name), QStringLiteral("Renamed"));
+    });
+    commands->RunCheck({moved});
+    EXPECT_EQ(opened, (QStringList{server.Url("/moved"), server.Url("/new-home")}));
+    EXPECT_EQ(edited, QList<CRodoRuveItem*>{moved});
+}
+
 TEST_F(LinkCheckWindow, PauseHoldsTheCheckAndResumeFinishesIt) {
     commands->SetExecutorCount(1);
     QList<CRodoRuveItem*> bookmarks;

@@ -4,13 +4,20 @@
 #include "WindowFixture.h"
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
+#include "ui/dialogs/OptionsSubDialogs.h"
 #include "ui/panes/LeftView.h"
 #include "ui/print/BookmarkPrinter.h"
 #include "ui/print/PrintCommands.h"
 #include "ui/print/PrintDlg.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -167,6 +174,57 @@ TEST_F(Printing, CancelKeepsTheStoredRange) {
     });
     EXPECT_FALSE(commands->PrintCommand());
     EXPECT_EQ(f.options->PrnRange, PrintRange::All);
+}
+
+// Runs act on the first modal dialog of type T that opens (the command's modal loop runs
+// meanwhile).
+template <class T> void WhenModalOpens(std::function<void(T&)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(*dialog);
+        }
+    });
+    timer->start();
+}
+
+TEST_F(Printing, PreviewShowsThePagesOfTheRange) {
+    for (int i = 0; i < 70; ++i)
+        Add(mine, QStringLiteral("Entry %1").arg(i));
+    ASSERT_TRUE(f.frame->LeftView()->SelectFolder(mine));
+    int pages = 0;
+    WhenModalOpens<QPrintPreviewDialog>([&](QPrintPreviewDialog& preview) {
+        if (auto* widget = preview.findChild<QPrintPreviewWidget*>()) {
+            widget->updatePreview();
+            pages = widget->pageCount();
+        }
+        preview.reject();
+    });
+    commands->Preview(PrintRange::FolderOnly, f.frame.get());
+    // 70 bookmarks of three 10-point lines need more than one page.
+    EXPECT_GE(pages, 2);
+}
+
+TEST_F(Printing, PageSetupStoresTheSettings) {
+    WhenModalOpens<COptionsPageSetupDlg>([](COptionsPageSetupDlg& dlg) {
+        dlg.findChild<QLineEdit*>(QStringLiteral("PrnMarginL"))->setText(QStringLiteral("1.25"));
+        dlg.accept();
+    });
+    ASSERT_TRUE(commands->PageSetupCommand());
+    EXPECT_DOUBLE_EQ(f.options->PrnMarginL, 1.25);
+    COptionsSheet reread(*f.store, false);
+    reread.Load();
+    EXPECT_DOUBLE_EQ(reread.PrnMarginL, 1.25);
+
+    WhenModalOpens<COptionsPageSetupDlg>([](COptionsPageSetupDlg& dlg) {
+        dlg.findChild<QLineEdit*>(QStringLiteral("PrnMarginL"))->setText(QStringLiteral("2"));
+        dlg.reject();
+    });
+    EXPECT_FALSE(commands->PageSetupCommand());
+    EXPECT_DOUBLE_EQ(f.options->PrnMarginL, 1.25);
 }
 
 } // namespace
