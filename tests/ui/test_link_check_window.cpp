@@ -255,8 +255,10 @@ TEST_F(LinkCheckWindow, PauseHoldsTheCheckAndResumeFinishesIt) {
         ASSERT_TRUE(pause->isEnabled());
         pause->click();
         EXPECT_TRUE(dlg.Check().IsPaused());
-        // A request under way completes; no new one starts while paused.
-        QTest::qWait(600);
+        // A request under way completes (its "started" arrives first); no new one starts
+        // while paused.
+        QTest::qWait(200);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.Check().InProgress().isEmpty(); }, kWaitMs));
         const size_t requests = server.RequestLog().size();
         const int done = dlg.Check().Done();
         QTest::qWait(600);
