@@ -8,6 +8,7 @@
 #include "ui/TrayIcon.h"
 #include "ui/UiIcons.h"
 #include "ui/WindowRules.h"
+#include "ui/backup/BackupCommands.h"
 #include "ui/bars/BookmarkBar.h"
 #include "ui/bars/StandardToolBar.h"
 #include "ui/bars/ToolbarCustomizeDlg.h"
@@ -21,9 +22,11 @@
 #include "ui/panes/LeftViewCommands.h"
 #include "ui/panes/RodoRuveView.h"
 #include "ui/panes/RodoRuveViewCommands.h"
+#include "ui/print/PrintCommands.h"
 #include "ui/search/HistoryCombo.h"
 #include "ui/search/SearchCommands.h"
 #include "ui/transfer/TransferCommands.h"
+#include "ui/webcheck/WebCheckCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -303,6 +306,10 @@ void CMainFrame::RegisterCommands() {
     });
     new CMarksCommands(*this);   // tags, highlights, duplicate URL checks
     new CBrowserCommands(*this); // opening bookmarks in browsers
+    // Dead link checks and the update check; backup and restore; print and page setup.
+    new CWebCheckCommands(*this);
+    new CBackupCommands(*this);
+    new CPrintCommands(*this);
 }
 
 void CMainFrame::UpdateCommands() {

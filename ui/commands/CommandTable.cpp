@@ -172,6 +172,8 @@ constexpr CCommandInfo kCommands[] = {
     {33408, "actionLinkCheckFailures", "&Previous failures", nullptr, nullptr, false, nullptr},
     {33410, "actionLinkCheckFolder", "&Open folder only", nullptr, nullptr, false, nullptr},
     {33411, "actionLinkCheckUnchecked", "&Unchecked", nullptr, nullptr, false, nullptr},
+    {33412, "actionCheckForUpdates", "Check for &updates", nullptr, nullptr, false,
+     "Check the Internet for updates"},
     {33413, "actionLinkCheckSelected", "&Selected", nullptr, nullptr, false, nullptr},
     {33416, "actionAddDocumentBookmark", "Add do&cument bookmark...", "Ctrl+L", nullptr, false,
      nullptr},

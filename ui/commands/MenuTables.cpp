@@ -201,6 +201,7 @@ constexpr CMenuRow kMainMenu[] = {
     {1, 33180, nullptr},
     {0, Submenu, "&Help"},
     {1, 57670, nullptr},
+    {1, 33412, nullptr},
 };
 
 constexpr CMenuRow kTrayMenu[] = {

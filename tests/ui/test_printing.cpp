@@ -1,0 +1,230 @@
+// Printing: the bookmarks of each print range, and the printed list itself, written to a PDF
+// file through the print command and read back with pdftotext.
+
+#include "WindowFixture.h"
+#include "store/RodoRuveFolder.h"
+#include "store/RodoRuveItem.h"
+#include "ui/dialogs/OptionsSubDialogs.h"
+#include "ui/panes/LeftView.h"
+#include "ui/print/BookmarkPrinter.h"
+#include "ui/print/PrintCommands.h"
+#include "ui/print/PrintDlg.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Printing : ::testing::Test {
+    void SetUp() override {
+        f.Make();
+        commands = CPrintCommands::Of(*f.frame);
+        ASSERT_NE(commands, nullptr);
+        mine = f.doc->FirstRoot()->Folders.first();
+        sub = new CRodoRuveFolder(QStringLiteral("Sub"));
+        mine->AddFolder(sub);
+    }
+
+    CRodoRuveItem* Add(CRodoRuveFolder* folder, const QString& name) {
+        auto* b = new CRodoRuveItem(
+            QStringLiteral("https://example.com/%1").arg(name.toLower().replace(' ', '-')), name);
+        folder->AddBookmark(b);
+        return b;
+    }
+
+    // Prints through the command with the range to a PDF file; the file's text, or nothing
+    // when pdftotext is missing.
+    std::optional<QString> PrintToText(int range) {
+        const QString pdf = f.dir.filePath(QStringLiteral("out.pdf"));
+        commands->SetDialogHook([&](CPrintDlg& dlg) {
+            dlg.SetRange(range);
+            dlg.ChoosePdfFile(pdf);
+            dlg.accept();
+        });
+        if (!commands->PrintCommand())
+            return QString();
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            return QString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    static bool HavePdfToText() {
+        return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+    }
+
+    WindowFixture f;
+    CPrintCommands* commands = nullptr;
+    CRodoRuveFolder* mine = nullptr;
+    CRodoRuveFolder* sub = nullptr;
+};
+
+// Each line expected appears in the text, in this order.
+::testing::AssertionResult LinesInOrder(const QString& text, const QStringList& expected) {
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    int at = 0;
+    for (const QString& want : expected) {
+        while (at < lines.size() && lines[at].trimmed() != want)
+            ++at;
+        if (at == lines.size())
+            return ::testing::AssertionFailure()
+                   << "missing or out of order: " << want.toStdString() << "\n--- text:\n"
+                   << text.toStdString();
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct RangeCase {
+    int range;
+    QStringList names;
+};
+
+TEST_F(Printing, EachRangeTakesItsBookmarksInTreeOrder) {
+    Add(f.doc->FirstRoot(), QStringLiteral("Top"));
+    Add(mine, QStringLiteral("Mine 1"));
+    Add(mine, QStringLiteral("Mine 2"));
+    Add(sub, QStringLiteral("Sub 1"));
+    CRodoRuveItem* trashed = Add(mine, QStringLiteral("Trashed"));
+    mine->RemoveBookmarks(mine->FindBookmark(trashed), 1, &f.doc->Trash());
+    const RangeCase cases[] = {
+        {PrintRange::All,
+         {QStringLiteral("Top"), QStringLiteral("Mine 1"), QStringLiteral("Mine 2"),
+          QStringLiteral("Sub 1"), QStringLiteral("Trashed")}},
+        {PrintRange::FolderOnly, {QStringLiteral("Mine 1"), QStringLiteral("Mine 2")}},
+        {PrintRange::FolderAndSubfolders,
+         {QStringLiteral("Mine 1"), QStringLiteral("Mine 2"), QStringLiteral("Sub 1")}},
+    };
+    for (const RangeCase& c : cases) {
+        QStringList names;
+        for (const CRodoRuveItem* b : BookmarksToPrint(*f.doc, mine, c.range, true))
+            names << b->Name;
+        EXPECT_EQ(names, c.names) << "range " << c.range;
+    }
+}
+
+TEST_F(Printing, DefaultTemplateIsNameUrlAndAnEmptyLine) {
+    CRodoRuveItem* b = Add(mine, QStringLiteral("Name"));
+    EXPECT_EQ(PrintText(*b, CPrintSetup().Template),
+              QStringLiteral("Name\nhttps://example.com/name\n"));
+}
+
+TEST_F(Printing, PdfHoldsEveryBookmarksLineInOrderOverSeveralPages) {
+    if (!HavePdfToText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    f.options->PrnTemplate = QStringLiteral("%1 | %2\r\n");
+    QStringList expected;
+    for (int i = 0; i < 60; ++i) {
+        CRodoRuveItem* b = Add(mine, QStringLiteral("Bookmark %1").arg(i, 2, 10, QLatin1Char('0')));
+        expected << b->Name + QStringLiteral(" | ") + b->Url();
+    }
+    for (int i = 0; i < 60; ++i) {
+        CRodoRuveItem* b = Add(sub, QStringLiteral("Nested %1").arg(i, 2, 10, QLatin1Char('0')));
+        expected << b->Name + QStringLiteral(" | ") + b->Url();
+    }
+    ASSERT_TRUE(f.frame->LeftView()->SelectFolder(mine));
+    const std::optional<QString> text = PrintToText(PrintRange::FolderAndSubfolders);
+    ASSERT_TRUE(text && !text->isEmpty());
+    EXPECT_TRUE(LinesInOrder(*text, expected));
+    // 120 lines of 10-point text do not fit on one page.
+    EXPECT_GE(text->count(QLatin1Char('\f')), 2);
+    EXPECT_EQ(f.options->PrnRange, PrintRange::FolderAndSubfolders);
+}
+
+TEST_F(Printing, DefaultTemplateKeepsEachBookmarkOnOnePage) {
+    if (!HavePdfToText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    f.options->PrnMarginT = 1.0;
+    f.options->PrnMarginB = 1.5;
+    QStringList expected;
+    for (int i = 0; i < 40; ++i) {
+        CRodoRuveItem* b = Add(mine, QStringLiteral("Entry %1").arg(i, 2, 10, QLatin1Char('0')));
+        expected << b->Name << b->Url();
+    }
+    Add(sub, QStringLiteral("Not in range"));
+    ASSERT_TRUE(f.frame->LeftView()->SelectFolder(mine));
+    const std::optional<QString> text = PrintToText(PrintRange::FolderOnly);
+    ASSERT_TRUE(text && !text->isEmpty());
+    EXPECT_TRUE(LinesInOrder(*text, expected));
+    EXPECT_FALSE(text->contains(QStringLiteral("Not in range")));
+    // A bookmark's name and URL are never split by a page break.
+    const QStringList pages = text->split(QLatin1Char('\f'));
+    EXPECT_GE(pages.size(), 2);
+    for (const QString& page : pages)
+        for (int i = 0; i < expected.size(); i += 2)
+            EXPECT_EQ(page.contains(expected[i] + QLatin1Char('\n')),
+                      page.contains(expected[i + 1]))
+                << expected[i].toStdString();
+}
+
+TEST_F(Printing, CancelKeepsTheStoredRange) {
+    f.options->PrnRange = PrintRange::All;
+    commands->SetDialogHook([](CPrintDlg& dlg) {
+        EXPECT_EQ(dlg.Range(), PrintRange::All);
+        dlg.SetRange(PrintRange::FolderOnly);
+        dlg.reject();
+    });
+    EXPECT_FALSE(commands->PrintCommand());
+    EXPECT_EQ(f.options->PrnRange, PrintRange::All);
+}
+
+// Runs act on the first modal dialog of type T that opens (the command's modal loop runs
+// meanwhile).
+template <class T> void WhenModalOpens(std::function<void(T&)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(*dialog);
+        }
+    });
+    timer->start();
+}
+
+TEST_F(Printing, PreviewShowsThePagesOfTheRange) {
+    for (int i = 0; i < 70; ++i)
+        Add(mine, QStringLiteral("Entry %1").arg(i));
+    ASSERT_TRUE(f.frame->LeftView()->SelectFolder(mine));
+    int pages = 0;
+    WhenModalOpens<QPrintPreviewDialog>([&](QPrintPreviewDialog& preview) {
+        if (auto* widget = preview.findChild<QPrintPreviewWidget*>()) {
+            widget->updatePreview();
+            pages = widget->pageCount();
+        }
+        preview.reject();
+    });
+    commands->Preview(PrintRange::FolderOnly, f.frame.get());
+    // 70 bookmarks of three 10-point lines need more than one page.
+    EXPECT_GE(pages, 2);
+}
+
+TEST_F(Printing, PageSetupStoresTheSettings) {
+    WhenModalOpens<COptionsPageSetupDlg>([](COptionsPageSetupDlg& dlg) {
+        dlg.findChild<QLineEdit*>(QStringLiteral("PrnMarginL"))->setText(QStringLiteral("1.25"));
+        dlg.accept();
+    });
+    ASSERT_TRUE(commands->PageSetupCommand());
+    EXPECT_DOUBLE_EQ(f.options->PrnMarginL, 1.25);
+    COptionsSheet reread(*f.store, false);
+    reread.Load();
+    EXPECT_DOUBLE_EQ(reread.PrnMarginL, 1.25);
+
+    WhenModalOpens<COptionsPageSetupDlg>([](COptionsPageSetupDlg& dlg) {
+        dlg.findChild<QLineEdit*>(QStringLiteral("PrnMarginL"))->setText(QStringLiteral("2"));
+        dlg.reject();
+    });
+    EXPECT_FALSE(commands->PageSetupCommand());
+    EXPECT_DOUBLE_EQ(f.options->PrnMarginL, 1.25);
+}
+
+} // namespace

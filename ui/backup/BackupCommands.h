@@ -1,0 +1,45 @@
+#pragma once
+
+#include "backup/BackupRestore.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CMainFrame;
+class CRestoreDlg;
+
+// "&Backup..." (32908) and "&Restore..." (33182) of the window, with the backup settings of
+// the options applied to the open document.
+class CBackupCommands final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int BackupCommand = 32908;
+    static constexpr int RestoreCommand = 33182;
+
+    explicit CBackupCommands(CMainFrame& frame);
+
+    static CBackupCommands* Of(const CMainFrame& frame);
+
+    // "&Backup...": asks and backs up; whether a backup was made.
+    bool Backup();
+    // "&Restore...": the Restore window, then the restore; nothing when it was cancelled.
+    std::optional<RestoreOutcome> Restore();
+
+    // Tests: the folders the Restore window lists (instead of the desktop's search), and a
+    // hook that gets the window before its modal loop (it may close it).
+    void SetCandidates(std::function<std::vector<CBackupFolder>()> find) {
+        m_candidates = std::move(find);
+    }
+    void SetDialogHook(std::function<void(CRestoreDlg&)> hook) { m_hook = std::move(hook); }
+
+private:
+    CBackupSettings Settings() const;
+    CBackupRestore::PathResolver Resolver() const;
+
+    CMainFrame& m_frame;
+    std::function<std::vector<CBackupFolder>()> m_candidates;
+    std::function<void(CRestoreDlg&)> m_hook;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class CMainFrame;
+class CPrintDlg;
+class QPrinter;
+class QWidget;
+
+// "&Print..." (57607) and "Page set&up..." (57605): the print dialog, the walk over the
+// chosen range, the printed list; the page setup dialog over the print settings.
+class CPrintCommands final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int Print = 57607;
+    static constexpr int PageSetup = 57605;
+
+    explicit CPrintCommands(CMainFrame& frame);
+
+    static CPrintCommands* Of(const CMainFrame& frame);
+
+    // "&Print...": false when cancelled or when the job could not start.
+    bool PrintCommand();
+    // "Page set&up...": true when the settings were changed.
+    bool PageSetupCommand(QWidget* parent = nullptr);
+    // Prints the range of the window's selected folder with the settings now.
+    bool PrintRange(QPrinter& printer, int range);
+    // The print preview of a range (QPrintPreviewDialog), modal.
+    void Preview(int range, QWidget* parent);
+
+    // Tests: a hook that gets the print dialog before its modal loop (it may close it).
+    void SetDialogHook(std::function<void(CPrintDlg&)> hook) { m_hook = std::move(hook); }
+
+private:
+    CMainFrame& m_frame;
+    std::function<void(CPrintDlg&)> m_hook;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ui/webcheck/BookmarkCheckDlg.h"
+#include "webcheck/UpdateCheck.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class CMainFrame;
+class CRodoRuveItem;
+class CUpdateCheckDlg;
+
+// The window's web checks: the dead link checks (all bookmarks 33401, unchecked 33411,
+// previous failures 33408, the list's selection 33413, the open folder 33410), each a modal
+// "Dead Link Check" after which the document is marked modified, and "Check for &updates"
+// (33412) with its one window for the whole run.
+class CWebCheckCommands final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int CheckAll = 33401;
+    static constexpr int CheckFailures = 33408;
+    static constexpr int CheckFolder = 33410;
+    static constexpr int CheckUnchecked = 33411;
+    static constexpr int CheckForUpdates = 33412;
+    static constexpr int CheckSelected = 33413;
+
+    explicit CWebCheckCommands(CMainFrame& frame);
+    ~CWebCheckCommands() override;
+
+    static CWebCheckCommands* Of(const CMainFrame& frame);
+
+    // The launcher's "open one bookmark"; without it the open buttons are disabled.
+    void SetOpener(std::function<void(CRodoRuveItem*)> open) { m_open = std::move(open); }
+    // The bookmark properties sheet; without it "P&roperties" is disabled.
+    void SetPropertiesEditor(std::function<bool(QWidget*, CRodoRuveItem*)> edit) {
+        m_properties = std::move(edit);
+    }
+    // Tests: fewer executors, and a hook that gets the dialog before its modal loop (it may
+    // drive the dialog and close it).
+    void SetExecutorCount(int n) { m_executors = n; }
+    void SetDialogHook(std::function<void(CBookmarkCheckDlg&)> hook) { m_hook = std::move(hook); }
+    // Tests: how the update check reaches its server (before its first use).
+    void SetUpdateConfig(CUpdateCheckConfig config) { m_updateConfig = std::move(config); }
+
+    // Runs a check over the bookmarks (the dialog, modal); returns the dialog's result.
+    int RunCheck(const QList<CRodoRuveItem*>& bookmarks);
+    // "Check for &updates".
+    void CheckUpdates();
+    CUpdateCheckDlg* UpdateCheck() const { return m_update.get(); }
+
+private:
+    void Register();
+
+    CMainFrame& m_frame;
+    std::function<void(CRodoRuveItem*)> m_open;
+    std::function<bool(QWidget*, CRodoRuveItem*)> m_properties;
+    std::function<void(CBookmarkCheckDlg&)> m_hook;
+    int m_executors = 0;
+    CUpdateCheckConfig m_updateConfig;
+    std::unique_ptr<CUpdateCheckDlg> m_update;
+};
