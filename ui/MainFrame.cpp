@@ -304,10 +304,12 @@ void CMainFrame::RegisterCommands() {
         SetBarVisible(Bars::BookmarkBar, true);
         m_bookmarkBarView->setFocus(Qt::TabFocusReason);
     });
-    new CMarksCommands(*this);   // tags, highlights, duplicate URL checks
-    new CBrowserCommands(*this); // opening bookmarks in browsers
+    new CMarksCommands(*this);                    // tags, highlights, duplicate URL checks
+    auto* browsers = new CBrowserCommands(*this); // opening bookmarks in browsers
     // Dead link checks and the update check; backup and restore; print and page setup.
-    new CWebCheckCommands(*this);
+    auto* webChecks = new CWebCheckCommands(*this);
+    constexpr int kOpenBookmark = 32785; // "&Open"
+    webChecks->SetOpener([browsers](CRodoRuveItem* b) { browsers->Launch({b}, kOpenBookmark); });
     new CBackupCommands(*this);
     new CPrintCommands(*this);
 }
