@@ -20,6 +20,7 @@
 #include "ui/panes/LeftViewCommands.h"
 #include "ui/panes/RodoRuveView.h"
 #include "ui/panes/RodoRuveViewCommands.h"
+#include "ui/properties/PropertiesCommands.h"
 #include "ui/search/HistoryCombo.h"
 #include "ui/search/SearchCommands.h"
 #include "ui/transfer/TransferCommands.h"
@@ -300,7 +301,8 @@ void CMainFrame::RegisterCommands() {
         SetBarVisible(Bars::BookmarkBar, true);
         m_bookmarkBarView->setFocus(Qt::TabFocusReason);
     });
-    new CMarksCommands(*this); // tags, highlights, duplicate URL checks
+    new CMarksCommands(*this);                     // tags, highlights, duplicate URL checks
+    new CPropertiesCommands(*this, *listCommands); // property sheets, bookmark bar, passwords
 }
 
 void CMainFrame::UpdateCommands() {
