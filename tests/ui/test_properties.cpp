@@ -9,6 +9,7 @@
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
 #include "store/TagItem.h"
+#include "support/HttpTestServer.h"
 #include "ui/bars/BookmarkBar.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/panes/BookmarkListModel.h"
@@ -351,6 +352,54 @@ TEST_F(SheetTest, CancelStoresNothingAndApplyStoresAtOnce) {
     EXPECT_EQ(changes, 1);
 }
 
+TEST_F(SheetTest, RetrieveFillsNameAndDescriptionFromTheWorker) {
+    CHttpTestServer server;
+    ASSERT_TRUE(server.Start());
+    server.AddRoute("/page", 200, {{"Content-Type", "text/html; charset=utf-8"}},
+                    "<html><head><title>Fetched page</title><meta name=\"description\" "
+                    "content=\"About it\"></head></html>");
+    const struct {
+        const char* what;
+        int bits;
+        QString name;
+        QString description;
+    } cases[] = {
+        {"name", WebPageRetrieve::Name, "Fetched page", "My bank"},
+        {"description", WebPageRetrieve::Description, "Bank", "About it"},
+        {"all", WebPageRetrieve::All, "Fetched page", "About it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRodoRuveSheet sheet(b, context);
+        CItemGeneralPage* g = sheet.General();
+        g->UrlBox()->setText(server.Url("/page"));
+        g->Retrieve(c.bits);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !server.RequestLog().empty() && sheet.IsModified() &&
+                       g->NameBox()->text() == c.name &&
+                       g->DescriptionBox()->text() == c.description;
+            },
+            20000));
+        server.ClearLog();
+        EXPECT_EQ(b->Name, QStringLiteral("Bank")); // nothing stored before Apply
+    }
+}
+
+TEST_F(SheetTest, ClosingTheSheetWhileAFetchRunsIsSafe) {
+    CHttpTestServer server;
+    ASSERT_TRUE(server.Start());
+    server.AddRoute("/slow", 200, {{"Content-Type", "text/html"}}, "<title>Late</title>", 1500);
+    auto sheet = std::make_unique<CRodoRuveSheet>(b, context);
+    sheet->General()->UrlBox()->setText(server.Url("/slow"));
+    sheet->General()->Retrieve(WebPageRetrieve::All);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.RequestLog().empty(); }, 20000));
+    sheet.reset(); // the worker is asked to stop; its late result goes nowhere
+    QTest::qWait(1700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(b->Name, QStringLiteral("Bank"));
+}
+
 TEST_F(SheetTest, UnknownTagCancelKeepsTheSheetOpen) {
     CRodoRuveSheet sheet(b, context);
     sheet.General()->TagsBox()->setText(QStringLiteral("work nosuchtag"));
@@ -478,6 +527,17 @@ TEST_F(BookmarkBarTest, ReloadsOnAChangeMadeElsewhereAndEmptiesOnRemoval) {
     folder->RemoveBookmarks(0, 1, &f.doc->Trash());
     EXPECT_EQ(bar->Bookmark(), nullptr);
     EXPECT_FALSE(bar->Sheet()->isVisibleTo(bar));
+}
+
+TEST_F(BookmarkBarTest, HidingTheBarDropsPendingEdits) {
+    frame->ListView()->SelectRow(0);
+    NameBox()->setText(QStringLiteral("dropped"));
+    ASSERT_TRUE(frame->Actions().Execute(33574));
+    EXPECT_FALSE(frame->VisibleBars() & Bars::BookmarkBar);
+    EXPECT_EQ(NameBox()->text(), QStringLiteral("first"));
+    EXPECT_EQ(folder->Bookmarks[0]->Name, QStringLiteral("first"));
+    ASSERT_TRUE(frame->Actions().Execute(33574));
+    EXPECT_TRUE(frame->VisibleBars() & Bars::BookmarkBar);
 }
 
 TEST_F(BookmarkBarTest, EnterAppliesAndEscapeUndoes) {

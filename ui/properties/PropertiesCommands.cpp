@@ -22,6 +22,7 @@ constexpr int kFolderProperties = 32918;
 constexpr int kApply = 12321;
 constexpr int kBarClose = 33575;
 constexpr int kBarUndo = 33577;
+constexpr int kBookmarkBar = 33574;
 constexpr int kRevealPasswords = 33174;
 constexpr int kPasswordGenerator = 33580;
 } // namespace
@@ -92,4 +93,16 @@ void CPropertiesCommands::Register() {
     a.SetHandler(kBarUndo, [this] { m_bar->Undo(); });
     a.SetHandler(kBarClose, [this] { m_bar->Close(); });
     m_bar->SetToolbarActions(a.Action(kApply), a.Action(kBarUndo), a.Action(kBarClose));
+    // "Bookmark bar" while the bar shows does what Close does: pending edits are dropped.
+    a.SetHandler(
+        kBookmarkBar,
+        [this] {
+            if (m_frame.VisibleBars() & Bars::BookmarkBar)
+                m_bar->Close();
+            else
+                m_frame.SetBarVisible(Bars::BookmarkBar, true);
+        },
+        [this] {
+            return CCommandState{true, (m_frame.VisibleBars() & Bars::BookmarkBar) != 0};
+        });
 }
