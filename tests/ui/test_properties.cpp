@@ -175,6 +175,9 @@ TEST_F(SheetTest, EveryPageShowsEveryField) {
         {"Browser", sheet.Advanced()->BrowserList()->currentData().toString(), "7"},
         {"Exclude", QString::number(sheet.Advanced()->ExcludeCheck()->isChecked()), "0"},
         {"NotesTab", sheet.Tabs()->tabText(2), "Notes!"},
+        {"HotKeyUser", p->HotKeyTexts().at(0)->text(), "Ctrl + Shift + F1"},
+        {"HotKeyPassword", p->HotKeyTexts().at(1)->text(), "Ctrl + Shift + F2"},
+        {"HotKeyCustom", p->HotKeyTexts().at(2)->text(), "Ctrl + Shift + F3"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.shown, c.expected) << c.field;
@@ -538,6 +541,19 @@ TEST_F(BookmarkBarTest, HidingTheBarDropsPendingEdits) {
     EXPECT_EQ(folder->Bookmarks[0]->Name, QStringLiteral("first"));
     ASSERT_TRUE(frame->Actions().Execute(33574));
     EXPECT_TRUE(frame->VisibleBars() & Bars::BookmarkBar);
+}
+
+TEST_F(BookmarkBarTest, FocusLeavingTheBarApplies) {
+    frame->ListView()->SelectRow(0);
+    frame->activateWindow();
+    if (!QTest::qWaitForWindowActive(frame))
+        GTEST_SKIP() << "the platform gives no active window";
+    NameBox()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return NameBox()->hasFocus(); }, 5000));
+    NameBox()->setText(QStringLiteral("left behind"));
+    frame->ListView()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return frame->ListView()->hasFocus(); }, 5000));
+    EXPECT_EQ(folder->Bookmarks[0]->Name, QStringLiteral("left behind"));
 }
 
 TEST_F(BookmarkBarTest, EnterAppliesAndEscapeUndoes) {

@@ -144,7 +144,8 @@ void CBookmarkBar::keyPressEvent(QKeyEvent* event) {
 }
 
 void CBookmarkBar::OnFocusChanged(QWidget* old, QWidget* now) {
-    // The focus left the bar: edits are never left pending.
-    if (old && isAncestorOf(old) && (!now || !isAncestorOf(now)) && now)
+    // The focus moved from the bar to another place of the same window: edits are never left
+    // pending. A dialog or menu opened from the bar (tags, sign-in) is not leaving it.
+    if (old && now && isAncestorOf(old) && !isAncestorOf(now) && now->window() == window())
         Apply();
 }

@@ -12,6 +12,7 @@
 #include "store/TagMgr.h"
 #include "store/TagMgrChoice.h"
 #include "ui/UiIcons.h"
+#include "ui/dialogs/HotKeyEdit.h"
 #include "ui/marks/HighlightLook.h"
 #include "ui/marks/TagDlg.h"
 #include "ui/passwords/PasswordGeneratorDlg.h"
@@ -432,11 +433,27 @@ CItemPasswordPage::CItemPasswordPage(const CSheetContext& context, QWidget* pare
     tabsRow->addWidget(m_sendAfter);
     tabsRow->addWidget(m_tabCount);
     tabsRow->addStretch(1);
+    // The key combinations of the three typing hot keys.
+    auto* keys = new QFormLayout;
+    const int values[] = {m_context.Options ? m_context.Options->HKUser : 0,
+                          m_context.Options ? m_context.Options->HKPwd : 0,
+                          m_context.Options ? m_context.Options->HKCustom : 0};
+    const QString names[] = {tr("User name:"), tr("Password:"), tr("Custom text:")};
+    for (int i = 0; i < 3; ++i) {
+        auto* text = new QLabel(CHotKeyEdit::DisplayText(values[i]), this);
+        text->setObjectName(QStringLiteral("hotKeyText%1").arg(i + 1));
+        text->setAccessibleName(names[i]);
+        keys->addRow(names[i], text);
+        m_hotKeyTexts.append(text);
+    }
     auto* top = new QVBoxLayout(this);
     top->addWidget(m_prompt);
     top->addLayout(form);
     top->addLayout(tabsRow);
     top->addWidget(m_submit);
+    top->addWidget(
+        new QLabel(tr("HotKeys for sending password details are changed in options:"), this));
+    top->addLayout(keys);
     top->addStretch(1);
     top->addWidget(m_signInButton, 0, Qt::AlignLeft);
     m_secretWidgets = {m_userName, m_password,    m_generate,  m_customText,

@@ -171,6 +171,10 @@ private:
     QLabel* m_prompt;
     QPushButton* m_signInButton;
     QList<QWidget*> m_secretWidgets;
+    QList<QLabel*> m_hotKeyTexts;
+
+public:
+    const QList<QLabel*>& HotKeyTexts() const { return m_hotKeyTexts; }
 };
 
 // Notes: the long notes; Tab types a tab character.
