@@ -333,6 +333,32 @@ TEST_F(SheetTest, SignInFromThePageFillsTheSecrets) {
     EXPECT_EQ(Decode(*b, b->PasswordData, &signIn.key), QStringLiteral("pa55word"));
 }
 
+TEST_F(SheetTest, SignOutElsewhereDropsTheShownSecrets) {
+    signIn.signedIn = true;
+    CRodoRuveSheet sheet(b, context);
+    sheet.General()->NameBox()->setText(QStringLiteral("kept edit"));
+    ASSERT_EQ(sheet.Password()->PasswordBox()->text(), QStringLiteral("pa55word"));
+    signIn.SignOut();
+    sheet.Password()->OnSignInStateChanged();
+    EXPECT_TRUE(sheet.Password()->PasswordBox()->text().isEmpty());
+    EXPECT_TRUE(sheet.Values().Password.isEmpty());
+    EXPECT_TRUE(sheet.Password()->SignInPrompt()->isVisibleTo(sheet.Password()));
+    ASSERT_TRUE(sheet.Apply());
+    EXPECT_EQ(b->Name, QStringLiteral("kept edit"));
+    EXPECT_EQ(b->Security, 1);
+    EXPECT_EQ(Decode(*b, b->PasswordData, &signIn.key), QStringLiteral("pa55word"));
+}
+
+TEST_F(SheetTest, CopyPasswordGoesThroughTheForgettingClipboard) {
+    signIn.signedIn = true;
+    CRodoRuveSheet sheet(b, context);
+    sheet.Password()->CopyButton()->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("pa55word"));
+    EXPECT_TRUE(CSecretClipboard::Instance().Pending());
+    CSecretClipboard::Instance().ClearIfUnchanged();
+    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+}
+
 TEST_F(SheetTest, CancelStoresNothingAndApplyStoresAtOnce) {
     signIn.signedIn = true;
     {

@@ -17,6 +17,7 @@
 #include "ui/marks/TagDlg.h"
 #include "ui/passwords/PasswordGeneratorDlg.h"
 #include "ui/properties/BrowserChoice.h"
+#include "ui/seams/SecretClipboard.h"
 #include "ui/seams/SignInControl.h"
 
 #include <QCheckBox>
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -398,8 +400,10 @@ CItemPasswordPage::CItemPasswordPage(const CSheetContext& context, QWidget* pare
       m_sendAfter(new QCheckBox(tr("Se&nd password after user name and tabs:"), this)),
       m_tabCount(new QSpinBox(this)), m_submit(new QCheckBox(tr("Su&bmit logon"), this)),
       m_prompt(new QLabel(tr("Please sign in to view this information"), this)),
-      m_signInButton(new QPushButton(this)) {
+      m_signInButton(new QPushButton(this)), m_copy(new QPushButton(tr("Cop&y"), this)),
+      m_signInWatch(new QTimer(this)) {
     setObjectName(QStringLiteral("passwordPage"));
+    m_copy->setAccessibleName(tr("Copy the password"));
     m_password->setEchoMode(QLineEdit::Password);
     m_customText->setAccessibleName(tr("Custom text"));
     m_customText->setTabChangesFocus(true);
@@ -417,6 +421,7 @@ CItemPasswordPage::CItemPasswordPage(const CSheetContext& context, QWidget* pare
     auto* passwordRow = new QHBoxLayout;
     passwordRow->addWidget(m_password, 1);
     passwordRow->addWidget(m_generate);
+    passwordRow->addWidget(m_copy);
     auto* userLabel = new QLabel(tr("&User name:"), this);
     auto* passwordLabel = new QLabel(tr("&Password:"), this);
     auto* customLabel = new QLabel(tr("&Custom text:"), this);
@@ -471,6 +476,16 @@ CItemPasswordPage::CItemPasswordPage(const CSheetContext& context, QWidget* pare
         MarkChanged();
     });
     connect(m_generate, &QPushButton::clicked, this, &CItemPasswordPage::Generate);
+    connect(m_copy, &QPushButton::clicked, this, &CItemPasswordPage::CopyPassword);
+    // The sign-in state has no notices of its own yet: a sign-out elsewhere is noticed here.
+    m_wasSignedIn = SignedIn();
+    m_signInWatch->setInterval(500);
+    connect(m_signInWatch, &QTimer::timeout, this, [this] {
+        if (SignedIn() != m_wasSignedIn)
+            OnSignInStateChanged();
+    });
+    if (m_context.SignIn)
+        m_signInWatch->start();
     connect(m_signInButton, &QPushButton::clicked, this, &CItemPasswordPage::OnSignInButton);
     UpdateVisibility();
 }
@@ -540,6 +555,7 @@ void CItemPasswordPage::OnSignInButton() {
             m_loading = false;
             SetModified(false);
         }
+        m_wasSignedIn = SignedIn();
         UpdateVisibility();
         return;
     }
@@ -579,12 +595,29 @@ void CItemPasswordPage::OnSignInButton() {
         WipeText(customText);
     }
     m_context.SignIn->SignOut();
+    m_wasSignedIn = false;
     // The secrets of levels 1 and 2 are not kept once signed out.
     if (m_values && m_bookmark && m_bookmark->Security != 0) {
         m_values->WipeSecrets();
         ClearSecretBoxes();
     }
     UpdateVisibility();
+}
+
+void CItemPasswordPage::OnSignInStateChanged() {
+    m_wasSignedIn = SignedIn();
+    if (!m_wasSignedIn && m_values) {
+        FromControls(*m_values);
+        if (!m_bookmark || m_bookmark->Security != 0) {
+            m_values->WipeSecrets();
+            ClearSecretBoxes();
+        }
+    }
+    UpdateVisibility();
+}
+
+void CItemPasswordPage::CopyPassword() {
+    CSecretClipboard::Instance().Copy(m_password->text());
 }
 
 void CItemPasswordPage::Generate() {

@@ -20,6 +20,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSlider;
 class QSpinBox;
+class QTimer;
 class QToolButton;
 
 // One page of the bookmark property sheet: shows the working values in its controls and takes
@@ -147,6 +148,13 @@ public:
     QPushButton* GenerateButton() const { return m_generate; }
     QLabel* SignInPrompt() const { return m_prompt; }
 
+    // Follows a sign-in or sign-out made elsewhere: shows or hides the secrets, and on sign-out
+    // drops the decoded secrets of levels 1 and 2 (edits of the other fields are kept).
+    void OnSignInStateChanged();
+    // "Cop&y": the password to the clipboard, cleared again after the delay.
+    void CopyPassword();
+    QPushButton* CopyButton() const { return m_copy; }
+
     // The sheet's working values, which the sign-in and sign-out paths update.
     void SetValues(CItemValues* values) { m_values = values; }
     // Yes to message 157: validates and stores the sheet; false when validation failed.
@@ -172,6 +180,9 @@ private:
     QPushButton* m_signInButton;
     QList<QWidget*> m_secretWidgets;
     QList<QLabel*> m_hotKeyTexts;
+    QPushButton* m_copy;
+    QTimer* m_signInWatch;
+    bool m_wasSignedIn = false;
 
 public:
     const QList<QLabel*>& HotKeyTexts() const { return m_hotKeyTexts; }
