@@ -96,6 +96,7 @@ constexpr IntValue kInts[] = {
     {"PrnFontSize", &COptionsValues::PrnFontSize, Range::Clamp, 4, 24},
     {"ImportIEFavDlgFlags", &COptionsValues::ImportIEFavDlgFlags, Range::None, kMin, kMax},
     {"PrnRange", &COptionsValues::PrnRange, Range::Clamp, 0, 2},
+    {"PwdClipboardClearSecs", &COptionsValues::PwdClipboardClearSecs, Range::Clamp, 1, 3600},
 };
 
 struct TextValue {

@@ -108,6 +108,8 @@ struct COptionsValues {
     bool EditOnDrop = true;
     bool PwdFallbackDomain = false;
     bool PwdFallbackSelected = true;
+    // Seconds after which a password copied to the clipboard is cleared from it, 1..3600.
+    int PwdClipboardClearSecs = 30;
     int BookmarkPaneZoom = 100; // 100..300 in steps of 25
     int FolderPaneZoom = 100;
     bool FolderAutoSortByName = true;

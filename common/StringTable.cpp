@@ -19,6 +19,7 @@ constexpr Entry kTexts[] = {
     {128,
      u"Tessel\nTesselBookmarks\nTesselBox\nTessel Files (*.tsb)\n.tsb\nTessel.Document\nTesselBox "
      u"Document"},
+    {130, u"Bookmark Properties"},
     {131, u"Reset all buttons to default settings? Click No to undo the current changes."},
     {132, u"You are about to delete folder '%1'. Delete this folder?"},
     {133, u"Unvisited"},
@@ -38,6 +39,12 @@ constexpr Entry kTexts[] = {
     {147, u"Backup the bookmarks now?\n\nBackup is customizable (including the backup location) "
           u"in options."},
     {148, u"You can not edit the location of the system default web browser."},
+    {149, u"Sign in..."},
+    {150, u"Sign out"},
+    {157,
+     u"Changes to the password will be lost if you sign out now. Changes can only be applied when "
+     u"signed in.\n\nClick on YES to apply the changes and then sign out\nClick on NO to lose the "
+     u"changes and then sign out\nClick on CANCEL if you don't want to sign out"},
     {159, u"Search Results"},
     {160, u"Deleted Bookmarks"},
     {161, u"Import"},
@@ -48,6 +55,7 @@ constexpr Entry kTexts[] = {
           u"file without a backup.\nClick Cancel to neither update or open the bookmark file."},
     {182, u"The bookmark file was created with a newer version of Tessel.\n\nPlease use a more "
           u"recent version of Tessel."},
+    {190, u"Folder Properties"},
     {204, u"Are you sure you want to delete the selected bookmark(s)?"},
     {206, u"New Highlight"},
     {207, u"Bold"},
@@ -67,6 +75,7 @@ constexpr Entry kTexts[] = {
     {236, u"Contrast"},
     {237, u"Passion"},
     {250, u"Program Files (*.exe)|*.exe|All Files (*.*)|*.*||"},
+    {255, u"%1!d! Bookmarks, %2!d! Subfolders"},
     {256, u"My Internet Bookmarks"},
     {257, u"Attached is my Tessel bookmark file. Open it with Tessel to see the bookmarks."},
     {258, u"URL: %1\nDescription: %2\nComment: %3\nTags: %4\nVisits: %5 (Last visit: %6)\n"
@@ -77,6 +86,7 @@ constexpr Entry kTexts[] = {
     {261, u"%1\n\nThis file has been modified.\nDo you want to reload it?"},
     {281, u"Find"},
     {282, u"The end of the file has been reached, start the search from the beginning?"},
+    {283, u"Name\nURL\nUsername\nPassword\nDescription\nComment\nFolder"},
     {284, u"The bookmark file '%1' failed to automatically open at startup."},
     {285, u"Restoring this backup will overwrite the original:\n\n%1\n\nClick Yes to restore."},
     {287, u"Tessel has changed the HotKeys used for sending bookmark password details: User "
@@ -150,6 +160,9 @@ constexpr Entry kTexts[] = {
           u"folders please turn off automatic folder sorting in Options."},
     {349, u"%1 folder only\n%1 and subfolders\nAll folders"},
     {350, u"Backup failed."},
+    {351,
+     u"None, I don't need to sign in to use the password\nLow, I have to be signed in to use the "
+     u"password\nHigh, I must sign in each time to use the password"},
     {352, u"The result has been consistent over several days."},
     {353, u"<Default>"},
     {354, u"No compression\nQuick compression\nMedium compression\nHigh (slow) compression"},

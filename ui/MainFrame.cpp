@@ -23,6 +23,8 @@
 #include "ui/panes/RodoRuveView.h"
 #include "ui/panes/RodoRuveViewCommands.h"
 #include "ui/print/PrintCommands.h"
+#include "ui/properties/PropertiesCommands.h"
+#include "ui/properties/RodoRuveSheet.h"
 #include "ui/search/HistoryCombo.h"
 #include "ui/search/SearchCommands.h"
 #include "ui/transfer/TransferCommands.h"
@@ -312,6 +314,11 @@ void CMainFrame::RegisterCommands() {
     webChecks->SetOpener([browsers](CRodoRuveItem* b) { browsers->Launch({b}, kOpenBookmark); });
     new CBackupCommands(*this);
     new CPrintCommands(*this);
+    // Property sheets, bookmark bar, passwords.
+    auto* properties = new CPropertiesCommands(*this, *listCommands);
+    webChecks->SetPropertiesEditor([properties, this](QWidget* parent, CRodoRuveItem* b) {
+        return CRodoRuveSheetDlg::EditBookmark(b, properties->Context(), parent ? parent : this);
+    });
 }
 
 void CMainFrame::UpdateCommands() {

@@ -28,6 +28,7 @@ class IHotKeys;
 class IIdleTime;
 class IPrompter;
 class ISettingsStore;
+class ISignInControl;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -55,6 +56,8 @@ struct CMainFrameServices {
     // Types the user name (3), password (4) or custom text (5) of the bookmark that matches the
     // browser's page; empty until password typing exists.
     std::function<void(int hotKeyId)> TypePasswordField;
+    // The master password's sign-in state; none: always signed out.
+    ISignInControl* SignIn = nullptr;
 };
 
 // The program's one top-level window: the folder tree and the bookmark list side by side, the

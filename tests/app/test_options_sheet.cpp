@@ -79,6 +79,7 @@ QMap<QString, QString> DefaultStoredValues() {
     v[QStringLiteral("PrnFontSize")] = QStringLiteral("10");
     v[QStringLiteral("ImportIEFavDlgFlags")] = QStringLiteral("1");
     v[QStringLiteral("PrnRange")] = QStringLiteral("1");
+    v[QStringLiteral("PwdClipboardClearSecs")] = QStringLiteral("30");
     v[QStringLiteral("InfoBarTxt")] = QStringLiteral("%21  >  %2  %3");
     v[QStringLiteral("BackupStaticPath")] = QString();
     v[QStringLiteral("PrnTemplate|ex")] = QStringLiteral("%1\\r\\n%2\\r\\n\\r\\n");
@@ -326,6 +327,8 @@ TEST_F(OptionsSheetTest, LoadMovesValuesIntoTheirRanges) {
         {"PrnFontSize", "2", &COptionsValues::PrnFontSize, 4},
         {"PrnFontSize", "30", &COptionsValues::PrnFontSize, 24},
         {"PrnRange", "5", &COptionsValues::PrnRange, 2},
+        {"PwdClipboardClearSecs", "0", &COptionsValues::PwdClipboardClearSecs, 1},
+        {"PwdClipboardClearSecs", "99999", &COptionsValues::PwdClipboardClearSecs, 3600},
         {"BackupToMethod", "2", &COptionsValues::BackupToMethod, 1},
         {"AutoSaveMins", "junk", &COptionsValues::AutoSaveMins, 10},
         {"HKUser", "-1", &COptionsValues::HKUser, -1},

@@ -189,6 +189,7 @@ TEST_F(OptionsDialogTest, OkHandsBackTheChangedValuesWithTheRulesApplied) {
         Find(*dialog, "TrayIcon")->click();
         Find(*dialog, "GridLines")->click();
         Find<QLineEdit>(*dialog, "InfoTipDur")->setText(QStringLiteral("25"));
+        Find<QLineEdit>(*dialog, "PwdClipboardClearSecs")->setText(QStringLiteral("45"));
         Find<QComboBox>(*dialog, "FolderPaneZoom")->setCurrentIndex(2);
         Find<QLineEdit>(*dialog, "InfoBarTxt")->setText(QStringLiteral("%1 - %2"));
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
@@ -200,6 +201,7 @@ TEST_F(OptionsDialogTest, OkHandsBackTheChangedValuesWithTheRulesApplied) {
     EXPECT_FALSE(values.HideOnMin);
     EXPECT_TRUE(values.GridLines);
     EXPECT_EQ(values.InfoTipDur, 25);
+    EXPECT_EQ(values.PwdClipboardClearSecs, 45);
     EXPECT_EQ(values.FolderPaneZoom, 150);
     EXPECT_EQ(values.InfoBarTxt, QStringLiteral("%1 - %2"));
     EXPECT_TRUE(prompter.asked.empty());

@@ -1,35 +1,151 @@
 #include "ui/bars/BookmarkBar.h"
 
+#include "store/BookmarkUrls.h"
+#include "store/RodoRuveDoc.h"
 #include "store/RodoRuveItem.h"
+#include "ui/panes/BookmarkListModel.h"
+#include "ui/properties/RodoRuveSheet.h"
 
-#include <QFormLayout>
-#include <QLabel>
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
 
-namespace {
-QLabel* Field(QWidget* parent, const QString& accessibleName) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    label->setAccessibleName(accessibleName);
-    return label;
-}
-} // namespace
-
-CBookmarkBar::CBookmarkBar(QWidget* parent)
-    : QWidget(parent), m_name(Field(this, tr("Name"))), m_url(Field(this, tr("URL"))),
-      m_description(Field(this, tr("Description"))) {
+CBookmarkBar::CBookmarkBar(QWidget* parent) : QWidget(parent), m_toolBar(new QToolBar(this)) {
+    setObjectName(QStringLiteral("bookmarkBarView"));
     setAccessibleName(tr("Bookmark bar"));
-    auto* form = new QFormLayout(this);
-    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
-    form->addRow(tr("Name:"), m_name);
-    form->addRow(tr("URL:"), m_url);
-    form->addRow(tr("Description:"), m_description);
+    m_toolBar->setIconSize(QSize(10, 8));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 1, 2, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolBar, 0, Qt::AlignRight);
     setMinimumWidth(160);
+    connect(qApp, &QApplication::focusChanged, this, &CBookmarkBar::OnFocusChanged);
 }
 
-void CBookmarkBar::ShowBookmark(const CRodoRuveItem* bookmark) {
-    m_name->setText(bookmark ? bookmark->Name : QString());
-    m_url->setText(bookmark ? bookmark->Url() : QString());
-    m_description->setText(bookmark ? bookmark->Description : QString());
+CBookmarkBar::~CBookmarkBar() = default;
+
+void CBookmarkBar::Attach(const CSheetContext& context, CBookmarkListModel* list) {
+    if (m_sheet)
+        return;
+    m_sheet = new CRodoRuveSheet(nullptr, context, this);
+    m_sheet->setVisible(false);
+    static_cast<QVBoxLayout*>(layout())->addWidget(m_sheet, 1);
+    m_list = list;
+    if (!list)
+        return;
+    connect(list, &CBookmarkListModel::BookmarkChangedNotice, this,
+            [this](CRodoRuveItem* bookmark) {
+                if (bookmark && bookmark == m_bookmark) {
+                    // Edits not applied are lost.
+                    m_sheet->LoadBookmark(m_bookmark);
+                }
+            });
+    connect(list, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) {
+                if (!m_bookmark || !m_list)
+                    return;
+                const int row = m_list->RowOf(m_bookmark);
+                if (row >= first && row <= last)
+                    Forget();
+            });
+    connect(list, &QAbstractItemModel::modelReset, this, [this] {
+        // A bookmark that left the document is forgotten without being touched.
+        CRodoRuveDoc* doc = m_list ? m_list->Document() : nullptr;
+        if (m_bookmark && doc && !doc->Urls().Contains(m_bookmark))
+            Forget();
+    });
+}
+
+void CBookmarkBar::SetToolbarActions(QAction* apply, QAction* undo, QAction* close) {
+    m_toolBar->clear();
+    for (QAction* a : {apply, undo, close})
+        if (a)
+            m_toolBar->addAction(a);
+}
+
+void CBookmarkBar::Forget() {
+    m_bookmark = nullptr;
+    if (!m_sheet)
+        return;
+    m_sheet->LoadBookmark(nullptr);
+    m_sheet->setVisible(false);
+}
+
+void CBookmarkBar::ShowBookmark(CRodoRuveItem* bookmark) {
+    if (!m_sheet || bookmark == m_bookmark)
+        return;
+    Apply(); // the edits of the bookmark shown so far
+    m_bookmark = bookmark;
+    m_sheet->LoadBookmark(bookmark);
+    m_sheet->setVisible(bookmark != nullptr);
+}
+
+bool CBookmarkBar::CanApply() const {
+    return m_sheet && m_bookmark && m_sheet->IsModified();
+}
+
+bool CBookmarkBar::Apply() {
+    if (!CanApply())
+        return false;
+    return m_sheet->Apply();
+}
+
+void CBookmarkBar::Undo() {
+    if (!m_sheet)
+        return;
+    m_sheet->LoadBookmark(m_bookmark);
+    m_sheet->ClearModified();
+}
+
+void CBookmarkBar::Close() {
+    const bool focusInside = isAncestorOf(QApplication::focusWidget());
+    if (auto* dock = qobject_cast<QDockWidget*>(parentWidget()))
+        dock->hide();
+    else
+        hide();
+    Undo();
+    if (focusInside)
+        ReturnFocus();
+}
+
+void CBookmarkBar::ReturnFocus() {
+    if (m_activeView)
+        m_activeView->setFocus(Qt::OtherFocusReason);
+}
+
+void CBookmarkBar::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {
+        // Buttons and multi-line boxes take Enter themselves; they do not pass it on.
+        QWidget* focus = QApplication::focusWidget();
+        if (!qobject_cast<QAbstractButton*>(focus) && !qobject_cast<QPlainTextEdit*>(focus) &&
+            !qobject_cast<QTextEdit*>(focus)) {
+            Apply();
+            event->accept();
+            return;
+        }
+    }
+    if (key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Undo();
+        ReturnFocus();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CBookmarkBar::OnFocusChanged(QWidget* old, QWidget* now) {
+    // The focus moved from the bar to another place of the same window: edits are never left
+    // pending. A dialog or menu opened from the bar (tags, sign-in) is not leaving it.
+    if (old && now && isAncestorOf(old) && !isAncestorOf(now) && now->window() == window())
+        Apply();
 }

@@ -7,6 +7,7 @@ namespace {
 
 // Sorted by number (Find searches it with a binary search; a test checks the order).
 constexpr CCommandInfo kCommands[] = {
+    {12321, "actionApplyProperties", "Apply", nullptr, nullptr, false, "Apply"},
     {32771, "actionNewFolder", "New &folder", "Ctrl+G", "folder-new", false, "New folder"},
     {32772, "actionOptions", "O&ptions...", "Ctrl+I", "preferences-system", false, "Options"},
     {32773, "actionOpenTessel", "&Open Tessel", nullptr, "tessel", false, nullptr},
@@ -209,11 +210,15 @@ constexpr CCommandInfo kCommands[] = {
     {33571, "actionExpandAll", "E&xpand all", nullptr, nullptr, false, nullptr},
     {33572, "actionCollapseAll", "C&ollapse all", nullptr, nullptr, false, nullptr},
     {33574, "actionBookmarkBar", "Book&mark bar", nullptr, nullptr, true, nullptr},
+    {33575, "actionCloseBookmarkBar", "Close", nullptr, nullptr, false, "Close"},
     {33576, "actionClearSearchHistory", "&Clear all search history", nullptr, nullptr, false,
      nullptr},
+    {33577, "actionUndoBookmarkBar", "Undo", nullptr, nullptr, false, "Undo"},
     {33578, "actionSwitchBookmarkBar", "Switc&h to or from the bookmark bar", "Ctrl+Return",
      nullptr, false, nullptr},
     {33579, "actionHideColumn", "&Hide column", nullptr, nullptr, false, nullptr},
+    {33580, "actionPasswordGenerator", "Password &generator", "Ctrl+Shift+P", "dialog-password",
+     false, nullptr},
     {57600, "actionFileNew", "&New Tessel file", nullptr, "document-new", false, "New file"},
     {57601, "actionFileOpen", "&Open Tessel file...", nullptr, "document-open", false, "Open file"},
     {57603, "actionFileSave", "&Save", "Ctrl+S", "document-save", false, "Save"},

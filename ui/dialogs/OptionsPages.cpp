@@ -186,9 +186,20 @@ COptionsBookmarkPage::COptionsBookmarkPage(const COptionsValues& values, QWidget
     m_pwdFallbackSelected =
         MakeCheck(QStringLiteral("As a last resort, use the selected b&ookmark"),
                   QStringLiteral("PwdFallbackSelected"), passwords);
+    m_clipboardClearSecs = MakeNumberBox(QStringLiteral("PwdClipboardClearSecs"), 4, passwords);
+    m_clipboardClearSecs->setAccessibleName(
+        QStringLiteral("Seconds before a copied password is cleared from the clipboard"));
+    auto* clearRow = new QHBoxLayout;
+    clearRow->addWidget(
+        MakeLabel(QStringLiteral("Clear a copied password from the clip&board after"),
+                  m_clipboardClearSecs, passwords));
+    clearRow->addWidget(m_clipboardClearSecs);
+    clearRow->addWidget(new QLabel(QStringLiteral("seconds"), passwords));
+    clearRow->addStretch(1);
     auto* passwordLayout = new QVBoxLayout(passwords);
     passwordLayout->addWidget(m_pwdFallbackDomain);
     passwordLayout->addWidget(m_pwdFallbackSelected);
+    passwordLayout->addLayout(clearRow);
 
     auto* folders = Group(QStringLiteral("Folder tree"), this);
     m_autoSort = MakeCheck(QStringLiteral("&Keep folders sorted by name"),
@@ -223,6 +234,7 @@ COptionsBookmarkPage::COptionsBookmarkPage(const COptionsValues& values, QWidget
     SelectValue(m_bookmarkZoom, COptionsSheet::NearestZoom(values.BookmarkPaneZoom));
     m_pwdFallbackDomain->setChecked(values.PwdFallbackDomain);
     m_pwdFallbackSelected->setChecked(values.PwdFallbackSelected);
+    m_clipboardClearSecs->setText(QString::number(values.PwdClipboardClearSecs));
     m_autoSort->setChecked(values.FolderAutoSortByName);
     m_singleExpand->setChecked(values.FolderSingleExpand);
     m_emptyTrash->setChecked(values.EmptyTrashOnExit);
@@ -237,6 +249,10 @@ bool COptionsBookmarkPage::Store(COptionsValues& values, IPrompter& prompter) {
     int infoTipDur = values.InfoTipDur;
     if (m_infoTip->isChecked() && !ReadInt(prompter, m_infoTipDur, 1, 1000, infoTipDur))
         return false;
+    int clearSecs = values.PwdClipboardClearSecs;
+    if (!ReadInt(prompter, m_clipboardClearSecs, 1, 3600, clearSecs))
+        return false;
+    values.PwdClipboardClearSecs = clearSecs;
     values.GridLines = m_gridLines->isChecked();
     values.InfoTip = m_infoTip->isChecked();
     values.InfoTipDur = infoTipDur;

@@ -61,6 +61,7 @@ private:
     QComboBox* m_bookmarkZoom;
     QCheckBox* m_pwdFallbackDomain;
     QCheckBox* m_pwdFallbackSelected;
+    QLineEdit* m_clipboardClearSecs;
     QCheckBox* m_autoSort;
     QCheckBox* m_singleExpand;
     QCheckBox* m_emptyTrash;

@@ -245,6 +245,7 @@ void CBookmarkListModel::OnBookmarkChanged(CRodoRuveItem* bookmark) {
     const int row = RowOf(bookmark);
     if (row >= 0)
         Q_EMIT dataChanged(index(row, 0), index(row, kColumns - 1));
+    Q_EMIT BookmarkChangedNotice(bookmark);
 }
 
 void CBookmarkListModel::OnFolderDestroyed() {

@@ -73,6 +73,11 @@ public:
     // with their bookmarks.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+Q_SIGNALS:
+    // The shown folder raised BookmarkChanged for one of its bookmarks (for views that show
+    // one bookmark's fields, such as the bookmark bar).
+    void BookmarkChangedNotice(CRodoRuveItem* bookmark);
+
 private:
     void Connect();
     void Disconnect();

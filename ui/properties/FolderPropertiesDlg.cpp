@@ -1,0 +1,123 @@
+#include "ui/properties/FolderPropertiesDlg.h"
+
+#include "common/StringTable.h"
+#include "store/HighlightMgr.h"
+#include "store/RodoRuveDoc.h"
+#include "store/RodoRuveFolder.h"
+#include "ui/marks/HighlightLook.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kContainsText = 255;
+constexpr int kCustomizeHighlights = 32912;
+} // namespace
+
+CFolderPropertiesDlg::CFolderPropertiesDlg(CRodoRuveFolder& folder, const CSheetContext& context,
+                                           QWidget* parent)
+    : CQzDialog(kCaption, parent), m_folder(folder), m_context(context),
+      m_name(new QLineEdit(folder.Name, this)), m_comment(new QPlainTextEdit(this)),
+      m_highlightButton(new QPushButton(tr("&Highlight"), this)), m_contains(new QLabel(this)),
+      m_highlight(folder.Highlight) {
+    setObjectName(QStringLiteral("folderProperties"));
+    setWindowTitle(StringTable::Text(kCaption));
+    m_name->setAccessibleName(tr("Folder name"));
+    m_comment->setPlainText(folder.Comment);
+    m_comment->setAccessibleName(tr("Comment"));
+    m_comment->setTabChangesFocus(true);
+    m_highlightButton->setAccessibleName(tr("Highlight"));
+    m_contains->setAccessibleName(tr("Contains"));
+    m_contains->setText(
+        StringTable::Format(kContainsText, {QString::number(folder.Bookmarks.size()),
+                                            QString::number(folder.Folders.size())}));
+    auto* form = new QFormLayout;
+    form->addRow(tr("Name:"), m_name);
+    form->addRow(tr("&Comment:"), m_comment);
+    form->addRow(QString(), m_highlightButton);
+    form->addRow(tr("Contains:"), m_contains);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* top = new QVBoxLayout(this);
+    top->addLayout(form);
+    top->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CFolderPropertiesDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CFolderPropertiesDlg::reject);
+    connect(m_highlightButton, &QPushButton::clicked, this, &CFolderPropertiesDlg::ChooseHighlight);
+    ApplyNameLook();
+}
+
+void CFolderPropertiesDlg::SetHighlightId(int id) {
+    m_highlight = id;
+    ApplyNameLook();
+}
+
+void CFolderPropertiesDlg::ApplyNameLook() {
+    const CHighlightItem* style = m_context.Doc && m_highlight
+                                      ? m_context.Doc->Highlights().FindHighlight(m_highlight)
+                                      : nullptr;
+    if (!style) {
+        m_name->setFont(font());
+        m_name->setPalette(palette());
+        return;
+    }
+    m_name->setFont(HighlightLook::Font(*style, font()));
+    QPalette p = palette();
+    if (style->HasTextColor())
+        p.setColor(QPalette::Text, HighlightLook::TextColor(*style));
+    if (style->HasBackColor())
+        p.setColor(QPalette::Base, HighlightLook::BackColor(*style));
+    m_name->setPalette(p);
+}
+
+void CFolderPropertiesDlg::ChooseHighlight() {
+    QMenu menu(this);
+    menu.addAction(tr("Customize &highlights..."))->setData(kCustomizeHighlights);
+    menu.addAction(tr("&No highlight"))->setData(0);
+    menu.addSeparator();
+    if (m_context.Doc) {
+        const CHighlightMgr& mgr = m_context.Doc->Highlights();
+        for (int i = 0; i < mgr.Count(); ++i) {
+            const CHighlightItem* style = mgr.At(i);
+            QAction* a = menu.addAction(HighlightLook::Swatch(*style, font()), style->Name);
+            a->setData(-style->Id);
+        }
+    }
+    const QAction* chosen =
+        menu.exec(m_highlightButton->mapToGlobal(m_highlightButton->rect().bottomLeft()));
+    if (!chosen)
+        return;
+    const int data = chosen->data().toInt();
+    if (data == kCustomizeHighlights) {
+        if (m_context.SendCommand)
+            m_context.SendCommand(kCustomizeHighlights);
+        ApplyNameLook();
+    } else {
+        SetHighlightId(-data);
+    }
+}
+
+void CFolderPropertiesDlg::Store() {
+    m_folder.Name = m_name->text();
+    m_folder.Highlight = m_highlight;
+    m_folder.Comment = m_comment->toPlainText();
+    if (m_context.Doc)
+        m_context.Doc->SetModifiedFlag();
+    m_folder.RaiseFolderChanged(); // the tree redraws the folder's row
+}
+
+bool CFolderPropertiesDlg::EditFolder(CRodoRuveFolder* folder, const CSheetContext& context,
+                                      QWidget* parent) {
+    if (!folder)
+        return false;
+    CFolderPropertiesDlg dlg(*folder, context, parent);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    dlg.Store();
+    return true;
+}

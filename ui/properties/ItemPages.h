@@ -1,0 +1,220 @@
+#pragma once
+
+#include "ui/properties/ItemValues.h"
+#include "ui/properties/SheetContext.h"
+#include "webcheck/WebPageFetcherThread.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class CQtNotifier;
+class CRodoRuveItem;
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QTimer;
+class QToolButton;
+
+// One page of the bookmark property sheet: shows the working values in its controls and takes
+// them back. Any edit marks the page changed.
+class CItemPage : public QWidget {
+    Q_OBJECT
+public:
+    CItemPage(const CSheetContext& context, QWidget* parent);
+
+    virtual void ToControls(const CItemValues& values) = 0;
+    // Takes the controls' values; false (after telling the user, with the focus in the box at
+    // fault) when one is not acceptable.
+    virtual bool FromControls(CItemValues& values) = 0;
+
+    bool IsModified() const { return m_modified; }
+    void SetModified(bool modified);
+
+Q_SIGNALS:
+    void ModifiedChanged(bool modified);
+
+protected:
+    // Connected to every control's change signal; ignored while the page fills its controls.
+    void MarkChanged();
+    bool m_loading = false;
+    const CSheetContext& m_context;
+
+private:
+    bool m_modified = false;
+};
+
+// General: name, URL, description, comment, tags, keyword, rating, dates, visits, highlight,
+// and "Retrieve from website".
+class CItemGeneralPage final : public CItemPage, private IWebPageRetrievalView {
+    Q_OBJECT
+public:
+    CItemGeneralPage(const CSheetContext& context, QWidget* parent);
+    ~CItemGeneralPage() override;
+
+    void ToControls(const CItemValues& values) override;
+    bool FromControls(CItemValues& values) override;
+
+    // The retrieval of the page's name and description on a worker (WebPageRetrieve bits).
+    void Retrieve(int what);
+    // The options of the fetches (tests shorten the waits or point them elsewhere).
+    void SetFetchOptions(CWebFetchOptions options) { m_fetchOptions = std::move(options); }
+
+    QLineEdit* NameBox() const { return m_name; }
+    QLineEdit* UrlBox() const { return m_url; }
+    QLineEdit* DescriptionBox() const { return m_description; }
+    QPlainTextEdit* CommentBox() const { return m_comment; }
+    QLineEdit* TagsBox() const { return m_tags; }
+    QLineEdit* KeywordBox() const { return m_keyword; }
+    QSlider* RatingSlider() const { return m_rating; }
+    QDateTimeEdit* AddedPicker() const { return m_added; }
+    QDateTimeEdit* LastVisitPicker() const { return m_lastVisit; }
+    QSpinBox* VisitsBox() const { return m_visits; }
+    QPushButton* HighlightButton() const { return m_highlightButton; }
+    QToolButton* RetrieveButton() const { return m_retrieve; }
+    int HighlightId() const { return m_highlight; }
+    void SetHighlightId(int id);
+
+Q_SIGNALS:
+    void UrlEdited();
+
+private:
+    // IWebPageRetrievalView
+    QString UrlText() const override;
+    void SetUrlText(const QString& url) override;
+    void SetName(const QString& name) override;
+    void SetDescription(const QString& description) override;
+    void ShowRetrieveError() override;
+
+    void UpdateLastVisitPickers();
+    void UpdateIcon();
+    void ApplyNameLook();
+    void ChooseHighlight();
+    void ChooseTags();
+
+    QLineEdit* m_name;
+    QLineEdit* m_url;
+    QLineEdit* m_description;
+    QPlainTextEdit* m_comment;
+    QLineEdit* m_tags;
+    QPushButton* m_tagsButton;
+    QLineEdit* m_keyword;
+    QSlider* m_rating;
+    QLabel* m_ratingNumber;
+    QDateTimeEdit* m_added;
+    QDateTimeEdit* m_lastVisit;
+    QSpinBox* m_visits;
+    QPushButton* m_highlightButton;
+    QLabel* m_icon;
+    QToolButton* m_retrieve;
+    int m_highlight = 0;
+    COleDateTime m_lastVisitFallback;
+    CWebFetchOptions m_fetchOptions;
+    std::unique_ptr<CQtNotifier> m_notifier;
+    std::unique_ptr<CWebPageRetrieval> m_retrieval;
+};
+
+// Password: user name, password, custom text, security level, typing options; shown only while
+// the user is signed in.
+class CItemPasswordPage final : public CItemPage {
+    Q_OBJECT
+public:
+    CItemPasswordPage(const CSheetContext& context, QWidget* parent);
+
+    void ToControls(const CItemValues& values) override;
+    bool FromControls(CItemValues& values) override;
+
+    // The bookmark whose secrets the page holds (none for a new one).
+    void SetBookmark(CRodoRuveItem* bookmark) { m_bookmark = bookmark; }
+    // Shows the secret controls while signed in, the sign-in prompt otherwise.
+    void UpdateVisibility();
+    bool SignedIn() const;
+
+    QLineEdit* UserNameBox() const { return m_userName; }
+    QLineEdit* PasswordBox() const { return m_password; }
+    QPlainTextEdit* CustomTextBox() const { return m_customText; }
+    QComboBox* SecurityList() const { return m_security; }
+    QCheckBox* SendAfterCheck() const { return m_sendAfter; }
+    QSpinBox* TabCountBox() const { return m_tabCount; }
+    QCheckBox* SubmitCheck() const { return m_submit; }
+    QPushButton* SignInButton() const { return m_signInButton; }
+    QPushButton* GenerateButton() const { return m_generate; }
+    QLabel* SignInPrompt() const { return m_prompt; }
+
+    // Follows a sign-in or sign-out made elsewhere: shows or hides the secrets, and on sign-out
+    // drops the decoded secrets of levels 1 and 2 (edits of the other fields are kept).
+    void OnSignInStateChanged();
+    // "Cop&y": the password to the clipboard, cleared again after the delay.
+    void CopyPassword();
+    QPushButton* CopyButton() const { return m_copy; }
+
+    // The sheet's working values, which the sign-in and sign-out paths update.
+    void SetValues(CItemValues* values) { m_values = values; }
+    // Yes to message 157: validates and stores the sheet; false when validation failed.
+    void SetStoreHandler(std::function<bool()> store) { m_store = std::move(store); }
+
+private:
+    void OnSignInButton();
+    void Generate();
+    void ClearSecretBoxes();
+
+    CRodoRuveItem* m_bookmark = nullptr;
+    CItemValues* m_values = nullptr;
+    std::function<bool()> m_store;
+    QLineEdit* m_userName;
+    QLineEdit* m_password;
+    QPushButton* m_generate;
+    QPlainTextEdit* m_customText;
+    QComboBox* m_security;
+    QCheckBox* m_sendAfter;
+    QSpinBox* m_tabCount;
+    QCheckBox* m_submit;
+    QLabel* m_prompt;
+    QPushButton* m_signInButton;
+    QList<QWidget*> m_secretWidgets;
+    QList<QLabel*> m_hotKeyTexts;
+    QPushButton* m_copy;
+    QTimer* m_signInWatch;
+    bool m_wasSignedIn = false;
+
+public:
+    const QList<QLabel*>& HotKeyTexts() const { return m_hotKeyTexts; }
+};
+
+// Notes: the long notes; Tab types a tab character.
+class CItemNotesPage final : public CItemPage {
+    Q_OBJECT
+public:
+    CItemNotesPage(const CSheetContext& context, QWidget* parent);
+    void ToControls(const CItemValues& values) override;
+    bool FromControls(CItemValues& values) override;
+    QPlainTextEdit* NotesBox() const { return m_notes; }
+
+private:
+    QPlainTextEdit* m_notes;
+};
+
+// Advanced: the browser that opens the bookmark, exclusion from the dead link check.
+class CItemAdvancedPage final : public CItemPage {
+    Q_OBJECT
+public:
+    CItemAdvancedPage(const CSheetContext& context, QWidget* parent);
+    void ToControls(const CItemValues& values) override;
+    bool FromControls(CItemValues& values) override;
+    QCheckBox* OpenWithCheck() const { return m_openWith; }
+    QComboBox* BrowserList() const { return m_browser; }
+    QCheckBox* ExcludeCheck() const { return m_exclude; }
+
+private:
+    int PreferredBrowser() const;
+    QCheckBox* m_openWith;
+    QComboBox* m_browser;
+    QCheckBox* m_exclude;
+};

@@ -1,0 +1,108 @@
+#include "ui/properties/PropertiesCommands.h"
+
+#include "app/OptionsSheet.h"
+#include "store/RodoRuveFolder.h"
+#include "ui/MainFrame.h"
+#include "ui/bars/BookmarkBar.h"
+#include "ui/commands/ActionCollection.h"
+#include "ui/commands/PaneCommandRouter.h"
+#include "ui/panes/LeftView.h"
+#include "ui/panes/RodoRuveView.h"
+#include "ui/panes/RodoRuveViewCommands.h"
+#include "ui/passwords/PasswordGeneratorDlg.h"
+#include "ui/passwords/PasswordListDlg.h"
+#include "ui/properties/FolderPropertiesDlg.h"
+#include "ui/properties/RodoRuveSheet.h"
+#include "ui/seams/SecretClipboard.h"
+
+#include <QDockWidget>
+
+namespace {
+constexpr int kFolderProperties = 32918;
+constexpr int kApply = 12321;
+constexpr int kBarClose = 33575;
+constexpr int kBarUndo = 33577;
+constexpr int kBookmarkBar = 33574;
+constexpr int kRevealPasswords = 33174;
+constexpr int kPasswordGenerator = 33580;
+} // namespace
+
+CPropertiesCommands::CPropertiesCommands(CMainFrame& frame, CRodoRuveViewCommands& list)
+    : QObject(&frame), m_frame(frame) {
+    const CMainFrameServices& s = frame.Services();
+    m_context.Doc = &frame.Document();
+    m_context.SignIn = s.SignIn;
+    m_context.Prompter = s.Prompter;
+    m_context.Options = s.Options;
+    m_context.Store = s.Store;
+    m_context.SendCommand = [&frame](int command) { frame.Actions().Execute(command); };
+    list.SetPropertiesEditor([this](CRodoRuveItem* bookmark) {
+        return CRodoRuveSheetDlg::EditBookmark(bookmark, m_context, &m_frame);
+    });
+    if (QDockWidget* dock = frame.BookmarkBar())
+        m_bar = qobject_cast<CBookmarkBar*>(dock->widget());
+    UpdateClipboardDelay();
+    Register();
+}
+
+AddBookmarkSheetFactory CPropertiesCommands::AddSheetFactory() const {
+    return MakeAddBookmarkSheetFactory(m_context);
+}
+
+void CPropertiesCommands::UpdateClipboardDelay() {
+    const int secs = m_context.Options ? m_context.Options->PwdClipboardClearSecs
+                                       : CSecretClipboard::kDefaultDelaySecs;
+    CSecretClipboard::Instance().SetDelayMs(secs * 1000);
+}
+
+void CPropertiesCommands::Register() {
+    CActionCollection& a = m_frame.Actions();
+    if (CLeftView* tree = m_frame.LeftView())
+        m_frame.PaneCommands().SetHandler(
+            tree, kFolderProperties,
+            [this, tree] {
+                CFolderPropertiesDlg::EditFolder(tree->CommandFolder(), m_context, &m_frame);
+            },
+            [tree] {
+                const CRodoRuveFolder* f = tree->CommandFolder();
+                return CCommandState{f && f->HasCapability(FolderCaps::MoveDelete), false};
+            });
+    a.SetHandler(
+        kRevealPasswords,
+        [this] {
+            UpdateClipboardDelay();
+            CPasswordListDlg::Reveal(m_context, &m_frame);
+        },
+        [this] {
+            return CCommandState{m_context.SignIn != nullptr, false};
+        });
+    a.SetHandler(kPasswordGenerator, [this] {
+        UpdateClipboardDelay();
+        CPasswordGeneratorDlg dlg(m_context.Store, &m_frame);
+        dlg.exec();
+    });
+    if (!m_bar)
+        return;
+    m_bar->Attach(m_context, m_frame.ListView() ? m_frame.ListView()->ListModel() : nullptr);
+    m_bar->SetActiveView(m_frame.ListView());
+    a.SetHandler(
+        kApply, [this] { m_bar->Apply(); },
+        [this] {
+            return CCommandState{m_bar->CanApply(), false};
+        });
+    a.SetHandler(kBarUndo, [this] { m_bar->Undo(); });
+    a.SetHandler(kBarClose, [this] { m_bar->Close(); });
+    m_bar->SetToolbarActions(a.Action(kApply), a.Action(kBarUndo), a.Action(kBarClose));
+    // "Bookmark bar" while the bar shows does what Close does: pending edits are dropped.
+    a.SetHandler(
+        kBookmarkBar,
+        [this] {
+            if (m_frame.VisibleBars() & Bars::BookmarkBar)
+                m_bar->Close();
+            else
+                m_frame.SetBarVisible(Bars::BookmarkBar, true);
+        },
+        [this] {
+            return CCommandState{true, (m_frame.VisibleBars() & Bars::BookmarkBar) != 0};
+        });
+}

@@ -1,0 +1,221 @@
+#include "ui/properties/RodoRuveSheet.h"
+
+#include "common/StringTable.h"
+#include "store/RodoRuveItem.h"
+#include "ui/properties/ItemPages.h"
+#include "ui/seams/SignInControl.h"
+
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+const CBlowfish* SignedInKey(const CSheetContext& context) {
+    return context.SignIn ? context.SignIn->SignedInKey() : nullptr;
+}
+constexpr int kNotesTab = 2;
+constexpr int kMaxMarkedTitle = 30;
+} // namespace
+
+// --- CRodoRuveSheet ---
+
+CRodoRuveSheet::CRodoRuveSheet(CRodoRuveItem* bookmark, CSheetContext context, QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)), m_tabs(new QTabWidget(this)),
+      m_general(new CItemGeneralPage(m_context, m_tabs)),
+      m_password(new CItemPasswordPage(m_context, m_tabs)),
+      m_notes(new CItemNotesPage(m_context, m_tabs)),
+      m_advanced(new CItemAdvancedPage(m_context, m_tabs)) {
+    setObjectName(QStringLiteral("bookmarkSheet"));
+    m_tabs->addTab(m_general, tr("General"));
+    m_tabs->addTab(m_password, tr("Password"));
+    m_tabs->addTab(m_notes, tr("Notes"));
+    m_tabs->addTab(m_advanced, tr("Advanced"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_tabs);
+    m_password->SetValues(&m_values);
+    m_password->SetStoreHandler([this] {
+        if (!m_bookmark || !Validate())
+            return false;
+        ClearModified();
+        StoreBookmark(*m_bookmark);
+        return true;
+    });
+    for (CItemPage* page : Pages())
+        connect(page, &CItemPage::ModifiedChanged, this,
+                [this] { Q_EMIT ModifiedChanged(IsModified()); });
+    LoadBookmark(bookmark);
+}
+
+CRodoRuveSheet::~CRodoRuveSheet() {
+    m_values.WipeSecrets();
+}
+
+QList<CItemPage*> CRodoRuveSheet::Pages() const {
+    return {m_general, m_password, m_notes, m_advanced};
+}
+
+void CRodoRuveSheet::ResetPages() {
+    m_values.WipeSecrets();
+    m_values = CItemValues();
+    m_bookmark = nullptr;
+    m_password->SetBookmark(nullptr);
+}
+
+void CRodoRuveSheet::LoadBookmark(CRodoRuveItem* bookmark) {
+    ResetPages();
+    m_bookmark = bookmark;
+    if (bookmark) {
+        m_values = LoadItemValues(*bookmark, SignedInKey(m_context));
+        m_password->SetBookmark(bookmark);
+    } else {
+        // A new bookmark has no stored secrets to protect.
+        m_values.SecretsLoaded = true;
+    }
+    RefreshControls();
+    ClearModified();
+}
+
+void CRodoRuveSheet::RefreshControls() {
+    for (CItemPage* page : Pages())
+        page->ToControls(m_values);
+    UpdateNotesMark();
+}
+
+void CRodoRuveSheet::UpdateNotesMark() {
+    QString title = tr("Notes");
+    if (!m_values.Notes.isEmpty() && title.size() <= kMaxMarkedTitle)
+        title += u'!';
+    m_tabs->setTabText(kNotesTab, title);
+}
+
+bool CRodoRuveSheet::Validate() {
+    auto* active = qobject_cast<CItemPage*>(m_tabs->currentWidget());
+    if (active && !active->FromControls(m_values))
+        return false;
+    for (CItemPage* page : Pages())
+        if (page != active && !page->FromControls(m_values)) {
+            m_tabs->setCurrentWidget(page);
+            return false;
+        }
+    return true;
+}
+
+void CRodoRuveSheet::ClearModified() {
+    for (CItemPage* page : Pages())
+        page->SetModified(false);
+}
+
+bool CRodoRuveSheet::IsModified() const {
+    for (const CItemPage* page : Pages())
+        if (page->IsModified())
+            return true;
+    return false;
+}
+
+void CRodoRuveSheet::StoreBookmark(CRodoRuveItem& bookmark) {
+    // A copy: the change notice may load the sheet again while the values are written.
+    CItemValues values = m_values;
+    StoreItemValues(values, bookmark, SignedInKey(m_context));
+    values.WipeSecrets();
+}
+
+bool CRodoRuveSheet::Apply() {
+    if (!m_bookmark || !Validate())
+        return false;
+    ClearModified();
+    StoreBookmark(*m_bookmark);
+    return true;
+}
+
+// --- CRodoRuveSheetDlg ---
+
+CRodoRuveSheetDlg::CRodoRuveSheetDlg(CRodoRuveItem* bookmark, const CSheetContext& context,
+                                     QWidget* parent)
+    : CQzDialog(kCaption, parent), m_sheet(new CRodoRuveSheet(bookmark, context, this)),
+      m_buttons(new QDialogButtonBox(
+          QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this)) {
+    setObjectName(QStringLiteral("bookmarkProperties"));
+    setWindowTitle(StringTable::Text(kCaption));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_sheet);
+    layout->addWidget(m_buttons);
+    QPushButton* apply = m_buttons->button(QDialogButtonBox::Apply);
+    apply->setEnabled(false);
+    connect(m_sheet, &CRodoRuveSheet::ModifiedChanged, apply, &QPushButton::setEnabled);
+    connect(apply, &QPushButton::clicked, m_sheet, &CRodoRuveSheet::Apply);
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &CRodoRuveSheetDlg::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &CRodoRuveSheetDlg::reject);
+}
+
+bool CRodoRuveSheetDlg::Validate() {
+    return m_sheet->Validate();
+}
+
+bool CRodoRuveSheetDlg::EditBookmark(CRodoRuveItem* bookmark, const CSheetContext& context,
+                                     QWidget* parent) {
+    if (!bookmark)
+        return false;
+    CRodoRuveSheetDlg dlg(bookmark, context, parent);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    dlg.Sheet()->StoreBookmark(*bookmark);
+    return true;
+}
+
+// --- CAddBookmarkSheet ---
+
+CAddBookmarkSheet::CAddBookmarkSheet(const CSheetContext& context, QWidget* parent)
+    : m_sheet(new CRodoRuveSheet(nullptr, context, parent)) {
+    QObject::connect(m_sheet->General(), &CItemGeneralPage::UrlEdited, m_sheet, [this] {
+        if (m_urlChanged)
+            m_urlChanged();
+    });
+}
+
+CAddBookmarkSheet::~CAddBookmarkSheet() {
+    if (m_sheet && !m_sheet->parent())
+        delete m_sheet.data();
+}
+
+QWidget* CAddBookmarkSheet::Widget() {
+    return m_sheet;
+}
+
+void CAddBookmarkSheet::ResetToNewBookmark() {
+    m_sheet->LoadBookmark(nullptr);
+}
+
+void CAddBookmarkSheet::SetNameAndUrl(const QString& name, const QString& url) {
+    CItemValues& v = m_sheet->Values();
+    v.Name = name;
+    v.Url = url;
+    m_sheet->RefreshControls();
+}
+
+QString CAddBookmarkSheet::Url() const {
+    return m_sheet->General()->UrlBox()->text();
+}
+
+void CAddBookmarkSheet::RetrieveName() {
+    m_sheet->General()->Retrieve(WebPageRetrieve::Name);
+}
+
+bool CAddBookmarkSheet::Store(CRodoRuveItem& bookmark) {
+    if (!m_sheet->Validate())
+        return false;
+    m_sheet->StoreBookmark(bookmark);
+    return true;
+}
+
+void CAddBookmarkSheet::SetUrlChanged(std::function<void()> changed) {
+    m_urlChanged = std::move(changed);
+}
+
+AddBookmarkSheetFactory MakeAddBookmarkSheetFactory(CSheetContext context) {
+    return [context](QWidget* parent) -> std::unique_ptr<IAddBookmarkSheet> {
+        return std::make_unique<CAddBookmarkSheet>(context, parent);
+    };
+}
