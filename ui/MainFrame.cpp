@@ -12,6 +12,7 @@
 #include "ui/bars/StandardToolBar.h"
 #include "ui/bars/ToolbarCustomizeDlg.h"
 #include "ui/bars/ToolbarLayout.h"
+#include "ui/browsers/AddBookmarkCommands.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/MenuTables.h"
 #include "ui/commands/PaneCommandRouter.h"
@@ -300,7 +301,8 @@ void CMainFrame::RegisterCommands() {
         SetBarVisible(Bars::BookmarkBar, true);
         m_bookmarkBarView->setFocus(Qt::TabFocusReason);
     });
-    new CMarksCommands(*this); // tags, highlights, duplicate URL checks
+    new CMarksCommands(*this);       // tags, highlights, duplicate URL checks
+    new CAddBookmarkCommands(*this); // adding from browsers, pasted text and the add-URLs command
 }
 
 void CMainFrame::UpdateCommands() {
@@ -455,13 +457,10 @@ void CMainFrame::BringToFront() {
 }
 
 void CMainFrame::AddUrls(const std::vector<UrlListText::Pair>& pairs) {
-    // The add-bookmark dialogs take these over when they exist; until then the pages are kept
-    // and shown in the status bar so that nothing handed over goes unnoticed.
     for (const UrlListText::Pair& pair : pairs)
         m_received.push_back(pair);
-    if (!pairs.empty())
-        statusBar()->showMessage(
-            tr("%n page(s) received: %1", nullptr, int(pairs.size())).arg(pairs.front().url));
+    if (m_addUrls)
+        m_addUrls(pairs);
 }
 
 bool CMainFrame::Exit() {

@@ -21,6 +21,8 @@ class CRodoRuveDoc;
 class CRodoRuveView;
 class CStandardToolBar;
 class CPortablePathResolver;
+class IBrowserPageSource;
+class IBrowserWindowSource;
 class IAutostart;
 class IBrowserMonitorControl;
 class IFileChooser;
@@ -55,6 +57,10 @@ struct CMainFrameServices {
     // Types the user name (3), password (4) or custom text (5) of the bookmark that matches the
     // browser's page; empty until password typing exists.
     std::function<void(int hotKeyId)> TypePasswordField;
+    // The pages the browsers show (through the add-on); null: no page is known.
+    IBrowserPageSource* BrowserPages = nullptr;
+    // The browsers' windows; null: the X11 windows when the program runs on X11.
+    IBrowserWindowSource* BrowserWindows = nullptr;
 };
 
 // The program's one top-level window: the folder tree and the bookmark list side by side, the
@@ -127,6 +133,10 @@ public:
     void BringToFront() override;
     void AddUrls(const std::vector<UrlListText::Pair>& pairs) override;
     const std::vector<UrlListText::Pair>& ReceivedPairs() const { return m_received; }
+    // Who offers the pages of AddUrls for adding.
+    void SetAddUrlsHandler(std::function<void(const std::vector<UrlListText::Pair>&)> handler) {
+        m_addUrls = std::move(handler);
+    }
 
     // Writes the placement, split, bars and toolbar layout (done when the window goes).
     void SaveState();
@@ -195,4 +205,5 @@ private:
     bool m_addRunning = false;
     bool m_shownOnce = false;
     std::vector<UrlListText::Pair> m_received;
+    std::function<void(const std::vector<UrlListText::Pair>&)> m_addUrls;
 };
