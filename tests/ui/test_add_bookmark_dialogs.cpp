@@ -2,6 +2,8 @@
 
 #include "WindowFixture.h"
 
+#include "app/OptionsSheet.h"
+#include "browsers/BrowserPageSource.h"
 #include "browsers/GrabURLs.h"
 #include "common/CommandIds.h"
 #include "store/RodoRuveFolder.h"
@@ -11,12 +13,14 @@
 #include "ui/browsers/GrabURLsDlg.h"
 #include "ui/browsers/PlainAddBookmarkSheet.h"
 #include "ui/commands/ActionCollection.h"
+#include "ui/commands/PaneCommandRouter.h"
 #include "ui/panes/RodoRuveView.h"
 #include "ui/search/FolderTreeCtrl.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -336,4 +340,57 @@ TEST(AddBookmarkCommands, HandedOverPagesAndDocumentBookmarksReachTheDocument) {
     ASSERT_EQ(f.prompter.asked.size(), 1u);
     EXPECT_TRUE(f.prompter.asked[0].text.startsWith(u"Unable to add bookmarks"_s));
     EXPECT_EQ(dialogs, 3);
+}
+
+namespace {
+
+class OnePage : public IBrowserPageSource {
+public:
+    std::vector<SBrowserPage> ActivePages() override {
+        return {{u"http://page.example/"_s, u"Page"_s, QString(), true}};
+    }
+    std::vector<SBrowserPage> AllPages() override { return ActivePages(); }
+};
+
+} // namespace
+
+TEST(AddBookmarkCommands, HotKeysAddFromTheBrowserOnceAndPasteTheClipboard) {
+    WindowFixture f;
+    f.store->WriteInt(u"Settings"_s, u"HKAddBookmark"_s, 0x30041);
+    f.store->WriteInt(u"Settings"_s, u"HKAddBookmarkClipboard"_s, 0x30056);
+    CMainFrame& w = f.Make();
+    f.options->Apply();
+    CAddBookmarkCommands* add = CAddBookmarkCommands::Of(w);
+    ASSERT_NE(add, nullptr);
+    OnePage pages;
+    CAddBookmarkRequests::Services services = add->Requests().GetServices();
+    services.Pages = &pages;
+    add->Requests().SetServices(services);
+    CRodoRuveFolder* shown = f.doc->CurrentFolder();
+    int dialogs = 0;
+    add->RunAddDialog = [&](CAddRodoRuveDlg& dlg) {
+        ++dialogs;
+        // A further press while the first run is in progress only brings the window forward.
+        f.hotKeys.Press(Hotkey::AddBookmark);
+        dlg.Add();
+    };
+    // The active browser's page (no window matches, so all pages; one page goes straight to
+    // the dialog).
+    f.hotKeys.Press(Hotkey::AddBookmark);
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_EQ(shown->Bookmarks.size(), 1);
+    EXPECT_EQ(shown->Bookmarks.first()->Url(), u"http://page.example/"_s);
+    EXPECT_EQ(shown->Bookmarks.first()->Name, u"Page"_s);
+
+    // The clipboard hot key pastes into the focused pane; text adds the URLs it holds.
+    add->RunAddDialog = [&](CAddRodoRuveDlg& dlg) {
+        ++dialogs;
+        dlg.Add();
+    };
+    w.PaneCommands().SetActivePane(w.ListView());
+    QApplication::clipboard()->setText(u"read https://clip.example/x later"_s);
+    f.hotKeys.Press(Hotkey::AddBookmarkClipboard);
+    EXPECT_EQ(dialogs, 2);
+    ASSERT_EQ(shown->Bookmarks.size(), 2);
+    EXPECT_EQ(shown->Bookmarks.last()->Url(), u"https://clip.example/x"_s);
 }
