@@ -301,8 +301,9 @@ void CMainFrame::RegisterCommands() {
         SetBarVisible(Bars::BookmarkBar, true);
         m_bookmarkBarView->setFocus(Qt::TabFocusReason);
     });
-    new CMarksCommands(*this);       // tags, highlights, duplicate URL checks
-    new CAddBookmarkCommands(*this); // adding from browsers, pasted text and the add-URLs command
+    new CMarksCommands(*this); // tags, highlights, duplicate URL checks
+    // Adding bookmarks from browsers, pasted text and the add-URLs command.
+    new CAddBookmarkCommands(*this);
 }
 
 void CMainFrame::UpdateCommands() {
