@@ -12,6 +12,9 @@
 #include "ui/commands/ActionCollection.h"
 #include "ui/marks/BookmarkLocator.h"
 #include "ui/marks/MarksCommands.h"
+#include "ui/panes/FolderTreeModel.h"
+#include "ui/panes/LeftView.h"
+#include "ui/panes/RodoRuveView.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -122,6 +125,7 @@ void CAddBookmarkCommands::AddChosen(CGrabURLs& urls) {
     actions.ShowBookmark = [this](CRodoRuveItem* bookmark) {
         LocateBookmark(*m_frame.LeftView(), *m_frame.ListView(), bookmark);
     };
+    actions.SortByName = m_frame.LeftView()->FolderModel()->AutoSortByName();
     CAddRodoRuveDlg dlg(m_frame.Document(), urls, m_sheets, std::move(actions),
                         m_frame.Services().Store, &m_frame);
     RunAddDialog(dlg);

@@ -142,6 +142,7 @@ CAddRodoRuveDlg::CAddRodoRuveDlg(CRodoRuveDoc& doc, CGrabURLs& urls,
     for (const CGrabURLs::Item& item : m_urls.Items())
         m_chosen += item.Chosen ? 1 : 0;
     m_skip->setEnabled(m_chosen > 1);
+    m_tree->SetSortByName(m_actions.SortByName);
     m_tree->Clear();
     if (CRodoRuveFolder* root = m_doc.FirstRoot())
         m_tree->InsertFolder(root, nullptr);

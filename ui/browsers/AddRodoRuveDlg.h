@@ -33,6 +33,8 @@ public:
         std::function<void(QWidget* parent, const QString& url)> ShowDuplicates;
         // A bookmark was added: the main window shows it (its folder and the bookmark selected).
         std::function<void(CRodoRuveItem*)> ShowBookmark;
+        // The tree orders folders as the main window's folder tree does.
+        bool SortByName = true;
     };
 
     // The sheet comes from the factory (it must give one).
