@@ -76,6 +76,9 @@ constexpr Entry kTexts[] = {
     {237, u"Passion"},
     {250, u"Program Files (*.exe)|*.exe|All Files (*.*)|*.*||"},
     {255, u"%1!d! Bookmarks, %2!d! Subfolders"},
+    {254, u"Unable to add bookmarks because you're using a web browser that requires an add-on "
+          u"or no web browsers are running.\n\nFor Chrome, Edge, Firefox and others, please use "
+          u"the add-on to add bookmarks. Install from "},
     {256, u"My Internet Bookmarks"},
     {257, u"Attached is my Tessel bookmark file. Open it with Tessel to see the bookmarks."},
     {258, u"URL: %1\nDescription: %2\nComment: %3\nTags: %4\nVisits: %5 (Last visit: %6)\n"

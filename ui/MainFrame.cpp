@@ -13,6 +13,7 @@
 #include "ui/bars/StandardToolBar.h"
 #include "ui/bars/ToolbarCustomizeDlg.h"
 #include "ui/bars/ToolbarLayout.h"
+#include "ui/browsers/AddBookmarkCommands.h"
 #include "ui/browsers/BrowserCommands.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/MenuTables.h"
@@ -319,6 +320,10 @@ void CMainFrame::RegisterCommands() {
     webChecks->SetPropertiesEditor([properties, this](QWidget* parent, CRodoRuveItem* b) {
         return CRodoRuveSheetDlg::EditBookmark(b, properties->Context(), parent ? parent : this);
     });
+    // Adding bookmarks from browsers, pasted text and the add-URLs command, with the property
+    // sheet embedded in the add-bookmark dialog.
+    auto* adding = new CAddBookmarkCommands(*this);
+    adding->SetSheetFactory(properties->AddSheetFactory());
 }
 
 void CMainFrame::UpdateCommands() {
@@ -473,13 +478,10 @@ void CMainFrame::BringToFront() {
 }
 
 void CMainFrame::AddUrls(const std::vector<UrlListText::Pair>& pairs) {
-    // The add-bookmark dialogs take these over when they exist; until then the pages are kept
-    // and shown in the status bar so that nothing handed over goes unnoticed.
     for (const UrlListText::Pair& pair : pairs)
         m_received.push_back(pair);
-    if (!pairs.empty())
-        statusBar()->showMessage(
-            tr("%n page(s) received: %1", nullptr, int(pairs.size())).arg(pairs.front().url));
+    if (m_addUrls)
+        m_addUrls(pairs);
 }
 
 bool CMainFrame::Exit() {

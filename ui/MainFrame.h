@@ -21,6 +21,8 @@ class CRodoRuveDoc;
 class CRodoRuveView;
 class CStandardToolBar;
 class CPortablePathResolver;
+class IBrowserPageSource;
+class IBrowserWindowSource;
 class IAutostart;
 class IBrowserMonitorControl;
 class IFileChooser;
@@ -58,6 +60,10 @@ struct CMainFrameServices {
     std::function<void(int hotKeyId)> TypePasswordField;
     // The master password's sign-in state; none: always signed out.
     ISignInControl* SignIn = nullptr;
+    // The pages the browsers show (through the add-on); null: no page is known.
+    IBrowserPageSource* BrowserPages = nullptr;
+    // The browsers' windows; null: the X11 windows when the program runs on X11.
+    IBrowserWindowSource* BrowserWindows = nullptr;
 };
 
 // The program's one top-level window: the folder tree and the bookmark list side by side, the
@@ -130,6 +136,10 @@ public:
     void BringToFront() override;
     void AddUrls(const std::vector<UrlListText::Pair>& pairs) override;
     const std::vector<UrlListText::Pair>& ReceivedPairs() const { return m_received; }
+    // Who offers the pages of AddUrls for adding.
+    void SetAddUrlsHandler(std::function<void(const std::vector<UrlListText::Pair>&)> handler) {
+        m_addUrls = std::move(handler);
+    }
 
     // Writes the placement, split, bars and toolbar layout (done when the window goes).
     void SaveState();
@@ -198,4 +208,5 @@ private:
     bool m_addRunning = false;
     bool m_shownOnce = false;
     std::vector<UrlListText::Pair> m_received;
+    std::function<void(const std::vector<UrlListText::Pair>&)> m_addUrls;
 };

@@ -2,11 +2,13 @@
 // (QT_PLUGIN_PATH naming its folder, QT_QPA_GENERIC_PLUGINS=tesselprobe:<file>). It changes
 // nothing in the program: it only looks. Whenever what the window shows changes, it writes to
 // the file (replacing it at once) the folder selected in the folder tree, the text of the find
-// box and the rows of the bookmark list (name and URL), one per line:
+// box, the rows of the bookmark list (name and URL) and the caption of an open modal dialog, one
+// per line:
 //
 //     folder<TAB>Search Results
 //     box<TAB>alpha
 //     row<TAB>Alpha page<TAB>https://example.org/a
+//     modal<TAB>Add Bookmark 1 of 1 (0 Added) to Tessel
 //
 // The program under test does not know of it; the test reads the file as a user reads the
 // screen.
@@ -58,6 +60,8 @@ private:
             text += QStringLiteral("row\t") + model->index(row, 0).data().toString() + u'\t' +
                     model->index(row, 1).data().toString() + u'\n';
         }
+        if (QWidget* modal = QApplication::activeModalWidget())
+            text += QStringLiteral("modal\t") + modal->windowTitle() + u'\n';
         if (text == m_last)
             return;
         QSaveFile out(m_file);

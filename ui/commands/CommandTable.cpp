@@ -118,7 +118,7 @@ constexpr CCommandInfo kCommands[] = {
     {33173, "actionChangeMasterPassword", "&Change master password...", nullptr, nullptr, false,
      nullptr},
     {33174, "actionRevealPasswords", "Reveal &passwords...", nullptr, nullptr, false, nullptr},
-    {33175, "actionAddFromBrowser", "Add bookmark from acti&ve browser...", nullptr,
+    {33175, "actionAddFromBrowser", "Add bookmark from acti&ve browser...", "Ctrl+D",
      "bookmark-add-browser", false, "Add bookmark from the active browser"},
     {33176, "actionAddFromAllBrowsers", "Add bookmark from all open brow&sers...", nullptr,
      "bookmark-add-all", false, "Add bookmarks from all open browsers"},

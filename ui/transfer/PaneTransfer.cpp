@@ -6,6 +6,7 @@
 #include "store/BookmarkUrls.h"
 #include "store/RodoRuveDoc.h"
 #include "ui/MainFrame.h"
+#include "ui/browsers/AddBookmarkCommands.h"
 #include "ui/panes/BookmarkListModel.h"
 #include "ui/panes/FolderTreeModel.h"
 #include "ui/panes/LeftView.h"
@@ -187,6 +188,8 @@ int CPaneTransfer::DestroyBookmarks(const QList<CRodoRuveItem*>& bookmarks) {
 }
 
 bool CPaneTransfer::AddUrlsFromText(const QString& text) {
+    if (CAddBookmarkCommands* add = CAddBookmarkCommands::Of(m_frame))
+        return add->AddUrlsFromText(text);
     std::vector<UrlListText::Pair> pairs;
     for (const Obx::Uri& uri : Obx::Uri::FindUris(Obx::String(text), true))
         pairs.push_back({uri.Text().ToQString(), QString()});

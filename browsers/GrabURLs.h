@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class CBookmarkUrls;
+class CBrowserData;
+class IBrowserPageSource;
+class IBrowserWindowSource;
+
+// The URL and title pairs collected for adding, one item per URL. Every source (browsers, the
+// add-URLs command, pasted text, a chosen file) fills one collection; the chooser and the
+// add-bookmark dialog then work on it.
+class CGrabURLs {
+public:
+    struct Item {
+        bool Chosen = false;
+        QString Title;
+        QString Url;
+    };
+
+    // index: the document's URL index (bookmarked URLs start unticked); pages and windows: where
+    // the browsers' pages and windows are found. Any may be null.
+    explicit CGrabURLs(const CBookmarkUrls* index = nullptr, IBrowserPageSource* pages = nullptr,
+                       IBrowserWindowSource* windows = nullptr);
+    virtual ~CGrabURLs();
+    CGrabURLs(const CGrabURLs&) = default;
+    CGrabURLs& operator=(const CGrabURLs&) = default;
+
+    // No item for an empty URL; otherwise ticked exactly when the URL is not bookmarked yet.
+    std::optional<Item> MakeItem(const QString& url, const QString& title) const;
+    // Stores the item under its URL, replacing an item stored there before.
+    void Add(const Item& item);
+    // MakeItem, then Add; whether an item was made.
+    bool AddMade(const QString& url, const QString& title);
+    void Clear() { m_items.clear(); }
+
+    // Clears the collection and fills it from every running browser; the number of items.
+    int GrabAll();
+    // The item for one browser window, or none.
+    std::optional<Item> GrabFromWindow(const CBrowserData& window) const;
+
+    // The items in the order they are offered.
+    std::vector<Item>& Items() { return m_items; }
+    const std::vector<Item>& Items() const { return m_items; }
+    int Count() const { return int(m_items.size()); }
+    int ChosenCount() const;
+
+    IBrowserWindowSource* Windows() const { return m_windows; }
+
+private:
+    const CBookmarkUrls* m_index;
+    IBrowserPageSource* m_pages;
+    IBrowserWindowSource* m_windows;
+    std::vector<Item> m_items;
+};

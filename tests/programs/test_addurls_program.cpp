@@ -1,0 +1,218 @@
+// Pages handed to tesselbox with "/addurls", as tesselbridge starts it: on a first start and
+// handed over to the running instance. The add-bookmark dialog opens with the page; Enter
+// presses Add; the bookmark lands in the folder the dialog chose and the saved file has it (read
+// back with "tesselcli dump"). A test plugin loaded into tesselbox reports what it shows.
+
+#include "ProgramTest.h"
+#include "Waiting.h"
+#include "XvfbServer.h"
+
+#include "../platform/DesktopTestSupport.h"
+
+#include "app/IniSettingsStore.h"
+#include "common/CommandIds.h"
+#include "platform/InstanceClient.h"
+#include "store/RodoRuveDoc.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using programs::WaitFor;
+
+struct Shown {
+    QString folder;
+    QStringList rows;
+    QString modal;
+};
+
+Shown ReadShown(const QString& file) {
+    Shown shown;
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return shown;
+    for (const QString& line : QString::fromUtf8(in.readAll()).split(u'\n')) {
+        const QString kind = line.section(u'\t', 0, 0);
+        const QString rest = line.section(u'\t', 1);
+        if (kind == QLatin1String("folder"))
+            shown.folder = rest;
+        else if (kind == QLatin1String("row"))
+            shown.rows << rest;
+        else if (kind == QLatin1String("modal"))
+            shown.modal = rest;
+    }
+    return shown;
+}
+
+// "name<TAB>url" of the bookmarks of the folder named so, from "tesselcli dump".
+QStringList DumpedFolder(const QString& file, const QString& name, const QProcessEnvironment& env) {
+    QProcess cli;
+    cli.setProcessEnvironment(env);
+    cli.start(programs::Program(QStringLiteral("tesselcli")), {QStringLiteral("dump"), file});
+    if (!cli.waitForFinished(30000))
+        return {QStringLiteral("tesselcli did not finish")};
+    const QJsonObject doc = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+    QStringList rows;
+    std::function<void(const QJsonObject&)> walk = [&](const QJsonObject& folder) {
+        if (folder.value(QLatin1String("name")).toString() == name) {
+            for (const QJsonValue& b : folder.value(QLatin1String("bookmarks")).toArray())
+                rows << b.toObject().value(QLatin1String("Name")).toString() + u'\t' +
+                            b.toObject().value(QLatin1String("Url")).toString();
+        }
+        for (const QJsonValue& sub : folder.value(QLatin1String("folders")).toArray())
+            walk(sub.toObject());
+    };
+    for (const QJsonValue& root : doc.value(QLatin1String("roots")).toArray())
+        walk(root.toObject());
+    return rows;
+}
+
+TEST(AddUrlsProgram, HandedOverPagesAreAddedToTheChosenFolderAndSaved) {
+    static int argc = 1;
+    static char name[] = "test_programs";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+    programs::Xvfb x(QStringLiteral("1024x768x24"));
+    if (x.display.isEmpty())
+        GTEST_SKIP() << "Xvfb is not available";
+    const QString probeDir = programs::BinDir() + QStringLiteral("/testplugins");
+    if (!QDir(probeDir + QStringLiteral("/generic")).exists())
+        GTEST_SKIP() << "the probe plugin is not built";
+    QTemporaryDir dir;
+    const auto [config, runtime] = programs::MakeUserFolders(dir.path());
+
+    // The file's preselected folder is Garden, where the dialog then starts; the most recent
+    // file is opened because the bridge names no file.
+    const QString file = dir.path() + QStringLiteral("/add.tsb");
+    {
+        CRodoRuveDoc doc;
+        doc.OnNewDocument();
+        auto* garden = new CRodoRuveFolder(QStringLiteral("Garden"));
+        doc.CurrentFolder()->AddFolder(garden);
+        doc.CurrentFolder()->AddFolder(new CRodoRuveFolder(QStringLiteral("Kitchen")));
+        doc.SetCurrentFolder(garden);
+        doc.SetPreselectedFolder(garden);
+        QString error;
+        ASSERT_TRUE(doc.WriteFile(file, 1, error)) << error.toStdString();
+    }
+    const QString settings = config + QStringLiteral("/Ombrix/Tessel/settings.ini");
+    {
+        CIniSettingsStore store(settings);
+        const QString s = QStringLiteral("Settings");
+        store.WriteInt(s, QStringLiteral("SetupWiz"), 0);
+        store.WriteInt(s, QStringLiteral("Splash"), 0);
+        store.WriteInt(s, QStringLiteral("SaveOnExit"), 1);
+        store.WriteText(QStringLiteral("Recent File List"), QStringLiteral("File1"), file);
+    }
+
+    const QString probe = dir.path() + QStringLiteral("/shown.txt");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("HOME"), dir.path());
+    QProcessEnvironment boxEnv = env;
+    boxEnv.insert(QStringLiteral("QT_PLUGIN_PATH"), probeDir);
+    boxEnv.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("tesselprobe:") + probe);
+    const QString folder = runtime + QStringLiteral("/tessel");
+
+    QProcess box;
+    box.setProcessEnvironment(boxEnv);
+    box.setProcessChannelMode(QProcess::ForwardedChannels);
+    box.start(
+        programs::Program(QStringLiteral("tesselbox")),
+        {QStringLiteral("/addurls"), QStringLiteral("https://first.example/a\\,b,First page")});
+    ASSERT_TRUE(box.waitForStarted(20000));
+    const auto stop = [&] {
+        CSocketRunningInstances instances(folder);
+        const auto found = instances.FindAll();
+        if (!found.empty())
+            instances.SendCommand(found.front(), Cmd::Exit);
+        if (!box.waitForFinished(30000)) {
+            box.kill();
+            box.waitForFinished(5000);
+        }
+    };
+    desktoptest::XClient keys(x.display.toLocal8Bit());
+    ASSERT_TRUE(keys.Connected());
+    constexpr std::uint32_t kReturn = 0xff0d;
+
+    struct Step {
+        const char* name;
+        QString handedOver; // empty: the first start's own page
+        QString row;
+        QStringList garden;
+    };
+    const Step steps[] = {
+        {"first start",
+         {},
+         QStringLiteral("First page\thttps://first.example/a,b"),
+         {QStringLiteral("First page\thttps://first.example/a,b")}},
+        {"handed to the running instance",
+         QStringLiteral("https://second.example/,Second page,"),
+         QStringLiteral("Second page\thttps://second.example/"),
+         {QStringLiteral("First page\thttps://first.example/a,b"),
+          QStringLiteral("Second page\thttps://second.example/")}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (!step.handedOver.isEmpty()) {
+            // tesselbridge's way: another tesselbox with the switch, which hands over and ends.
+            QProcess second;
+            second.setProcessEnvironment(env);
+            second.start(programs::Program(QStringLiteral("tesselbox")),
+                         {QStringLiteral("/addurls"), step.handedOver});
+            ASSERT_TRUE(second.waitForFinished(30000));
+            EXPECT_EQ(second.exitCode(), 0);
+        }
+        Shown shown;
+        const bool asked = WaitFor(
+            [&] {
+                shown = ReadShown(probe);
+                return shown.modal == QLatin1String("Add Bookmark 1 of 1 (0 Added) to Tessel");
+            },
+            30000);
+        if (!asked)
+            stop();
+        ASSERT_TRUE(asked) << "modal: " << shown.modal.toStdString();
+        // Enter presses Add, the default button.
+        bool added = false;
+        for (int attempt = 0; attempt < 5 && !added; ++attempt) {
+            // Only while the dialog is up: Enter must not reach the main window.
+            if (!ReadShown(probe).modal.isEmpty())
+                keys.Chord({kReturn});
+            added = WaitFor(
+                [&] {
+                    shown = ReadShown(probe);
+                    return shown.modal.isEmpty() && shown.rows.contains(step.row);
+                },
+                4000);
+        }
+        if (!added)
+            stop();
+        ASSERT_TRUE(added) << "modal: " << shown.modal.toStdString() << "\nrows:\n"
+                           << shown.rows.join(u'\n').toStdString();
+        EXPECT_EQ(shown.folder, QStringLiteral("Garden"));
+    }
+
+    stop();
+    EXPECT_EQ(box.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(box.exitCode(), 0);
+    EXPECT_EQ(DumpedFolder(file, QStringLiteral("Garden"), env),
+              (QStringList{QStringLiteral("First page\thttps://first.example/a,b"),
+                           QStringLiteral("Second page\thttps://second.example/")}));
+    EXPECT_TRUE(DumpedFolder(file, QStringLiteral("Kitchen"), env).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/UrlListText.h"
+#include "browsers/AddBookmarkRequests.h"
+#include "ui/browsers/GrabURLsDlg.h"
+#include "ui/properties/AddBookmarkSheet.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CAddRodoRuveDlg;
+class CMainFrame;
+class IBrowserWindowSource;
+
+// Adding bookmarks in the main window: the commands 33175 "Add bookmark from the active
+// browser", 33176 "from all open browsers", 33416 "Add document bookmark" and 33417 "Add folder
+// bookmark", the pages handed over by the add-URLs command and text pasted into a pane. The
+// requests run in the core (CAddBookmarkRequests); this class shows their dialogs.
+class CAddBookmarkCommands final : public QObject, public IAddBookmarkUi {
+    Q_OBJECT
+public:
+    static constexpr int kAddFromAllBrowsers = 33176;
+    static constexpr int kAddDocumentBookmark = 33416;
+    static constexpr int kAddFolderBookmark = 33417;
+
+    explicit CAddBookmarkCommands(CMainFrame& frame);
+    ~CAddBookmarkCommands() override;
+    static CAddBookmarkCommands* Of(const CMainFrame& frame);
+
+    CAddBookmarkRequests& Requests() { return m_requests; }
+    // The bookmark sheet the add-bookmark dialog embeds (the plain name and URL sheet until
+    // another is set).
+    void SetSheetFactory(AddBookmarkSheetFactory factory) { m_sheets = std::move(factory); }
+    // How the modal dialogs run (tests replace it to act on the open dialog): the default
+    // opens them and waits.
+    std::function<bool(CGrabURLsDlg&)> RunChooser;
+    std::function<void(CAddRodoRuveDlg&)> RunAddDialog;
+
+    // The pages of the add-URLs command: offered as soon as the event loop runs again, so that
+    // the sender of the hand-over gets its answer before the dialogs open.
+    void AddUrlsLater(const std::vector<UrlListText::Pair>& pairs);
+    // Text pasted into a pane: its URLs are offered; false (message 139) without any.
+    bool AddUrlsFromText(const QString& text);
+
+    // The chooser while it is open.
+    CGrabURLsDlg* OpenChooser() const { return m_chooser; }
+
+    // IAddBookmarkUi
+    void BringToFront() override;
+    bool ChooserTakesOver(std::unique_ptr<CGrabURLs>& urls) override;
+    bool ChooseUrls(std::unique_ptr<CGrabURLs>& urls) override;
+    void AddChosen(CGrabURLs& urls) override;
+
+private:
+    void Register();
+    void UpdateServices();
+    void AddFileBookmark(bool folder);
+
+    CMainFrame& m_frame;
+    CAddBookmarkRequests m_requests;
+    AddBookmarkSheetFactory m_sheets;
+    std::unique_ptr<IBrowserWindowSource> m_ownWindows;
+    QPointer<CGrabURLsDlg> m_chooser;
+};

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "ui/dialogs/QzDialog.h"
+#include "ui/properties/AddBookmarkSheet.h"
+
+#include <boost/signals2/connection.hpp>
+
+#include <functional>
+#include <memory>
+
+class CFolderSelectorComboBox;
+class CFolderTreeCtrl;
+class CGrabURLs;
+class CRodoRuveDoc;
+class CRodoRuveFolder;
+class CRodoRuveItem;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+// "Add Bookmark %1 of %2 (%3 Added) to Tessel": walks through the chosen items of a collection
+// one at a time. For each the embedded bookmark sheet shows the URL and title beside the
+// document's folder tree; Add puts the bookmark into the folder selected there, Skip passes it
+// by. The collection is not owned.
+class CAddRodoRuveDlg final : public CQzPersistDialog {
+    Q_OBJECT
+public:
+    static constexpr int kDialogId = 165;
+
+    // What the dialog asks of the main window; every member may be empty.
+    struct CActions {
+        // The duplicates window for a URL, modal over parent.
+        std::function<void(QWidget* parent, const QString& url)> ShowDuplicates;
+        // A bookmark was added: the main window shows it (its folder and the bookmark selected).
+        std::function<void(CRodoRuveItem*)> ShowBookmark;
+        // The tree orders folders as the main window's folder tree does.
+        bool SortByName = true;
+    };
+
+    // The sheet comes from the factory (it must give one).
+    CAddRodoRuveDlg(CRodoRuveDoc& doc, CGrabURLs& urls, const AddBookmarkSheetFactory& sheets,
+                    CActions actions, ISettingsStore* store, QWidget* parent = nullptr);
+    ~CAddRodoRuveDlg() override;
+
+    IAddBookmarkSheet& Sheet() const { return *m_sheet; }
+    CFolderTreeCtrl* Tree() const { return m_tree; }
+    CFolderSelectorComboBox* FolderFinder() const { return m_finder; }
+    QCheckBox* PreselectBox() const { return m_preselect; }
+    QLabel* PathLabel() const { return m_path; }
+    QLabel* DuplicateText() const { return m_duplicateText; }
+    QPushButton* DuplicatesButton() const { return m_duplicates; }
+    QPushButton* AddButton() const { return m_add; }
+    QPushButton* SkipButton() const { return m_skip; }
+    QPushButton* NewFolderButton() const { return m_newFolder; }
+
+    CRodoRuveFolder* TargetFolder() const { return m_target; }
+    int Added() const { return m_added; }
+    int Skipped() const { return m_skipped; }
+    int ChosenCount() const { return m_chosen; }
+    // The item shown now (-1 once the walk has ended).
+    int Cursor() const { return m_cursor; }
+
+    void Add();
+    void Skip();
+    // "New folder...": the name comes from askName (the folder dialog when empty).
+    void NewFolder();
+    void SelectViewed();
+    void SetAskFolderName(std::function<std::optional<QString>(QWidget*)> ask) {
+        m_askName = std::move(ask);
+    }
+
+    // The caption for the counters.
+    static QString Caption(int number, int chosen, int added);
+
+protected:
+    void OnFirstShow() override;
+
+private:
+    void LoadNext();
+    void SelectFolder(CRodoRuveFolder* folder);
+    void OnFolderSelected();
+    void OnPreselectToggled(bool on);
+    void UpdateDuplicate();
+    bool IsLiveFolder(const CRodoRuveFolder* folder) const;
+    void Abandon();
+
+    CRodoRuveDoc& m_doc;
+    CGrabURLs& m_urls;
+    CActions m_actions;
+    std::unique_ptr<IAddBookmarkSheet> m_sheet;
+    std::function<std::optional<QString>(QWidget*)> m_askName;
+    CFolderTreeCtrl* m_tree;
+    CFolderSelectorComboBox* m_finder;
+    QLabel* m_path;
+    QCheckBox* m_preselect;
+    QPushButton* m_newFolder;
+    QPushButton* m_selectViewed;
+    QLabel* m_duplicateText;
+    QPushButton* m_duplicates;
+    QPushButton* m_add;
+    QPushButton* m_skip;
+    CRodoRuveFolder* m_target = nullptr;
+    int m_cursor = -1;
+    int m_chosen = 0;
+    int m_added = 0;
+    int m_skipped = 0;
+    bool m_ready = false;
+    boost::signals2::scoped_connection m_emptied;
+    boost::signals2::scoped_connection m_reloaded;
+};
