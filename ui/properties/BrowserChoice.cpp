@@ -1,15 +1,8 @@
 #include "ui/properties/BrowserChoice.h"
 
-#include "ui/dialogs/OptionsBrowserPage.h"
+#include "browsers/BrowserCatalogue.h"
 
 #include <QComboBox>
-
-void FillBrowserChoice(QComboBox* box, bool showObsolete) {
-    box->clear();
-    for (int id : BrowserCatalogue::kListOrder)
-        if (showObsolete || !BrowserCatalogue::IsObsolete(id))
-            AddBrowserChoice(box, id);
-}
 
 void AddBrowserChoice(QComboBox* box, int browserId) {
     box->addItem(BrowserCatalogue::DisplayName(browserId), browserId);

@@ -12,6 +12,7 @@
 #include "store/TagMgr.h"
 #include "store/TagMgrChoice.h"
 #include "ui/UiIcons.h"
+#include "ui/browsers/BrowserPicker.h"
 #include "ui/dialogs/HotKeyEdit.h"
 #include "ui/marks/HighlightLook.h"
 #include "ui/marks/TagDlg.h"
@@ -657,11 +658,15 @@ bool CItemNotesPage::FromControls(CItemValues& v) {
 CItemAdvancedPage::CItemAdvancedPage(const CSheetContext& context, QWidget* parent)
     : CItemPage(context, parent),
       m_openWith(new QCheckBox(tr("&Open with browser (overrides options):"), this)),
-      m_browser(new QComboBox(this)),
+      m_browser(new CBrowserPicker(this)),
       m_exclude(new QCheckBox(tr("E&xclude from dead link check"), this)) {
     setObjectName(QStringLiteral("advancedPage"));
     m_browser->setAccessibleName(tr("Browser"));
-    FillBrowserChoice(m_browser, m_context.Options && m_context.Options->UseObsoleteBrowsers);
+    // Obsolete and Windows-only browsers are listed when asked for or when they have a location.
+    if (auto* picker = static_cast<CBrowserPicker*>(m_browser); m_context.Options)
+        picker->Attach(*m_context.Options);
+    else
+        picker->Refill();
     auto* top = new QVBoxLayout(this);
     top->addWidget(m_openWith);
     top->addWidget(m_browser);
