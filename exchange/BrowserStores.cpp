@@ -43,8 +43,7 @@ qint64 ChromiumSeconds(const QJsonValue& value) {
     return seconds > 0 ? seconds : 0;
 }
 
-bool ReadChromiumNode(const QJsonObject& node, SBrowserStoreEntry& out, int depth,
-                      QString& error) {
+bool ReadChromiumNode(const QJsonObject& node, SBrowserStoreEntry& out, int depth, QString& error) {
     if (depth > MaxDepth) {
         error = TooDeep();
         return false;
@@ -106,8 +105,7 @@ QString SqliteError(sqlite3* db, int code) {
 }
 
 // Runs the query and calls row() for every row; false (with the message) on any error.
-template <class Row>
-bool Query(sqlite3* db, const char* sql, Row row, QString& error) {
+template <class Row> bool Query(sqlite3* db, const char* sql, Row row, QString& error) {
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
     Statement st(raw);
@@ -294,8 +292,10 @@ QStringList FindBrowserBookmarkFiles(const QString& homeFolder, const QString& c
         out << FindBookmarkFiles(folder, QStringLiteral("places.sqlite"), 1);
     }
     const QStringList chromiumFolders = {
-        QStringLiteral("google-chrome"), QStringLiteral("chromium"),
-        QStringLiteral("BraveSoftware/Brave-Browser"), QStringLiteral("microsoft-edge"),
+        QStringLiteral("google-chrome"),
+        QStringLiteral("chromium"),
+        QStringLiteral("BraveSoftware/Brave-Browser"),
+        QStringLiteral("microsoft-edge"),
         QStringLiteral("vivaldi"),
     };
     for (const QString& sub : chromiumFolders)
@@ -455,13 +455,12 @@ SBrowserStoreRead ReadFirefoxPlaces(const QString& path) {
                 tags[tagged.Fk].append(tag.Title);
     }
     QHash<qint64, QString> keywords;
-    if (hasKeywords &&
-        !Query(
-            db.get(), "SELECT place_id, keyword FROM moz_keywords",
-            [&](sqlite3_stmt* st) {
-                keywords.insert(sqlite3_column_int64(st, 0), ColumnText(st, 1));
-            },
-            error))
+    if (hasKeywords && !Query(
+                           db.get(), "SELECT place_id, keyword FROM moz_keywords",
+                           [&](sqlite3_stmt* st) {
+                               keywords.insert(sqlite3_column_int64(st, 0), ColumnText(st, 1));
+                           },
+                           error))
         return result;
 
     const struct {

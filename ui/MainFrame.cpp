@@ -15,6 +15,7 @@
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/MenuTables.h"
 #include "ui/commands/PaneCommandRouter.h"
+#include "ui/exchange/ImportExportCommands.h"
 #include "ui/marks/MarksCommands.h"
 #include "ui/panes/LeftView.h"
 #include "ui/panes/LeftViewCommands.h"
@@ -301,6 +302,8 @@ void CMainFrame::RegisterCommands() {
         m_bookmarkBarView->setFocus(Qt::TabFocusReason);
     });
     new CMarksCommands(*this); // tags, highlights, duplicate URL checks
+    // Import and export, synchronization.
+    new CImportExportCommands(*this);
 }
 
 void CMainFrame::UpdateCommands() {

@@ -1,4 +1,5 @@
 #include "ui/RodoRuveApp.h"
+#include "ui/wizard/SetupWizard.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -27,7 +28,11 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Ombrix"));
     QApplication::setDesktopFileName(QStringLiteral("tessel"));
 
-    if (!app.InitInstance())
+    CAppServices services;
+    services.SetupWizard = [&app](CMainFrame& frame) {
+        SetupWizard::Run(frame, app.ProgramFolder(), app.IsPortable());
+    };
+    if (!app.InitInstance(std::move(services)))
         return 0;
     return app.ExitInstance(qapp.exec());
 }

@@ -126,12 +126,14 @@ TEST(ChromiumBookmarks, FoldersNamesUrlsAndDatesArrive) {
     ExchangeTree tree;
     CImportExportBookmarks io;
     QString error;
-    ASSERT_TRUE(BrowserStores::ImportFile(io, tree.Root(), path, nullptr, &error)) << error.toStdString();
+    ASSERT_TRUE(BrowserStores::ImportFile(io, tree.Root(), path, nullptr, &error))
+        << error.toStdString();
     // The empty "synced" root is left out; the empty folder inside the bar arrives.
     EXPECT_EQ(FolderPaths(tree.Root()),
               QStringList({"Bookmarks bar", "Bookmarks bar/Dev \"quoted\" <b>",
                            "Bookmarks bar/Dev \"quoted\" <b>/Empty", "Other bookmarks"}));
-    CRodoRuveItem* qt = BookmarkAt(tree.Root(), "Bookmarks bar/Dev \"quoted\" <b>", "https://doc.qt.io/");
+    CRodoRuveItem* qt =
+        BookmarkAt(tree.Root(), "Bookmarks bar/Dev \"quoted\" <b>", "https://doc.qt.io/");
     ASSERT_NE(qt, nullptr);
     EXPECT_EQ(qt->Name, "Qt docs");
     EXPECT_EQ(CImportExportBookmarks::UnixSecondsFromDate(qt->DateAdded), quint64(kAdded));
@@ -211,8 +213,9 @@ TEST(FirefoxPlaces, FoldersNamesUrlsDatesTagsAndKeywordsArrive) {
     ASSERT_TRUE(BrowserStores::ImportFile(io, tree.Root(), path, &tags, &error))
         << error.toStdString();
     // Empty roots (menu, mobile) are left out; the tags root is no folder.
-    EXPECT_EQ(FolderPaths(tree.Root()),
-              QStringList({"Bookmarks Toolbar", "Bookmarks Toolbar/Dev & Docs", "Other Bookmarks"}));
+    EXPECT_EQ(
+        FolderPaths(tree.Root()),
+        QStringList({"Bookmarks Toolbar", "Bookmarks Toolbar/Dev & Docs", "Other Bookmarks"}));
     CRodoRuveFolder* dev = FolderAt(tree.Root(), "Bookmarks Toolbar/Dev & Docs");
     ASSERT_NE(dev, nullptr);
     // In the browser's order (position), not the order of the rows.
@@ -271,7 +274,9 @@ TEST(FirefoxPlaces, DamagedOrForeignStoresImportNothing) {
         std::function<void(const QString&)> make;
     } cases[] = {
         {"garbage bytes",
-         [](const QString& p) { WriteBytes(p, QByteArray("SQLite format 3") + '\0' + QByteArray(4000, 'x')); }},
+         [](const QString& p) {
+             WriteBytes(p, QByteArray("SQLite format 3") + '\0' + QByteArray(4000, 'x'));
+         }},
         {"cut short",
          [](const QString& p) {
              WritePlaces(p, false);
@@ -284,16 +289,21 @@ TEST(FirefoxPlaces, DamagedOrForeignStoresImportNothing) {
          [](const QString& p) {
              sqlite3* db = nullptr;
              sqlite3_open(QFile::encodeName(p).constData(), &db);
-             Exec(db, "CREATE TABLE notes (id INTEGER, text TEXT); INSERT INTO notes VALUES (1, 'a');");
+             Exec(db,
+                  "CREATE TABLE notes (id INTEGER, text TEXT); INSERT INTO notes VALUES (1, 'a');");
              sqlite3_close(db);
          }},
         {"no roots",
          [](const QString& p) {
-             WritePlaces(p, false, [](sqlite3* db) { Exec(db, "DELETE FROM moz_bookmarks WHERE parent <= 1;"); });
+             WritePlaces(p, false, [](sqlite3* db) {
+                 Exec(db, "DELETE FROM moz_bookmarks WHERE parent <= 1;");
+             });
          }},
         {"folders in a cycle",
          [](const QString& p) {
-             WritePlaces(p, false, [](sqlite3* db) { Exec(db, "UPDATE moz_bookmarks SET parent = 10 WHERE id = 3;"); });
+             WritePlaces(p, false, [](sqlite3* db) {
+                 Exec(db, "UPDATE moz_bookmarks SET parent = 10 WHERE id = 3;");
+             });
          }},
     };
     for (const auto& c : cases) {
@@ -379,7 +389,8 @@ TEST(BrowserStoresCorpus, ChromiumProfileAndFirefoxProfileWithLog) {
             << error.toStdString();
         const QStringList paths = FolderPaths(tree.Root());
         // Only in the log: the changes after the browser's last checkpoint.
-        EXPECT_TRUE(paths.contains("Bookmarks Toolbar/Dev & Docs")) << paths.join(", ").toStdString();
+        EXPECT_TRUE(paths.contains("Bookmarks Toolbar/Dev & Docs"))
+            << paths.join(", ").toStdString();
         EXPECT_TRUE(paths.contains("Bookmarks Menu/Mozilla Firefox"));
         EXPECT_TRUE(paths.contains("Other Bookmarks/Empty folder"));
         EXPECT_NE(BookmarkAt(tree.Root(), "Other Bookmarks", "https://www.debian.org/"), nullptr);
