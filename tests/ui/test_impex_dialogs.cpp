@@ -25,6 +25,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -80,6 +81,7 @@ const QByteArray kChromium = R"({"roots": {"bookmark_bar": {"type": "folder",
   "url": "https://chromium.example/", "date_added": "13300000000000000"}]}}})";
 
 void MakePlaces(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
     const char* sql = R"(

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -158,8 +159,16 @@ TEST_F(SetupWizardTest, FilePageChecksAndStartupRule) {
 }
 
 TEST_F(SetupWizardTest, BrowserPageListsTheCatalogueAndFoundLocations) {
+    // The first listed browser after the system default.
+    int chosen = 0;
+    for (int id : BrowserCatalogue::kListOrder)
+        if (id != 0 && !BrowserCatalogue::IsObsolete(id)) {
+            chosen = id;
+            break;
+        }
+    ASSERT_NE(chosen, 0);
     SetupWizard::SetLocationFinder(
-        [](int id) { return id == 3 ? QStringLiteral("/usr/bin/firefox") : QString(); });
+        [chosen](int id) { return id == chosen ? QStringLiteral("/usr/bin/firefox") : QString(); });
     CSetupWizValues values;
     values.Init(false, program, documents);
     CSetupWizard wizard(values, f.prompter, &f.files);
@@ -175,10 +184,10 @@ TEST_F(SetupWizardTest, BrowserPageListsTheCatalogueAndFoundLocations) {
         if (!BrowserCatalogue::IsObsolete(id))
             expected.push_back(id);
     EXPECT_EQ(ids, expected);
-    picker->setCurrentIndex(picker->findData(3));
+    picker->setCurrentIndex(picker->findData(chosen));
     wizard.next();
-    EXPECT_EQ(values.PrefBrowser, 3);
-    EXPECT_EQ(values.BrowserPaths, (std::map<int, QString>{{3, "/usr/bin/firefox"}}));
+    EXPECT_EQ(values.PrefBrowser, chosen);
+    EXPECT_EQ(values.BrowserPaths, (std::map<int, QString>{{chosen, "/usr/bin/firefox"}}));
     SetupWizard::SetLocationFinder({});
 }
 
