@@ -99,11 +99,13 @@ TEST(SetupWizValues, LeavingTheFilePage) {
         ASSERT_EQ(prompter.asked.size(), c.asked ? 1u : 0u);
         if (c.asked) {
             EXPECT_EQ(prompter.asked[0].messageId, c.asked);
-            if (c.asked == 145)
+            if (c.asked == 145) {
                 EXPECT_TRUE(prompter.asked[0].text.contains(target));
+            }
         }
-        if (c.leaves)
+        if (c.leaves) {
             EXPECT_EQ(v.Path, c.choice == CSetupWizValues::NoFile ? QString() : target);
+        }
     }
 }
 
