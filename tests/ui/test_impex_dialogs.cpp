@@ -254,6 +254,22 @@ TEST_F(ImpexTest, NetscapeAndHtmlExportsWithTheSettingsDialog) {
         EXPECT_EQ(text.contains("<DD>my note"), c.comments);
         EXPECT_EQ(f.store->GetInt("ImportExport", "Comments", 1), c.comments ? 1 : 0);
     }
+    // A name without extension whose ".htm" file exists is replaced only after message 145.
+    const QString taken = Path("export0");
+    const QByteArray before = Read(taken + ".htm");
+    for (const PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Yes}) {
+        f.prompter.asked.clear();
+        f.prompter.Then(answer);
+        f.files.answers.push_back(taken);
+        WhenModal<CImportExportSettingsDlg>([](CImportExportSettingsDlg* d) {
+            d->CommentsBox()->setChecked(false);
+            d->accept();
+        });
+        EXPECT_EQ(commands->ExportNetscape(folder, false), answer == PromptAnswer::Yes);
+        ASSERT_EQ(f.prompter.asked.size(), 1u);
+        EXPECT_EQ(f.prompter.asked[0].messageId, 145);
+        EXPECT_EQ(Read(taken + ".htm") == before, answer == PromptAnswer::No);
+    }
     // Cancel in the settings dialog or in the save dialog writes nothing.
     WhenModal<CImportExportSettingsDlg>([](CImportExportSettingsDlg* d) { d->reject(); });
     EXPECT_FALSE(commands->ExportNetscape(folder, false));

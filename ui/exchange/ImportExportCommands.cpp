@@ -77,9 +77,20 @@ struct WaitCursor {
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-QString WithSuffix(const QString& path, const char* suffix) {
-    return QFileInfo(path).suffix().isEmpty() ? path + QLatin1Char('.') + QLatin1String(suffix)
-                                              : path;
+constexpr int kReplaceQuestion = 145;
+
+// The chosen name with the default extension when it has none. The save dialog asked before
+// replacing the name as typed; a file that only the added extension names is asked about here
+// (empty when the user does not want it replaced).
+QString WithSuffix(const QString& path, const char* suffix, IPrompter* prompter) {
+    if (!QFileInfo(path).suffix().isEmpty())
+        return path;
+    const QString full = path + QLatin1Char('.') + QLatin1String(suffix);
+    if (QFileInfo::exists(full) &&
+        (!prompter || prompter->Ask(kReplaceQuestion, {full}, PromptButtons::YesNo,
+                                    PromptIcon::Question) != PromptAnswer::Yes))
+        return QString();
+    return full;
 }
 
 CCommandState Enabled(bool on) {
@@ -234,7 +245,9 @@ bool CImportExportCommands::ExportNetscape(CRodoRuveFolder* folder, bool htmlPag
         files->ChooseSaveFile(QString(), ChooserFilter(kHtmlFilter), QString());
     if (!chosen || chosen->isEmpty())
         return false;
-    const QString path = WithSuffix(*chosen, "htm");
+    const QString path = WithSuffix(*chosen, "htm", m_frame.Services().Prompter);
+    if (path.isEmpty())
+        return false;
     CImportExportBookmarks io(&m_frame.Document().Urls(), settings.IncludeComments());
     WaitCursor wait;
     return htmlPage ? io.ExportHtmlPage(folder, path) : io.ExportNetscapeFile(folder, path);
@@ -362,7 +375,9 @@ bool CImportExportCommands::ExportProprietary(CRodoRuveFolder* folder) {
         s.Files->ChooseSaveFile(QString(), ChooserFilter(kTpfFilter), QString());
     if (!chosen || chosen->isEmpty())
         return false;
-    const QString path = WithSuffix(*chosen, "tpf");
+    const QString path = WithSuffix(*chosen, "tpf", s.Prompter);
+    if (path.isEmpty())
+        return false;
     CRodoRuveDoc& doc = m_frame.Document();
     CTpfExchange tpf(doc.Tags(), doc.Highlights());
     CTpfExchange::Result result;
