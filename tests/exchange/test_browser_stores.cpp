@@ -244,28 +244,41 @@ TEST(FirefoxPlaces, FoldersNamesUrlsDatesTagsAndKeywordsArrive) {
 }
 
 TEST(FirefoxPlaces, ReadsTheLogWhileTheBrowserHoldsTheStoreOpen) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("places.sqlite");
     // The "browser" keeps its connection open with a write transaction under way and the
-    // latest bookmark only in the log.
-    sqlite3* browser = nullptr;
-    WritePlaces(path, true);
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &browser), SQLITE_OK);
-    Exec(browser, "PRAGMA wal_autocheckpoint=0;");
-    Exec(browser, "INSERT INTO moz_places (id, url) VALUES (9, 'https://new.example/');"
-                  "INSERT INTO moz_bookmarks (id, type, fk, parent, position, title, dateAdded,"
-                  " guid) VALUES (30, 1, 9, 5, 1, 'New one', 1700000000000000, 'bookmark0009');");
-    Exec(browser, "BEGIN IMMEDIATE; INSERT INTO moz_places (id, url) VALUES (10, 'x:y');");
-    ASSERT_TRUE(QFile::exists(path + "-wal"));
+    // latest bookmark only in the log; with exclusive locking (as Firefox may run) a reader
+    // that opened the database itself would find it busy.
+    for (const char* locking : {"NORMAL", "EXCLUSIVE"}) {
+        SCOPED_TRACE(locking);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("places.sqlite");
+        WritePlaces(path, true);
+        sqlite3* browser = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &browser), SQLITE_OK);
+        Exec(browser, (QByteArray("PRAGMA locking_mode=") + locking + ";").constData());
+        Exec(browser, "PRAGMA wal_autocheckpoint=0;");
+        Exec(browser, "INSERT INTO moz_places (id, url) VALUES (9, 'https://new.example/');"
+                      "INSERT INTO moz_bookmarks (id, type, fk, parent, position, title, "
+                      "dateAdded, guid) VALUES (30, 1, 9, 5, 1, 'New one', 1700000000000000, "
+                      "'bookmark0009');");
+        Exec(browser, "BEGIN IMMEDIATE; INSERT INTO moz_places (id, url) VALUES (10, 'x:y');");
+        ASSERT_TRUE(QFile::exists(path + "-wal"));
+        const QByteArray before = ReadBytes(path);
+        const QByteArray walBefore = ReadBytes(path + "-wal");
 
-    ExchangeTree tree;
-    CImportExportBookmarks io;
-    QString error;
-    EXPECT_TRUE(BrowserStores::ImportFile(io, tree.Root(), path, nullptr, &error))
-        << error.toStdString();
-    EXPECT_NE(BookmarkAt(tree.Root(), "Other Bookmarks", "https://new.example/"), nullptr);
-    Exec(browser, "ROLLBACK;");
-    sqlite3_close(browser);
+        ExchangeTree tree;
+        CImportExportBookmarks io;
+        QString error;
+        EXPECT_TRUE(BrowserStores::ImportFile(io, tree.Root(), path, nullptr, &error))
+            << error.toStdString();
+        EXPECT_NE(BookmarkAt(tree.Root(), "Other Bookmarks", "https://new.example/"), nullptr);
+        // Not in the store yet: the browser's open transaction.
+        EXPECT_EQ(BookmarkAt(tree.Root(), "Other Bookmarks", "x:y"), nullptr);
+        // The browser's files are as it left them, and it goes on working.
+        EXPECT_EQ(ReadBytes(path), before);
+        EXPECT_EQ(ReadBytes(path + "-wal"), walBefore);
+        Exec(browser, "COMMIT;");
+        sqlite3_close(browser);
+    }
 }
 
 TEST(FirefoxPlaces, DamagedOrForeignStoresImportNothing) {
