@@ -167,8 +167,10 @@ TEST_F(SetupWizardTest, BrowserPageListsTheCatalogueAndFoundLocations) {
             break;
         }
     ASSERT_NE(chosen, 0);
+    const QString found = f.dir.filePath("bin/browser");
+    Write(found, "#!/bin/sh\n");
     SetupWizard::SetLocationFinder(
-        [chosen](int id) { return id == chosen ? QStringLiteral("/usr/bin/firefox") : QString(); });
+        [chosen, found](int id) { return id == chosen ? found : QString(); });
     CSetupWizValues values;
     values.Init(false, program, documents);
     CSetupWizard wizard(values, f.prompter, &f.files);
@@ -184,10 +186,25 @@ TEST_F(SetupWizardTest, BrowserPageListsTheCatalogueAndFoundLocations) {
         if (!BrowserCatalogue::IsObsolete(id))
             expected.push_back(id);
     EXPECT_EQ(ids, expected);
+    // A preferred browser without a program: Retry stays on the page, Cancel keeps the choice.
+    const int other = expected.back();
+    ASSERT_NE(other, chosen);
+    picker->setCurrentIndex(picker->findData(other));
+    f.prompter.Then(PromptAnswer::Retry).Then(PromptAnswer::Cancel);
+    wizard.next();
+    EXPECT_EQ(wizard.currentId(), CSetupWizard::Browser);
+    wizard.next();
+    EXPECT_EQ(wizard.currentId(), CSetupWizard::Import);
+    EXPECT_EQ(f.prompter.asked.size(), 2u);
+    EXPECT_EQ(values.PrefBrowser, other);
+    wizard.back();
+    // A browser whose program was found goes on without a question.
     picker->setCurrentIndex(picker->findData(chosen));
     wizard.next();
+    EXPECT_EQ(wizard.currentId(), CSetupWizard::Import);
+    EXPECT_EQ(f.prompter.asked.size(), 2u);
     EXPECT_EQ(values.PrefBrowser, chosen);
-    EXPECT_EQ(values.BrowserPaths, (std::map<int, QString>{{chosen, "/usr/bin/firefox"}}));
+    EXPECT_EQ(values.BrowserPaths, (std::map<int, QString>{{chosen, found}}));
     SetupWizard::SetLocationFinder({});
 }
 

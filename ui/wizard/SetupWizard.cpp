@@ -3,6 +3,7 @@
 #include "app/OptionsSheet.h"
 #include "common/FileChooser.h"
 #include "common/Prompter.h"
+#include "common/StringTable.h"
 #include "exchange/Favorites.h"
 #include "exchange/ImportExportBookmarks.h"
 #include "exchange/OperaFile.h"
@@ -36,6 +37,8 @@
 #include <algorithm>
 
 namespace {
+
+constexpr int kBadPath = 138;
 
 SetupWizard::LocationFinder& Finder() {
     static SetupWizard::LocationFinder finder;
@@ -239,7 +242,25 @@ public:
 
     bool validatePage() override {
         CSetupWizValues& v = Values();
-        v.PrefBrowser = m_picker->currentData().toInt();
+        const int preferred = m_picker->currentData().toInt();
+        // The preferred browser must be a program that exists, as on the Options page; the
+        // user may keep it anyway.
+        for (int row = 0; row < m_locations->rowCount(); ++row) {
+            if (m_locations->item(row, 0)->data(Qt::UserRole).toInt() != preferred)
+                continue;
+            const QString location = m_locations->item(row, 1)->text().trimmed();
+            if (!location.isEmpty() && QFileInfo(location).isFile())
+                break;
+            if (m_wizard.Prompter().AskText(
+                    StringTable::Text(kBadPath) + QLatin1Char('\n') + location,
+                    PromptButtons::RetryCancel, PromptIcon::Warning) == PromptAnswer::Retry) {
+                m_locations->setCurrentCell(row, 1);
+                m_locations->setFocus();
+                return false;
+            }
+            break;
+        }
+        v.PrefBrowser = preferred;
         v.BrowserPaths.clear();
         for (int row = 0; row < m_locations->rowCount(); ++row) {
             const QString location = m_locations->item(row, 1)->text().trimmed();
