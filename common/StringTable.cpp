@@ -33,6 +33,7 @@ constexpr Entry kTexts[] = {
     {141, u"Could not find a matching bookmark."},
     {142, u"You cannot search if this field is empty. Please enter text to search for."},
     {144, u"Failed to initialize DDE."},
+    {145, u"%1 already exists.\n\nDo you want to replace it?"},
     {146, u"This bookmark could not be exported. If you are exporting to Internet Explorer "
           u"Favorites ensure the bookmark name is not too long.\n\nTessel folder:\n%1\n\n"
           u"Bookmark name:\n%2"},
@@ -62,6 +63,10 @@ constexpr Entry kTexts[] = {
     {208, u"Yellow Background"},
     {209, u"Red Text"},
     {210, u"Green Background"},
+    {211, u"We recommend that you complete this wizard to ensure Tessel is configured to your "
+          u"preferences.\n\nIf you choose to exit the wizard now, then you can manually configure "
+          u"Tessel later by clicking Options in the Tools menu.\n\nDo you really want to exit "
+          u"this wizard?"},
     {212, u"Are you sure you want to move the selected folder?"},
     {213, u"Are you sure you want to move the selected bookmark(s)?"},
     {214, u"Are you sure you want to open %1!d! bookmarks?"},
@@ -75,10 +80,12 @@ constexpr Entry kTexts[] = {
     {236, u"Contrast"},
     {237, u"Passion"},
     {250, u"Program Files (*.exe)|*.exe|All Files (*.*)|*.*||"},
-    {255, u"%1!d! Bookmarks, %2!d! Subfolders"},
+    {251, u"HTML Files (*.htm;*.html)|*.htm;*.html||"},
+    {252, u"Opera bookmarks (*.adr)|*.adr||"},
     {254, u"Unable to add bookmarks because you're using a web browser that requires an add-on "
           u"or no web browsers are running.\n\nFor Chrome, Edge, Firefox and others, please use "
           u"the add-on to add bookmarks. Install from "},
+    {255, u"%1!d! Bookmarks, %2!d! Subfolders"},
     {256, u"My Internet Bookmarks"},
     {257, u"Attached is my Tessel bookmark file. Open it with Tessel to see the bookmarks."},
     {258, u"URL: %1\nDescription: %2\nComment: %3\nTags: %4\nVisits: %5 (Last visit: %6)\n"

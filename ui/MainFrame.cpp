@@ -18,6 +18,7 @@
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/MenuTables.h"
 #include "ui/commands/PaneCommandRouter.h"
+#include "ui/exchange/ImportExportCommands.h"
 #include "ui/marks/MarksCommands.h"
 #include "ui/panes/LeftView.h"
 #include "ui/panes/LeftViewCommands.h"
@@ -324,6 +325,8 @@ void CMainFrame::RegisterCommands() {
     // sheet embedded in the add-bookmark dialog.
     auto* adding = new CAddBookmarkCommands(*this);
     adding->SetSheetFactory(properties->AddSheetFactory());
+    // Import and export, synchronization.
+    new CImportExportCommands(*this);
 }
 
 void CMainFrame::UpdateCommands() {

@@ -1,4 +1,6 @@
+#include "browsers/BrowserCatalogue.h"
 #include "ui/RodoRuveApp.h"
+#include "ui/wizard/SetupWizard.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -27,7 +29,14 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Ombrix"));
     QApplication::setDesktopFileName(QStringLiteral("tessel"));
 
-    if (!app.InitInstance())
+    CAppServices services;
+    services.SetupWizard = [&app](CMainFrame& frame) {
+        // The browser page suggests the programs found on this machine.
+        SetupWizard::SetLocationFinder(
+            [](int browserId) { return BrowserCatalogue::DiscoverBrowserLocation(browserId); });
+        SetupWizard::Run(frame, app.ProgramFolder(), app.IsPortable());
+    };
+    if (!app.InitInstance(std::move(services)))
         return 0;
     return app.ExitInstance(qapp.exec());
 }

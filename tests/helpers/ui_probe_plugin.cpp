@@ -10,18 +10,26 @@
 //     row<TAB>Alpha page<TAB>https://example.org/a
 //     modal<TAB>Add Bookmark 1 of 1 (0 Added) to Tessel
 //
+// While a wizard is open over the window it adds the page shown and the check boxes of that
+// page with their state (1 ticked, 0 not):
+//
+//     wizard<TAB>pageStartup
+//     check<TAB>startMinimized<TAB>1
+//
 // The program under test does not know of it; the test reads the file as a user reads the
 // screen.
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QGenericPlugin>
 #include <QSaveFile>
 #include <QTimer>
 #include <QWidget>
+#include <QWizard>
 
 namespace {
 
@@ -55,6 +63,14 @@ private:
         QString text;
         text += QStringLiteral("folder\t") + tree->currentIndex().data().toString() + u'\n';
         text += QStringLiteral("box\t") + (box ? box->currentText() : QString()) + u'\n';
+        if (auto* wizard = qobject_cast<QWizard*>(QApplication::activeModalWidget());
+            wizard && wizard->currentPage()) {
+            QWizardPage* page = wizard->currentPage();
+            text += QStringLiteral("wizard\t") + page->objectName() + u'\n';
+            for (const QCheckBox* box : page->findChildren<QCheckBox*>())
+                text += QStringLiteral("check\t") + box->objectName() + u'\t' +
+                        (box->isChecked() ? u'1' : u'0') + u'\n';
+        }
         const QAbstractItemModel* model = list->model();
         for (int row = 0; row < model->rowCount(); ++row) {
             text += QStringLiteral("row\t") + model->index(row, 0).data().toString() + u'\t' +

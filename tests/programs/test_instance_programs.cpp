@@ -45,6 +45,12 @@ protected:
         env.insert(u"XDG_CONFIG_HOME"_s, runtime.path() + u"/config"_s);
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         folder = runtime.path() + u"/tessel"_s;
+        // Past the first run: the setup wizard would wait for the user.
+        const QString settings = runtime.path() + u"/config/Ombrix/Tessel"_s;
+        QDir().mkpath(settings);
+        QFile f(settings + u"/settings.ini"_s);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Settings]\r\nSetupWiz=0\r\n");
     }
 
     void TearDown() override {
@@ -251,7 +257,7 @@ TEST_F(InstancePrograms, RunningInstanceLoadsMigratesAndSavesTheUserSettings) {
     {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Settings]\r\nOptionsVer=0\r\nDupPrompt=1\r\nAutoSaveMins=5000\r\n"
+        f.write("[Settings]\r\nSetupWiz=0\r\nOptionsVer=0\r\nDupPrompt=1\r\nAutoSaveMins=5000\r\n"
                 "[TipOfTheDay]\r\nShow=1\r\n");
     }
     // A starter that only hands over never touches the settings.

@@ -36,6 +36,12 @@ constexpr int kFolderProperties = 32918;
 constexpr int kHighlightMenu = -1;
 constexpr int kCustomizeHighlights = 32912;
 constexpr int kNoFolderHighlight = 33172;
+// Not commands: the "Import here" and "Export from here" sub-menus.
+constexpr int kImportMenu = -2;
+constexpr int kExportMenu = -3;
+constexpr int kSynchronizeHere = 33415;
+constexpr int kImportHere[] = {33184, 33183, 33185, 33431, 33421};
+constexpr int kExportHere[] = {32921, 33178, 32920, 33420};
 
 using namespace LeftViewCmd;
 
@@ -52,6 +58,10 @@ constexpr int kContextMenu[] = {
     EmptyTrash,
     0,
     kOpenAll,
+    0,
+    kImportMenu,
+    kExportMenu,
+    kSynchronizeHere,
     0,
     FindInFolder,
     FindInSubfolders,
@@ -249,6 +259,23 @@ QMenu* CLeftViewCommands::BuildContextMenu(CRodoRuveFolder* folder, QWidget* par
             continue;
         if (results && (id == FindInFolder || id == FindInSubfolders))
             continue;
+        if ((trash || results) && id == kSynchronizeHere)
+            continue;
+        if (id == kImportMenu || id == kExportMenu) {
+            if (separatorPending)
+                menu->addSeparator();
+            separatorPending = false;
+            const bool import = id == kImportMenu;
+            QMenu* sub = menu->addMenu(import ? QStringLiteral("&Import here")
+                                              : QStringLiteral("E&xport from here"));
+            sub->menuAction()->setObjectName(import ? QStringLiteral("menuFolderImport")
+                                                    : QStringLiteral("menuFolderExport"));
+            for (const int subId :
+                 import ? std::span<const int>(kImportHere) : std::span<const int>(kExportHere))
+                if (QAction* action = m_frame.Actions().Action(subId))
+                    sub->addAction(action);
+            continue;
+        }
         if (id == kHighlightMenu) {
             if (trash || results)
                 continue;

@@ -1,0 +1,414 @@
+#include "exchange/BrowserStores.h"
+#include "exchange/ImportExportBookmarks.h"
+#include "store/TagMgr.h"
+#include "test_netscape_support.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+
+namespace {
+
+using BrowserStores::Kind;
+
+constexpr qint64 kAdded = 1700000000;   // seconds since 1970
+constexpr qint64 kVisited = 1700100000; // seconds since 1970
+constexpr qint64 kWebKitOffset = 11644473600LL;
+
+QByteArray ChromiumMicros(qint64 seconds) {
+    return QByteArray::number((seconds + kWebKitOffset) * 1000000 + 123);
+}
+
+// A "Bookmarks" file as Chromium writes it: a bookmarks bar with a folder, "other" with one
+// link, an empty "synced" root.
+QByteArray ChromiumJson() {
+    return QByteArray(R"({
+   "checksum": "0",
+   "roots": {
+      "bookmark_bar": { "children": [
+         { "children": [
+              { "date_added": ")") +
+           ChromiumMicros(kAdded) + R"(", "date_last_used": ")" + ChromiumMicros(kVisited) +
+           R"(", "name": "Qt docs", "type": "url", "url": "https://doc.qt.io/" },
+              { "children": [], "date_added": "0", "name": "Empty", "type": "folder" } ],
+           "date_added": "0", "name": "Dev \"quoted\" <b>", "type": "folder" },
+         { "date_added": "0", "name": "", "type": "url", "url": "file:///tmp/x.txt" } ],
+        "date_added": "0", "name": "Bookmarks bar", "type": "folder" },
+      "other": { "children": [
+         { "date_added": "0", "name": "Debian", "type": "url", "url": "https://www.debian.org/" } ],
+        "name": "Other bookmarks", "type": "folder" },
+      "synced": { "children": [], "name": "Mobile bookmarks", "type": "folder" }
+   },
+   "version": 1
+})";
+}
+
+void Exec(sqlite3* db, const char* sql) {
+    char* message = nullptr;
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &message), SQLITE_OK)
+        << (message ? message : "") << " in " << sql;
+}
+
+// A places.sqlite in Firefox's layout (the tables and columns Firefox has, the five roots,
+// folders, a separator, tags and keywords). `extra` runs on the open connection afterwards.
+void WritePlaces(const QString& path, bool wal, const std::function<void(sqlite3*)>& extra = {}) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    if (wal)
+        Exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;");
+    Exec(db, R"(
+CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url LONGVARCHAR, title LONGVARCHAR,
+  rev_host LONGVARCHAR, visit_count INTEGER DEFAULT 0, hidden INTEGER DEFAULT 0 NOT NULL,
+  typed INTEGER DEFAULT 0 NOT NULL, frecency INTEGER DEFAULT -1 NOT NULL,
+  last_visit_date INTEGER, guid TEXT, foreign_count INTEGER DEFAULT 0 NOT NULL,
+  url_hash INTEGER DEFAULT 0 NOT NULL);
+CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER DEFAULT NULL,
+  parent INTEGER, position INTEGER, title LONGVARCHAR, keyword_id INTEGER, folder_type TEXT,
+  dateAdded INTEGER, lastModified INTEGER, guid TEXT,
+  syncStatus INTEGER NOT NULL DEFAULT 0, syncChangeCounter INTEGER NOT NULL DEFAULT 1);
+CREATE TABLE moz_keywords (id INTEGER PRIMARY KEY AUTOINCREMENT, keyword TEXT UNIQUE,
+  place_id INTEGER, post_data TEXT);
+CREATE TABLE moz_bookmarks_roots (root_name VARCHAR(16) UNIQUE, folder_id INTEGER);
+INSERT INTO moz_places (id, url, title, last_visit_date) VALUES
+  (1, 'https://doc.qt.io/', 'Qt page title', 1700100000000000),
+  (2, 'https://www.debian.org/', 'Debian', NULL),
+  (3, 'https://en.cppreference.com/w/', 'cppreference', NULL);
+INSERT INTO moz_bookmarks (id, type, fk, parent, position, title, dateAdded, guid) VALUES
+  (1, 2, NULL, 0, 0, '', 1, 'root________'),
+  (2, 2, NULL, 1, 0, 'menu', 1, 'menu________'),
+  (3, 2, NULL, 1, 1, 'toolbar', 1, 'toolbar_____'),
+  (4, 2, NULL, 1, 2, 'tags', 1, 'tags________'),
+  (5, 2, NULL, 1, 3, 'unfiled', 1, 'unfiled_____'),
+  (6, 2, NULL, 1, 4, 'mobile', 1, 'mobile______'),
+  (10, 2, NULL, 3, 0, 'Dev & Docs', 1700000000000000, 'folder00001a'),
+  (11, 1, 3, 10, 1, 'cppreference', 1700000000000000, 'bookmark0001'),
+  (12, 1, 1, 10, 0, 'Qt docs', 1700000000000000, 'bookmark0002'),
+  (13, 3, NULL, 3, 1, '', 1, 'separator001'),
+  (14, 1, 2, 5, 0, 'Debian', 1600000000000000, 'bookmark0003'),
+  (20, 2, NULL, 4, 0, 'qt', 1, 'tagfolder001'),
+  (21, 1, 1, 20, 0, NULL, 1, 'tagentry0001'),
+  (22, 2, NULL, 4, 1, 'c plus plus', 1, 'tagfolder002'),
+  (23, 1, 1, 22, 0, NULL, 1, 'tagentry0002'),
+  (24, 1, 3, 22, 1, NULL, 1, 'tagentry0003');
+INSERT INTO moz_keywords (keyword, place_id) VALUES ('qt', 1);
+INSERT INTO moz_bookmarks_roots VALUES ('places', 1), ('menu', 2), ('toolbar', 3), ('tags', 4),
+  ('unfiled', 5), ('mobile', 6);
+)");
+    if (extra)
+        extra(db);
+    sqlite3_close(db);
+}
+
+CRodoRuveItem* BookmarkAt(CRodoRuveFolder* root, const QString& folder, const QString& url) {
+    CRodoRuveFolder* f = FolderAt(root, folder);
+    if (!f)
+        return nullptr;
+    for (CRodoRuveItem* b : f->Bookmarks)
+        if (b->Url() == url)
+            return b;
+    return nullptr;
+}
+
+QStringList TagNames(const CRodoRuveItem* b) {
+    return b->Tags.Text().split(' ', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TEST(ChromiumBookmarks, FoldersNamesUrlsAndDatesArrive) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Bookmarks");
+    ASSERT_TRUE(WriteBytes(path, ChromiumJson()));
+    EXPECT_EQ(BrowserStores::KindOfFile(path), Kind::ChromiumJson);
+
+    ExchangeTree tree;
+    CImportExportBookmarks io;
+    QString error;
+    ASSERT_TRUE(BrowserStores::ImportFile(io, tree.Root(), path, nullptr, &error))
+        << error.toStdString();
+    // The empty "synced" root is left out; the empty folder inside the bar arrives.
+    EXPECT_EQ(FolderPaths(tree.Root()),
+              QStringList({"Bookmarks bar", "Bookmarks bar/Dev \"quoted\" <b>",
+                           "Bookmarks bar/Dev \"quoted\" <b>/Empty", "Other bookmarks"}));
+    CRodoRuveItem* qt =
+        BookmarkAt(tree.Root(), "Bookmarks bar/Dev \"quoted\" <b>", "https://doc.qt.io/");
+    ASSERT_NE(qt, nullptr);
+    EXPECT_EQ(qt->Name, "Qt docs");
+    EXPECT_EQ(CImportExportBookmarks::UnixSecondsFromDate(qt->DateAdded), quint64(kAdded));
+    EXPECT_EQ(CImportExportBookmarks::UnixSecondsFromDate(qt->LastVisit), quint64(kVisited));
+    EXPECT_EQ(qt->Visits, 1);
+    CRodoRuveItem* file = BookmarkAt(tree.Root(), "Bookmarks bar", "file:///tmp/x.txt");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->Name, "");
+    EXPECT_FALSE(file->LastVisit.IsSet());
+    EXPECT_EQ(BookmarkNames(FolderAt(tree.Root(), "Other bookmarks")), QStringList({"Debian"}));
+
+    // A second import merges: nothing is doubled.
+    ASSERT_TRUE(BrowserStores::ImportFile(io, tree.Root(), path, nullptr, &error));
+    EXPECT_EQ(tree.Root()->CountBookmarks(), 3);
+    EXPECT_EQ(FolderPaths(tree.Root()).size(), 4);
+}
+
+TEST(ChromiumBookmarks, DamagedFilesImportNothing) {
+    const struct {
+        const char* name;
+        QByteArray json;
+    } cases[] = {
+        {"cut short", ChromiumJson().left(300)},
+        {"no roots", R"({"version": 1})"},
+        {"roots not an object", R"({"roots": []})"},
+        {"a root not a folder", R"({"roots": {"other": {"type": "url", "url": "x:y"}}})"},
+        {"an unknown entry type",
+         R"({"roots": {"other": {"type": "folder", "children": [{"type": "what"}]}}})"},
+        {"children not a list",
+         R"({"roots": {"other": {"type": "folder", "children": {"a": 1}}}})"},
+        {"a later root damaged",
+         R"({"roots": {"bookmark_bar": {"type": "folder", "children": [
+              {"type": "url", "name": "A", "url": "https://a.example/"}]},
+            "other": {"type": "folder", "children": [3]}}})"},
+        {"not JSON", "{ this is not JSON }"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SBrowserStoreRead read = BrowserStores::ReadChromiumBookmarks(c.json);
+        EXPECT_FALSE(read.Ok);
+        EXPECT_FALSE(read.Error.isEmpty());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Bookmarks");
+        ASSERT_TRUE(WriteBytes(path, c.json));
+        ExchangeTree tree;
+        CImportExportBookmarks io;
+        QString error;
+        EXPECT_FALSE(BrowserStores::ImportFile(io, tree.Root(), path, nullptr, &error));
+        EXPECT_EQ(tree.Root()->CountBookmarks(), 0);
+        EXPECT_TRUE(tree.Root()->Folders.isEmpty());
+    }
+}
+
+TEST(ChromiumBookmarks, DeepNestingIsRefused) {
+    QByteArray json = R"({"roots": {"other": )";
+    const int depth = BrowserStores::MaxDepth + 5;
+    for (int i = 0; i < depth; ++i)
+        json += R"({"type": "folder", "name": "f", "children": [)";
+    json += R"({"type": "url", "name": "x", "url": "https://x.example/"})";
+    for (int i = 0; i < depth; ++i)
+        json += "]}";
+    json += "}}";
+    const SBrowserStoreRead read = BrowserStores::ReadChromiumBookmarks(json);
+    EXPECT_FALSE(read.Ok);
+}
+
+TEST(FirefoxPlaces, FoldersNamesUrlsDatesTagsAndKeywordsArrive) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("places.sqlite");
+    WritePlaces(path, false);
+    EXPECT_EQ(BrowserStores::KindOfFile(path), Kind::FirefoxPlaces);
+
+    ExchangeTree tree;
+    CTagMgr tags;
+    CImportExportBookmarks io;
+    QString error;
+    ASSERT_TRUE(BrowserStores::ImportFile(io, tree.Root(), path, &tags, &error))
+        << error.toStdString();
+    // Empty roots (menu, mobile) are left out; the tags root is no folder.
+    EXPECT_EQ(
+        FolderPaths(tree.Root()),
+        QStringList({"Bookmarks Toolbar", "Bookmarks Toolbar/Dev & Docs", "Other Bookmarks"}));
+    CRodoRuveFolder* dev = FolderAt(tree.Root(), "Bookmarks Toolbar/Dev & Docs");
+    ASSERT_NE(dev, nullptr);
+    // In the browser's order (position), not the order of the rows.
+    EXPECT_EQ(BookmarkNames(dev), QStringList({"Qt docs", "cppreference"}));
+    CRodoRuveItem* qt = dev->Bookmarks.at(0);
+    EXPECT_EQ(qt->Url(), "https://doc.qt.io/");
+    EXPECT_EQ(CImportExportBookmarks::UnixSecondsFromDate(qt->DateAdded), quint64(kAdded));
+    EXPECT_EQ(CImportExportBookmarks::UnixSecondsFromDate(qt->LastVisit), quint64(kVisited));
+    EXPECT_EQ(qt->Keyword, "qt");
+    EXPECT_EQ(TagNames(qt), QStringList({"qt", "c_plus_plus"}));
+    EXPECT_EQ(TagNames(dev->Bookmarks.at(1)), QStringList({"c_plus_plus"}));
+    CRodoRuveItem* debian = BookmarkAt(tree.Root(), "Other Bookmarks", "https://www.debian.org/");
+    ASSERT_NE(debian, nullptr);
+    EXPECT_EQ(CImportExportBookmarks::UnixSecondsFromDate(debian->DateAdded), 1600000000u);
+    EXPECT_FALSE(debian->LastVisit.IsSet());
+    EXPECT_TRUE(debian->Tags.IsEmpty());
+
+    // The browser's files are untouched: no log or lock files appear beside them.
+    EXPECT_FALSE(QFile::exists(path + "-wal"));
+    EXPECT_FALSE(QFile::exists(path + "-journal"));
+
+    // A second import adds nothing and doubles no tag.
+    ASSERT_TRUE(BrowserStores::ImportFile(io, tree.Root(), path, &tags, &error));
+    EXPECT_EQ(tree.Root()->CountBookmarks(), 3);
+    EXPECT_EQ(TagNames(qt), QStringList({"qt", "c_plus_plus"}));
+}
+
+TEST(FirefoxPlaces, ReadsTheLogWhileTheBrowserHoldsTheStoreOpen) {
+    // The "browser" keeps its connection open with a write transaction under way and the
+    // latest bookmark only in the log; with exclusive locking (as Firefox may run) a reader
+    // that opened the database itself would find it busy.
+    for (const char* locking : {"NORMAL", "EXCLUSIVE"}) {
+        SCOPED_TRACE(locking);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("places.sqlite");
+        WritePlaces(path, true);
+        sqlite3* browser = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &browser), SQLITE_OK);
+        Exec(browser, (QByteArray("PRAGMA locking_mode=") + locking + ";").constData());
+        Exec(browser, "PRAGMA wal_autocheckpoint=0;");
+        Exec(browser, "INSERT INTO moz_places (id, url) VALUES (9, 'https://new.example/');"
+                      "INSERT INTO moz_bookmarks (id, type, fk, parent, position, title, "
+                      "dateAdded, guid) VALUES (30, 1, 9, 5, 1, 'New one', 1700000000000000, "
+                      "'bookmark0009');");
+        Exec(browser, "BEGIN IMMEDIATE; INSERT INTO moz_places (id, url) VALUES (10, 'x:y');");
+        ASSERT_TRUE(QFile::exists(path + "-wal"));
+        const QByteArray before = ReadBytes(path);
+        const QByteArray walBefore = ReadBytes(path + "-wal");
+
+        ExchangeTree tree;
+        CImportExportBookmarks io;
+        QString error;
+        EXPECT_TRUE(BrowserStores::ImportFile(io, tree.Root(), path, nullptr, &error))
+            << error.toStdString();
+        EXPECT_NE(BookmarkAt(tree.Root(), "Other Bookmarks", "https://new.example/"), nullptr);
+        // Not in the store yet: the browser's open transaction.
+        EXPECT_EQ(BookmarkAt(tree.Root(), "Other Bookmarks", "x:y"), nullptr);
+        // The browser's files are as it left them, and it goes on working.
+        EXPECT_EQ(ReadBytes(path), before);
+        EXPECT_EQ(ReadBytes(path + "-wal"), walBefore);
+        Exec(browser, "COMMIT;");
+        sqlite3_close(browser);
+    }
+}
+
+TEST(FirefoxPlaces, DamagedOrForeignStoresImportNothing) {
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> make;
+    } cases[] = {
+        {"garbage bytes",
+         [](const QString& p) {
+             WriteBytes(p, QByteArray("SQLite format 3") + '\0' + QByteArray(4000, 'x'));
+         }},
+        {"cut short",
+         [](const QString& p) {
+             WritePlaces(p, false);
+             QByteArray bytes = ReadBytes(p);
+             bytes.truncate(bytes.size() / 2);
+             bytes.replace(100, 200, QByteArray(200, '\xff'));
+             WriteBytes(p, bytes);
+         }},
+        {"another database",
+         [](const QString& p) {
+             sqlite3* db = nullptr;
+             sqlite3_open(QFile::encodeName(p).constData(), &db);
+             Exec(db,
+                  "CREATE TABLE notes (id INTEGER, text TEXT); INSERT INTO notes VALUES (1, 'a');");
+             sqlite3_close(db);
+         }},
+        {"no roots",
+         [](const QString& p) {
+             WritePlaces(p, false, [](sqlite3* db) {
+                 Exec(db, "DELETE FROM moz_bookmarks WHERE parent <= 1;");
+             });
+         }},
+        {"folders in a cycle",
+         [](const QString& p) {
+             WritePlaces(p, false, [](sqlite3* db) {
+                 Exec(db, "UPDATE moz_bookmarks SET parent = 10 WHERE id = 3;");
+             });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("places.sqlite");
+        c.make(path);
+        ExchangeTree tree;
+        CImportExportBookmarks io;
+        QString error;
+        EXPECT_FALSE(BrowserStores::ImportFile(io, tree.Root(), path, nullptr, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(tree.Root()->CountBookmarks(), 0);
+        EXPECT_TRUE(tree.Root()->Folders.isEmpty());
+    }
+}
+
+TEST(FirefoxPlaces, AStoreThatCannotBeReadSaysSo) {
+    QTemporaryDir dir;
+    ExchangeTree tree;
+    CImportExportBookmarks io;
+    QString error;
+    const SBrowserStoreRead read = BrowserStores::ReadFirefoxPlaces(dir.filePath("missing.sqlite"));
+    EXPECT_FALSE(read.Ok);
+    EXPECT_FALSE(read.Error.isEmpty());
+}
+
+TEST(BrowserBookmarkFiles, FindsFirefoxAndChromiumFamilyFiles) {
+    QTemporaryDir home;
+    const QString config = home.filePath("config");
+    const QStringList made = {
+        home.filePath(".mozilla/firefox/abc.default-esr/bookmarks.html"),
+        home.filePath(".mozilla/firefox/abc.default-esr/places.sqlite"),
+        home.filePath(".mozilla/firefox/abc.default-esr/bookmarkbackups/bookmarks.html"),
+        config + "/chromium/Default/Bookmarks",
+        config + "/BraveSoftware/Brave-Browser/Profile 1/Bookmarks",
+        config + "/vivaldi/Default/Bookmarks",
+    };
+    const QStringList tooDeepOrOther = {
+        home.filePath(".mozilla/firefox/a/b/c/bookmarks.html"),
+        config + "/chromium/Default/Sub/Bookmarks",
+        config + "/chromium/Default/bookmarks",
+        config + "/otherbrowser/Default/Bookmarks",
+    };
+    for (const QString& f : made + tooDeepOrOther) {
+        QDir().mkpath(QFileInfo(f).path());
+        WriteBytes(f, "x");
+    }
+    QStringList found = BrowserStores::FindBrowserBookmarkFiles(home.path(), config);
+    found.sort();
+    QStringList expected = made;
+    expected.sort();
+    EXPECT_EQ(found, expected);
+}
+
+TEST(BrowserStoresCorpus, ChromiumProfileAndFirefoxProfileWithLog) {
+    const QString chromium = CorpusDir() + "/chromium-profile/Bookmarks";
+    const QString places = CorpusDir() + "/firefox-profile/places.sqlite";
+    if (!QFile::exists(chromium) || !QFile::exists(places))
+        GTEST_SKIP() << "no corpus at " << CorpusDir().toStdString();
+    {
+        ExchangeTree tree;
+        CImportExportBookmarks io;
+        QString error;
+        ASSERT_TRUE(BrowserStores::ImportFile(io, tree.Root(), chromium, nullptr, &error))
+            << error.toStdString();
+        EXPECT_GE(tree.Root()->CountBookmarks(), 5);
+        const QStringList paths = FolderPaths(tree.Root());
+        EXPECT_TRUE(paths.contains("Bookmarks bar")) << paths.join(", ").toStdString();
+        bool quoted = false;
+        for (const QString& p : paths)
+            quoted |= p.contains('"') && p.contains('<');
+        EXPECT_TRUE(quoted) << paths.join(", ").toStdString();
+    }
+    {
+        const QByteArray before = ReadBytes(places);
+        const QByteArray walBefore = ReadBytes(places + "-wal");
+        ExchangeTree tree;
+        CTagMgr tags;
+        CImportExportBookmarks io;
+        QString error;
+        ASSERT_TRUE(BrowserStores::ImportFile(io, tree.Root(), places, &tags, &error))
+            << error.toStdString();
+        const QStringList paths = FolderPaths(tree.Root());
+        // Only in the log: the changes after the browser's last checkpoint.
+        EXPECT_TRUE(paths.contains("Bookmarks Toolbar/Dev & Docs"))
+            << paths.join(", ").toStdString();
+        EXPECT_TRUE(paths.contains("Bookmarks Menu/Mozilla Firefox"));
+        EXPECT_TRUE(paths.contains("Other Bookmarks/Empty folder"));
+        EXPECT_NE(BookmarkAt(tree.Root(), "Other Bookmarks", "https://www.debian.org/"), nullptr);
+        // The corpus files are left as they were.
+        EXPECT_EQ(ReadBytes(places), before);
+        EXPECT_EQ(ReadBytes(places + "-wal"), walBefore);
+    }
+}

@@ -1,0 +1,269 @@
+// The first-run setup wizard: its pages in order, Cancel with message 211, the File page's
+// checks, the Startup page's rule, the browser picker, and the finish sequence on a real main
+// window (imports, settings, the bookmark file created or opened).
+
+#include "WindowFixture.h"
+
+#include "app/SettingsStore.h"
+#include "exchange/BrowserStores.h"
+#include "store/RodoRuveFolder.h"
+#include "store/RodoRuveItem.h"
+#include "ui/dialogs/OptionsBrowserPage.h"
+#include "ui/exchange/ImportExportCommands.h"
+#include "ui/exchange/NetscapeBookmarkFilesDlg.h"
+#include "ui/wizard/SetupWizard.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QWizardPage>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool Write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray NetscapeFile(const char* url) {
+    return QByteArray("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><A HREF=\"") + url +
+           "\">Page</A>\n</DL><p>\n";
+}
+
+QStringList AllUrls(const CRodoRuveFolder* folder) {
+    QStringList out;
+    for (const CRodoRuveItem* b : folder->Bookmarks)
+        out << b->Url();
+    for (const CRodoRuveFolder* sub : folder->Folders)
+        out << AllUrls(sub);
+    return out;
+}
+
+QString PageName(const QWizard& w) {
+    return w.currentPage() ? w.currentPage()->objectName() : QString();
+}
+
+class SetupWizardTest : public testing::Test {
+protected:
+    void SetUp() override {
+        f.Make();
+        program = f.dir.filePath("program");
+        documents = f.dir.filePath("Documents/Tessel");
+        QDir().mkpath(program);
+    }
+
+    WindowFixture f;
+    QString program;
+    QString documents;
+};
+
+} // namespace
+
+TEST_F(SetupWizardTest, PagesInOrderAndCancel) {
+    for (const bool portable : {false, true}) {
+        SCOPED_TRACE(portable ? "portable" : "installed");
+        CSetupWizValues values;
+        values.Init(portable, program, documents);
+        CSetupWizard wizard(values, f.prompter, &f.files);
+        wizard.show();
+        QStringList pages{PageName(wizard)};
+        EXPECT_FALSE(wizard.button(QWizard::CancelButton)->isEnabled());
+        // Cancel on Welcome does nothing.
+        wizard.reject();
+        EXPECT_TRUE(wizard.isVisible());
+        EXPECT_TRUE(f.prompter.asked.empty());
+        while (wizard.currentId() != CSetupWizard::Complete) {
+            const int before = wizard.currentId();
+            wizard.next();
+            ASSERT_NE(wizard.currentId(), before) << PageName(wizard).toStdString();
+            pages << PageName(wizard);
+            if (wizard.currentId() == CSetupWizard::Startup) {
+                auto* login = wizard.currentPage()->findChild<QCheckBox*>("startWithLogin");
+                auto* withBrowser = wizard.currentPage()->findChild<QCheckBox*>("startWithBrowser");
+                EXPECT_EQ(login->isEnabled(), !portable);
+                EXPECT_EQ(login->isChecked(), !portable);
+                EXPECT_EQ(withBrowser->isEnabled(), !portable);
+            }
+        }
+        EXPECT_EQ(pages, QStringList({"pageWelcome", "pageFile", "pageHotKey", "pageBrowser",
+                                      "pageImport", "pageStartup", "pageComplete"}));
+        EXPECT_TRUE(wizard.button(QWizard::CancelButton)->isEnabled());
+        // Cancel asks 211: No stays, Yes ends the wizard as cancelled.
+        f.prompter.Then(PromptAnswer::No).Then(PromptAnswer::Yes);
+        wizard.reject();
+        EXPECT_TRUE(wizard.isVisible());
+        wizard.reject();
+        EXPECT_FALSE(wizard.isVisible());
+        EXPECT_EQ(wizard.result(), QDialog::Rejected);
+        ASSERT_EQ(f.prompter.asked.size(), 2u);
+        EXPECT_EQ(f.prompter.asked[0].messageId, 211);
+        f.prompter.asked.clear();
+    }
+}
+
+TEST_F(SetupWizardTest, FilePageChecksAndStartupRule) {
+    CSetupWizValues values;
+    values.Init(false, program, documents);
+    CSetupWizard wizard(values, f.prompter, &f.files);
+    wizard.show();
+    wizard.next();
+    QWizardPage* page = wizard.currentPage();
+    auto* programChoice = page->findChild<QRadioButton*>("fileChoice1");
+    auto* open = page->findChild<QRadioButton*>("fileChoice2");
+    auto* path = page->findChild<QLineEdit*>("filePath");
+    EXPECT_FALSE(programChoice->isEnabled());
+    EXPECT_TRUE(page->findChild<QRadioButton*>("fileChoice0")->isChecked());
+    EXPECT_FALSE(path->isEnabled());
+    open->setChecked(true);
+    EXPECT_TRUE(path->isEnabled());
+    // A file that does not exist: message 138, the page stays.
+    path->setText(f.dir.filePath("none.tsb"));
+    f.prompter.Then(PromptAnswer::Ok);
+    wizard.next();
+    EXPECT_EQ(wizard.currentId(), CSetupWizard::File);
+    ASSERT_EQ(f.prompter.asked.size(), 1u);
+    EXPECT_EQ(f.prompter.asked[0].messageId, 138);
+    // Browse fills the box.
+    const QString existing = f.dir.filePath("mine.tsb");
+    Write(existing, "x");
+    f.files.answers.push_back(existing);
+    page->findChild<QAbstractButton*>("fileBrowse")->click();
+    EXPECT_EQ(path->text(), existing);
+    wizard.next();
+    EXPECT_EQ(wizard.currentId(), CSetupWizard::HotKey);
+    EXPECT_EQ(values.Path, existing);
+
+    while (wizard.currentId() != CSetupWizard::Startup)
+        wizard.next();
+    page = wizard.currentPage();
+    auto* withBrowser = page->findChild<QCheckBox*>("startWithBrowser");
+    auto* exitWith = page->findChild<QCheckBox*>("exitWithBrowser");
+    EXPECT_TRUE(exitWith->isEnabled());
+    exitWith->setChecked(true);
+    withBrowser->setChecked(false);
+    EXPECT_FALSE(exitWith->isChecked());
+    EXPECT_FALSE(exitWith->isEnabled());
+    withBrowser->setChecked(true);
+    EXPECT_TRUE(exitWith->isEnabled());
+    EXPECT_FALSE(exitWith->isChecked());
+}
+
+TEST_F(SetupWizardTest, BrowserPageListsTheCatalogueAndFoundLocations) {
+    // The first listed browser after the system default.
+    int chosen = 0;
+    for (int id : BrowserCatalogue::kListOrder)
+        if (id != 0 && !BrowserCatalogue::IsObsolete(id)) {
+            chosen = id;
+            break;
+        }
+    ASSERT_NE(chosen, 0);
+    const QString found = f.dir.filePath("bin/browser");
+    Write(found, "#!/bin/sh\n");
+    SetupWizard::SetLocationFinder(
+        [chosen, found](int id) { return id == chosen ? found : QString(); });
+    CSetupWizValues values;
+    values.Init(false, program, documents);
+    CSetupWizard wizard(values, f.prompter, &f.files);
+    wizard.show();
+    while (wizard.currentId() != CSetupWizard::Browser)
+        wizard.next();
+    auto* picker = wizard.currentPage()->findChild<QComboBox*>("preferredBrowser");
+    std::vector<int> ids;
+    for (int i = 0; i < picker->count(); ++i)
+        ids.push_back(picker->itemData(i).toInt());
+    std::vector<int> expected;
+    for (int id : BrowserCatalogue::kListOrder)
+        if (!BrowserCatalogue::IsObsolete(id))
+            expected.push_back(id);
+    EXPECT_EQ(ids, expected);
+    // A preferred browser without a program: Retry stays on the page, Cancel keeps the choice.
+    const int other = expected.back();
+    ASSERT_NE(other, chosen);
+    picker->setCurrentIndex(picker->findData(other));
+    f.prompter.Then(PromptAnswer::Retry).Then(PromptAnswer::Cancel);
+    wizard.next();
+    EXPECT_EQ(wizard.currentId(), CSetupWizard::Browser);
+    wizard.next();
+    EXPECT_EQ(wizard.currentId(), CSetupWizard::Import);
+    EXPECT_EQ(f.prompter.asked.size(), 2u);
+    EXPECT_EQ(values.PrefBrowser, other);
+    wizard.back();
+    // A browser whose program was found goes on without a question.
+    picker->setCurrentIndex(picker->findData(chosen));
+    wizard.next();
+    EXPECT_EQ(wizard.currentId(), CSetupWizard::Import);
+    EXPECT_EQ(f.prompter.asked.size(), 2u);
+    EXPECT_EQ(values.PrefBrowser, chosen);
+    EXPECT_EQ(values.BrowserPaths, (std::map<int, QString>{{chosen, found}}));
+    SetupWizard::SetLocationFinder({});
+}
+
+TEST_F(SetupWizardTest, FinishImportsCopiesSettingsAndCreatesOrOpensTheFile) {
+    Write(program + "/stock.dat", NetscapeFile("https://stock.example/"));
+    const QString found = f.dir.filePath("profile/bookmarks.html");
+    Write(found, NetscapeFile("https://found.example/"));
+    CImportExportCommands::Of(*f.frame)->SetFileFinder([found] { return QStringList{found}; });
+
+    // Documents folder, with two imports.
+    CSetupWizValues values;
+    values.Init(false, program, documents);
+    values.ImportStock = true;
+    values.ImportNetscape = true;
+    values.StartMin = false;
+    values.SetStartWithBrowser(false);
+    values.HKMainWnd = 0x30042;
+    ScriptedPrompter none;
+    ASSERT_TRUE(values.LeaveFilePage(none));
+    QTimer::singleShot(0, [] {
+        if (auto* d = qobject_cast<CNetscapeBookmarkFilesDlg*>(QApplication::activeModalWidget()))
+            d->accept();
+        else
+            ADD_FAILURE() << "no bookmark file list";
+    });
+    f.doc->FirstRoot()->AddFolder(new CRodoRuveFolder("Left from before"));
+    SetupWizard::Finish(*f.frame, values, program);
+    const QString file = documents + "/TesselBookmarks.tsb";
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(f.doc->PathName(), file);
+    EXPECT_FALSE(f.doc->IsModified());
+    const QStringList urls = AllUrls(f.doc->FirstRoot());
+    EXPECT_TRUE(urls.contains("https://stock.example/"));
+    EXPECT_TRUE(urls.contains("https://found.example/"));
+    EXPECT_EQ(f.doc->FirstRoot()->FindSubfolder("Left from before"), nullptr);
+    EXPECT_FALSE(f.options->StartMin);
+    EXPECT_FALSE(f.options->StartWithBrowser);
+    EXPECT_EQ(f.options->HKMainWnd, 0x30042);
+    EXPECT_EQ(f.store->GetInt("Settings", "HKMainWnd", 0), 0x30042);
+    EXPECT_EQ(f.recent->First(), file);
+
+    // Opening an existing file with imports ticked: the opened file replaces the imports.
+    CSetupWizValues again;
+    again.Init(false, program, documents);
+    EXPECT_EQ(again.Choice, CSetupWizValues::OpenExisting);
+    again.ImportStock = true;
+    f.doc->FirstRoot()->AddFolder(new CRodoRuveFolder("Only in memory"));
+    ASSERT_TRUE(again.LeaveFilePage(none));
+    SetupWizard::Finish(*f.frame, again, program);
+    EXPECT_EQ(f.doc->PathName(), file);
+    EXPECT_FALSE(f.doc->IsModified());
+    EXPECT_EQ(f.doc->FirstRoot()->FindSubfolder("Only in memory"), nullptr);
+    EXPECT_EQ(AllUrls(f.doc->FirstRoot()).count("https://stock.example/"), 1);
+
+    // No file: the new document stays without a path.
+    CSetupWizValues none3;
+    none3.Init(false, program, documents);
+    none3.Choice = CSetupWizValues::NoFile;
+    ASSERT_TRUE(none3.LeaveFilePage(none));
+    SetupWizard::Finish(*f.frame, none3, program);
+    EXPECT_TRUE(f.doc->PathName().isEmpty());
+}

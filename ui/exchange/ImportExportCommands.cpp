@@ -1,0 +1,422 @@
+#include "ui/exchange/ImportExportCommands.h"
+
+#include "app/SettingsStore.h"
+#include "common/FileChooser.h"
+#include "common/Prompter.h"
+#include "common/StringTable.h"
+#include "exchange/BrowserStores.h"
+#include "exchange/Favorites.h"
+#include "exchange/FavoritesDialog.h"
+#include "exchange/ImportExportBookmarks.h"
+#include "exchange/OperaFile.h"
+#include "exchange/StockSet.h"
+#include "exchange/Sync.h"
+#include "exchange/SyncDialog.h"
+#include "exchange/Tpf.h"
+#include "store/RodoRuveDoc.h"
+#include "store/RodoRuveFolder.h"
+#include "ui/MainFrame.h"
+#include "ui/commands/ActionCollection.h"
+#include "ui/commands/PaneCommandRouter.h"
+#include "ui/exchange/ImportExportSettingsDlg.h"
+#include "ui/exchange/ImportIEFavDlg.h"
+#include "ui/exchange/ImportTextFileDialog.h"
+#include "ui/exchange/NetscapeBookmarkFilesDlg.h"
+#include "ui/exchange/SyncDlg.h"
+#include "ui/panes/FolderTreeModel.h"
+#include "ui/panes/LeftView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace {
+
+// File menu.
+constexpr int kImportFavorites = 32784;
+constexpr int kExportFavorites = 32831;
+constexpr int kImportNetscape = 32832;
+constexpr int kImportStock = 32910;
+constexpr int kImportOpera = 32911;
+constexpr int kExportNetscape = 32919;
+constexpr int kExportHtml = 33177;
+constexpr int kSynchronize = 33400;
+constexpr int kExportTpf = 33418;
+constexpr int kImportTpf = 33419;
+constexpr int kImportText = 33430;
+// The folder tree.
+constexpr int kExportFavoritesHere = 32920;
+constexpr int kExportNetscapeHere = 32921;
+constexpr int kExportHtmlHere = 33178;
+constexpr int kImportFavoritesHere = 33183;
+constexpr int kImportNetscapeHere = 33184;
+constexpr int kImportOperaHere = 33185;
+constexpr int kSynchronizeHere = 33415;
+constexpr int kExportTpfHere = 33420;
+constexpr int kImportTpfHere = 33421;
+constexpr int kImportTextHere = 33431;
+
+constexpr int kHtmlFilter = 251;
+constexpr int kTpfFilter = 260;
+
+const char* const kObjectName = "importExportCommands";
+
+// A filter of the numbered texts ("Name (*.a;*.b)|*.a;*.b||") in the chooser's form.
+QString ChooserFilter(int textId) {
+    QString name = StringTable::Text(textId).section(QLatin1Char('|'), 0, 0);
+    name.replace(QLatin1Char(';'), QLatin1Char(' '));
+    return name;
+}
+
+// The wait cursor while a command reads or writes.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+constexpr int kReplaceQuestion = 145;
+
+// The chosen name with the default extension when it has none. The save dialog asked before
+// replacing the name as typed; a file that only the added extension names is asked about here
+// (empty when the user does not want it replaced).
+QString WithSuffix(const QString& path, const char* suffix, IPrompter* prompter) {
+    if (!QFileInfo(path).suffix().isEmpty())
+        return path;
+    const QString full = path + QLatin1Char('.') + QLatin1String(suffix);
+    if (QFileInfo::exists(full) &&
+        (!prompter || prompter->Ask(kReplaceQuestion, {full}, PromptButtons::YesNo,
+                                    PromptIcon::Question) != PromptAnswer::Yes))
+        return QString();
+    return full;
+}
+
+CCommandState Enabled(bool on) {
+    return CCommandState{on, false};
+}
+
+} // namespace
+
+CImportExportCommands::CImportExportCommands(CMainFrame& frame)
+    : QObject(&frame), m_frame(frame), m_programFolder(QCoreApplication::applicationDirPath()) {
+    setObjectName(QLatin1String(kObjectName));
+    m_findFiles = [] { return BrowserStores::FindBrowserBookmarkFiles(); };
+    Register();
+}
+
+CImportExportCommands* CImportExportCommands::Of(const CMainFrame& frame) {
+    return frame.findChild<CImportExportCommands*>(QLatin1String(kObjectName),
+                                                   Qt::FindDirectChildrenOnly);
+}
+
+CRodoRuveFolder* CImportExportCommands::Root() const {
+    return m_frame.Document().FirstRoot();
+}
+
+CRodoRuveFolder* CImportExportCommands::TreeFolder() const {
+    return m_frame.LeftView() ? m_frame.LeftView()->CommandFolder() : nullptr;
+}
+
+void CImportExportCommands::TreeChanged() {
+    CRodoRuveDoc& doc = m_frame.Document();
+    doc.SetModifiedFlag();
+    doc.UpdateAllViews(CFolderTreeModel::HintRebuild);
+}
+
+void CImportExportCommands::Register() {
+    CActionCollection& a = m_frame.Actions();
+    a.SetHandler(kImportNetscape, [this] { ImportNetscapeFiles(Root()); });
+    a.SetHandler(kExportNetscape, [this] { ExportNetscape(Root(), false); });
+    a.SetHandler(kExportHtml, [this] { ExportNetscape(Root(), true); });
+    a.SetHandler(kImportFavorites, [this] { ImportFavorites(Root()); });
+    a.SetHandler(kExportFavorites, [this] { ExportFavorites(Root(), false); });
+    a.SetHandler(kSynchronize, [this] { Synchronize(nullptr); });
+    a.SetHandler(kImportOpera, [this] { ImportOpera(Root()); });
+    a.SetHandler(kImportText, [this] { ImportTextFile(Root()); });
+    a.SetHandler(kImportStock, [this] { ImportStockSet(); });
+    a.SetHandler(kExportTpf, [this] { ExportProprietary(Root()); });
+    a.SetHandler(kImportTpf, [this] { ImportProprietary(Root()); });
+
+    if (!m_frame.LeftView())
+        return;
+    CPaneCommandRouter& r = m_frame.PaneCommands();
+    QWidget* pane = m_frame.LeftView();
+    const auto canImport = [this] {
+        const CRodoRuveFolder* f = TreeFolder();
+        return Enabled(f && f->HasCapability(FolderCaps::AddInto));
+    };
+    const auto canExport = [this] { return Enabled(TreeFolder() != nullptr); };
+    const auto canSync = [this] {
+        const CRodoRuveFolder* f = TreeFolder();
+        CRodoRuveDoc& doc = m_frame.Document();
+        return Enabled(f && f != &doc.Trash() && f != &doc.SearchResults());
+    };
+    const struct {
+        int id;
+        std::function<void(CRodoRuveFolder*)> run;
+        bool import;
+    } tree[] = {
+        {kImportNetscapeHere, [this](CRodoRuveFolder* f) { ImportNetscapeFiles(f); }, true},
+        {kImportFavoritesHere, [this](CRodoRuveFolder* f) { ImportFavorites(f); }, true},
+        {kImportOperaHere, [this](CRodoRuveFolder* f) { ImportOpera(f); }, true},
+        {kImportTextHere, [this](CRodoRuveFolder* f) { ImportTextFile(f); }, true},
+        {kImportTpfHere, [this](CRodoRuveFolder* f) { ImportProprietary(f); }, true},
+        {kExportNetscapeHere, [this](CRodoRuveFolder* f) { ExportNetscape(f, false); }, false},
+        {kExportHtmlHere, [this](CRodoRuveFolder* f) { ExportNetscape(f, true); }, false},
+        {kExportFavoritesHere, [this](CRodoRuveFolder* f) { ExportFavorites(f, true); }, false},
+        {kExportTpfHere, [this](CRodoRuveFolder* f) { ExportProprietary(f); }, false},
+    };
+    for (const auto& c : tree) {
+        const auto run = c.run;
+        r.SetHandler(
+            pane, c.id,
+            [this, run] {
+                if (CRodoRuveFolder* f = TreeFolder())
+                    run(f);
+            },
+            c.import ? CActionCollection::Update(canImport) : CActionCollection::Update(canExport));
+    }
+    r.SetHandler(
+        pane, kSynchronizeHere,
+        [this] {
+            if (CRodoRuveFolder* f = TreeFolder())
+                Synchronize(f);
+        },
+        canSync);
+}
+
+// --- Netscape files and the browsers' stores ---
+
+int CImportExportCommands::ImportFiles(CRodoRuveFolder* folder, const QStringList& files,
+                                       bool includeComments) {
+    if (!folder)
+        return 0;
+    CRodoRuveDoc& doc = m_frame.Document();
+    IPrompter* prompter = m_frame.Services().Prompter;
+    CImportExportBookmarks io(&doc.Urls(), includeComments);
+    int read = 0;
+    QStringList failures;
+    {
+        WaitCursor wait;
+        for (const QString& path : files) {
+            QString error;
+            if (BrowserStores::ImportFile(io, folder, path, &doc.Tags(), &error))
+                ++read;
+            else if (!error.isEmpty())
+                failures << QStringLiteral("%1 could not be read: %2.").arg(path, error);
+        }
+    }
+    if (prompter)
+        for (const QString& failure : failures)
+            prompter->AskText(failure + QStringLiteral("\n\nNothing was imported from it."),
+                              PromptButtons::Ok, PromptIcon::Warning);
+    return read;
+}
+
+std::optional<std::pair<QStringList, bool>> CImportExportCommands::ChooseBookmarkFiles() {
+    CNetscapeBookmarkFilesDlg dialog(m_findFiles ? m_findFiles() : QStringList(),
+                                     m_frame.Services().Files, m_frame.Services().Store, &m_frame);
+    if (dialog.Open() != QDialog::Accepted)
+        return std::nullopt;
+    return std::make_pair(dialog.CheckedFiles(), dialog.IncludeComments());
+}
+
+bool CImportExportCommands::ImportNetscapeFiles(CRodoRuveFolder* folder) {
+    if (!folder)
+        return false;
+    const auto chosen = ChooseBookmarkFiles();
+    if (!chosen || chosen->first.isEmpty())
+        return false;
+    const int read = ImportFiles(folder, chosen->first, chosen->second);
+    TreeChanged();
+    return read > 0;
+}
+
+bool CImportExportCommands::ExportNetscape(CRodoRuveFolder* folder, bool htmlPage) {
+    IFileChooser* files = m_frame.Services().Files;
+    if (!folder || !files)
+        return false;
+    CImportExportSettingsDlg settings(m_frame.Services().Store, &m_frame);
+    if (settings.Open() != QDialog::Accepted)
+        return false;
+    const std::optional<QString> chosen =
+        files->ChooseSaveFile(QString(), ChooserFilter(kHtmlFilter), QString());
+    if (!chosen || chosen->isEmpty())
+        return false;
+    const QString path = WithSuffix(*chosen, "htm", m_frame.Services().Prompter);
+    if (path.isEmpty())
+        return false;
+    CImportExportBookmarks io(&m_frame.Document().Urls(), settings.IncludeComments());
+    WaitCursor wait;
+    return htmlPage ? io.ExportHtmlPage(folder, path) : io.ExportNetscapeFile(folder, path);
+}
+
+// --- favorites ---
+
+bool CImportExportCommands::ImportFavorites(CRodoRuveFolder* folder) {
+    const CMainFrameServices& s = m_frame.Services();
+    if (!folder || !s.Store || !s.Prompter)
+        return false;
+    CImportIEFavDlgValues values(false);
+    values.Open(*s.Store);
+    CImportIEFavDlg dialog(values, s.Files, *s.Prompter, *s.Store, s.PortablePaths, &m_frame);
+    if (dialog.Open() != QDialog::Accepted)
+        return false;
+    bool listed = false;
+    {
+        WaitCursor wait;
+        CFavoritesExchange exchange;
+        listed = exchange.ImportFavorites(folder, values.Folder, values.IncludeSubfolders);
+    }
+    TreeChanged();
+    return listed;
+}
+
+bool CImportExportCommands::ExportFavorites(CRodoRuveFolder* folder, bool intoOwnDirectory) {
+    const CMainFrameServices& s = m_frame.Services();
+    if (!folder || !s.Store || !s.Prompter)
+        return false;
+    CImportIEFavDlgValues values(true);
+    values.Open(*s.Store);
+    CImportIEFavDlg dialog(values, s.Files, *s.Prompter, *s.Store, s.PortablePaths, &m_frame);
+    if (dialog.Open() != QDialog::Accepted)
+        return false;
+    QString path = values.Folder;
+    if (intoOwnDirectory) {
+        path = CImportIEFavDlgValues::ExportHereDirectory(values.Folder, folder->Name);
+        QDir().mkpath(path);
+    }
+    CImportExportErrors errors;
+    {
+        WaitCursor wait;
+        CFavoritesExchange exchange;
+        exchange.ExportFavorites(folder, path, values.IncludeSubfolders, values.DeleteExisting,
+                                 &errors);
+    }
+    errors.ShowErrors(*s.Prompter);
+    return errors.IsEmpty();
+}
+
+bool CImportExportCommands::Synchronize(CRodoRuveFolder* selected) {
+    const CMainFrameServices& s = m_frame.Services();
+    if (!s.Store || !s.Prompter)
+        return false;
+    CRodoRuveDoc& doc = m_frame.Document();
+    CSyncDlgValues values;
+    const QString preset =
+        selected
+            ? CSyncDlgValues::PresetFavoritesFolder(CFavoritesExchange::FavoritesFolder(), selected)
+            : QString();
+    values.Open(*s.Store, Root(), selected, preset);
+    CSyncDlg dialog(values, s.Files, *s.Prompter, *s.Store, &m_frame);
+    if (dialog.Open() != QDialog::Accepted)
+        return false;
+    bool modified = false;
+    {
+        WaitCursor wait;
+        CFavoritesSynchronizer sync(Root(), [&doc, &modified] {
+            modified = true;
+            doc.SetModifiedFlag();
+        });
+        sync.TakeDialog(values);
+    }
+    doc.UpdateAllViews(CFolderTreeModel::HintRebuild);
+    return modified;
+}
+
+// --- Opera, text files, the stock set ---
+
+bool CImportExportCommands::ImportOpera(CRodoRuveFolder* folder) {
+    IFileChooser* files = m_frame.Services().Files;
+    if (!folder || !files)
+        return false;
+    CImportExportBookmarks io(&m_frame.Document().Urls());
+    if (!OperaFiles::ImportOperaBookmarks(io, folder, *files, QDir::homePath()))
+        return false;
+    TreeChanged();
+    return true;
+}
+
+bool CImportExportCommands::ImportTextFile(CRodoRuveFolder* folder) {
+    const CMainFrameServices& s = m_frame.Services();
+    if (!folder || !s.Prompter)
+        return false;
+    CImportTextFileDialog dialog(folder, s.Files, *s.Prompter, s.Store, {}, &m_frame);
+    if (dialog.Open() != QDialog::Accepted)
+        return false;
+    CImportExportBookmarks io(&m_frame.Document().Urls());
+    if (!dialog.Logic().OnImport(io))
+        return false;
+    TreeChanged();
+    return true;
+}
+
+bool CImportExportCommands::ImportStockSet() {
+    CImportExportBookmarks io(&m_frame.Document().Urls());
+    bool found = false;
+    {
+        WaitCursor wait;
+        found = StockSet::ImportStandardSet(io, Root(), m_programFolder);
+    }
+    if (found)
+        TreeChanged();
+    return found;
+}
+
+// --- the proprietary format ---
+
+bool CImportExportCommands::ExportProprietary(CRodoRuveFolder* folder) {
+    const CMainFrameServices& s = m_frame.Services();
+    if (!folder || !s.Files)
+        return false;
+    const std::optional<QString> chosen =
+        s.Files->ChooseSaveFile(QString(), ChooserFilter(kTpfFilter), QString());
+    if (!chosen || chosen->isEmpty())
+        return false;
+    const QString path = WithSuffix(*chosen, "tpf", s.Prompter);
+    if (path.isEmpty())
+        return false;
+    CRodoRuveDoc& doc = m_frame.Document();
+    CTpfExchange tpf(doc.Tags(), doc.Highlights());
+    CTpfExchange::Result result;
+    {
+        WaitCursor wait;
+        result = tpf.ExportProprietaryFile(folder, path);
+    }
+    if (result != CTpfExchange::Result::Ok && s.Prompter)
+        s.Prompter->AskText(QStringLiteral("%1 could not be written.").arg(path), PromptButtons::Ok,
+                            PromptIcon::Warning);
+    return result == CTpfExchange::Result::Ok;
+}
+
+bool CImportExportCommands::ImportProprietary(CRodoRuveFolder* folder) {
+    const CMainFrameServices& s = m_frame.Services();
+    if (!folder || !s.Files || !s.Prompter)
+        return false;
+    const std::optional<QString> chosen =
+        s.Files->ChooseOpenFile(QString(), ChooserFilter(kTpfFilter), QString());
+    if (!chosen || chosen->isEmpty())
+        return false;
+    if (!QFileInfo(*chosen).isFile()) {
+        s.Prompter->AskText(QStringLiteral("%1 could not be opened.").arg(*chosen),
+                            PromptButtons::Ok, PromptIcon::Warning);
+        return false;
+    }
+    CRodoRuveDoc& doc = m_frame.Document();
+    CTpfExchange tpf(doc.Tags(), doc.Highlights());
+    CTpfExchange::Result result;
+    {
+        WaitCursor wait;
+        result = tpf.ImportProprietaryFile(folder, *chosen, *s.Prompter);
+    }
+    if (result == CTpfExchange::Result::CannotOpen) {
+        s.Prompter->AskText(QStringLiteral("%1 could not be opened.").arg(*chosen),
+                            PromptButtons::Ok, PromptIcon::Warning);
+        return false;
+    }
+    // What was read before a fault stays, and the views show it.
+    TreeChanged();
+    return result == CTpfExchange::Result::Ok;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+class CMainFrame;
+class CRodoRuveFolder;
+
+// The import and export commands of the File menu (into or from the root folder) and of the
+// folder tree's "Import here" / "Export from here" menus (the folder the tree's command
+// applies to): Netscape files and the browsers' own stores, HTML pages, favorites folders and
+// their synchronization, Opera files, text files, the stock set and the proprietary format.
+// After an import that changed the tree the views are rebuilt and the document is marked
+// modified.
+class CImportExportCommands final : public QObject {
+    Q_OBJECT
+public:
+    explicit CImportExportCommands(CMainFrame& frame);
+
+    // The commands of a window, nullptr when it has none.
+    static CImportExportCommands* Of(const CMainFrame& frame);
+
+    // Each command for a target folder (the root for the File menu's forms). The booleans say
+    // whether something was imported or written.
+    bool ImportNetscapeFiles(CRodoRuveFolder* folder);
+    bool ExportNetscape(CRodoRuveFolder* folder, bool htmlPage);
+    bool ImportFavorites(CRodoRuveFolder* folder);
+    bool ExportFavorites(CRodoRuveFolder* folder, bool intoOwnDirectory);
+    bool Synchronize(CRodoRuveFolder* selected);
+    bool ImportOpera(CRodoRuveFolder* folder);
+    bool ImportTextFile(CRodoRuveFolder* folder);
+    bool ImportStockSet();
+    bool ExportProprietary(CRodoRuveFolder* folder);
+    bool ImportProprietary(CRodoRuveFolder* folder);
+
+    // "Import Netscape/Mozilla Bookmark Files" with the files found: the ticked files and the
+    // "include comments" choice, nothing when cancelled.
+    std::optional<std::pair<QStringList, bool>> ChooseBookmarkFiles();
+
+    // Reads the chosen files into the folder, each by its kind; a browser store that cannot be
+    // read is reported and imports nothing. Returns how many files were read.
+    int ImportFiles(CRodoRuveFolder* folder, const QStringList& files, bool includeComments);
+
+    // Where the bookmark files are looked for (tests give their own list) and the folder that
+    // holds "stock.dat".
+    void SetFileFinder(std::function<QStringList()> finder) { m_findFiles = std::move(finder); }
+    void SetProgramFolder(const QString& folder) { m_programFolder = folder; }
+
+private:
+    void Register();
+    CRodoRuveFolder* Root() const;
+    CRodoRuveFolder* TreeFolder() const;
+    void TreeChanged();
+
+    CMainFrame& m_frame;
+    std::function<QStringList()> m_findFiles;
+    QString m_programFolder;
+};

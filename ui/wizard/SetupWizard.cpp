@@ -1,0 +1,549 @@
+#include "ui/wizard/SetupWizard.h"
+
+#include "app/OptionsSheet.h"
+#include "common/FileChooser.h"
+#include "common/Prompter.h"
+#include "common/StringTable.h"
+#include "exchange/Favorites.h"
+#include "exchange/ImportExportBookmarks.h"
+#include "exchange/OperaFile.h"
+#include "exchange/StockSet.h"
+#include "store/RodoRuveDoc.h"
+#include "store/RodoRuveFolder.h"
+#include "ui/DocumentCommands.h"
+#include "ui/MainFrame.h"
+#include "ui/dialogs/HotKeyEdit.h"
+#include "ui/dialogs/OptionsBrowserPage.h"
+#include "ui/exchange/ImportExportCommands.h"
+#include "ui/panes/FolderTreeModel.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QWizardPage>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kBadPath = 138;
+
+SetupWizard::LocationFinder& Finder() {
+    static SetupWizard::LocationFinder finder;
+    return finder;
+}
+
+QLabel* Text(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QCheckBox* Box(const QString& text, const char* name, QLayout* layout) {
+    auto* box = new QCheckBox(text);
+    box->setObjectName(QString::fromLatin1(name));
+    layout->addWidget(box);
+    return box;
+}
+
+class CWizardPage : public QWizardPage {
+public:
+    CWizardPage(CSetupWizard& wizard, const QString& title) : m_wizard(wizard) { setTitle(title); }
+
+protected:
+    CSetupWizValues& Values() { return m_wizard.Values(); }
+    CSetupWizard& m_wizard;
+};
+
+// 1: Welcome.
+class CSetupWizWelcome final : public CWizardPage {
+public:
+    explicit CSetupWizWelcome(CSetupWizard& wizard)
+        : CWizardPage(wizard, QStringLiteral("Welcome to the Setup Wizard")) {
+        setObjectName(QStringLiteral("pageWelcome"));
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(Text(QStringLiteral("This wizard sets up Tessel: where your bookmark "
+                                              "file lives, the hot keys, your web browser, "
+                                              "bookmarks to import and how Tessel starts.\n\n"
+                                              "Click Next to continue."),
+                               this));
+    }
+};
+
+// 2: the bookmark file's place.
+class CSetupWizFile final : public CWizardPage {
+public:
+    explicit CSetupWizFile(CSetupWizard& wizard)
+        : CWizardPage(wizard, QStringLiteral("Your Bookmarks File")) {
+        setObjectName(QStringLiteral("pageFile"));
+        auto* layout = new QVBoxLayout(this);
+        const char* texts[] = {"&Save the bookmark file in the Documents folder",
+                               "S&ave the bookmark file in the Tessel program folder",
+                               "&Open an existing Tessel bookmark file:",
+                               "&Don't save or open a bookmark file (not recommended)"};
+        m_group = new QButtonGroup(this);
+        for (int i = 0; i < 4; ++i) {
+            m_choices[i] = new QRadioButton(QString::fromUtf8(texts[i]));
+            m_choices[i]->setObjectName(QStringLiteral("fileChoice%1").arg(i));
+            m_group->addButton(m_choices[i], i);
+            layout->addWidget(m_choices[i]);
+            if (i == CSetupWizValues::OpenExisting) {
+                auto* row = new QHBoxLayout;
+                m_path = new QLineEdit;
+                m_path->setObjectName(QStringLiteral("filePath"));
+                m_path->setAccessibleName(QStringLiteral("Existing bookmark file"));
+                m_browse = new QPushButton(QStringLiteral("B&rowse..."));
+                m_browse->setObjectName(QStringLiteral("fileBrowse"));
+                row->addSpacing(20);
+                row->addWidget(m_path, 1);
+                row->addWidget(m_browse);
+                layout->addLayout(row);
+            }
+        }
+        layout->addStretch(1);
+        connect(m_group, &QButtonGroup::idToggled, this, [this](int, bool) { UpdateEnabling(); });
+        connect(m_browse, &QPushButton::clicked, this, [this] { Browse(); });
+    }
+
+    void initializePage() override {
+        const CSetupWizValues& v = Values();
+        m_choices[CSetupWizValues::InProgramFolder]->setEnabled(v.ProgramFolderChoiceEnabled());
+        m_choices[v.Choice]->setChecked(true);
+        m_path->setText(v.Path);
+        UpdateEnabling();
+    }
+
+    bool validatePage() override {
+        CSetupWizValues& v = Values();
+        v.Choice = std::max(0, m_group->checkedId());
+        v.Path = m_path->text();
+        if (!v.LeaveFilePage(m_wizard.Prompter())) {
+            (v.Choice == CSetupWizValues::OpenExisting ? static_cast<QWidget*>(m_path)
+                                                       : m_choices[v.Choice])
+                ->setFocus();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    void UpdateEnabling() {
+        const bool open = m_group->checkedId() == CSetupWizValues::OpenExisting;
+        m_path->setEnabled(open);
+        m_browse->setEnabled(open);
+    }
+
+    void Browse() {
+        IFileChooser* files = m_wizard.Files();
+        if (!files)
+            return;
+        QString initial = m_path->text();
+        if (initial.isEmpty() && QFileInfo(Values().DocumentsTarget).isDir())
+            initial = Values().DocumentsTarget;
+        const std::optional<QString> chosen = files->ChooseOpenFile(
+            QString(), QString::fromLatin1(CRodoRuveDoc::FileFilter), initial);
+        if (chosen && !chosen->isEmpty())
+            m_path->setText(*chosen);
+    }
+
+    QButtonGroup* m_group = nullptr;
+    QRadioButton* m_choices[4] = {};
+    QLineEdit* m_path = nullptr;
+    QPushButton* m_browse = nullptr;
+};
+
+// 3: the hot keys.
+class CSetupWizHotKey final : public CWizardPage {
+public:
+    explicit CSetupWizHotKey(CSetupWizard& wizard)
+        : CWizardPage(wizard, QStringLiteral("Setup HotKeys")) {
+        setObjectName(QStringLiteral("pageHotKey"));
+        auto* form = new QFormLayout(this);
+        m_add = new CHotKeyEdit;
+        m_add->setObjectName(QStringLiteral("hotKeyAddBookmark"));
+        m_add->setAccessibleName(QStringLiteral("Hotkey to add bookmarks"));
+        m_show = new CHotKeyEdit;
+        m_show->setObjectName(QStringLiteral("hotKeyMainWindow"));
+        m_show->setAccessibleName(QStringLiteral("Hotkey to show or hide Tessel"));
+        form->addRow(QStringLiteral("Hotkey to add bookmarks:"), m_add);
+        form->addRow(QStringLiteral("Hotkey to show or hide Tessel:"), m_show);
+    }
+
+    void initializePage() override {
+        m_add->SetValue(Values().HKAddBookmark);
+        m_show->SetValue(Values().HKMainWnd);
+    }
+
+    bool validatePage() override {
+        Values().HKAddBookmark = m_add->Value();
+        Values().HKMainWnd = m_show->Value();
+        return true;
+    }
+
+private:
+    CHotKeyEdit* m_add = nullptr;
+    CHotKeyEdit* m_show = nullptr;
+};
+
+// 4: the preferred browser and the program locations.
+class CSetupWizBrowser final : public CWizardPage {
+public:
+    explicit CSetupWizBrowser(CSetupWizard& wizard)
+        : CWizardPage(wizard, QStringLiteral("Web Browser Program Location")) {
+        setObjectName(QStringLiteral("pageBrowser"));
+        auto* layout = new QVBoxLayout(this);
+        auto* form = new QFormLayout;
+        m_picker = new QComboBox;
+        m_picker->setObjectName(QStringLiteral("preferredBrowser"));
+        m_picker->setAccessibleName(QStringLiteral("Preferred web browser"));
+        form->addRow(QStringLiteral("&Preferred web browser:"), m_picker);
+        layout->addLayout(form);
+        m_locations = new QTableWidget(0, 2);
+        m_locations->setObjectName(QStringLiteral("browserLocations"));
+        m_locations->setAccessibleName(QStringLiteral("Web browser program locations"));
+        m_locations->setHorizontalHeaderLabels(
+            {QStringLiteral("Browser"), QStringLiteral("Location")});
+        m_locations->horizontalHeader()->setStretchLastSection(true);
+        m_locations->verticalHeader()->hide();
+        layout->addWidget(m_locations, 1);
+    }
+
+    void initializePage() override {
+        SetupWizard::FillBrowserPicker(m_picker);
+        const int index = m_picker->findData(Values().PrefBrowser);
+        m_picker->setCurrentIndex(std::max(0, index));
+        // The locations are found afresh each time the page opens.
+        m_locations->setRowCount(0);
+        for (int i = 0; i < m_picker->count(); ++i) {
+            const int id = m_picker->itemData(i).toInt();
+            if (id == 0)
+                continue;
+            const int row = m_locations->rowCount();
+            m_locations->insertRow(row);
+            auto* name = new QTableWidgetItem(m_picker->itemText(i));
+            name->setFlags(name->flags() & ~Qt::ItemIsEditable);
+            name->setData(Qt::UserRole, id);
+            m_locations->setItem(row, 0, name);
+            m_locations->setItem(row, 1, new QTableWidgetItem(SetupWizard::DiscoverLocation(id)));
+        }
+    }
+
+    bool validatePage() override {
+        CSetupWizValues& v = Values();
+        const int preferred = m_picker->currentData().toInt();
+        // The preferred browser must be a program that exists, as on the Options page; the
+        // user may keep it anyway.
+        for (int row = 0; row < m_locations->rowCount(); ++row) {
+            if (m_locations->item(row, 0)->data(Qt::UserRole).toInt() != preferred)
+                continue;
+            const QString location = m_locations->item(row, 1)->text().trimmed();
+            if (!location.isEmpty() && QFileInfo(location).isFile())
+                break;
+            if (m_wizard.Prompter().AskText(
+                    StringTable::Text(kBadPath) + QLatin1Char('\n') + location,
+                    PromptButtons::RetryCancel, PromptIcon::Warning) == PromptAnswer::Retry) {
+                m_locations->setCurrentCell(row, 1);
+                m_locations->setFocus();
+                return false;
+            }
+            break;
+        }
+        v.PrefBrowser = preferred;
+        v.BrowserPaths.clear();
+        for (int row = 0; row < m_locations->rowCount(); ++row) {
+            const QString location = m_locations->item(row, 1)->text().trimmed();
+            if (!location.isEmpty())
+                v.BrowserPaths[m_locations->item(row, 0)->data(Qt::UserRole).toInt()] = location;
+        }
+        return true;
+    }
+
+private:
+    QComboBox* m_picker = nullptr;
+    QTableWidget* m_locations = nullptr;
+};
+
+// 5: the first-run imports.
+class CSetupWizImport final : public CWizardPage {
+public:
+    explicit CSetupWizImport(CSetupWizard& wizard)
+        : CWizardPage(wizard, QStringLiteral("Import Bookmarks")) {
+        setObjectName(QStringLiteral("pageImport"));
+        auto* layout = new QVBoxLayout(this);
+        m_stock =
+            Box(QStringLiteral("Import &hundreds of useful bookmarks"), "importStock", layout);
+        m_favorites =
+            Box(QStringLiteral("Import &Internet Explorer Favorites"), "importFavorites", layout);
+        m_netscape =
+            Box(QStringLiteral("Import &Mozilla/Netscape bookmark file"), "importNetscape", layout);
+        m_opera = Box(QStringLiteral("Import &Opera bookmarks"), "importOpera", layout);
+        layout->addStretch(1);
+    }
+
+    void initializePage() override {
+        m_stock->setChecked(Values().ImportStock);
+        m_favorites->setChecked(Values().ImportFavorites);
+        m_netscape->setChecked(Values().ImportNetscape);
+        m_opera->setChecked(Values().ImportOpera);
+    }
+
+    bool validatePage() override {
+        Values().ImportStock = m_stock->isChecked();
+        Values().ImportFavorites = m_favorites->isChecked();
+        Values().ImportNetscape = m_netscape->isChecked();
+        Values().ImportOpera = m_opera->isChecked();
+        return true;
+    }
+
+private:
+    QCheckBox* m_stock = nullptr;
+    QCheckBox* m_favorites = nullptr;
+    QCheckBox* m_netscape = nullptr;
+    QCheckBox* m_opera = nullptr;
+};
+
+// 6: how Tessel starts.
+class CSetupWizStartup final : public CWizardPage {
+public:
+    explicit CSetupWizStartup(CSetupWizard& wizard)
+        : CWizardPage(wizard, QStringLiteral("Tessel Startup")) {
+        setObjectName(QStringLiteral("pageStartup"));
+        auto* layout = new QVBoxLayout(this);
+        m_withLogin = Box(QStringLiteral("&Start Tessel when I log in"), "startWithLogin", layout);
+        m_minimized = Box(QStringLiteral("Start &minimized to the notification area (system tray)"),
+                          "startMinimized", layout);
+        m_withBrowser =
+            Box(QStringLiteral("S&tart Tessel with the web browser"), "startWithBrowser", layout);
+        m_exitWithBrowser =
+            Box(QStringLiteral("E&xit Tessel when you close the web browser window"),
+                "exitWithBrowser", layout);
+        layout->addStretch(1);
+        connect(m_withBrowser, &QCheckBox::toggled, this, [this](bool on) {
+            Values().SetStartWithBrowser(on);
+            Values().ExitWithBrowser = m_exitWithBrowser->isChecked() && on;
+            m_exitWithBrowser->setChecked(Values().ExitWithBrowser);
+            m_exitWithBrowser->setEnabled(Values().ExitWithBrowserEnabled());
+        });
+    }
+
+    void initializePage() override {
+        const CSetupWizValues& v = Values();
+        m_withLogin->setChecked(v.StartWithWindows);
+        m_minimized->setChecked(v.StartMin);
+        m_withBrowser->setChecked(v.StartWithBrowser);
+        m_exitWithBrowser->setChecked(v.ExitWithBrowser);
+        m_exitWithBrowser->setEnabled(v.ExitWithBrowserEnabled());
+        m_withLogin->setEnabled(v.StartBoxesEnabled());
+        m_withBrowser->setEnabled(v.StartBoxesEnabled());
+    }
+
+    bool validatePage() override {
+        CSetupWizValues& v = Values();
+        v.StartWithWindows = m_withLogin->isChecked();
+        v.StartMin = m_minimized->isChecked();
+        v.SetStartWithBrowser(m_withBrowser->isChecked());
+        v.ExitWithBrowser = v.StartWithBrowser && m_exitWithBrowser->isChecked();
+        return true;
+    }
+
+    int nextId() const override {
+        return m_wizard.Values().ShowsBrowserOptionsPage() ? CSetupWizard::Browser2
+                                                           : CSetupWizard::Complete;
+    }
+
+private:
+    QCheckBox* m_withLogin = nullptr;
+    QCheckBox* m_minimized = nullptr;
+    QCheckBox* m_withBrowser = nullptr;
+    QCheckBox* m_exitWithBrowser = nullptr;
+};
+
+// 7: the browser toolbar option (not in portable mode).
+class CSetupWizBrowser2 final : public CWizardPage {
+public:
+    explicit CSetupWizBrowser2(CSetupWizard& wizard)
+        : CWizardPage(wizard, QStringLiteral("Web Browser Options")) {
+        setObjectName(QStringLiteral("pageBrowser2"));
+        auto* layout = new QVBoxLayout(this);
+        m_addToIE = Box(QStringLiteral("Add to Internet E&xplorer's toolbar (requires IE restart)"),
+                        "addToIE", layout);
+        layout->addStretch(1);
+    }
+
+    void initializePage() override {
+        m_addToIE->setChecked(Values().AddToIE && !Values().Portable);
+        m_addToIE->setEnabled(!Values().Portable);
+    }
+
+    bool validatePage() override {
+        Values().AddToIE = m_addToIE->isChecked() && !Values().Portable;
+        return true;
+    }
+
+private:
+    QCheckBox* m_addToIE = nullptr;
+};
+
+// 8: Complete.
+class CSetupWizComplete final : public CWizardPage {
+public:
+    explicit CSetupWizComplete(CSetupWizard& wizard)
+        : CWizardPage(wizard, QStringLiteral("Setup Wizard is Complete")) {
+        setObjectName(QStringLiteral("pageComplete"));
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(Text(QStringLiteral("Tessel is ready. Click Finish to set it up with "
+                                              "your choices. You can change them later with "
+                                              "Options in the Tools menu."),
+                               this));
+    }
+};
+
+} // namespace
+
+CSetupWizard::CSetupWizard(CSetupWizValues& values, IPrompter& prompter, IFileChooser* files,
+                           QWidget* parent)
+    : QWizard(parent), m_values(values), m_prompter(prompter), m_files(files) {
+    setObjectName(QStringLiteral("setupWizard"));
+    setWindowTitle(QStringLiteral("Setup Wizard"));
+    setWizardStyle(QWizard::ClassicStyle);
+    setOption(QWizard::NoBackButtonOnStartPage, true);
+    setPage(Welcome, new CSetupWizWelcome(*this));
+    setPage(File, new CSetupWizFile(*this));
+    setPage(HotKey, new CSetupWizHotKey(*this));
+    setPage(Browser, new CSetupWizBrowser(*this));
+    setPage(Import, new CSetupWizImport(*this));
+    setPage(Startup, new CSetupWizStartup(*this));
+    setPage(Browser2, new CSetupWizBrowser2(*this));
+    setPage(Complete, new CSetupWizComplete(*this));
+    setStartId(Welcome);
+    connect(this, &QWizard::currentIdChanged, this, &CSetupWizard::UpdateButtons);
+    UpdateButtons(Welcome);
+    resize(560, 420);
+}
+
+void CSetupWizard::UpdateButtons(int id) {
+    if (QAbstractButton* cancel = button(QWizard::CancelButton))
+        cancel->setEnabled(id != Welcome);
+}
+
+void CSetupWizard::reject() {
+    const int id = currentId();
+    if (id == Welcome)
+        return;
+    if (id != Browser2 && m_prompter.Ask(CSetupWizValues::CancelQuestion, {}, PromptButtons::YesNo,
+                                         PromptIcon::Question) != PromptAnswer::Yes)
+        return;
+    QWizard::reject();
+}
+
+namespace SetupWizard {
+
+void FillBrowserPicker(QComboBox* picker) {
+    picker->clear();
+    for (const int id : BrowserCatalogue::kListOrder)
+        if (!BrowserCatalogue::IsObsolete(id))
+            picker->addItem(BrowserCatalogue::DisplayName(id), id);
+}
+
+void SetLocationFinder(LocationFinder finder) {
+    Finder() = std::move(finder);
+}
+
+QString DiscoverLocation(int browserId) {
+    return Finder() ? Finder()(browserId) : QString();
+}
+
+void Finish(CMainFrame& frame, const CSetupWizValues& values, const QString& programFolder) {
+    CRodoRuveDoc& doc = frame.Document();
+    CDocumentCommands* documents = CDocumentCommands::Of(frame);
+    const CMainFrameServices& s = frame.Services();
+
+    // 1. A new document.
+    if (documents) {
+        documents->NewFile(false);
+    } else {
+        doc.OnNewDocument();
+        doc.SetPathName(QString());
+    }
+
+    // 2. The chosen imports into its root folder.
+    CRodoRuveFolder* root = doc.FirstRoot();
+    CImportExportBookmarks io(&doc.Urls());
+    bool imported = false;
+    if (values.ImportStock) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        imported |= StockSet::ImportStandardSet(io, root, programFolder);
+        QApplication::restoreOverrideCursor();
+    }
+    if (values.ImportFavorites) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        CFavoritesExchange favorites;
+        imported |= favorites.ImportFavorites(root, CFavoritesExchange::FavoritesFolder(), true);
+        QApplication::restoreOverrideCursor();
+    }
+    if (values.ImportNetscape) {
+        if (CImportExportCommands* commands = CImportExportCommands::Of(frame)) {
+            if (const auto chosen = commands->ChooseBookmarkFiles()) {
+                QStringList files = chosen->first;
+                std::reverse(files.begin(), files.end());
+                imported |= commands->ImportFiles(root, files, true) > 0;
+            }
+        }
+    }
+    if (values.ImportOpera && s.Files)
+        imported |= OperaFiles::ImportOperaBookmarks(io, root, *s.Files, QDir::homePath());
+    if (imported)
+        doc.SetModifiedFlag();
+    doc.UpdateAllViews(CFolderTreeModel::HintRebuild);
+
+    // 3. The answers into the settings, saved and applied.
+    if (COptionsSheet* options = s.Options) {
+        values.CopyTo(*options);
+        options->Save();
+        options->Apply();
+    }
+
+    // 4. The bookmark file.
+    switch (values.Choice) {
+    case CSetupWizValues::InDocuments:
+    case CSetupWizValues::InProgramFolder:
+        QDir().mkpath(QFileInfo(values.Path).absolutePath());
+        if (doc.OnSaveDocument(values.Path) && documents)
+            documents->OpenFile(values.Path);
+        break;
+    case CSetupWizValues::OpenExisting:
+        if (documents)
+            documents->OpenFile(values.Path);
+        doc.SetModifiedFlag(false);
+        break;
+    default:
+        break;
+    }
+}
+
+bool Run(CMainFrame& frame, const QString& programFolder, bool portable) {
+    const CMainFrameServices& s = frame.Services();
+    if (!s.Prompter)
+        return false;
+    CSetupWizValues values;
+    values.Init(portable, programFolder);
+    CSetupWizard wizard(values, *s.Prompter, s.Files, &frame);
+    if (wizard.exec() != QDialog::Accepted)
+        return false;
+    Finish(frame, values, programFolder);
+    return true;
+}
+
+} // namespace SetupWizard

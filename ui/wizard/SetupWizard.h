@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/SetupWizValues.h"
+
+#include <QWizard>
+
+#include <functional>
+
+class CMainFrame;
+class IFileChooser;
+class IPrompter;
+class QComboBox;
+
+// The first-run setup wizard ("Setup Wizard"): Welcome, the bookmark file's place, the hot
+// keys, the preferred browser with the program locations, the first-run imports, the start-up
+// behaviour, the browser toolbar option (not in portable mode) and Complete. The pages draw and
+// read a CSetupWizValues; Finish leaves the answers there for SetupWizard::Finish.
+class CSetupWizard final : public QWizard {
+    Q_OBJECT
+public:
+    enum PageId {
+        Welcome = 1,
+        File = 2,
+        HotKey = 3,
+        Browser = 4,
+        Import = 5,
+        Startup = 6,
+        Browser2 = 7,
+        Complete = 8,
+    };
+
+    CSetupWizard(CSetupWizValues& values, IPrompter& prompter, IFileChooser* files,
+                 QWidget* parent = nullptr);
+
+    CSetupWizValues& Values() { return m_values; }
+    IPrompter& Prompter() { return m_prompter; }
+    IFileChooser* Files() { return m_files; }
+
+    // Cancel: on every page but Welcome and the browser toolbar page asks message 211 first.
+    void reject() override;
+
+private:
+    void UpdateButtons(int id);
+
+    CSetupWizValues& m_values;
+    IPrompter& m_prompter;
+    IFileChooser* m_files;
+};
+
+namespace SetupWizard {
+
+// The browser picker of the wizard: the catalogue in list order without obsolete browsers,
+// each item's data the browser id.
+void FillBrowserPicker(QComboBox* picker);
+
+// The location the wizard's browser page proposes for a browser id (the settings' stored
+// locations are not used). Empty while no discovery is plugged in.
+using LocationFinder = std::function<QString(int browserId)>;
+void SetLocationFinder(LocationFinder finder);
+QString DiscoverLocation(int browserId);
+
+// The finish sequence for the main window: a new document; the chosen imports into its root
+// folder; the answers copied into the settings, which are saved and applied; then the
+// bookmark file created, opened or left unsaved as chosen.
+void Finish(CMainFrame& frame, const CSetupWizValues& values, const QString& programFolder);
+
+// Shows the wizard modally over the main window and, when it is finished, runs Finish. True
+// when finished; false when cancelled.
+bool Run(CMainFrame& frame, const QString& programFolder, bool portable);
+
+} // namespace SetupWizard
