@@ -8,6 +8,7 @@
 #include "ui/TrayIcon.h"
 #include "ui/UiIcons.h"
 #include "ui/WindowRules.h"
+#include "ui/auth/AuthCommands.h"
 #include "ui/bars/BookmarkBar.h"
 #include "ui/bars/StandardToolBar.h"
 #include "ui/bars/ToolbarCustomizeDlg.h"
@@ -301,6 +302,7 @@ void CMainFrame::RegisterCommands() {
         m_bookmarkBarView->setFocus(Qt::TabFocusReason);
     });
     new CMarksCommands(*this); // tags, highlights, duplicate URL checks
+    new CAuthCommands(*this);  // master password, sign-in, file protection, password typing
 }
 
 void CMainFrame::UpdateCommands() {
@@ -627,6 +629,8 @@ void CMainFrame::OnHotKey(int id) {
     case Hotkey::Custom:
         if (m_services.TypePasswordField)
             m_services.TypePasswordField(id);
+        else if (CAuthCommands* auth = CAuthCommands::Of(*this))
+            auth->TypeField(id);
         return;
     case Hotkey::AddBookmarkClipboard:
         BringToFront();
@@ -635,6 +639,11 @@ void CMainFrame::OnHotKey(int id) {
     default:
         return;
     }
+}
+
+ISignInControl* CMainFrame::SignInControl() const {
+    CAuthCommands* auth = CAuthCommands::Of(*this);
+    return auth ? &auth->SignInControl() : nullptr;
 }
 
 void CMainFrame::OnIdleTimer() {

@@ -22,6 +22,11 @@ class CRodoRuveView;
 class CStandardToolBar;
 class CPortablePathResolver;
 class IAutostart;
+class IBrowserPageSource;
+class IKeySink;
+class IScreenSaverState;
+class ISignInControl;
+class ISleepNotifier;
 class IBrowserMonitorControl;
 class IFileChooser;
 class IHotKeys;
@@ -55,6 +60,12 @@ struct CMainFrameServices {
     // Types the user name (3), password (4) or custom text (5) of the bookmark that matches the
     // browser's page; empty until password typing exists.
     std::function<void(int hotKeyId)> TypePasswordField;
+    // Password typing and the automatic sign-out; each may be null (then nothing is typed, the
+    // screen saver and sleep rules never fire, no browser page is known).
+    IKeySink* Keys = nullptr;
+    IScreenSaverState* ScreenSaver = nullptr;
+    ISleepNotifier* Sleep = nullptr;
+    IBrowserPageSource* Pages = nullptr;
 };
 
 // The program's one top-level window: the folder tree and the bookmark list side by side, the
@@ -132,6 +143,9 @@ public:
     void SaveState();
     // The placement that would be saved now.
     CFramePlacement CurrentPlacement() const;
+
+    // The sign-in state's window side, for the windows that show stored secrets.
+    ISignInControl* SignInControl() const;
 
     // Set while the add-bookmark hot key's action runs.
     bool IsAddRunning() const { return m_addRunning; }
