@@ -21,6 +21,10 @@ public:
     // The end of one text: a sink that changed anything for the moment (a key remapped for a
     // character the layout lacks) puts it back.
     virtual void EndTyping() {}
+    // Remembers which window has the keyboard now, and gives it the keyboard back (around a
+    // dialog shown in the middle of typing).
+    virtual void RememberFocus() {}
+    virtual void RestoreFocus() {}
 };
 
 // Turns text into keystrokes. With token reading on, the text may carry a small keystroke

@@ -278,3 +278,23 @@ void CX11KeySink::EndTyping() {
     m_nextSpare = 0;
     m_keysyms.clear(); // read again for the next text: the user may change layouts
 }
+
+void CX11KeySink::RememberFocus() {
+    m_focus = 0;
+    if (m_x.Broken())
+        return;
+    XcbReply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(m_x.Get(), xcb_get_input_focus(m_x.Get()), nullptr));
+    if (reply && reply->focus != XCB_NONE && reply->focus != XCB_INPUT_FOCUS_POINTER_ROOT)
+        m_focus = reply->focus;
+}
+
+void CX11KeySink::RestoreFocus() {
+    if (!m_focus || m_x.Broken())
+        return;
+    // The window may have gone meanwhile: the error is ignored.
+    xcb_void_cookie_t cookie =
+        xcb_set_input_focus_checked(m_x.Get(), XCB_INPUT_FOCUS_PARENT, m_focus, XCB_CURRENT_TIME);
+    XcbReply<xcb_generic_error_t> error(xcb_request_check(m_x.Get(), cookie));
+    m_focus = 0;
+}

@@ -33,6 +33,8 @@ public:
     bool TypeChar(char32_t character) override;
     void Pause(int milliseconds) override;
     void EndTyping() override;
+    void RememberFocus() override;
+    void RestoreFocus() override;
 
     // The keysym the program uses for a character (0 for one it does not type).
     static std::uint32_t KeysymForChar(char32_t character);
@@ -58,4 +60,5 @@ private:
     // Spare keycodes given a keysym for the moment, to be put back.
     std::vector<std::uint8_t> m_remapped;
     std::size_t m_nextSpare = 0;
+    std::uint32_t m_focus = 0;
 };

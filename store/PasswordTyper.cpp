@@ -122,8 +122,11 @@ bool CPasswordTyper::EnsureSignedIn() {
         return true;
     if (security == 1 && m_auth->IsSignedIn())
         return true;
-    if (m_signInDialog)
+    if (m_signInDialog) {
+        m_keys.RememberFocus();
         m_signInDialog();
+        m_keys.RestoreFocus();
+    }
     if (!m_auth->IsSignedIn())
         return false;
     m_keys.Pause(PauseAfterSignInMs);

@@ -131,7 +131,8 @@ TEST_F(TyperFixture, NothingSecretIsTypedWithoutSigningIn) {
     typer.SetTarget(b);
     EXPECT_FALSE(typer.TypeLogon(0x01 | 0x02));
     EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(keys.Joined(), QStringLiteral("c a r o l v09 ^09 sleep:50 sleep:100"));
+    EXPECT_EQ(keys.Joined(),
+              QStringLiteral("c a r o l v09 ^09 sleep:50 sleep:100 remember restore"));
     EXPECT_FALSE(typer.TypeCustomText());
 }
 
@@ -141,7 +142,7 @@ TEST_F(TyperFixture, SigningInInTheDialogLetsTheTypingGoOn) {
     CPasswordTyper typer = Typer([&] { auth.SignIn(kMaster, CSignInChoices()); });
     typer.SetTarget(b);
     EXPECT_TRUE(typer.TypeLogon(0x02));
-    EXPECT_EQ(keys.Joined(), QStringLiteral("sleep:100 sleep:300 s 3 c r e t"));
+    EXPECT_EQ(keys.Joined(), QStringLiteral("sleep:100 remember restore sleep:300 s 3 c r e t"));
 }
 
 TEST_F(TyperFixture, HighSecurityAsksEveryTime) {
@@ -153,12 +154,12 @@ TEST_F(TyperFixture, HighSecurityAsksEveryTime) {
     typer.SetTarget(b);
     EXPECT_TRUE(typer.TypeCustomText());
     EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(keys.Joined(), QStringLiteral("sleep:300 { x v09 ^09"));
+    EXPECT_EQ(keys.Joined(), QStringLiteral("remember restore sleep:300 { x v09 ^09"));
     auth.SignOut();
     keys.events.clear();
     EXPECT_FALSE(typer.TypeCustomText());
     EXPECT_EQ(dialogs, 2);
-    EXPECT_TRUE(keys.events.isEmpty());
+    EXPECT_EQ(keys.Joined(), QStringLiteral("remember restore"));
 }
 
 TEST_F(TyperFixture, FollowsVisitsAndForgetsRemovedBookmarks) {

@@ -33,6 +33,8 @@ public:
     }
     void Pause(int ms) override { events << QStringLiteral("sleep:%1").arg(ms); }
     void EndTyping() override { ++ends; }
+    void RememberFocus() override { events << QStringLiteral("remember"); }
+    void RestoreFocus() override { events << QStringLiteral("restore"); }
 
     // The events joined by spaces.
     QString Joined() const { return events.join(QLatin1Char(' ')); }

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -193,10 +194,14 @@ bool CSignInDlg::Prepare() {
 bool CSignInDlg::RunSignIn() {
     if (!Prepare())
         return false;
-    raise();
-    activateWindow();
     m_services.RunDialog(*this);
     return m_auth.IsSignedIn();
+}
+
+void CSignInDlg::showEvent(QShowEvent* event) {
+    CQzDialog::showEvent(event);
+    raise();
+    activateWindow();
 }
 
 bool CSignInDlg::Validate() {

@@ -77,6 +77,8 @@ public:
 
 protected:
     bool Validate() override;
+    // Comes to the front over whatever program the user was in (a hot key may open it).
+    void showEvent(QShowEvent* event) override;
 
 private:
     CAuthenticator& m_auth;
