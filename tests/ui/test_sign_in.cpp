@@ -3,9 +3,11 @@
 
 #include "store/Authenticator.h"
 #include "store/DocumentFile.h"
+#include "store/PasswordTyper.h"
 #include "ui/auth/AuthCommands.h"
 #include "ui/auth/SignInDialogs.h"
 #include "ui/commands/ActionCollection.h"
+#include "ui/panes/RodoRuveView.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -247,6 +249,52 @@ TEST_F(AuthWindowTest, AWrongPasswordLeavesTheProtectionAlone) {
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(fx.doc->IsProtected());
     EXPECT_EQ(AskedIds(fx.prompter), std::vector<int>{293});
+}
+
+TEST_F(AuthWindowTest, SleepAndTheScreenSaverSignOutAsChosenAtSignIn) {
+    CAuthenticator& auth = commands->Authenticator();
+    ASSERT_TRUE(auth.Change(QString(), kMaster));
+    CSignInChoices choices;
+    choices.ScreenSaver = false;
+    choices.Sleep = true;
+    ASSERT_TRUE(auth.SignIn(kMaster, choices));
+    fx.sleep.Sleep();
+    EXPECT_FALSE(auth.IsSignedIn());
+
+    choices.ScreenSaver = true;
+    choices.Sleep = false;
+    ASSERT_TRUE(auth.SignIn(kMaster, choices));
+    fx.sleep.Sleep();
+    EXPECT_TRUE(auth.IsSignedIn());
+    auth.OnScreenSaverTimer();
+    EXPECT_TRUE(auth.IsSignedIn());
+    fx.screenSaver.Running = true;
+    auth.OnScreenSaverTimer();
+    EXPECT_FALSE(auth.IsSignedIn());
+    EXPECT_EQ(fx.screenSaver.Queries, 2);
+}
+
+TEST_F(AuthWindowTest, PasswordHotKeyTypesTheSelectedBookmarkWithoutABrowserPage) {
+    auto* folder = new CRodoRuveFolder(QStringLiteral("Log-ons"));
+    fx.doc->FirstRoot()->AddFolder(folder);
+    auto* b = new CRodoRuveItem(QStringLiteral("https://example.org/"), QStringLiteral("site"));
+    b->UserName = QStringLiteral("u");
+    b->Security = 0;
+    const CBlowfish unused;
+    ASSERT_TRUE(b->EncodeField(QStringLiteral("Pw"), &unused, b->PasswordData));
+    folder->AddBookmark(b);
+    fx.frame->ListView()->ShowFolder(folder);
+    ASSERT_TRUE(fx.frame->ListView()->SelectBookmark(b));
+    EXPECT_EQ(commands->SelectionTyper().Target(), b);
+
+    fx.options->PwdFallbackSelected = false;
+    EXPECT_FALSE(commands->TypeField(Hotkey::Password));
+    EXPECT_TRUE(fx.keys.events.isEmpty());
+
+    fx.options->PwdFallbackSelected = true;
+    EXPECT_TRUE(commands->TypeField(Hotkey::Password));
+    EXPECT_TRUE(fx.keys.Joined().endsWith(QStringLiteral("^10 P w")))
+        << fx.keys.Joined().toStdString();
 }
 
 } // namespace
