@@ -49,8 +49,9 @@ CAuthCommands::CAuthCommands(CMainFrame& frame, SignOutTimerFactory timers)
     m_control = std::make_unique<CQtSignInControl>(*m_auth, dialogs);
     if (IScreenSaverState* saver = s.ScreenSaver)
         m_auth->SetScreenSaverQuery([saver] { return saver->IsScreenSaverRunning(); });
-    if (s.Sleep)
-        s.Sleep->SetHandler([this] { m_auth->OnSleep(); });
+    m_sleep = s.Sleep;
+    if (m_sleep)
+        m_sleep->SetHandler([this] { m_auth->OnSleep(); });
 
     IKeySink& keys = s.Keys ? *s.Keys : NoKeys();
     m_selectionTyper = std::make_unique<CPasswordTyper>(&frame.Document(), m_auth.get(), keys,
@@ -68,8 +69,8 @@ CAuthCommands::CAuthCommands(CMainFrame& frame, SignOutTimerFactory timers)
 }
 
 CAuthCommands::~CAuthCommands() {
-    if (ISleepNotifier* sleep = m_frame.Services().Sleep)
-        sleep->SetHandler({});
+    if (m_sleep)
+        m_sleep->SetHandler({});
     m_selectionTyper.reset();
 }
 

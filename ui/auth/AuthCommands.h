@@ -9,6 +9,7 @@
 
 class CMainFrame;
 class CPasswordTyper;
+class ISleepNotifier;
 
 // The master password commands of the main window and the password typing hot keys:
 // "&Sign in/out..." (32925), "&Change master password..." (33173), "Encrypt &Tessel file..."
@@ -50,6 +51,9 @@ private:
     bool RunTyper(CPasswordTyper& typer, int hotKeyId);
 
     CMainFrame& m_frame;
+    // Kept apart from the window's services: the window's members are gone when its children
+    // (this object) are destroyed.
+    ISleepNotifier* m_sleep = nullptr;
     std::unique_ptr<CAuthenticator> m_auth;
     std::unique_ptr<CQtSignInControl> m_control;
     std::unique_ptr<CPasswordTyper> m_selectionTyper;
