@@ -75,9 +75,10 @@ struct AuthFixture : testing::Test {
 
     CRodoRuveDoc doc;
     FakeClock clock;
-    CAuthenticator auth;
+    // Before the record: its destruction signs out, which the listeners still hear.
     std::vector<int> reasons;
     int signedInEvents = 0;
+    CAuthenticator auth;
 };
 
 CSignInChoices Choices(bool after, bool saver, bool sleep, int minutes = 5) {
@@ -172,6 +173,23 @@ TEST_F(AuthFixture, ChangeNeedsTheCurrentPasswordAndReencodesEveryBookmark) {
     }
     EXPECT_EQ(items[0]->PasswordData, before[0]); // level 0 uses the scramble key
     EXPECT_NE(items[1]->PasswordData, before[1]);
+}
+
+TEST_F(AuthFixture, ChangeReencodesBookmarksOfEveryRoot) {
+    SetPassword();
+    auto* second = new CRodoRuveFolder(QStringLiteral("Second root"));
+    doc.AddRoot(second);
+    auto* b = new CRodoRuveItem(QStringLiteral("https://second.example/"));
+    b->Security = 1;
+    const CBlowfish oldKey(kPassword);
+    ASSERT_TRUE(b->EncodeField(QStringLiteral("kept"), &oldKey, b->PasswordData));
+    second->AddBookmark(b);
+    const QString next = QStringLiteral("new words");
+    ASSERT_TRUE(auth.Change(kPassword, next));
+    const CBlowfish newKey(next);
+    QString text;
+    ASSERT_TRUE(b->DecodeField(b->PasswordData, &newKey, text));
+    EXPECT_EQ(text, QStringLiteral("kept"));
 }
 
 TEST_F(AuthFixture, ChangeWhileSignedOutLeavesTheContextCleared) {

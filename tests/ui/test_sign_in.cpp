@@ -297,4 +297,27 @@ TEST_F(AuthWindowTest, PasswordHotKeyTypesTheSelectedBookmarkWithoutABrowserPage
         << fx.keys.Joined().toStdString();
 }
 
+TEST_F(AuthWindowTest, AHotKeyDuringTheSignInDialogIsIgnored) {
+    ASSERT_TRUE(commands->Authenticator().Change(QString(), kMaster));
+    auto* folder = new CRodoRuveFolder(QStringLiteral("Log-ons"));
+    fx.doc->FirstRoot()->AddFolder(folder);
+    auto* b = new CRodoRuveItem(QStringLiteral("https://bank.example/"), QStringLiteral("bank"));
+    b->Security = 1;
+    const CBlowfish key(kMaster);
+    ASSERT_TRUE(b->EncodeField(QStringLiteral("s"), &key, b->PasswordData));
+    folder->AddBookmark(b);
+    fx.frame->ListView()->ShowFolder(folder);
+    ASSERT_TRUE(fx.frame->ListView()->SelectBookmark(b));
+    int nested = 0;
+    commands->SetDialogRunner([&](QDialog& d) {
+        EXPECT_FALSE(commands->TypeField(Hotkey::Password));
+        ++nested;
+        d.reject();
+        return d.result();
+    });
+    EXPECT_FALSE(commands->TypeField(Hotkey::Password));
+    EXPECT_EQ(nested, 1);
+    EXPECT_FALSE(fx.keys.events.contains(QStringLiteral("s")));
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include "ui/panes/RodoRuveView.h"
 
 #include <QAction>
+#include <QScopeGuard>
 
 namespace {
 
@@ -148,8 +149,10 @@ bool CAuthCommands::RunTyper(CPasswordTyper& typer, int hotKeyId) {
 
 bool CAuthCommands::TypeField(int hotKeyId) {
     const CMainFrameServices& s = m_frame.Services();
-    if (!s.Keys)
+    if (!s.Keys || m_typing)
         return false;
+    m_typing = true;
+    const auto done = qScopeGuard([this] { m_typing = false; });
     const COptionsValues defaults;
     const COptionsValues& options = s.Options ? *s.Options : defaults;
     QString url;

@@ -41,7 +41,8 @@ public:
     // saved at once; false when cancelled.
     bool ToggleProtection();
 
-    // Hot keys 3 (user name), 4 (password), 5 (custom text); whether anything was typed.
+    // Hot keys 3 (user name), 4 (password), 5 (custom text); whether anything was typed. A hot
+    // key pressed while a sign-in dialog of an earlier one is open is ignored.
     bool TypeField(int hotKeyId);
     // The typer that follows the bookmark selected in the list.
     CPasswordTyper& SelectionTyper() const { return *m_selectionTyper; }
@@ -58,4 +59,5 @@ private:
     std::unique_ptr<CQtSignInControl> m_control;
     std::unique_ptr<CPasswordTyper> m_selectionTyper;
     boost::signals2::scoped_connection m_emptied;
+    bool m_typing = false;
 };
