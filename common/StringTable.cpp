@@ -46,10 +46,21 @@ constexpr Entry kTexts[] = {
      u"Changes to the password will be lost if you sign out now. Changes can only be applied when "
      u"signed in.\n\nClick on YES to apply the changes and then sign out\nClick on NO to lose the "
      u"changes and then sign out\nClick on CANCEL if you don't want to sign out"},
+    {149, u"Sign in..."},
+    {150, u"Sign out"},
+    {151, u"The new master password is too short."},
+    {152, u"The new master password and the re-typed master password are different."},
+    {153, u"The master password could not be changed. Ensure you have entered the current one "
+          u"correctly."},
+    {154, u"The master password has been successfully changed."},
+    {155, u"You could not be signed in.\n\nPlease ensure you have entered the master password "
+          u"correctly. Passwords are case sensitive (check the Caps Lock key.)"},
+    {156, u"You do not have a master password currently set up, please enter one now."},
     {159, u"Search Results"},
     {160, u"Deleted Bookmarks"},
     {161, u"Import"},
     {162, u"Export"},
+    {164, u"Some of the characters that you've typed can't be used. Please try again."},
     {180, u"Please select a bookmark."},
     {181, u"Backup and update the bookmark file?\n\nBookmark file location:\n%1\n\nClick Yes to "
           u"backup and update the bookmark file (recommended.)\nClick No to update the bookmark "
@@ -113,6 +124,10 @@ constexpr Entry kTexts[] = {
           u"bookmarks."},
     {292, u"Tag '%1' already exists, duplicates are not allowed."},
     {293, u"Incorrect master password. Passwords are case sensitive (check the Caps Lock key.)"},
+    {294, u"The Tessel bookmark file is now protected and encrypted. The master password will be "
+          u"required the next time the file is opened."},
+    {295, u"The Tessel bookmark file is no longer protected or encrypted. The master password will "
+          u"not be required the next time the file is opened."},
     {296, u"There are too many saved searches, try deleting one or more."},
     {298, u"Name\nFind\nFolder"},
     {303, u"Continue\nSwitching Protocols"},

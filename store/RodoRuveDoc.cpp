@@ -735,7 +735,7 @@ void CRodoRuveDoc::OnPassPhraseChanged(const CBlowfish& oldKey, const CBlowfish&
             reencode(b.PasswordData, b.Security);
             reencode(b.CustomTextData, b.Security);
         },
-        true);
+        false); // every root: a bookmark left with the old key could never be read again
     m_modified = true;
 }
 

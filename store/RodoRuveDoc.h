@@ -194,8 +194,9 @@ public:
 
     // The statistics figures; the password lines only with the sign-in context (signed in).
     CDocumentStatistics Statistics(const CBlowfish* signedIn) const;
-    // The master password changed: the password fields of the bookmarks below the first root
-    // and in Deleted Bookmarks are re-encoded from the old key to the new one.
+    // The master password changed: the password fields of the bookmarks below every root (the
+    // panes show the first) and in Deleted Bookmarks are re-encoded from the old key to the new
+    // one.
     void OnPassPhraseChanged(const CBlowfish& oldKey, const CBlowfish& newKey);
 
     // --- watching the file ---

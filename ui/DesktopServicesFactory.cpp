@@ -6,11 +6,14 @@
 #include "platform/DesktopServices.h"
 #include "platform/X11HotKeys.h"
 #include "platform/X11IdleTime.h"
+#include "platform/X11KeySink.h"
+#include "platform/X11ScreenSaver.h"
 #include "platform/XdgAutostart.h"
 #include "platform/XdgEmailSender.h"
 #include "store/RodoRuveDoc.h"
 #include "ui/MainFrame.h"
 #include "ui/RodoRuveApp.h"
+#include "ui/auth/LogindSleepNotifier.h"
 #include "ui/dialogs/OptionsDialog.h"
 #include "ui/dialogs/SplashDlg.h"
 #include "ui/seams/PasswordDialog.h"
@@ -39,6 +42,12 @@ void Complete(CAppServices& services) {
         services.Autostart = std::make_unique<CXdgAutostart>();
     if (!services.Monitor)
         services.Monitor = std::make_unique<CBrowserMonitorControl>();
+    if (!services.Keys)
+        services.Keys = std::make_unique<CX11KeySink>();
+    if (!services.ScreenSaver)
+        services.ScreenSaver = std::make_unique<CX11ScreenSaver>();
+    if (!services.Sleep)
+        services.Sleep = std::make_unique<CLogindSleepNotifier>();
     if (!services.ShowOptions)
         services.ShowOptions = [](CMainFrame& frame) {
             const CMainFrameServices& s = frame.Services();

@@ -170,11 +170,10 @@ void CDocumentCommands::EmptyTrash() {
 }
 
 void CDocumentCommands::ShowStatistics() {
-    // Sign-in plugs in when the window has it.
     std::function<void(QWidget*)> duplicates;
     if (CMarksCommands* marks = CMarksCommands::Of(m_frame))
         duplicates = [marks](QWidget* parent) { marks->CheckAllModal(parent); };
-    CStatisticsDlg dlg(m_doc, nullptr, duplicates, &m_frame);
+    CStatisticsDlg dlg(m_doc, m_frame.SignInControl(), duplicates, &m_frame);
     dlg.exec();
 }
 

@@ -8,6 +8,7 @@
 #include "ui/TrayIcon.h"
 #include "ui/UiIcons.h"
 #include "ui/WindowRules.h"
+#include "ui/auth/AuthCommands.h"
 #include "ui/backup/BackupCommands.h"
 #include "ui/bars/BookmarkBar.h"
 #include "ui/bars/StandardToolBar.h"
@@ -316,6 +317,7 @@ void CMainFrame::RegisterCommands() {
     webChecks->SetOpener([browsers](CRodoRuveItem* b) { browsers->Launch({b}, kOpenBookmark); });
     new CBackupCommands(*this);
     new CPrintCommands(*this);
+    new CAuthCommands(*this); // master password, sign-in, file protection, password typing
     // Property sheets, bookmark bar, passwords.
     auto* properties = new CPropertiesCommands(*this, *listCommands);
     webChecks->SetPropertiesEditor([properties, this](QWidget* parent, CRodoRuveItem* b) {
@@ -650,6 +652,8 @@ void CMainFrame::OnHotKey(int id) {
     case Hotkey::Custom:
         if (m_services.TypePasswordField)
             m_services.TypePasswordField(id);
+        else if (CAuthCommands* auth = CAuthCommands::Of(*this))
+            auth->TypeField(id);
         return;
     case Hotkey::AddBookmarkClipboard:
         BringToFront();
@@ -658,6 +662,11 @@ void CMainFrame::OnHotKey(int id) {
     default:
         return;
     }
+}
+
+ISignInControl* CMainFrame::SignInControl() const {
+    CAuthCommands* auth = CAuthCommands::Of(*this);
+    return auth ? &auth->SignInControl() : nullptr;
 }
 
 void CMainFrame::OnIdleTimer() {

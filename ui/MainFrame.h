@@ -24,6 +24,11 @@ class CPortablePathResolver;
 class IBrowserPageSource;
 class IBrowserWindowSource;
 class IAutostart;
+class IBrowserPageSource;
+class IKeySink;
+class IScreenSaverState;
+class ISignInControl;
+class ISleepNotifier;
 class IBrowserMonitorControl;
 class IFileChooser;
 class IHotKeys;
@@ -58,12 +63,18 @@ struct CMainFrameServices {
     // Types the user name (3), password (4) or custom text (5) of the bookmark that matches the
     // browser's page; empty until password typing exists.
     std::function<void(int hotKeyId)> TypePasswordField;
-    // The master password's sign-in state; none: always signed out.
+    // The master password's sign-in state for the property sheets and the password list; none:
+    // the window's own (SignInControl()).
     ISignInControl* SignIn = nullptr;
     // The pages the browsers show (through the add-on); null: no page is known.
     IBrowserPageSource* BrowserPages = nullptr;
     // The browsers' windows; null: the X11 windows when the program runs on X11.
     IBrowserWindowSource* BrowserWindows = nullptr;
+    // Password typing and the automatic sign-out; each may be null (then nothing is typed, the
+    // screen saver and sleep rules never fire).
+    IKeySink* Keys = nullptr;
+    IScreenSaverState* ScreenSaver = nullptr;
+    ISleepNotifier* Sleep = nullptr;
 };
 
 // The program's one top-level window: the folder tree and the bookmark list side by side, the
@@ -145,6 +156,9 @@ public:
     void SaveState();
     // The placement that would be saved now.
     CFramePlacement CurrentPlacement() const;
+
+    // The sign-in state's window side, for the windows that show stored secrets.
+    ISignInControl* SignInControl() const;
 
     // Set while the add-bookmark hot key's action runs.
     bool IsAddRunning() const { return m_addRunning; }

@@ -9,9 +9,11 @@
 #include "common/FileChooser.h"
 #include "common/PasswordProvider.h"
 #include "common/Prompter.h"
+#include "common/QzKeyboardInput.h"
 #include "platform/DesktopServices.h"
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceClient.h"
+#include "platform/SessionEvents.h"
 #include "store/RodoRuveDoc.h"
 #include "store/RodoRuveItem.h"
 #include "ui/DesktopServicesFactory.h"
@@ -186,6 +188,9 @@ void CRodoRuveApp::CreateDocumentAndFrame() {
     frame.Idle = m_services.Idle.get();
     frame.Autostart = m_services.Autostart.get();
     frame.Monitor = m_services.Monitor.get();
+    frame.Keys = m_services.Keys.get();
+    frame.ScreenSaver = m_services.ScreenSaver.get();
+    frame.Sleep = m_services.Sleep.get();
     frame.PortablePaths = m_services.Portable ? &m_resolver : nullptr;
     frame.TrayAvailable = m_services.TrayAvailable;
     frame.ProgramPath = QApplication::applicationFilePath();

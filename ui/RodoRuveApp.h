@@ -22,6 +22,9 @@ class IBrowserMonitorControl;
 class IFileChooser;
 class IHotKeys;
 class IIdleTime;
+class IKeySink;
+class IScreenSaverState;
+class ISleepNotifier;
 class IMailSender;
 class IPasswordProvider;
 class IPrompter;
@@ -50,6 +53,10 @@ struct CAppServices {
     std::unique_ptr<IBrowserMonitorControl> Monitor;
     // The defaults of the browser location settings; empty: the browsers found on PATH.
     std::unique_ptr<IBrowserDiscovery> BrowserDiscovery;
+    // Password typing and the automatic sign-out on the screen saver and on sleep.
+    std::unique_ptr<IKeySink> Keys;
+    std::unique_ptr<IScreenSaverState> ScreenSaver;
+    std::unique_ptr<ISleepNotifier> Sleep;
     std::function<bool()> TrayAvailable;
     // Runs the first-run setup wizard; empty while the program has none.
     std::function<void(CMainFrame&)> SetupWizard;

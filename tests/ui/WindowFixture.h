@@ -4,7 +4,9 @@
 #include "app/OptionsSheet.h"
 #include "app/RecentFileList.h"
 #include "platform/DesktopFakes.h"
+#include "platform/SessionFakes.h"
 #include "store/RodoRuveDoc.h"
+#include "support/FakeKeySink.h"
 #include "support/Fakes.h"
 #include "ui/DocumentCommands.h"
 #include "ui/MainFrame.h"
@@ -44,6 +46,9 @@ struct WindowFixture {
         s.TrayAvailable = [this] { return trayOk; };
         s.ProgramPath = QStringLiteral("/opt/tessel/tesselbox");
         s.TypePasswordField = [this](int id) { typed.push_back(id); };
+        s.Keys = &keys;
+        s.ScreenSaver = &screenSaver;
+        s.Sleep = &sleep;
         frame = std::make_unique<CMainFrame>(*doc, s);
         recent = std::make_unique<CQzRecentFileList>(*store, nullptr);
         new CDocumentCommands(*frame, *recent, frame.get());
@@ -67,6 +72,9 @@ struct WindowFixture {
     CFakeIdleTime idle;
     CFakeAutostart autostart;
     CFakeBrowserMonitorControl monitor;
+    CFakeKeySink keys;
+    CFakeScreenSaverState screenSaver;
+    CFakeSleepNotifier sleep;
     bool trayOk = true;
     std::vector<int> typed;
     std::unique_ptr<CRodoRuveDoc> doc;

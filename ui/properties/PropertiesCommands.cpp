@@ -31,7 +31,7 @@ CPropertiesCommands::CPropertiesCommands(CMainFrame& frame, CRodoRuveViewCommand
     : QObject(&frame), m_frame(frame) {
     const CMainFrameServices& s = frame.Services();
     m_context.Doc = &frame.Document();
-    m_context.SignIn = s.SignIn;
+    m_context.SignIn = s.SignIn ? s.SignIn : frame.SignInControl();
     m_context.Prompter = s.Prompter;
     m_context.Options = s.Options;
     m_context.Store = s.Store;

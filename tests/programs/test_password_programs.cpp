@@ -1,0 +1,369 @@
+// The master password and password typing as programs: a file whose master password was changed
+// reads back with "tesselcli dump" and the new password; tesselbox types a bookmark's log-on
+// details into another program's form on its hot keys, on a private X server.
+
+#include "ProgramTest.h"
+#include "Waiting.h"
+#include "XvfbServer.h"
+
+#include "app/IniSettingsStore.h"
+#include "app/InstanceCheck.h"
+#include "common/CommandIds.h"
+#include "platform/DesktopTestSupport.h"
+#include "platform/InstanceClient.h"
+#include "platform/X11WindowList.h"
+#include "security/Blowfish.h"
+#include "store/Authenticator.h"
+#include "store/RodoRuveDoc.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using programs::WaitFor;
+
+constexpr std::uint32_t kControl = 0xffe3;
+constexpr std::uint32_t kShift = 0xffe1;
+constexpr std::uint32_t kTab = 0xff09;
+constexpr std::uint32_t kF1 = 0xffbe;
+constexpr std::uint32_t kF2 = 0xffbf;
+
+void EnsureApp() {
+    static int argc = 1;
+    static char name[] = "test_programs";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+}
+
+bool WriteSecretFile(const QString& path, const QString& text) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return f.write(text.toUtf8() + '\n') > 0;
+}
+
+struct DumpResult {
+    int code = -1;
+    QJsonObject json;
+};
+
+DumpResult Dump(const QString& file, const QString& passwordFile, const QString& home) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
+    env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("TESSEL_PASSWORD_FILE"));
+    p.setProcessEnvironment(env);
+    p.start(programs::Program(QStringLiteral("tesselcli")),
+            {QStringLiteral("dump"), file, QStringLiteral("--password-file"), passwordFile});
+    DumpResult r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.json = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    return r;
+}
+
+void CollectBookmarks(const QJsonObject& folder, QList<QJsonObject>& out) {
+    for (const QJsonValue& b : folder.value(QStringLiteral("bookmarks")).toArray())
+        out.push_back(b.toObject());
+    for (const QJsonValue& f : folder.value(QStringLiteral("folders")).toArray())
+        CollectBookmarks(f.toObject(), out);
+}
+
+TEST(PasswordPrograms, ChangedMasterPasswordReadsBackWithTheNewOne) {
+    EnsureApp();
+    QTemporaryDir dir;
+    const QString oldPassword = QStringLiteral("first phrase");
+    const QString newPassword = QStringLiteral("second phrase");
+    const QString file = dir.filePath(QStringLiteral("logons.tsb"));
+    struct Row {
+        const char* url;
+        int security;
+        QString password;
+        QString custom;
+    };
+    const std::vector<Row> rows = {
+        {"https://a.example/", 0, QStringLiteral("zero-level"), QStringLiteral("c-zero")},
+        {"https://b.example/", 1, QStringLiteral("low \u00E9 level"), QStringLiteral("c-one")},
+        {"https://c.example/", 2, QStringLiteral("high-level"), QStringLiteral("c-two")},
+        {"https://d.example/", 1, QStringLiteral("in the bin"), QString()},
+    };
+    {
+        CRodoRuveDoc doc;
+        doc.OnNewDocument();
+        CAuthenticator auth(doc);
+        ASSERT_TRUE(auth.Change(QString(), oldPassword));
+        ASSERT_TRUE(auth.SignIn(oldPassword, CSignInChoices()));
+        auto* folder = new CRodoRuveFolder(QStringLiteral("Sites"));
+        doc.FirstRoot()->AddFolder(folder);
+        for (const Row& r : rows) {
+            auto* b = new CRodoRuveItem(QString::fromLatin1(r.url), QString::fromLatin1(r.url));
+            b->Security = r.security;
+            ASSERT_TRUE(b->EncodeField(r.password, auth.SignedInKey(), b->PasswordData));
+            ASSERT_TRUE(b->EncodeField(r.custom, auth.SignedInKey(), b->CustomTextData));
+            folder->AddBookmark(b);
+        }
+        // The last one goes to Deleted Bookmarks, which is re-encoded as well.
+        ASSERT_TRUE(folder->RemoveBookmarks(folder->Bookmarks.size() - 1, 1, &doc.Trash()));
+        ASSERT_TRUE(auth.Change(oldPassword, newPassword));
+        doc.SetProtected(true);
+        QString error;
+        ASSERT_TRUE(doc.WriteFile(file, 1, error)) << error.toStdString();
+    }
+    const QString oldFile = dir.filePath(QStringLiteral("old.txt"));
+    const QString newFile = dir.filePath(QStringLiteral("new.txt"));
+    ASSERT_TRUE(WriteSecretFile(oldFile, oldPassword));
+    ASSERT_TRUE(WriteSecretFile(newFile, newPassword));
+
+    EXPECT_NE(Dump(file, oldFile, dir.path()).code, 0);
+    const DumpResult dumped = Dump(file, newFile, dir.path());
+    ASSERT_EQ(dumped.code, 0);
+    EXPECT_TRUE(dumped.json.value(QStringLiteral("protected")).toBool());
+    QList<QJsonObject> bookmarks;
+    for (const QJsonValue& root : dumped.json.value(QStringLiteral("roots")).toArray())
+        CollectBookmarks(root.toObject(), bookmarks);
+    CollectBookmarks(dumped.json.value(QStringLiteral("trash")).toObject(), bookmarks);
+    ASSERT_EQ(bookmarks.size(), static_cast<qsizetype>(rows.size()));
+
+    const CBlowfish newKey(newPassword);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.url);
+        const auto found = std::find_if(bookmarks.begin(), bookmarks.end(), [&](const auto& b) {
+            return b.value(QStringLiteral("Url")).toString() == QLatin1String(r.url);
+        });
+        ASSERT_NE(found, bookmarks.end());
+        CRodoRuveItem item;
+        item.Security = found->value(QStringLiteral("Security")).toInt();
+        const QByteArray password =
+            QByteArray::fromHex(found->value(QStringLiteral("PasswordData")).toString().toLatin1());
+        const QByteArray custom = QByteArray::fromHex(
+            found->value(QStringLiteral("CustomTextData")).toString().toLatin1());
+        QString text;
+        ASSERT_TRUE(item.DecodeField(password, &newKey, text));
+        EXPECT_EQ(text, r.password);
+        ASSERT_TRUE(item.DecodeField(custom, &newKey, text));
+        EXPECT_EQ(text, r.custom);
+    }
+}
+
+// --- typing into another program ---
+
+// One tesselbox with a bookmark that has log-on details, shown in the list.
+class Box {
+public:
+    Box(const QString& display, const QString& dir, const QString& user, const QString& password)
+        : file(dir + QStringLiteral("/logons.tsb")) {
+        const programs::UserFolders folders = programs::MakeUserFolders(dir);
+        runtime = folders.runtime;
+        {
+            CRodoRuveDoc doc;
+            doc.OnNewDocument();
+            auto* folder = new CRodoRuveFolder(QStringLiteral("Log-ons"));
+            doc.FirstRoot()->AddFolder(folder);
+            auto* b = new CRodoRuveItem(QStringLiteral("https://login.example.com/"),
+                                        QStringLiteral("Example log-on"));
+            b->UserName = user;
+            b->Security = 0; // typed without signing in
+            b->SetFlag(CRodoRuveItem::SendPasswordAfterUserName, true);
+            b->TabCount = 1;
+            const CBlowfish unused;
+            ok = b->EncodeField(password, &unused, b->PasswordData);
+            folder->AddBookmark(b);
+            doc.SetCurrentFolder(folder);
+            QString error;
+            ok = ok && doc.WriteFile(file, 1, error);
+        }
+        {
+            CIniSettingsStore store(folders.config + QStringLiteral("/Ombrix/Tessel/settings.ini"));
+            store.WriteInt(QStringLiteral("Settings"), QStringLiteral("SetupWiz"), 0);
+            store.WriteInt(QStringLiteral("Settings"), QStringLiteral("Splash"), 0);
+            // No find bar: Tab goes from the folder tree to the bookmark list.
+            store.WriteInt(QStringLiteral("FrmWnd"), QStringLiteral("VisBars"), 31 & ~8);
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), folders.config);
+        env.insert(QStringLiteral("HOME"), dir);
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        if (ok) {
+            process.start(programs::Program(QStringLiteral("tesselbox")), {file});
+            ok = process.waitForStarted(20000);
+        }
+    }
+    ~Box() {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(10000))
+                process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+
+    bool Exit() {
+        const QString folder = runtime + QStringLiteral("/tessel");
+        CSocketRunningInstances instances(folder);
+        const auto found = instances.FindAll();
+        if (found.size() != 1 || instances.SendCommand(found.front(), Cmd::Exit) != 1)
+            return false;
+        return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
+    }
+
+    // The instance channel answers once start-up is over (the hot keys are registered by then).
+    bool WaitUntilRunning() {
+        const QString folder = runtime + QStringLiteral("/tessel");
+        return WaitFor([&] { return !CSocketRunningInstances(folder).FindAll().empty(); }, 30000);
+    }
+
+    bool ok = false;
+    QString file;
+    QString runtime;
+    QProcess process;
+};
+
+unsigned long WaitForWindow(CX11WindowList& windows, const std::string& title) {
+    unsigned long id = 0;
+    WaitFor(
+        [&] {
+            const auto list = windows.VisibleTopLevelWindows();
+            if (list)
+                for (const X11TopWindow& w : *list)
+                    if (w.title == title)
+                        id = w.id;
+            return id != 0;
+        },
+        30000);
+    return id;
+}
+
+class Focus {
+public:
+    explicit Focus(const QString& display) {
+        c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    }
+    ~Focus() { xcb_disconnect(c); }
+    xcb_window_t Current() {
+        xcb_get_input_focus_reply_t* r =
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+        const xcb_window_t w = r ? r->focus : XCB_NONE;
+        std::free(r);
+        return w;
+    }
+    bool On(unsigned long window) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window), XCB_CURRENT_TIME);
+        xcb_flush(c);
+        const bool focused = WaitFor([&] { return Current() == window; }, 10000);
+        QThread::msleep(1000); // the program takes the focus in
+        return focused;
+    }
+    xcb_connection_t* c = nullptr;
+};
+
+struct FormState {
+    QString user;
+    QString password;
+    int enters = -1;
+};
+
+FormState ReadForm(QProcess& form) {
+    FormState s;
+    form.write("text\n");
+    form.waitForBytesWritten(1000);
+    if (!form.waitForReadyRead(3000))
+        return s;
+    const QList<QByteArray> parts = form.readLine().trimmed().split(' ');
+    if (parts.size() != 3)
+        return s;
+    s.user = QString::fromUtf8(QByteArray::fromBase64(parts[0]));
+    s.password = QString::fromUtf8(QByteArray::fromBase64(parts[1]));
+    s.enters = parts[2].toInt();
+    return s;
+}
+
+TEST(PasswordPrograms, HotKeysTypeTheSelectedBookmarksLogonIntoAnotherProgram) {
+    EnsureApp();
+    programs::Xvfb x(QStringLiteral("1024x768x24"));
+    if (x.display.isEmpty())
+        GTEST_SKIP() << "Xvfb is not available";
+    QTemporaryDir dir;
+    desktoptest::XClient keys(x.display.toLocal8Bit());
+    ASSERT_TRUE(keys.Connected());
+    CX11WindowList windows(x.display.toLocal8Bit().constData());
+    Focus focus(x.display);
+
+    // Shifted characters, and one the US layout of the server lacks.
+    const QString user = QStringLiteral("alice");
+    const QString password = QStringLiteral("Pa$$w0rd!\u00E9{TAB}");
+    Box box(x.display, dir.path(), user, password);
+    ASSERT_TRUE(box.ok);
+    const unsigned long boxWindow =
+        WaitForWindow(windows, (box.file + QStringLiteral(" - Tessel")).toStdString());
+    ASSERT_NE(boxWindow, 0u);
+    ASSERT_TRUE(box.WaitUntilRunning());
+    // Select the bookmark: Tab to the list, select all (its only bookmark).
+    ASSERT_TRUE(focus.On(boxWindow));
+    keys.Chord({kTab});
+    QThread::msleep(300);
+    keys.Chord({kControl, 'a'});
+    QThread::msleep(500);
+
+    QProcess form;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    form.setProcessEnvironment(env);
+    form.start(programs::Program(QStringLiteral("logon_form")), QStringList());
+    ASSERT_TRUE(form.waitForStarted(10000));
+    ASSERT_TRUE(form.waitForReadyRead(20000));
+    ASSERT_EQ(form.readLine().trimmed(), QByteArray("ready"));
+    const unsigned long formWindow = WaitForWindow(windows, "logon_form");
+    ASSERT_NE(formWindow, 0u);
+    ASSERT_TRUE(focus.On(formWindow));
+
+    // "Send user name:" (Ctrl+Shift+F1): the user name, a Tab, the password.
+    keys.Chord({kControl, kShift, kF1});
+    FormState state;
+    WaitFor(
+        [&] {
+            state = ReadForm(form);
+            return state.password == password;
+        },
+        20000);
+    EXPECT_EQ(state.user, user);
+    EXPECT_EQ(state.password, password);
+    EXPECT_EQ(state.enters, 0);
+
+    // "Send password:" (Ctrl+Shift+F2) selects the password box's text and types over it.
+    keys.Chord({kControl, kShift, kF2});
+    QThread::msleep(2000);
+    state = ReadForm(form);
+    EXPECT_EQ(state.user, user);
+    EXPECT_EQ(state.password, password);
+    EXPECT_EQ(state.enters, 0);
+
+    // The keyboard mapping is as it was: no keycode keeps the borrowed character.
+    desktoptest::XClient after(x.display.toLocal8Bit());
+    EXPECT_EQ(after.Keycode(0xE9), 0);
+
+    form.closeWriteChannel();
+    if (!form.waitForFinished(10000))
+        form.kill();
+    EXPECT_TRUE(box.Exit());
+}
+
+} // namespace

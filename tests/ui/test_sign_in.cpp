@@ -1,0 +1,323 @@
+// The master password dialogs, the sign-in commands of the window and the protect command.
+#include "WindowFixture.h"
+
+#include "store/Authenticator.h"
+#include "store/DocumentFile.h"
+#include "store/PasswordTyper.h"
+#include "ui/auth/AuthCommands.h"
+#include "ui/auth/SignInDialogs.h"
+#include "ui/commands/ActionCollection.h"
+#include "ui/panes/RodoRuveView.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kMaster = QStringLiteral("open sesame");
+
+std::vector<int> AskedIds(const ScriptedPrompter& prompter) {
+    std::vector<int> ids;
+    for (const PromptRecord& r : prompter.asked)
+        ids.push_back(r.messageId);
+    return ids;
+}
+
+struct DialogFixture : testing::Test {
+    DialogFixture() : auth(doc) {
+        doc.OnNewDocument();
+        prompter.answerOkWhenEmpty = true;
+        store = std::make_unique<CIniSettingsStore>(dir.filePath(QStringLiteral("settings.ini")));
+        services.Prompter = &prompter;
+        services.Store = store.get();
+    }
+
+    QTemporaryDir dir;
+    CRodoRuveDoc doc;
+    CAuthenticator auth;
+    ScriptedPrompter prompter;
+    std::unique_ptr<CIniSettingsStore> store;
+    CSignInDialogServices services;
+};
+
+TEST_F(DialogFixture, SignInRefusesAWrongPasswordAndStoresTheChoices) {
+    ASSERT_TRUE(auth.Change(QString(), kMaster));
+    CSignInDlg dlg(auth, services);
+    ASSERT_TRUE(dlg.Prepare());
+    EXPECT_TRUE(dlg.ScreenSaverCheck()->isChecked()); // "Flags" 2 by default
+    EXPECT_FALSE(dlg.MinutesBox()->isEnabled());
+    dlg.PasswordEdit()->setText(QStringLiteral("Open sesame"));
+    dlg.accept();
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_FALSE(auth.IsSignedIn());
+    EXPECT_EQ(AskedIds(prompter), std::vector<int>{155});
+
+    dlg.AfterCheck()->setChecked(true);
+    EXPECT_TRUE(dlg.MinutesBox()->isEnabled());
+    dlg.MinutesBox()->setValue(20);
+    dlg.SleepCheck()->setChecked(true);
+    dlg.PasswordEdit()->setText(kMaster);
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(auth.IsSignedIn());
+    EXPECT_TRUE(auth.IsAutoSignOutRunning());
+    EXPECT_TRUE(auth.SignsOutOnSleep());
+    EXPECT_TRUE(dlg.PasswordEdit()->text().isEmpty());
+    EXPECT_EQ(store->ReadInt(QStringLiteral("SignIn"), QStringLiteral("Flags")), 7);
+    EXPECT_EQ(store->ReadInt(QStringLiteral("SignIn"), QStringLiteral("AutoSignOutTime")), 20);
+}
+
+TEST_F(DialogFixture, FirstSignInLeadsThroughChoosingAPassword) {
+    int changeDialogs = 0;
+    services.Run = [&](QDialog& d) {
+        auto* change = dynamic_cast<CChangePassPhraseDlg*>(&d);
+        if (change) {
+            ++changeDialogs;
+            EXPECT_FALSE(change->CurrentEdit()->isEnabled());
+            EXPECT_EQ(change->NewEdit()->maxLength(), 56);
+            change->NewEdit()->setText(kMaster);
+            change->RetypeEdit()->setText(kMaster);
+        }
+        d.accept();
+        return d.result();
+    };
+    CSignInDlg dlg(auth, services);
+    EXPECT_TRUE(dlg.RunSignIn());
+    EXPECT_EQ(changeDialogs, 1);
+    EXPECT_TRUE(auth.Check(kMaster));
+    EXPECT_TRUE(auth.IsSignedIn());
+    EXPECT_EQ(AskedIds(prompter), (std::vector<int>{156, 154}));
+}
+
+TEST_F(DialogFixture, CancellingTheFirstPasswordEndsTheSignIn) {
+    services.Run = [](QDialog& d) {
+        d.reject();
+        return d.result();
+    };
+    CSignInDlg dlg(auth, services);
+    EXPECT_FALSE(dlg.RunSignIn());
+    EXPECT_FALSE(auth.HasMasterPassword());
+}
+
+struct ChangeCase {
+    bool passwordSet;
+    const char16_t* current;
+    const char16_t* next;
+    const char16_t* retyped;
+    int message;
+    bool accepted;
+};
+
+class ChangeDialogRules : public DialogFixture, public testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ChangeDialogRules, CheckInOrder) {
+    const ChangeCase& c = GetParam();
+    if (c.passwordSet) {
+        ASSERT_TRUE(auth.Change(QString(), kMaster));
+    }
+    CChangePassPhraseDlg dlg(auth, services);
+    EXPECT_EQ(dlg.CurrentEdit()->isEnabled(), c.passwordSet);
+    dlg.CurrentEdit()->setText(QString::fromUtf16(c.current));
+    dlg.NewEdit()->setText(QString::fromUtf16(c.next));
+    dlg.RetypeEdit()->setText(QString::fromUtf16(c.retyped));
+    dlg.accept();
+    EXPECT_EQ(dlg.result() == QDialog::Accepted, c.accepted);
+    EXPECT_EQ(AskedIds(prompter), std::vector<int>{c.message});
+    EXPECT_EQ(auth.Check(QString::fromUtf16(c.next)), c.accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChangeDialogRules,
+                         testing::Values(
+                             // Not ASCII is refused before the length is looked at.
+                             ChangeCase{false, u"", u"\u00E9t\u00E9", u"\u00E9t\u00E9", 164, false},
+                             ChangeCase{false, u"", u"12345", u"12345", 151, false},
+                             ChangeCase{false, u"", u"123456", u"123457", 152, false},
+                             ChangeCase{false, u"", u"123456", u"123456", 154, true},
+                             ChangeCase{true, u"open Sesame", u"abcdefg", u"abcdefg", 153, false},
+                             ChangeCase{true, u"open sesame", u"abcdefg", u"abcdefg", 154, true}));
+
+TEST_F(DialogFixture, RequiredDialogWantsTheRecordsPassword) {
+    ASSERT_TRUE(auth.Change(QString(), kMaster));
+    CRequestPassPhraseDlg dlg(&auth, services);
+    dlg.PasswordEdit()->setText(QStringLiteral("nope"));
+    dlg.accept();
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(AskedIds(prompter), std::vector<int>{293});
+    dlg.PasswordEdit()->setText(kMaster);
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.TakePassword(), kMaster);
+    EXPECT_TRUE(dlg.TakePassword().isEmpty());
+}
+
+// --- in the window ---
+
+struct AuthWindowTest : testing::Test {
+    AuthWindowTest() {
+        fx.prompter.answerOkWhenEmpty = true;
+        fx.Make();
+        commands = CAuthCommands::Of(*fx.frame);
+    }
+    // Fills each master password dialog with the given password and presses OK.
+    void AnswerWith(const QString& password) {
+        commands->SetDialogRunner([password](QDialog& d) {
+            if (auto* change = dynamic_cast<CChangePassPhraseDlg*>(&d)) {
+                change->NewEdit()->setText(password);
+                change->RetypeEdit()->setText(password);
+            } else if (auto* signIn = dynamic_cast<CSignInDlg*>(&d)) {
+                signIn->PasswordEdit()->setText(password);
+            } else if (auto* request = dynamic_cast<CRequestPassPhraseDlg*>(&d)) {
+                request->PasswordEdit()->setText(password);
+            }
+            d.accept();
+            return d.result();
+        });
+    }
+
+    WindowFixture fx;
+    CAuthCommands* commands = nullptr;
+};
+
+TEST_F(AuthWindowTest, SignInOutCommandFollowsTheState) {
+    ASSERT_NE(commands, nullptr);
+    EXPECT_EQ(fx.frame->SignInControl(), &commands->SignInControl());
+    AnswerWith(kMaster);
+    QAction* action = fx.frame->Actions().Action(CAuthCommands::SignInOutCommand);
+    fx.frame->UpdateCommands();
+    EXPECT_EQ(action->text(), QStringLiteral("Sign in..."));
+    EXPECT_FALSE(action->isChecked());
+
+    ASSERT_TRUE(fx.frame->Actions().Execute(CAuthCommands::SignInOutCommand));
+    EXPECT_TRUE(commands->Authenticator().IsSignedIn());
+    fx.frame->UpdateCommands();
+    EXPECT_EQ(action->text(), QStringLiteral("Sign out"));
+    EXPECT_TRUE(action->isChecked());
+    EXPECT_NE(fx.frame->SignInControl()->SignedInKey(), nullptr);
+
+    ASSERT_TRUE(fx.frame->Actions().Execute(CAuthCommands::SignInOutCommand));
+    EXPECT_FALSE(commands->Authenticator().IsSignedIn());
+    EXPECT_EQ(fx.frame->SignInControl()->SignedInKey(), nullptr);
+}
+
+TEST_F(AuthWindowTest, ProtectingAndUnprotectingWritesTheFileEachTime) {
+    const QString path = fx.dir.filePath(QStringLiteral("protected.tsb"));
+    fx.doc->SetPathName(path);
+    AnswerWith(kMaster);
+
+    ASSERT_TRUE(fx.frame->Actions().Execute(CAuthCommands::EncryptFileCommand));
+    EXPECT_TRUE(fx.doc->IsProtected());
+    EXPECT_EQ(AskedIds(fx.prompter), (std::vector<int>{156, 154, 294}));
+    fx.frame->UpdateCommands();
+    EXPECT_TRUE(fx.frame->Actions().Action(CAuthCommands::EncryptFileCommand)->isChecked());
+    {
+        CRodoRuveDoc read;
+        QString error;
+        EXPECT_FALSE(LoadBookmarkFile(path, nullptr, read, error));
+        EXPECT_TRUE(LoadBookmarkFile(path, &kMaster, read, error)) << error.toStdString();
+        EXPECT_TRUE(read.IsProtected());
+    }
+
+    fx.prompter.asked.clear();
+    ASSERT_TRUE(fx.frame->Actions().Execute(CAuthCommands::EncryptFileCommand));
+    EXPECT_FALSE(fx.doc->IsProtected());
+    EXPECT_EQ(AskedIds(fx.prompter), std::vector<int>{295});
+    CRodoRuveDoc read;
+    QString error;
+    EXPECT_TRUE(LoadBookmarkFile(path, nullptr, read, error)) << error.toStdString();
+    EXPECT_FALSE(read.IsProtected());
+}
+
+TEST_F(AuthWindowTest, AWrongPasswordLeavesTheProtectionAlone) {
+    ASSERT_TRUE(commands->Authenticator().Change(QString(), kMaster));
+    // The required dialog stays open on a wrong password; the user then cancels.
+    int shown = 0;
+    commands->SetDialogRunner([&](QDialog& d) {
+        auto* request = dynamic_cast<CRequestPassPhraseDlg*>(&d);
+        EXPECT_NE(request, nullptr);
+        ++shown;
+        request->PasswordEdit()->setText(QStringLiteral("guess"));
+        d.accept();
+        if (d.result() != QDialog::Accepted)
+            d.reject();
+        return d.result();
+    });
+    EXPECT_FALSE(commands->ToggleProtection());
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(fx.doc->IsProtected());
+    EXPECT_EQ(AskedIds(fx.prompter), std::vector<int>{293});
+}
+
+TEST_F(AuthWindowTest, SleepAndTheScreenSaverSignOutAsChosenAtSignIn) {
+    CAuthenticator& auth = commands->Authenticator();
+    ASSERT_TRUE(auth.Change(QString(), kMaster));
+    CSignInChoices choices;
+    choices.ScreenSaver = false;
+    choices.Sleep = true;
+    ASSERT_TRUE(auth.SignIn(kMaster, choices));
+    fx.sleep.Sleep();
+    EXPECT_FALSE(auth.IsSignedIn());
+
+    choices.ScreenSaver = true;
+    choices.Sleep = false;
+    ASSERT_TRUE(auth.SignIn(kMaster, choices));
+    fx.sleep.Sleep();
+    EXPECT_TRUE(auth.IsSignedIn());
+    auth.OnScreenSaverTimer();
+    EXPECT_TRUE(auth.IsSignedIn());
+    fx.screenSaver.Running = true;
+    auth.OnScreenSaverTimer();
+    EXPECT_FALSE(auth.IsSignedIn());
+    EXPECT_EQ(fx.screenSaver.Queries, 2);
+}
+
+TEST_F(AuthWindowTest, PasswordHotKeyTypesTheSelectedBookmarkWithoutABrowserPage) {
+    auto* folder = new CRodoRuveFolder(QStringLiteral("Log-ons"));
+    fx.doc->FirstRoot()->AddFolder(folder);
+    auto* b = new CRodoRuveItem(QStringLiteral("https://example.org/"), QStringLiteral("site"));
+    b->UserName = QStringLiteral("u");
+    b->Security = 0;
+    const CBlowfish unused;
+    ASSERT_TRUE(b->EncodeField(QStringLiteral("Pw"), &unused, b->PasswordData));
+    folder->AddBookmark(b);
+    fx.frame->ListView()->ShowFolder(folder);
+    ASSERT_TRUE(fx.frame->ListView()->SelectBookmark(b));
+    EXPECT_EQ(commands->SelectionTyper().Target(), b);
+
+    fx.options->PwdFallbackSelected = false;
+    EXPECT_FALSE(commands->TypeField(Hotkey::Password));
+    EXPECT_TRUE(fx.keys.events.isEmpty());
+
+    fx.options->PwdFallbackSelected = true;
+    EXPECT_TRUE(commands->TypeField(Hotkey::Password));
+    EXPECT_TRUE(fx.keys.Joined().endsWith(QStringLiteral("^10 P w")))
+        << fx.keys.Joined().toStdString();
+}
+
+TEST_F(AuthWindowTest, AHotKeyDuringTheSignInDialogIsIgnored) {
+    ASSERT_TRUE(commands->Authenticator().Change(QString(), kMaster));
+    auto* folder = new CRodoRuveFolder(QStringLiteral("Log-ons"));
+    fx.doc->FirstRoot()->AddFolder(folder);
+    auto* b = new CRodoRuveItem(QStringLiteral("https://bank.example/"), QStringLiteral("bank"));
+    b->Security = 1;
+    const CBlowfish key(kMaster);
+    ASSERT_TRUE(b->EncodeField(QStringLiteral("s"), &key, b->PasswordData));
+    folder->AddBookmark(b);
+    fx.frame->ListView()->ShowFolder(folder);
+    ASSERT_TRUE(fx.frame->ListView()->SelectBookmark(b));
+    int nested = 0;
+    commands->SetDialogRunner([&](QDialog& d) {
+        EXPECT_FALSE(commands->TypeField(Hotkey::Password));
+        ++nested;
+        d.reject();
+        return d.result();
+    });
+    EXPECT_FALSE(commands->TypeField(Hotkey::Password));
+    EXPECT_EQ(nested, 1);
+    EXPECT_FALSE(fx.keys.events.contains(QStringLiteral("s")));
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+#include "ui/auth/AuthCommands.h"
+
+#include "app/OptionsSheet.h"
+#include "browsers/BrowserPageSource.h"
+#include "common/Prompter.h"
+#include "common/QzKeyboardInput.h"
+#include "common/StringTable.h"
+#include "platform/SessionEvents.h"
+#include "store/PasswordTyper.h"
+#include "store/RodoRuveDoc.h"
+#include "ui/MainFrame.h"
+#include "ui/commands/ActionCollection.h"
+#include "ui/panes/RodoRuveView.h"
+
+#include <QAction>
+#include <QScopeGuard>
+
+namespace {
+
+constexpr int kFileSave = 57603;
+constexpr int kSignInText = 149;
+constexpr int kSignOutText = 150;
+constexpr int kNowProtected = 294;
+constexpr int kNoLongerProtected = 295;
+
+// Keys that go nowhere, for a window without a key sink.
+class CNoKeys final : public IKeySink {
+public:
+    bool ModifierHeld() override { return false; }
+    void SendKey(quint16, bool, bool) override {}
+    bool TypeChar(char32_t) override { return false; }
+    void Pause(int) override {}
+};
+
+CNoKeys& NoKeys() {
+    static CNoKeys keys;
+    return keys;
+}
+
+} // namespace
+
+CAuthCommands::CAuthCommands(CMainFrame& frame, SignOutTimerFactory timers)
+    : QObject(&frame), m_frame(frame) {
+    setObjectName(QStringLiteral("authCommands"));
+    const CMainFrameServices& s = frame.Services();
+    m_auth = std::make_unique<CAuthenticator>(frame.Document(), std::move(timers));
+    CSignInDialogServices dialogs;
+    dialogs.Prompter = s.Prompter;
+    dialogs.Store = s.Store;
+    m_control = std::make_unique<CQtSignInControl>(*m_auth, dialogs);
+    if (IScreenSaverState* saver = s.ScreenSaver)
+        m_auth->SetScreenSaverQuery([saver] { return saver->IsScreenSaverRunning(); });
+    m_sleep = s.Sleep;
+    if (m_sleep)
+        m_sleep->SetHandler([this] { m_auth->OnSleep(); });
+
+    IKeySink& keys = s.Keys ? *s.Keys : NoKeys();
+    m_selectionTyper = std::make_unique<CPasswordTyper>(&frame.Document(), m_auth.get(), keys,
+                                                        [this] { m_control->SignIn(nullptr); });
+    if (CRodoRuveView* list = frame.ListView()) {
+        connect(list, &CRodoRuveView::BookmarkSelectionChanged, this,
+                [this, list] { m_selectionTyper->SetTarget(list->FirstSelectedBookmark()); });
+    }
+    // A new or opened file: the old bookmarks are gone.
+    m_emptied = frame.Document().UpdateAllViews.connect([this](int hint) {
+        if (hint == CRodoRuveDoc::HintEmptied)
+            m_selectionTyper->SetTarget(nullptr);
+    });
+    Register();
+}
+
+CAuthCommands::~CAuthCommands() {
+    if (m_sleep)
+        m_sleep->SetHandler({});
+    m_selectionTyper.reset();
+}
+
+CAuthCommands* CAuthCommands::Of(const CMainFrame& frame) {
+    return frame.findChild<CAuthCommands*>(QStringLiteral("authCommands"),
+                                           Qt::FindDirectChildrenOnly);
+}
+
+void CAuthCommands::SetDialogRunner(std::function<int(QDialog&)> run) {
+    CSignInDialogServices services = m_control->Services();
+    services.Run = std::move(run);
+    m_control->SetServices(services);
+}
+
+void CAuthCommands::Register() {
+    CActionCollection& a = m_frame.Actions();
+    // Both carry a check mark: signed in, and protected.
+    for (int id : {SignInOutCommand, EncryptFileCommand})
+        if (QAction* action = a.Action(id))
+            action->setCheckable(true);
+    a.SetHandler(
+        SignInOutCommand, [this] { SignInOut(); },
+        [this] {
+            const bool in = m_auth->IsSignedIn();
+            if (QAction* action = m_frame.Actions().Action(SignInOutCommand))
+                action->setText(StringTable::Text(in ? kSignOutText : kSignInText));
+            return CCommandState{true, in};
+        });
+    a.SetHandler(ChangePasswordCommand, [this] { ChangePassword(); });
+    a.SetHandler(
+        EncryptFileCommand, [this] { ToggleProtection(); },
+        [this] {
+            return CCommandState{true, m_frame.Document().IsProtected()};
+        });
+}
+
+void CAuthCommands::SignInOut() {
+    if (m_auth->IsSignedIn())
+        m_auth->SignOut();
+    else
+        m_control->SignIn(&m_frame);
+}
+
+bool CAuthCommands::ChangePassword() {
+    return m_control->ChangePassword(&m_frame);
+}
+
+bool CAuthCommands::ToggleProtection() {
+    std::optional<QString> password = m_control->RequestPassword(&m_frame);
+    if (!password)
+        return false;
+    WipeText(*password);
+    CRodoRuveDoc& doc = m_frame.Document();
+    doc.SetProtected(!doc.IsProtected());
+    doc.SetModifiedFlag(true);
+    m_frame.Actions().Execute(kFileSave);
+    if (IPrompter* prompter = m_frame.Services().Prompter)
+        prompter->Ask(doc.IsProtected() ? kNowProtected : kNoLongerProtected, PromptButtons::Ok,
+                      PromptIcon::Information);
+    return true;
+}
+
+bool CAuthCommands::RunTyper(CPasswordTyper& typer, int hotKeyId) {
+    switch (hotKeyId) {
+    case Hotkey::User:
+        return typer.TypeLogon(CPasswordTyper::UserNameHotKeySteps);
+    case Hotkey::Password:
+        return typer.TypeLogon(CPasswordTyper::PasswordHotKeySteps);
+    case Hotkey::Custom:
+        return typer.TypeCustomText();
+    default:
+        return false;
+    }
+}
+
+bool CAuthCommands::TypeField(int hotKeyId) {
+    const CMainFrameServices& s = m_frame.Services();
+    if (!s.Keys || m_typing)
+        return false;
+    m_typing = true;
+    const auto done = qScopeGuard([this] { m_typing = false; });
+    const COptionsValues defaults;
+    const COptionsValues& options = s.Options ? *s.Options : defaults;
+    QString url;
+    if (s.BrowserPages) {
+        const std::vector<SBrowserPage> pages = s.BrowserPages->ActivePages();
+        if (!pages.empty())
+            url = pages.front().Url;
+    }
+    CPasswordTyper page(&m_frame.Document(), m_auth.get(), *s.Keys,
+                        [this] { m_control->SignIn(nullptr); });
+    page.SetTarget(page.FindTarget(url, options.PwdFallbackDomain));
+    if (RunTyper(page, hotKeyId))
+        return true;
+    return options.PwdFallbackSelected && RunTyper(*m_selectionTyper, hotKeyId);
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "store/Authenticator.h"
+#include "ui/dialogs/QzDialog.h"
+
+#include <functional>
+
+class IPrompter;
+class ISettingsStore;
+class QCheckBox;
+class QLineEdit;
+class QSpinBox;
+
+// What the three master password dialogs need besides the record.
+struct CSignInDialogServices {
+    IPrompter* Prompter = nullptr;
+    ISettingsStore* Store = nullptr;
+    // Runs a dialog modally (exec when empty); tests fill in and close it instead.
+    std::function<int(QDialog&)> Run;
+
+    int RunDialog(QDialog& dialog) const;
+};
+
+// "Change Master Password": the current password (disabled while none is set) and the new one
+// typed twice. OK checks, in order: ASCII only (164), longer than five characters (151), both
+// new texts alike (152), then changes it (154 on success and closes; 153 and stays otherwise).
+class CChangePassPhraseDlg : public CQzDialog {
+    Q_OBJECT
+public:
+    static constexpr int MaxLength = 56;
+    static constexpr int MinLength = 6;
+
+    CChangePassPhraseDlg(CAuthenticator& auth, CSignInDialogServices services,
+                         QWidget* parent = nullptr);
+    ~CChangePassPhraseDlg() override;
+
+    // The new password after OK; the dialog forgets it.
+    QString TakeNewPassword();
+
+    QLineEdit* CurrentEdit() const { return m_current; }
+    QLineEdit* NewEdit() const { return m_new; }
+    QLineEdit* RetypeEdit() const { return m_retype; }
+
+protected:
+    bool Validate() override;
+
+private:
+    bool Refuse(int message, QLineEdit* focus);
+
+    CAuthenticator& m_auth;
+    CSignInDialogServices m_services;
+    QLineEdit* m_current = nullptr;
+    QLineEdit* m_new = nullptr;
+    QLineEdit* m_retype = nullptr;
+    QString m_accepted;
+};
+
+// The sign-in dialog: the master password and the automatic sign-out choices of "SignIn".
+class CSignInDlg : public CQzDialog {
+    Q_OBJECT
+public:
+    CSignInDlg(CAuthenticator& auth, CSignInDialogServices services, QWidget* parent = nullptr);
+    ~CSignInDlg() override;
+
+    // The opening step: with no master password set, message 156 and the change dialog; false
+    // when that was cancelled (the sign-in dialog then ends at once), else its new password is
+    // put into the password box.
+    bool Prepare();
+    // Prepare, then the dialog modally; true when the user is signed in afterwards.
+    bool RunSignIn();
+
+    QLineEdit* PasswordEdit() const { return m_password; }
+    QCheckBox* ScreenSaverCheck() const { return m_screenSaver; }
+    QCheckBox* SleepCheck() const { return m_sleep; }
+    QCheckBox* AfterCheck() const { return m_after; }
+    QSpinBox* MinutesBox() const { return m_minutes; }
+
+protected:
+    bool Validate() override;
+    // Comes to the front over whatever program the user was in (a hot key may open it).
+    void showEvent(QShowEvent* event) override;
+
+private:
+    CAuthenticator& m_auth;
+    CSignInDialogServices m_services;
+    QLineEdit* m_password = nullptr;
+    QCheckBox* m_screenSaver = nullptr;
+    QCheckBox* m_sleep = nullptr;
+    QCheckBox* m_after = nullptr;
+    QSpinBox* m_minutes = nullptr;
+};
+
+// "Master Password Required": asks for the master password. With a record it must be the
+// record's (else 293 and the dialog stays); without one any text is taken and the caller checks
+// it.
+class CRequestPassPhraseDlg : public CQzDialog {
+    Q_OBJECT
+public:
+    CRequestPassPhraseDlg(CAuthenticator* auth, CSignInDialogServices services,
+                          QWidget* parent = nullptr);
+    ~CRequestPassPhraseDlg() override;
+
+    // Prepare, then the dialog modally; true on OK. With a record that has no master password
+    // the change dialog runs instead and its answer counts.
+    bool RunRequest();
+    // The password after OK; the dialog forgets it.
+    QString TakePassword();
+
+    QLineEdit* PasswordEdit() const { return m_password; }
+
+protected:
+    bool Validate() override;
+
+private:
+    CAuthenticator* m_auth;
+    CSignInDialogServices m_services;
+    QLineEdit* m_password = nullptr;
+    QString m_accepted;
+};
