@@ -42,12 +42,6 @@ constexpr Entry kTexts[] = {
     {148, u"You can not edit the location of the system default web browser."},
     {149, u"Sign in..."},
     {150, u"Sign out"},
-    {157,
-     u"Changes to the password will be lost if you sign out now. Changes can only be applied when "
-     u"signed in.\n\nClick on YES to apply the changes and then sign out\nClick on NO to lose the "
-     u"changes and then sign out\nClick on CANCEL if you don't want to sign out"},
-    {149, u"Sign in..."},
-    {150, u"Sign out"},
     {151, u"The new master password is too short."},
     {152, u"The new master password and the re-typed master password are different."},
     {153, u"The master password could not be changed. Ensure you have entered the current one "
@@ -56,6 +50,10 @@ constexpr Entry kTexts[] = {
     {155, u"You could not be signed in.\n\nPlease ensure you have entered the master password "
           u"correctly. Passwords are case sensitive (check the Caps Lock key.)"},
     {156, u"You do not have a master password currently set up, please enter one now."},
+    {157,
+     u"Changes to the password will be lost if you sign out now. Changes can only be applied when "
+     u"signed in.\n\nClick on YES to apply the changes and then sign out\nClick on NO to lose the "
+     u"changes and then sign out\nClick on CANCEL if you don't want to sign out"},
     {159, u"Search Results"},
     {160, u"Deleted Bookmarks"},
     {161, u"Import"},

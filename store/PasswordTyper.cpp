@@ -19,18 +19,6 @@ const QString kEnter = QStringLiteral("{ENTER}");
 
 } // namespace
 
-void WipeText(QString& text) {
-    if (text.isEmpty())
-        return;
-    if (!text.isDetached()) {
-        // Another copy shares the characters: this one only lets go of them.
-        text.clear();
-        return;
-    }
-    SecureZero(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
-    text.clear();
-}
-
 CPasswordTyper::CPasswordTyper(CRodoRuveDoc* doc, CAuthenticator* auth, IKeySink& keys,
                                std::function<void()> signInDialog)
     : m_doc(doc), m_auth(auth), m_keys(keys), m_signInDialog(std::move(signInDialog)) {}

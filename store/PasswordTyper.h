@@ -1,5 +1,7 @@
 #pragma once
 
+#include "security/SecretText.h"
+
 #include "store/EventArgs.h"
 
 #include <QString>
@@ -85,6 +87,3 @@ private:
     IKeySink& m_keys;
     std::function<void()> m_signInDialog;
 };
-
-// Overwrites the characters of a text that held a secret, then empties it.
-void WipeText(QString& text);

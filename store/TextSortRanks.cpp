@@ -53,16 +53,20 @@ void CTextSortRanks::Sort(QList<CRodoRuveItem*>& bookmarks, int column, bool asc
     if (!fresh.empty())
         Rank(fresh, renamed);
 
-    for (auto& [number, item] : ranked)
+    // A counting sort by rank: stable, and linear in the bookmarks and the ranks.
+    const std::size_t ranks = m_order.empty() ? 0 : m_entries[m_order.back()].rank + 1;
+    std::vector<quint32> start(ranks + 1, 0);
+    for (auto& [number, item] : ranked) {
         number = m_entries[number].rank;
-    if (ascending)
-        std::stable_sort(ranked.begin(), ranked.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-    else
-        std::stable_sort(ranked.begin(), ranked.end(),
-                         [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (std::size_t i = 0; i < n; ++i)
-        bookmarks[qsizetype(i)] = ranked[i].second;
+        const quint32 slot = ascending ? number : quint32(ranks - 1 - number);
+        ++start[slot + 1];
+    }
+    for (std::size_t r = 1; r <= ranks; ++r)
+        start[r] += start[r - 1];
+    for (const auto& [rank, item] : ranked) {
+        const quint32 slot = ascending ? rank : quint32(ranks - 1 - rank);
+        bookmarks[qsizetype(start[slot]++)] = item;
+    }
 }
 
 void CTextSortRanks::Rank(std::vector<quint32>& fresh, bool renamed) {

@@ -97,8 +97,8 @@ TEST_F(LinkCheckWindow, ListsFailuresAndApplyWritesTheFile) {
         // The first row is selected at the end; its advice is the long text.
         ASSERT_TRUE(list->topLevelItem(0)->isSelected());
         EXPECT_TRUE(dlg.findChild<QPushButton*>(QStringLiteral("openOld")) != nullptr);
-        // No launcher here: the open buttons stay disabled.
-        EXPECT_FALSE(dlg.findChild<QPushButton*>(QStringLiteral("openOld"))->isEnabled());
+        // The window opens bookmarks through the launcher: the open button is enabled.
+        EXPECT_TRUE(dlg.findChild<QPushButton*>(QStringLiteral("openOld"))->isEnabled());
 
         dlg.SelectAll(true);
         dlg.ApplyChanges();

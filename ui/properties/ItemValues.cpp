@@ -19,13 +19,6 @@ bool CanUseSecrets(const CRodoRuveItem& item, const CBlowfish* signedInKey) {
 
 } // namespace
 
-void WipeText(QString& text) {
-    if (!text.isEmpty() && !text.isDetached())
-        text.detach(); // only our own copy can be overwritten
-    text.fill(QChar(0));
-    text.clear();
-}
-
 void CItemValues::WipeSecrets() {
     WipeText(Password);
     WipeText(CustomText);

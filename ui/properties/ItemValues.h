@@ -1,5 +1,7 @@
 #pragma once
 
+#include "security/SecretText.h"
+
 #include "common/DateTime.h"
 
 #include <QList>
@@ -45,9 +47,6 @@ struct CItemValues {
     // Overwrites the secrets before they are dropped.
     void WipeSecrets();
 };
-
-// Overwrites the characters of a text that holds a secret, then empties it.
-void WipeText(QString& text);
 
 // The values of a bookmark. The password and custom text are decoded when the bookmark's
 // Security is 0 or signedInKey is given (signed in); otherwise they stay empty.
