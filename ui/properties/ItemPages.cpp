@@ -152,12 +152,17 @@ CItemGeneralPage::CItemGeneralPage(const CSheetContext& context, QWidget* parent
     auto* tagsRow = new QHBoxLayout;
     tagsRow->addWidget(m_tags, 1);
     tagsRow->addWidget(m_tagsButton);
-    form->addRow(tr("&Tags:"), tagsRow);
+    // A label beside a row of several controls names the first (its mnemonic moves there).
+    auto* tagsLabel = new QLabel(tr("&Tags:"), this);
+    tagsLabel->setBuddy(m_tags);
+    form->addRow(tagsLabel, tagsRow);
     form->addRow(tr("&Keyword:"), m_keyword);
     auto* ratingRow = new QHBoxLayout;
     ratingRow->addWidget(m_rating, 1);
     ratingRow->addWidget(m_ratingNumber);
-    form->addRow(tr("&Rating:"), ratingRow);
+    auto* ratingLabel = new QLabel(tr("&Rating:"), this);
+    ratingLabel->setBuddy(m_rating);
+    form->addRow(ratingLabel, ratingRow);
     form->addRow(tr("Add&ed:"), m_added);
     form->addRow(tr("&Last visit:"), m_lastVisit);
     form->addRow(tr("&Visits:"), m_visits);
