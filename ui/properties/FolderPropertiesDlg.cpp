@@ -1,5 +1,7 @@
 #include "ui/properties/FolderPropertiesDlg.h"
 
+#include "ui/properties/HighlightChoice.h"
+
 #include "common/StringTable.h"
 #include "store/HighlightMgr.h"
 #include "store/RodoRuveDoc.h"
@@ -17,7 +19,6 @@
 
 namespace {
 constexpr int kContainsText = 255;
-constexpr int kCustomizeHighlights = 32912;
 } // namespace
 
 CFolderPropertiesDlg::CFolderPropertiesDlg(CRodoRuveFolder& folder, const CSheetContext& context,
@@ -58,47 +59,20 @@ void CFolderPropertiesDlg::SetHighlightId(int id) {
 }
 
 void CFolderPropertiesDlg::ApplyNameLook() {
-    const CHighlightItem* style = m_context.Doc && m_highlight
-                                      ? m_context.Doc->Highlights().FindHighlight(m_highlight)
-                                      : nullptr;
-    if (!style) {
-        m_name->setFont(font());
-        m_name->setPalette(palette());
-        return;
-    }
-    m_name->setFont(HighlightLook::Font(*style, font()));
-    QPalette p = palette();
-    if (style->HasTextColor())
-        p.setColor(QPalette::Text, HighlightLook::TextColor(*style));
-    if (style->HasBackColor())
-        p.setColor(QPalette::Base, HighlightLook::BackColor(*style));
-    m_name->setPalette(p);
+    HighlightChoice::ShowInNameBox(m_name, m_context.Doc, m_highlight, *this);
 }
 
 void CFolderPropertiesDlg::ChooseHighlight() {
-    QMenu menu(this);
-    menu.addAction(tr("Customize &highlights..."))->setData(kCustomizeHighlights);
-    menu.addAction(tr("&No highlight"))->setData(0);
-    menu.addSeparator();
-    if (m_context.Doc) {
-        const CHighlightMgr& mgr = m_context.Doc->Highlights();
-        for (int i = 0; i < mgr.Count(); ++i) {
-            const CHighlightItem* style = mgr.At(i);
-            QAction* a = menu.addAction(HighlightLook::Swatch(*style, font()), style->Name);
-            a->setData(-style->Id);
-        }
-    }
-    const QAction* chosen =
-        menu.exec(m_highlightButton->mapToGlobal(m_highlightButton->rect().bottomLeft()));
-    if (!chosen)
+    const HighlightChoice::Choice choice =
+        HighlightChoice::Choose(m_highlightButton, m_context.Doc, m_highlight);
+    if (!choice.Chosen)
         return;
-    const int data = chosen->data().toInt();
-    if (data == kCustomizeHighlights) {
+    if (choice.Customize) {
         if (m_context.SendCommand)
-            m_context.SendCommand(kCustomizeHighlights);
+            m_context.SendCommand(HighlightChoice::kCustomize);
         ApplyNameLook();
     } else {
-        SetHighlightId(-data);
+        SetHighlightId(choice.Id);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "ui/marks/TagDlg.h"
 #include "ui/passwords/PasswordGeneratorDlg.h"
 #include "ui/properties/BrowserChoice.h"
+#include "ui/properties/HighlightChoice.h"
 #include "ui/seams/SecretClipboard.h"
 #include "ui/seams/SignInControl.h"
 
@@ -46,7 +47,6 @@ constexpr int kSignInText = 149;
 constexpr int kSignOutText = 150;
 constexpr int kSignOutQuestion = 157;
 constexpr int kSecurityChoices = 351;
-constexpr int kCustomizeHighlights = 32912;
 constexpr int kMaxVisits = 9999999;
 constexpr int kMaxTabCount = 75;
 
@@ -298,49 +298,19 @@ void CItemGeneralPage::UpdateIcon() {
 }
 
 void CItemGeneralPage::ApplyNameLook() {
-    const CHighlightItem* style = m_context.Doc && m_highlight
-                                      ? m_context.Doc->Highlights().FindHighlight(m_highlight)
-                                      : nullptr;
-    if (!style) {
-        m_name->setFont(font());
-        m_name->setPalette(palette());
-        return;
-    }
-    m_name->setFont(HighlightLook::Font(*style, font()));
-    QPalette p = palette();
-    if (style->HasTextColor())
-        p.setColor(QPalette::Text, HighlightLook::TextColor(*style));
-    if (style->HasBackColor())
-        p.setColor(QPalette::Base, HighlightLook::BackColor(*style));
-    m_name->setPalette(p);
+    HighlightChoice::ShowInNameBox(m_name, m_context.Doc, m_highlight, *this);
 }
 
 void CItemGeneralPage::ChooseHighlight() {
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("Highlight"));
-    menu.addAction(tr("Customize &highlights..."))->setData(kCustomizeHighlights);
-    menu.addAction(tr("&No highlight"))->setData(0);
-    menu.addSeparator();
-    if (m_context.Doc) {
-        const CHighlightMgr& mgr = m_context.Doc->Highlights();
-        for (int i = 0; i < mgr.Count(); ++i) {
-            const CHighlightItem* style = mgr.At(i);
-            QAction* a = menu.addAction(HighlightLook::Swatch(*style, font()), style->Name);
-            a->setData(-style->Id); // negative: a style id
-            a->setCheckable(true);
-            a->setChecked(style->Id == m_highlight);
-        }
-    }
-    const QAction* chosen =
-        menu.exec(m_highlightButton->mapToGlobal(m_highlightButton->rect().bottomLeft()));
-    if (!chosen)
+    const HighlightChoice::Choice choice =
+        HighlightChoice::Choose(m_highlightButton, m_context.Doc, m_highlight);
+    if (!choice.Chosen)
         return;
-    const int data = chosen->data().toInt();
-    if (data == kCustomizeHighlights) {
+    if (choice.Customize) {
         if (m_context.SendCommand)
-            m_context.SendCommand(kCustomizeHighlights);
+            m_context.SendCommand(HighlightChoice::kCustomize);
     } else {
-        SetHighlightId(-data);
+        SetHighlightId(choice.Id);
     }
     ApplyNameLook();
 }

@@ -1,0 +1,54 @@
+#include "ui/properties/HighlightChoice.h"
+
+#include "store/HighlightMgr.h"
+#include "store/RodoRuveDoc.h"
+#include "ui/marks/HighlightLook.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+
+namespace HighlightChoice {
+
+void ShowInNameBox(QWidget* box, const CRodoRuveDoc* doc, int id, const QWidget& base) {
+    const CHighlightItem* style = doc && id ? doc->Highlights().FindHighlight(id) : nullptr;
+    if (!style) {
+        box->setFont(base.font());
+        box->setPalette(base.palette());
+        return;
+    }
+    box->setFont(HighlightLook::Font(*style, base.font()));
+    QPalette p = base.palette();
+    if (style->HasTextColor())
+        p.setColor(QPalette::Text, HighlightLook::TextColor(*style));
+    if (style->HasBackColor())
+        p.setColor(QPalette::Base, HighlightLook::BackColor(*style));
+    box->setPalette(p);
+}
+
+Choice Choose(QAbstractButton* button, const CRodoRuveDoc* doc, int current) {
+    QMenu menu(button);
+    menu.setObjectName(QStringLiteral("Highlight"));
+    menu.addAction(QMenu::tr("Customize &highlights..."))->setData(kCustomize);
+    menu.addAction(QMenu::tr("&No highlight"))->setData(0);
+    menu.addSeparator();
+    if (doc) {
+        const CHighlightMgr& mgr = doc->Highlights();
+        for (int i = 0; i < mgr.Count(); ++i) {
+            const CHighlightItem* style = mgr.At(i);
+            QAction* a = menu.addAction(HighlightLook::Swatch(*style, button->font()), style->Name);
+            a->setData(-style->Id); // negative: a style id
+            a->setCheckable(true);
+            a->setChecked(style->Id == current);
+        }
+    }
+    const QAction* chosen = menu.exec(button->mapToGlobal(button->rect().bottomLeft()));
+    if (!chosen)
+        return {};
+    const int data = chosen->data().toInt();
+    if (data == kCustomize)
+        return {true, true, 0};
+    return {true, false, -data};
+}
+
+} // namespace HighlightChoice

@@ -1,0 +1,27 @@
+#pragma once
+
+class CRodoRuveDoc;
+class QAbstractButton;
+class QWidget;
+
+// The highlight of a bookmark or folder as its properties window shows and chooses it.
+namespace HighlightChoice {
+
+// "Customize &highlights..." in the menu: the window sends this command.
+constexpr int kCustomize = 32912;
+// What the menu gave: nothing, the customize command, or a style id (0: no highlight).
+struct Choice {
+    bool Chosen = false;
+    bool Customize = false;
+    int Id = 0;
+};
+
+// Shows the style of id in the name box (font, text and background colours); the box's own
+// look for 0 or an id that names no style.
+void ShowInNameBox(QWidget* box, const CRodoRuveDoc* doc, int id, const QWidget& base);
+
+// Opens the menu under button: "Customize highlights...", "No highlight", then every style in
+// its font with a swatch, the current one checked.
+Choice Choose(QAbstractButton* button, const CRodoRuveDoc* doc, int current);
+
+} // namespace HighlightChoice
