@@ -94,15 +94,7 @@ std::optional<RestoreOutcome> CBackupCommands::Restore() {
                                                  QCoreApplication::applicationDirPath());
     CRestoreDlg dialog(std::move(folders), m_frame.Services().Files, m_frame.Services().Store,
                        &m_frame);
-    if (m_hook) {
-        dialog.SetModeless(true);
-        dialog.Open();
-        m_hook(dialog);
-        if (dialog.isVisible())
-            dialog.reject();
-    } else {
-        dialog.Open();
-    }
+    RunQzDialog(dialog, m_hook);
     if (dialog.result() != QDialog::Accepted)
         return std::nullopt;
     return restore.Restore(dialog.BackupPath(), dialog.OriginalPath(), *prompter);

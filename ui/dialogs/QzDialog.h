@@ -75,6 +75,19 @@ private:
     std::vector<std::unique_ptr<void, void (*)(void*)>> m_owned;
 };
 
+// Runs a dialog of ours to its end and returns its result: modally, or, when a test gives a
+// hook, modeless with the hook driving it (a dialog the hook leaves open is cancelled).
+template <class Dialog> int RunQzDialog(Dialog& dialog, const std::function<void(Dialog&)>& hook) {
+    if (!hook)
+        return dialog.Open();
+    dialog.SetModeless(true);
+    dialog.Open();
+    hook(dialog);
+    if (dialog.isVisible())
+        dialog.reject();
+    return dialog.result();
+}
+
 // A resizable dialog: its Qt layouts move and stretch the controls; the dialog keeps a
 // minimum size (by default its size when it is first shown, before any saved size is
 // applied) and optionally a maximum size.

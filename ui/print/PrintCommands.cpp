@@ -72,15 +72,7 @@ bool CPrintCommands::PrintCommand() {
                      &m_frame);
     dialog.SetPageSetup([this](QWidget* parent) { PageSetupCommand(parent); });
     dialog.SetPreview([this, &dialog](QWidget* parent) { Preview(dialog.Range(), parent); });
-    if (m_hook) {
-        dialog.SetModeless(true);
-        dialog.Open();
-        m_hook(dialog);
-        if (dialog.isVisible())
-            dialog.reject();
-    } else {
-        dialog.Open();
-    }
+    RunQzDialog(dialog, m_hook);
     if (dialog.result() != QDialog::Accepted)
         return false;
     const int range = dialog.Range();

@@ -75,15 +75,7 @@ int CWebCheckCommands::RunCheck(const QList<CRodoRuveItem*>& bookmarks) {
     s.Executors = m_executors;
     CBookmarkCheckDlg dialog(&doc.Trash(), s, &m_frame);
     dialog.AddBookmarks(bookmarks);
-    if (m_hook) {
-        dialog.SetModeless(true);
-        dialog.Open();
-        m_hook(dialog);
-        if (dialog.isVisible())
-            dialog.reject();
-    } else {
-        dialog.Open();
-    }
+    RunQzDialog(dialog, m_hook);
     const int result = dialog.result();
     // Scores and dates changed even when nothing was applied.
     doc.SetModifiedFlag(true);
