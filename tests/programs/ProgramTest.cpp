@@ -1,5 +1,6 @@
 #include "ProgramTest.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -42,6 +43,30 @@ QStringList WaitForFiles(const QString& folder, const QString& pattern, int coun
             return names;
         QThread::msleep(20);
     }
+}
+
+QProcessEnvironment DesktopEnvironment(const QString& display, const QString& config,
+                                       const QString& runtime, const QString& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("HOME"), home);
+    return env;
+}
+
+void EnsureCoreApplication() {
+    static int argc = 1;
+    static char name[] = "test_programs";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+}
+
+QString ProbePluginDir() {
+    const QString dir = BinDir() + QStringLiteral("/testplugins");
+    return QDir(dir + QStringLiteral("/generic")).exists() ? dir : QString();
 }
 
 } // namespace programs

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -25,5 +26,17 @@ struct UserFolders {
     QString runtime;
 };
 UserFolders MakeUserFolders(const QString& dir);
+
+// The environment of a desktop program run by a test: this one's, with the X display, the xcb
+// platform and the user's settings, runtime and home folders.
+QProcessEnvironment DesktopEnvironment(const QString& display, const QString& config,
+                                       const QString& runtime, const QString& home);
+
+// The QCoreApplication the program tests need (made once, kept for the test program's life).
+void EnsureCoreApplication();
+
+// The folder of the test-only Qt plugin that reads the real window (for QT_PLUGIN_PATH); empty
+// when it is not built.
+QString ProbePluginDir();
 
 } // namespace programs

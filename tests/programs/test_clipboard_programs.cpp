@@ -35,11 +35,7 @@ constexpr std::uint32_t kControl = 0xffe3;
 constexpr std::uint32_t kTab = 0xff09;
 
 void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "test_programs";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
+    programs::EnsureCoreApplication();
 }
 
 CRodoRuveFolder* FindFolder(CRodoRuveFolder* folder, const QString& name) {
@@ -73,12 +69,7 @@ public:
             // No find bar: Tab goes from the folder tree to the bookmark list.
             store.WriteInt(QStringLiteral("FrmWnd"), QStringLiteral("VisBars"), 31 & ~8);
         }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-        env.insert(QStringLiteral("HOME"), dir);
+        QProcessEnvironment env = programs::DesktopEnvironment(display, config, runtime, dir);
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         if (ok) {

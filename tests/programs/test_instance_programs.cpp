@@ -1,3 +1,4 @@
+#include "ProgramTest.h"
 #include "app/InstanceCheck.h"
 #include "common/CommandIds.h"
 #include "platform/InstanceChannel.h"
@@ -27,11 +28,7 @@ QString BinDir() {
 }
 
 void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "test_programs";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
+    programs::EnsureCoreApplication();
 }
 
 // Every test runs with its own runtime folder, so it never meets the user's real instance.

@@ -38,11 +38,7 @@ constexpr std::uint32_t kF1 = 0xffbe;
 constexpr std::uint32_t kF2 = 0xffbf;
 
 void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "test_programs";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
+    programs::EnsureCoreApplication();
 }
 
 bool WriteSecretFile(const QString& path, const QString& text) {
@@ -192,12 +188,8 @@ public:
             // No find bar: Tab goes from the folder tree to the bookmark list.
             store.WriteInt(QStringLiteral("FrmWnd"), QStringLiteral("VisBars"), 31 & ~8);
         }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), folders.config);
-        env.insert(QStringLiteral("HOME"), dir);
+        QProcessEnvironment env =
+            programs::DesktopEnvironment(display, folders.config, runtime, dir);
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         if (ok) {

@@ -92,16 +92,12 @@ void Type(desktoptest::XClient& x, const QString& text) {
 }
 
 TEST(SearchProgram, TypedWordsListWhatTheCommandLineFinds) {
-    static int argc = 1;
-    static char name[] = "test_programs";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
+    programs::EnsureCoreApplication();
     programs::Xvfb x(QStringLiteral("1024x768x24"));
     if (x.display.isEmpty())
         GTEST_SKIP() << "Xvfb is not available";
-    const QString probeDir = programs::BinDir() + QStringLiteral("/testplugins");
-    if (!QDir(probeDir + QStringLiteral("/generic")).exists())
+    const QString probeDir = programs::ProbePluginDir();
+    if (probeDir.isEmpty())
         GTEST_SKIP() << "the probe plugin is not built";
     QTemporaryDir dir;
     const auto [config, runtime] = programs::MakeUserFolders(dir.path());
@@ -140,12 +136,7 @@ TEST(SearchProgram, TypedWordsListWhatTheCommandLineFinds) {
     }
 
     const QString probe = dir.path() + QStringLiteral("/shown.txt");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), x.display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    env.insert(QStringLiteral("HOME"), dir.path());
+    QProcessEnvironment env = programs::DesktopEnvironment(x.display, config, runtime, dir.path());
     QProcessEnvironment boxEnv = env;
     boxEnv.insert(QStringLiteral("QT_PLUGIN_PATH"), probeDir);
     boxEnv.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("tesselprobe:") + probe);

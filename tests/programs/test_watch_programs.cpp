@@ -31,11 +31,7 @@ using programs::Xvfb;
 class WatchPrograms : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_programs";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        programs::EnsureCoreApplication();
         ASSERT_FALSE(x.display.isEmpty()) << "Xvfb could not be started";
         const QString root = dir.path();
         bin = root + "/bin";

@@ -29,11 +29,7 @@ namespace {
 using programs::WaitFor;
 
 TEST(WindowProgram, OpensTheFileShowsItsWindowAndSavesOnExit) {
-    static int argc = 1;
-    static char name[] = "test_programs";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
+    programs::EnsureCoreApplication();
     programs::Xvfb x(QStringLiteral("1024x768x24"));
     if (x.display.isEmpty())
         GTEST_SKIP() << "Xvfb is not available";
@@ -67,12 +63,7 @@ TEST(WindowProgram, OpensTheFileShowsItsWindowAndSavesOnExit) {
                         QStringLiteral("210 500"));
     }
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), x.display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    env.insert(QStringLiteral("HOME"), dir.path());
+    QProcessEnvironment env = programs::DesktopEnvironment(x.display, config, runtime, dir.path());
     QProcess box;
     box.setProcessEnvironment(env);
     box.setProcessChannelMode(QProcess::ForwardedChannels);

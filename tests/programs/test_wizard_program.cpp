@@ -74,13 +74,7 @@ QString Value(const QString& text, const QString& section, const QString& name) 
 
 class WizardProgram : public testing::Test {
 protected:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_programs";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
-    }
+    void SetUp() override { programs::EnsureCoreApplication(); }
 
     QProcess* Start(const QProcessEnvironment& env) {
         box = std::make_unique<QProcess>();
@@ -113,8 +107,8 @@ TEST_F(WizardProgram, FirstStartShowsTheWizardOnceAndKeepsItsAnswers) {
     programs::Xvfb x(QStringLiteral("1024x768x24"));
     if (x.display.isEmpty())
         GTEST_SKIP() << "Xvfb is not available";
-    const QString probeDir = programs::BinDir() + QStringLiteral("/testplugins");
-    if (!QDir(probeDir + QStringLiteral("/generic")).exists())
+    const QString probeDir = programs::ProbePluginDir();
+    if (probeDir.isEmpty())
         GTEST_SKIP() << "the probe plugin is not built";
     QTemporaryDir dir;
     const auto [config, runtime] = programs::MakeUserFolders(dir.path());
@@ -122,12 +116,7 @@ TEST_F(WizardProgram, FirstStartShowsTheWizardOnceAndKeepsItsAnswers) {
     const QString settings = config + QStringLiteral("/Ombrix/Tessel/settings.ini");
     const QString probe = dir.path() + QStringLiteral("/shown.txt");
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), x.display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    env.insert(QStringLiteral("HOME"), dir.path());
+    QProcessEnvironment env = programs::DesktopEnvironment(x.display, config, runtime, dir.path());
     env.insert(QStringLiteral("QT_PLUGIN_PATH"), probeDir);
     env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("tesselprobe:") + probe);
 
