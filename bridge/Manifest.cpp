@@ -58,6 +58,15 @@ bool MakeFolders(const std::string& folder) {
     return true;
 }
 
+std::vector<std::string> ReadLines(const std::string& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file, std::ios::binary);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            lines.push_back(line);
+    return lines;
+}
+
 // Chromium add-on ids are 32 letters from a to p.
 bool IsChromiumId(const std::string& id) {
     if (id.size() != 32)
@@ -68,24 +77,83 @@ bool IsChromiumId(const std::string& id) {
     return true;
 }
 
-const char* kUsage = "usage: tesselbridge --install [--browser chromium|chrome|firefox|all] "
-                     "[--extension-id ID]\n       tesselbridge --uninstall [--browser ...]\n";
+const char* kUsage =
+    "usage: tesselbridge --install [--browser NAME] [--extension-id ID] [--user-data-dir DIR]\n"
+    "       tesselbridge --uninstall [--browser NAME] [--user-data-dir DIR]\n"
+    "NAME: chromium, chrome, brave, edge, vivaldi, firefox or all (default)\n";
+
+std::string ConfigFolder(const std::string& home, const std::string& configHome) {
+    return configHome.empty() ? home + "/.config" : configHome;
+}
+
+// Adds the id to the allowed add-ons' file unless it is there.
+bool RememberAddonId(const std::string& file, const std::string& id) {
+    for (const std::string& known : ReadLines(file))
+        if (known == id)
+            return true;
+    const std::size_t slash = file.rfind('/');
+    if (slash == std::string::npos || !MakeFolders(file.substr(0, slash)))
+        return false;
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    out << id << '\n';
+    return out.good();
+}
 
 } // namespace
 
 std::vector<ManifestTarget> ManifestTargets(const std::string& browser, const std::string& home,
-                                            const std::string& configHome) {
-    const std::string config = configHome.empty() ? home + "/.config" : configHome;
+                                            const std::string& configHome,
+                                            const std::string& userDataDir) {
+    const std::string config = ConfigFolder(home, configHome);
     const ManifestTarget all[] = {
         {BrowserFamily::Chromium, "chromium", config + "/chromium/NativeMessagingHosts"},
         {BrowserFamily::Chrome, "chrome", config + "/google-chrome/NativeMessagingHosts"},
+        {BrowserFamily::Chrome, "brave",
+         config + "/BraveSoftware/Brave-Browser/NativeMessagingHosts"},
+        {BrowserFamily::Chrome, "edge", config + "/microsoft-edge/NativeMessagingHosts"},
+        {BrowserFamily::Chrome, "vivaldi", config + "/vivaldi/NativeMessagingHosts"},
         {BrowserFamily::Firefox, "firefox", home + "/.mozilla/native-messaging-hosts"},
     };
     std::vector<ManifestTarget> out;
+    if (!userDataDir.empty()) {
+        // One profile folder: the browser's name only tells the family.
+        for (const ManifestTarget& t : all)
+            if ((browser == "all" || browser == t.name) && t.family != BrowserFamily::Firefox)
+                return {{t.family, t.name, userDataDir + "/NativeMessagingHosts"}};
+        return out;
+    }
     for (const ManifestTarget& t : all)
         if (browser == "all" || browser == t.name)
             out.push_back(t);
     return out;
+}
+
+std::string AllowedAddonsFile(const std::string& home, const std::string& configHome) {
+    return ConfigFolder(home, configHome) + "/Ombrix/Tessel/bridge-addons";
+}
+
+std::vector<std::string> AllowedAddonIds(const std::string& home, const std::string& configHome) {
+    std::vector<std::string> ids{kDefaultChromiumAddonId, kDefaultFirefoxAddonId};
+    if (!home.empty() || !configHome.empty())
+        for (const std::string& id : ReadLines(AllowedAddonsFile(home, configHome)))
+            ids.push_back(id);
+    return ids;
+}
+
+bool IsAllowedCaller(const std::vector<std::string>& args, const std::vector<std::string>& ids) {
+    for (const std::string& id : ids) {
+        if (id.empty())
+            continue;
+        const std::string origin = "chrome-extension://" + id + "/";
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            if (args[i] == origin)
+                return true;
+            // Firefox: the manifest's path, then the add-on id.
+            if (i == 1 && args[i] == id)
+                return true;
+        }
+    }
+    return false;
 }
 
 std::string ManifestJson(BrowserFamily family, const std::string& hostPath,
@@ -111,11 +179,14 @@ int RunManifestCommand(const std::vector<std::string>& args, const std::string& 
     const bool install = args[0] == "--install";
     std::string browser = "all";
     std::string extensionId;
+    std::string userDataDir;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--browser" && i + 1 < args.size()) {
             browser = args[++i];
         } else if (args[i] == "--extension-id" && i + 1 < args.size() && install) {
             extensionId = args[++i];
+        } else if (args[i] == "--user-data-dir" && i + 1 < args.size() && !args[i + 1].empty()) {
+            userDataDir = args[++i];
         } else {
             std::fputs(kUsage, stderr);
             return 2;
@@ -128,7 +199,7 @@ int RunManifestCommand(const std::vector<std::string>& args, const std::string& 
         return 1;
     }
     const std::vector<ManifestTarget> targets =
-        ManifestTargets(browser, home, configHome ? configHome : "");
+        ManifestTargets(browser, home, configHome ? configHome : "", userDataDir);
     if (targets.empty()) {
         std::fputs(kUsage, stderr);
         return 2;
@@ -144,16 +215,20 @@ int RunManifestCommand(const std::vector<std::string>& args, const std::string& 
             continue;
         }
         std::string id = extensionId;
-        if (t.family == BrowserFamily::Firefox && id.empty())
-            id = kDefaultFirefoxAddonId;
+        if (id.empty())
+            id = t.family == BrowserFamily::Firefox ? kDefaultFirefoxAddonId
+                                                    : kDefaultChromiumAddonId;
         if (t.family != BrowserFamily::Firefox && !IsChromiumId(id)) {
-            if (browser != "all" || !extensionId.empty()) {
-                std::fprintf(stderr,
-                             "tesselbridge: %s needs --extension-id with the add-on's "
-                             "32-letter id\n",
-                             t.name.c_str());
-                rc = 1;
-            }
+            std::fprintf(stderr, "tesselbridge: %s needs the add-on's 32-letter id (a to p)\n",
+                         t.name.c_str());
+            rc = 1;
+            continue;
+        }
+        if (!extensionId.empty() &&
+            !RememberAddonId(AllowedAddonsFile(home, configHome ? configHome : ""), id)) {
+            std::fprintf(stderr, "tesselbridge: cannot record the add-on id in %s\n",
+                         AllowedAddonsFile(home, configHome ? configHome : "").c_str());
+            rc = 1;
             continue;
         }
         const std::string temp = file + ".tmp";

@@ -5,49 +5,88 @@
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
-#include <climits>
-#include <csignal>
+#include <cerrno>
 #include <cstring>
 #include <sstream>
+#include <unistd.h>
 
 namespace bridge {
 
-namespace {
-
-bool ReadExactly(std::FILE* in, char* buffer, std::size_t size) {
-    return std::fread(buffer, 1, size, in) == size;
-}
-
-bool SkipExactly(std::FILE* in, std::uint64_t size) {
-    char chunk[65536];
-    while (size > 0) {
-        const std::size_t n = size < sizeof chunk ? static_cast<std::size_t>(size) : sizeof chunk;
-        if (!ReadExactly(in, chunk, n))
-            return false;
-        size -= n;
+void CNativeFrameReader::Feed(const char* data, std::size_t size) {
+    if (m_ended)
+        return;
+    if (m_skipping) {
+        const std::size_t skipped = size < m_skipLeft ? size : std::size_t(m_skipLeft);
+        m_skipLeft -= skipped;
+        data += skipped;
+        size -= skipped;
     }
-    return true;
+    m_buffer.append(data, size);
 }
 
-} // namespace
-
-FrameResult ReadFrame(std::FILE* in, std::string& text, std::uint32_t maxBytes) {
-    unsigned char prefix[4];
-    if (!ReadExactly(in, reinterpret_cast<char*>(prefix), sizeof prefix))
+FrameResult CNativeFrameReader::Next(std::string& text) {
+    if (m_ended)
         return FrameResult::End;
+    if (m_skipping) {
+        if (m_skipLeft == 0) {
+            m_skipping = false;
+            return FrameResult::Dropped;
+        }
+        if (m_inputEnded)
+            m_ended = true;
+        return m_ended ? FrameResult::End : FrameResult::NeedMore;
+    }
+    if (m_buffer.size() < 4) {
+        if (m_inputEnded)
+            m_ended = true;
+        return m_ended ? FrameResult::End : FrameResult::NeedMore;
+    }
+    const auto* prefix = reinterpret_cast<const unsigned char*>(m_buffer.data());
     const std::uint32_t length = std::uint32_t(prefix[0]) | std::uint32_t(prefix[1]) << 8 |
                                  std::uint32_t(prefix[2]) << 16 | std::uint32_t(prefix[3]) << 24;
-    if (length == 0)
+    if (length == 0) {
+        m_ended = true;
         return FrameResult::End;
-    if (length > maxBytes)
-        return SkipExactly(in, length) ? FrameResult::Dropped : FrameResult::End;
-    text.assign(length, '\0');
-    if (!ReadExactly(in, text.data(), length))
-        return FrameResult::End;
+    }
+    if (length > m_maxBytes) {
+        const std::size_t have = m_buffer.size() - 4;
+        const std::size_t skipped = have < length ? have : length;
+        m_buffer.erase(0, 4 + skipped);
+        m_skipLeft = length - skipped;
+        m_skipping = true;
+        return Next(text);
+    }
+    if (m_buffer.size() - 4 < length) {
+        if (m_inputEnded)
+            m_ended = true;
+        return m_ended ? FrameResult::End : FrameResult::NeedMore;
+    }
+    text.assign(m_buffer, 4, length);
+    m_buffer.erase(0, 4 + std::size_t(length));
     const std::size_t zero = text.find('\0');
     if (zero != std::string::npos)
         text.resize(zero);
     return FrameResult::Message;
+}
+
+bool WriteFrame(int fd, const std::string& text) {
+    if (text.size() > kMaxOutgoingBytes)
+        return false;
+    const auto n = static_cast<std::uint32_t>(text.size());
+    std::string frame{char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF),
+                      char((n >> 24) & 0xFF)};
+    frame += text;
+    std::size_t sent = 0;
+    while (sent < frame.size()) {
+        const ssize_t written = ::write(fd, frame.data() + sent, frame.size() - sent);
+        if (written > 0)
+            sent += std::size_t(written);
+        else if (written < 0 && errno == EINTR)
+            continue;
+        else
+            return false;
+    }
+    return true;
 }
 
 std::optional<ParsedMessage> ParseMessage(const std::string& text) {
@@ -112,22 +151,25 @@ std::vector<std::string> BuildArguments(const ParsedMessage& message) {
     return {};
 }
 
-int RunHost(std::FILE* in, const std::string& programPath) {
-    // Started programs are not waited for; ignoring SIGCHLD lets the system reap them.
-    std::signal(SIGCHLD, SIG_IGN);
-    std::string text;
-    for (;;) {
-        const FrameResult result = ReadFrame(in, text);
-        if (result == FrameResult::End)
-            break;
-        if (result == FrameResult::Dropped)
-            continue;
-        const std::optional<ParsedMessage> message = ParseMessage(text);
-        if (!message || programPath.empty())
-            continue;
-        ProcessStart::StartDetached(programPath, BuildArguments(*message));
+std::optional<std::uint32_t> PagesAnswerId(const std::string& text) {
+    namespace pt = boost::property_tree;
+    try {
+        pt::ptree tree;
+        std::istringstream stream(text);
+        pt::read_json(stream, tree);
+        if (tree.get<std::string>("command", "") != "pages")
+            return std::nullopt;
+        return tree.get<std::uint32_t>("id");
+    } catch (const pt::ptree_error&) {
+        return std::nullopt;
     }
-    return 0;
+}
+
+void ActOnMessage(const std::string& text, const std::string& programPath) {
+    const std::optional<ParsedMessage> message = ParseMessage(text);
+    if (!message || programPath.empty())
+        return;
+    ProcessStart::StartDetached(programPath, BuildArguments(*message));
 }
 
 } // namespace bridge

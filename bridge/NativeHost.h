@@ -1,11 +1,12 @@
 #pragma once
 
 // tesselbridge: the native messaging host that the browser add-on starts. It reads framed
-// messages from standard input and starts tesselbox for each one; it never answers the browser.
+// messages from standard input and starts tesselbox for "show" and "addurls". While the add-on
+// keeps its port open the host also serves tesselbox's page queries (see HostChannel.h): those
+// are the only messages it writes to the browser.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,14 +18,38 @@ namespace bridge {
 // message is dropped (the browsers themselves send at most 4 GiB; a page list never needs more).
 constexpr std::uint32_t kMaxMessageBytes = 64u * 1024u * 1024u;
 
+// The browsers take at most this much from a host in one message.
+constexpr std::uint32_t kMaxOutgoingBytes = 1024u * 1024u;
+
 enum class FrameResult {
-    Message, // text holds the message, cut at its first zero byte
-    Dropped, // the frame was too long and was skipped; read the next one
-    End,     // input ended, a frame was cut short, or it announced length 0
+    Message,  // text holds the message, cut at its first zero byte
+    Dropped,  // the frame was too long and was skipped; read the next one
+    End,      // input ended, a frame was cut short, or it announced length 0
+    NeedMore, // no whole frame yet: feed more input
 };
 
-// Reads one frame: a 32-bit little-endian length, then that many bytes.
-FrameResult ReadFrame(std::FILE* in, std::string& text, std::uint32_t maxBytes = kMaxMessageBytes);
+// Splits the bytes of standard input into frames: a 32-bit little-endian length, then that many
+// bytes. Bytes are fed as they arrive; an oversized frame is skipped without being kept.
+class CNativeFrameReader {
+public:
+    explicit CNativeFrameReader(std::uint32_t maxBytes = kMaxMessageBytes) : m_maxBytes(maxBytes) {}
+    void Feed(const char* data, std::size_t size);
+    // The input has ended: what is left can only give whole frames, then End.
+    void FeedEnd() { m_inputEnded = true; }
+    FrameResult Next(std::string& text);
+
+private:
+    std::uint32_t m_maxBytes;
+    std::string m_buffer;
+    std::uint64_t m_skipLeft = 0;
+    bool m_skipping = false;
+    bool m_inputEnded = false;
+    bool m_ended = false;
+};
+
+// Writes one frame; false when the text is over kMaxOutgoingBytes (nothing is written) or the
+// write failed.
+bool WriteFrame(int fd, const std::string& text);
 
 struct Page {
     std::string url;   // UTF-8
@@ -52,7 +77,12 @@ std::string BuildUrlList(const std::vector<Page>& pages);
 // The arguments (without the program name) tesselbox is started with for a message.
 std::vector<std::string> BuildArguments(const ParsedMessage& message);
 
-// Runs the host on the given input until it ends. Returns the exit code.
-int RunHost(std::FILE* in, const std::string& programPath);
+// A message of the add-on answering a page query: {"command": "pages", "id": N, ...}. The id,
+// or nothing for any other message.
+std::optional<std::uint32_t> PagesAnswerId(const std::string& text);
+
+// What the host does with a message of the add-on that is not an answer: starts the program
+// with the message's arguments (never through a shell). A message it cannot parse is dropped.
+void ActOnMessage(const std::string& text, const std::string& programPath);
 
 } // namespace bridge

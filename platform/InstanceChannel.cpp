@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace InstanceChannel {
@@ -164,6 +166,52 @@ QString InstanceSocketName(qint64 pid) {
 bool IsInstanceSocketName(const QString& name) {
     static const QRegularExpression pattern(QStringLiteral("^Tessel\\.[0-9]{1,10}$"));
     return pattern.match(name).hasMatch();
+}
+
+QString BridgeSocketName(qint64 pid) {
+    return QStringLiteral("TesselBridge.%1").arg(pid);
+}
+
+bool IsBridgeSocketName(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^TesselBridge\\.[0-9]{1,10}$"));
+    return pattern.match(name).hasMatch();
+}
+
+int ListenSocket(const QString& folder, const QString& name, QString* error) {
+    const QByteArray finalPath = QFile::encodeName(folder + u'/' + name);
+    const QByteArray tempPath = finalPath + ".new";
+    auto fail = [&](const QString& what) {
+        SetError(error, what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+        return -1;
+    };
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (tempPath.size() >= static_cast<qsizetype>(sizeof address.sun_path)) {
+        errno = ENAMETOOLONG;
+        return fail(QStringLiteral("socket path too long"));
+    }
+    std::memcpy(address.sun_path, tempPath.constData(), tempPath.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return fail(QStringLiteral("socket"));
+    ::unlink(tempPath.constData());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, 16) != 0 || ::rename(tempPath.constData(), finalPath.constData()) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        ::unlink(tempPath.constData());
+        errno = saved;
+        return fail(QStringLiteral("listen on ") + QFile::decodeName(finalPath));
+    }
+    return fd;
+}
+
+qint64 PeerUid(int fd) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return -1;
+    return credentials.uid;
 }
 
 QString MonitorSocketPath(const QString& folder) {

@@ -28,6 +28,9 @@
 //                             u32 dwData, u32 cbData, cbData bytes of data
 //   QueryState, Restore, Activate, ActivatePopup   empty
 //   Reply                     i32 answer
+//   PageQuery                 u32 scope: 0 the active tab of each browser window, 1 every tab
+//   PageList                  the add-on's answer, UTF-8 JSON ({"pages": [{"url", "title",
+//                             "windowTitle", "focused"}...]}); empty when it gave none in time
 //
 // PostCommand is answered (1) as soon as it is read and handled afterwards; every other request
 // is answered after it has been handled. QueryState answers the StateMinimized and StateEnabled
@@ -49,7 +52,9 @@ enum class MessageType : quint16 {
     Restore = 5,
     Activate = 6,
     ActivatePopup = 7,
+    PageQuery = 8,
     Reply = 0x80,
+    PageList = 0x81,
 };
 
 constexpr int StateMinimized = 1;
@@ -83,6 +88,16 @@ QString Folder(QString* error = nullptr);
 // "Tessel.<pid>"; and whether a folder entry names an instance socket.
 QString InstanceSocketName(qint64 pid);
 bool IsInstanceSocketName(const QString& name);
+// "TesselBridge.<pid>": the live channel of a browser add-on's host; and the test of a name.
+QString BridgeSocketName(qint64 pid);
+bool IsBridgeSocketName(const QString& name);
+
+// Binds a non-blocking listening socket under a temporary name and renames it to folder/name
+// once it listens, so a finder never takes a starting listener for a stale one. The rename
+// replaces a socket of that name. Returns the socket, or -1 with a reason.
+int ListenSocket(const QString& folder, const QString& name, QString* error = nullptr);
+// The user id of a connected peer, or -1 when it cannot be told.
+qint64 PeerUid(int fd);
 
 inline constexpr char16_t kMonitorSocketName[] = u"TesselMonitor";
 QString MonitorSocketPath(const QString& folder);

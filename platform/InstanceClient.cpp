@@ -99,20 +99,22 @@ void CSocketRunningInstances::SetTimeouts(int quickMs, int handledMs) {
     m_handledMs = handledMs;
 }
 
-std::vector<InstanceId> CSocketRunningInstances::FindAll() {
-    std::vector<InstanceId> found;
-    if (m_folder.isEmpty())
+std::vector<QString>
+CSocketRunningInstances::LiveSockets(const QString& folder,
+                                     const std::function<bool(const QString&)>& isName) {
+    std::vector<QString> found;
+    if (folder.isEmpty())
         return found;
     struct Entry {
-        InstanceId id;
+        QString path;
         qint64 started;
     };
     std::vector<Entry> entries;
-    const QStringList names = QDir(m_folder).entryList(QDir::System | QDir::Files | QDir::Hidden);
+    const QStringList names = QDir(folder).entryList(QDir::System | QDir::Files | QDir::Hidden);
     for (const QString& name : names) {
-        if (!IsInstanceSocketName(name))
+        if (!isName(name))
             continue;
-        const QString path = m_folder + u'/' + name;
+        const QString path = folder + u'/' + name;
         const QByteArray encoded = QFile::encodeName(path);
         struct stat st {};
         if (::lstat(encoded.constData(), &st) != 0 || !S_ISSOCK(st.st_mode) ||
@@ -120,8 +122,8 @@ std::vector<InstanceId> CSocketRunningInstances::FindAll() {
             continue;
         const int fd = Connect(encoded);
         if (fd < 0) {
-            // Its instance is gone; remove the socket unless a new instance has just taken the
-            // name over.
+            // Its listener is gone; remove the socket unless a new one has just taken the name
+            // over.
             struct stat now {};
             if (errno == ECONNREFUSED && ::lstat(encoded.constData(), &now) == 0 &&
                 now.st_ino == st.st_ino && now.st_dev == st.st_dev)
@@ -133,15 +135,21 @@ std::vector<InstanceId> CSocketRunningInstances::FindAll() {
             {path, qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec)});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.started != b.started ? a.started < b.started : a.id < b.id;
+        return a.started != b.started ? a.started < b.started : a.path < b.path;
     });
     for (const Entry& e : entries)
-        found.push_back(e.id);
+        found.push_back(e.path);
     return found;
 }
 
-std::optional<qint32> CSocketRunningInstances::Request(const QString& socketPath, MessageType type,
-                                                       const QByteArray& payload, int timeoutMs) {
+std::vector<InstanceId> CSocketRunningInstances::FindAll() {
+    return LiveSockets(m_folder, IsInstanceSocketName);
+}
+
+std::optional<Frame> CSocketRunningInstances::RequestFrame(const QString& socketPath,
+                                                           MessageType type,
+                                                           const QByteArray& payload,
+                                                           int timeoutMs) {
     if (payload.size() > static_cast<qsizetype>(kMaxPayload))
         return std::nullopt;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -170,16 +178,11 @@ std::optional<qint32> CSocketRunningInstances::Request(const QString& socketPath
         const DecodeStatus status = DecodeFrame(in, reply);
         if (status == DecodeStatus::Invalid)
             return std::nullopt;
-        if (status == DecodeStatus::Ready) {
-            quint32 value = 0;
-            if (reply.type != static_cast<quint16>(MessageType::Reply) ||
-                !DecodeU32(reply.payload, value))
-                return std::nullopt;
-            return static_cast<qint32>(value);
-        }
+        if (status == DecodeStatus::Ready)
+            return reply;
         if (!Wait(fd.get(), POLLIN, deadline))
             return std::nullopt;
-        char chunk[256];
+        char chunk[16384];
         const ssize_t n = ::recv(fd.get(), chunk, sizeof chunk, 0);
         if (n > 0)
             in.append(chunk, n);
@@ -188,6 +191,16 @@ std::optional<qint32> CSocketRunningInstances::Request(const QString& socketPath
         else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
             return std::nullopt;
     }
+}
+
+std::optional<qint32> CSocketRunningInstances::Request(const QString& socketPath, MessageType type,
+                                                       const QByteArray& payload, int timeoutMs) {
+    const std::optional<Frame> reply = RequestFrame(socketPath, type, payload, timeoutMs);
+    quint32 value = 0;
+    if (!reply || reply->type != static_cast<quint16>(MessageType::Reply) ||
+        !DecodeU32(reply->payload, value))
+        return std::nullopt;
+    return static_cast<qint32>(value);
 }
 
 std::optional<int> CSocketRunningInstances::State(const InstanceId& id) {

@@ -6,7 +6,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 // The running instances of the program as seen through their sockets (see InstanceChannel.h).
 // Finding connects to every "Tessel.<pid>" socket of the folder; a socket that refuses the
@@ -32,6 +34,16 @@ public:
     int SendCommand(const InstanceId& id, int command) override;
     int SendCopyData(const InstanceId& id, const CCopyDataRecord& record) override;
 
+    // The sockets of folder whose names pass isName and whose listeners answer a connection,
+    // oldest first; a socket that refuses the connection is removed (its listener is gone).
+    static std::vector<QString> LiveSockets(const QString& folder,
+                                            const std::function<bool(const QString&)>& isName);
+    // One request and the frame that answers it; nothing when the listener could not be
+    // reached, dropped the connection or did not answer in time.
+    static std::optional<InstanceChannel::Frame> RequestFrame(const QString& socketPath,
+                                                              InstanceChannel::MessageType type,
+                                                              const QByteArray& payload,
+                                                              int timeoutMs);
     // One request and its answer; nothing when the instance could not be reached, dropped the
     // connection or did not answer in time.
     static std::optional<qint32> Request(const QString& socketPath,

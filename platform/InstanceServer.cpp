@@ -26,19 +26,6 @@ struct CInstanceServer::Connection {
     std::unique_ptr<QTimer> timer;
 };
 
-namespace {
-
-bool FillAddress(const QByteArray& path, sockaddr_un& address) {
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    if (path.size() >= static_cast<qsizetype>(sizeof address.sun_path))
-        return false;
-    std::memcpy(address.sun_path, path.constData(), path.size());
-    return true;
-}
-
-} // namespace
-
 CInstanceServer::CInstanceServer(IInstanceRequestHandler& handler)
     : m_handler(handler), m_allowedUid(::getuid()), m_context(std::make_unique<QObject>()),
       m_alive(std::make_shared<bool>(true)) {}
@@ -55,34 +42,13 @@ CInstanceServer::~CInstanceServer() {
 }
 
 bool CInstanceServer::Listen(const QString& folder, const QString& name, QString* error) {
-    auto fail = [&](const QString& what) {
-        if (error)
-            *error = what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    };
     if (m_listenFd >= 0)
         return true;
-    const QByteArray finalPath = QFile::encodeName(folder + u'/' + name);
-    const QByteArray tempPath = finalPath + ".new";
-    sockaddr_un address;
-    if (!FillAddress(tempPath, address)) {
-        errno = ENAMETOOLONG;
-        return fail(QStringLiteral("socket path too long"));
-    }
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int fd = ListenSocket(folder, name, error);
     if (fd < 0)
-        return fail(QStringLiteral("socket"));
-    ::unlink(tempPath.constData());
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(fd, 16) != 0 || ::rename(tempPath.constData(), finalPath.constData()) != 0) {
-        const int saved = errno;
-        ::close(fd);
-        ::unlink(tempPath.constData());
-        errno = saved;
-        return fail(QStringLiteral("listen on ") + QFile::decodeName(finalPath));
-    }
+        return false;
     m_listenFd = fd;
-    m_path = QFile::decodeName(finalPath);
+    m_path = folder + u'/' + name;
     m_listenNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, m_context.get());
     QObject::connect(m_listenNotifier, &QSocketNotifier::activated, m_context.get(),
                      [this] { OnAcceptable(); });
@@ -106,10 +72,8 @@ void CInstanceServer::OnAcceptable() {
             return; // EAGAIN, or an error that the next notification retries
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
-        ucred credentials{};
-        socklen_t length = sizeof credentials;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0)
-            connection->uid = credentials.uid;
+        if (const qint64 uid = PeerUid(fd); uid >= 0)
+            connection->uid = static_cast<uid_t>(uid);
         connection->readNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         QObject::connect(connection->readNotifier.get(), &QSocketNotifier::activated,
                          m_context.get(), [this, fd] { OnReadable(fd); });

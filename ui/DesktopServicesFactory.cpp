@@ -2,8 +2,10 @@
 
 #include "app/OptionsSheet.h"
 #include "browsers/BrowserCatalogue.h"
+#include "platform/BridgePageSource.h"
 #include "platform/BrowserMonitorControl.h"
 #include "platform/DesktopServices.h"
+#include "platform/InstanceChannel.h"
 #include "platform/X11HotKeys.h"
 #include "platform/X11IdleTime.h"
 #include "platform/X11KeySink.h"
@@ -48,6 +50,8 @@ void Complete(CAppServices& services) {
         services.ScreenSaver = std::make_unique<CX11ScreenSaver>();
     if (!services.Sleep)
         services.Sleep = std::make_unique<CLogindSleepNotifier>();
+    if (!services.BrowserPages)
+        services.BrowserPages = std::make_unique<CBridgePageSource>(InstanceChannel::Folder());
     if (!services.ShowOptions)
         services.ShowOptions = [](CMainFrame& frame) {
             const CMainFrameServices& s = frame.Services();

@@ -5,6 +5,7 @@
 #include "app/RecentFileList.h"
 #include "app/SettingsStoreChooser.h"
 #include "browsers/BrowserCatalogue.h"
+#include "browsers/BrowserPageSource.h"
 #include "common/CommandIds.h"
 #include "common/FileChooser.h"
 #include "common/PasswordProvider.h"
@@ -191,6 +192,7 @@ void CRodoRuveApp::CreateDocumentAndFrame() {
     frame.Keys = m_services.Keys.get();
     frame.ScreenSaver = m_services.ScreenSaver.get();
     frame.Sleep = m_services.Sleep.get();
+    frame.BrowserPages = m_services.BrowserPages.get();
     frame.PortablePaths = m_services.Portable ? &m_resolver : nullptr;
     frame.TrayAvailable = m_services.TrayAvailable;
     frame.ProgramPath = QApplication::applicationFilePath();

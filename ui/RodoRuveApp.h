@@ -18,6 +18,7 @@ class CRodoRuveDoc;
 class COptionsSheet;
 class IAutostart;
 class IBrowserDiscovery;
+class IBrowserPageSource;
 class IBrowserMonitorControl;
 class IFileChooser;
 class IHotKeys;
@@ -57,6 +58,8 @@ struct CAppServices {
     std::unique_ptr<IKeySink> Keys;
     std::unique_ptr<IScreenSaverState> ScreenSaver;
     std::unique_ptr<ISleepNotifier> Sleep;
+    // The pages of the browsers, as their add-on reports them.
+    std::unique_ptr<IBrowserPageSource> BrowserPages;
     std::function<bool()> TrayAvailable;
     // Runs the first-run setup wizard; empty while the program has none.
     std::function<void(CMainFrame&)> SetupWizard;

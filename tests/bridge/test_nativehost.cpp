@@ -17,16 +17,6 @@ std::string Frame(const std::string& text) {
     return f + text;
 }
 
-struct Input {
-    explicit Input(const std::string& bytes) : data(bytes) {
-        file =
-            data.empty() ? std::fopen("/dev/null", "rb") : fmemopen(data.data(), data.size(), "rb");
-    }
-    ~Input() { std::fclose(file); }
-    std::string data;
-    std::FILE* file;
-};
-
 } // namespace
 
 TEST(BridgeFrames, ReadsFramesUntilTheInputEnds) {
@@ -47,16 +37,30 @@ TEST(BridgeFrames, ReadsFramesUntilTheInputEnds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Input in(c.input);
-        std::vector<std::string> got;
-        std::string text;
-        for (;;) {
-            const FrameResult r = ReadFrame(in.file, text, 8);
-            if (r == FrameResult::End)
-                break;
-            got.push_back(r == FrameResult::Dropped ? "<dropped>" : text);
+        // Whole, and a byte at a time as a pipe may deliver it.
+        for (const std::size_t chunk : {c.input.size() + 1, std::size_t(1)}) {
+            CNativeFrameReader reader(8);
+            std::vector<std::string> got;
+            std::string text;
+            std::size_t fed = 0;
+            for (;;) {
+                const FrameResult r = reader.Next(text);
+                if (r == FrameResult::End)
+                    break;
+                if (r == FrameResult::NeedMore) {
+                    if (fed >= c.input.size()) {
+                        reader.FeedEnd();
+                    } else {
+                        const std::size_t n = std::min(chunk, c.input.size() - fed);
+                        reader.Feed(c.input.data() + fed, n);
+                        fed += n;
+                    }
+                    continue;
+                }
+                got.push_back(r == FrameResult::Dropped ? "<dropped>" : text);
+            }
+            EXPECT_EQ(got, c.messages) << "chunk " << chunk;
         }
-        EXPECT_EQ(got, c.messages);
     }
 }
 
@@ -113,14 +117,27 @@ TEST(BridgeMessages, ParsesCommandsAndBuildsArguments) {
 }
 
 TEST(BridgeManifest, NamesTheHostThePathAndOnlyTheGivenAddon) {
-    const auto targets = ManifestTargets("all", "/home/u", "");
-    ASSERT_EQ(targets.size(), 3u);
-    EXPECT_EQ(targets[0].folder, "/home/u/.config/chromium/NativeMessagingHosts");
-    EXPECT_EQ(targets[1].folder, "/home/u/.config/google-chrome/NativeMessagingHosts");
-    EXPECT_EQ(targets[2].folder, "/home/u/.mozilla/native-messaging-hosts");
+    std::vector<std::string> folders;
+    for (const ManifestTarget& t : ManifestTargets("all", "/home/u", ""))
+        folders.push_back(t.folder);
+    EXPECT_EQ(folders, (std::vector<std::string>{
+                           "/home/u/.config/chromium/NativeMessagingHosts",
+                           "/home/u/.config/google-chrome/NativeMessagingHosts",
+                           "/home/u/.config/BraveSoftware/Brave-Browser/NativeMessagingHosts",
+                           "/home/u/.config/microsoft-edge/NativeMessagingHosts",
+                           "/home/u/.config/vivaldi/NativeMessagingHosts",
+                           "/home/u/.mozilla/native-messaging-hosts",
+                       }));
     EXPECT_EQ(ManifestTargets("chrome", "/h", "/cfg")[0].folder,
               "/cfg/google-chrome/NativeMessagingHosts");
     EXPECT_TRUE(ManifestTargets("safari", "/h", "").empty());
+    // One profile folder of a Chromium-family browser; Firefox has no such folder.
+    const auto profile = ManifestTargets("all", "/h", "", "/tmp/p");
+    ASSERT_EQ(profile.size(), 1u);
+    EXPECT_EQ(profile[0].folder, "/tmp/p/NativeMessagingHosts");
+    EXPECT_EQ(ManifestTargets("brave", "/h", "", "/tmp/p")[0].folder,
+              "/tmp/p/NativeMessagingHosts");
+    EXPECT_TRUE(ManifestTargets("firefox", "/h", "", "/tmp/p").empty());
 
     const std::string chrome = ManifestJson(BrowserFamily::Chrome, "/opt/t \"x\"/tesselbridge",
                                             "abcdefghijklmnopabcdefghijklmnop");
@@ -131,4 +148,39 @@ TEST(BridgeManifest, NamesTheHostThePathAndOnlyTheGivenAddon) {
               std::string::npos);
     const std::string firefox = ManifestJson(BrowserFamily::Firefox, "/b", "tessel@ombrix.org");
     EXPECT_NE(firefox.find(R"("allowed_extensions": ["tessel@ombrix.org"])"), std::string::npos);
+}
+
+TEST(BridgeCallers, OnlyOurAddonsAreServed) {
+    const std::vector<std::string> ids{kDefaultChromiumAddonId, kDefaultFirefoxAddonId,
+                                       "abcdefghijklmnopabcdefghijklmnop"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool allowed;
+    };
+    const std::string ours = std::string("chrome-extension://") + kDefaultChromiumAddonId + "/";
+    const Case cases[] = {
+        {"our Chromium add-on", {ours}, true},
+        {"Chromium on another platform adds a window argument", {ours, "--parent-window=0"}, true},
+        {"an id given at install", {"chrome-extension://abcdefghijklmnopabcdefghijklmnop/"}, true},
+        {"another add-on", {"chrome-extension://pppppppppppppppppppppppppppppppp/"}, false},
+        {"origin without its slash", {ours.substr(0, ours.size() - 1)}, false},
+        {"Firefox: manifest path, then our id",
+         {"/home/u/.mozilla/native-messaging-hosts/org.ombrix.tessel.json", "tessel@ombrix.org"},
+         true},
+        {"Firefox: another add-on", {"/m.json", "evil@example.org"}, false},
+        {"Firefox id in the first place is a path, not an id", {"tessel@ombrix.org"}, false},
+        {"started by hand", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsAllowedCaller(c.args, ids), c.allowed);
+    }
+}
+
+TEST(BridgeMessages, TellsTheAddonsAnswersFromItsRequests) {
+    EXPECT_EQ(PagesAnswerId(R"({"command":"pages","id":7,"pages":[]})"), 7u);
+    EXPECT_EQ(PagesAnswerId(R"({"command":"pages","id":"x"})"), std::nullopt);
+    EXPECT_EQ(PagesAnswerId(R"({"command":"addurls","id":7,"urls":[]})"), std::nullopt);
+    EXPECT_EQ(PagesAnswerId("pages"), std::nullopt);
 }

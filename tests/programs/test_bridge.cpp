@@ -8,10 +8,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 using namespace programs;
 
 namespace {
+
+// The id the Chromium family gives the add-on (from the public key in its manifest).
+constexpr char kAddonId[] = "cfamephakmcmmgcbeilkkibmkoiilica";
 
 QByteArray Frame(const QByteArray& text) {
     const auto n = static_cast<quint32>(text.size());
@@ -38,13 +42,18 @@ public:
                     "mv \"$out.part\" \"$out.rec\"\n");
     }
 
-    // Runs the bridge on the input; returns its exit code.
-    int Run(const QByteArray& input) {
+    // Runs the bridge on the input, started as the browser starts it for the add-on; returns its
+    // exit code.
+    int Run(const QByteArray& input,
+            const QStringList& args = {QStringLiteral("chrome-extension://%1/").arg(kAddonId)}) {
         QProcess p;
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TESSEL_RECORDS"), records);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+        env.insert(QStringLiteral("HOME"), dir.path());
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
         p.setProcessEnvironment(env);
-        p.start(bin + QStringLiteral("/tesselbridge"), {});
+        p.start(bin + QStringLiteral("/tesselbridge"), args);
         if (!p.waitForStarted())
             return -1;
         p.write(input);
@@ -121,6 +130,32 @@ TEST(BridgeProgram, StartsTheProgramOncePerMessageWithExactArguments) {
     }
 }
 
+TEST(BridgeProgram, ServesOnlyTheTesselAddon) {
+    struct Case {
+        const char* name;
+        QStringList args;
+        int exitCode;
+        int starts;
+    };
+    const Case cases[] = {
+        {"started by hand", {}, 1, 0},
+        {"another Chromium add-on", {"chrome-extension://pppppppppppppppppppppppppppppppp/"}, 1, 0},
+        {"another Firefox add-on", {"/m/org.ombrix.tessel.json", "other@example.org"}, 1, 0},
+        {"our Firefox add-on", {"/m/org.ombrix.tessel.json", "tessel@ombrix.org"}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BridgeRun run;
+        EXPECT_EQ(run.Run(Frame(R"({"command":"show"})"), c.args), c.exitCode);
+        EXPECT_EQ(run.Calls(c.starts).size(), c.starts);
+        if (c.starts == 0) {
+            // Nothing started even a moment later.
+            QThread::msleep(300);
+            EXPECT_TRUE(QDir(run.records).entryList(QDir::Files).isEmpty());
+        }
+    }
+}
+
 // What the program's own reader makes of the list the bridge built: exactly the fields sent.
 TEST(BridgeProgram, TheProgramReadsBackExactlyTheFieldsSent) {
     struct Case {
@@ -193,6 +228,10 @@ TEST(BridgeProgram, InstallsAndRemovesManifests) {
                                  "--extension-id", "abcdefghijklmnopabcdefghijklmnop"}),
               0);
     EXPECT_TRUE(QFile::exists(chrome));
+    // The host serves that add-on from now on.
+    QFile allowed(home.path() + "/.config/Ombrix/Tessel/bridge-addons");
+    ASSERT_TRUE(allowed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(allowed.readAll(), "abcdefghijklmnopabcdefghijklmnop\n");
 
     EXPECT_EQ(
         QProcess::execute(QStringLiteral("env"), {"HOME=" + home.path(), bridge, "--uninstall"}),
@@ -202,4 +241,29 @@ TEST(BridgeProgram, InstallsAndRemovesManifests) {
     EXPECT_EQ(QProcess::execute(QStringLiteral("env"),
                                 {"HOME=" + home.path(), bridge, "--install", "--browser", "opera"}),
               2);
+
+    // Without arguments: every browser, our add-on's ids.
+    EXPECT_EQ(
+        QProcess::execute(QStringLiteral("env"), {"HOME=" + home.path(), bridge, "--install"}), 0);
+    for (const char* folder :
+         {"/.config/chromium/NativeMessagingHosts", "/.config/google-chrome/NativeMessagingHosts",
+          "/.config/BraveSoftware/Brave-Browser/NativeMessagingHosts",
+          "/.config/microsoft-edge/NativeMessagingHosts",
+          "/.config/vivaldi/NativeMessagingHosts"}) {
+        QFile manifest(home.path() + folder + "/org.ombrix.tessel.json");
+        ASSERT_TRUE(manifest.open(QIODevice::ReadOnly)) << folder;
+        EXPECT_TRUE(manifest.readAll().contains(
+            QByteArray("\"allowed_origins\": [\"chrome-extension://") + kAddonId + "/\"]"));
+    }
+    EXPECT_TRUE(QFile::exists(firefox));
+
+    // One profile folder: nothing else is touched.
+    QTemporaryDir profile;
+    EXPECT_EQ(QProcess::execute(QStringLiteral("env"),
+                                {"HOME=" + home.path(), bridge, "--install", "--browser",
+                                 "chromium", "--user-data-dir", profile.path()}),
+              0);
+    EXPECT_EQ(QDir(profile.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"NativeMessagingHosts"});
+    EXPECT_TRUE(QFile::exists(profile.path() + "/NativeMessagingHosts/org.ombrix.tessel.json"));
 }

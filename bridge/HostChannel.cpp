@@ -1,0 +1,207 @@
+#include "bridge/HostChannel.h"
+
+#include "bridge/NativeHost.h"
+#include "platform/InstanceChannel.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace bridge {
+
+using namespace InstanceChannel;
+using Clock = std::chrono::steady_clock;
+
+struct CHostChannel::Peer {
+    QByteArray in;
+    std::optional<std::uint32_t> id; // set once its query went to the add-on
+    Clock::time_point deadline;
+};
+
+CHostChannel::CHostChannel(Options options) : m_options(std::move(options)) {}
+
+CHostChannel::~CHostChannel() {
+    for (const auto& [fd, peer] : m_peers)
+        ::close(fd);
+    if (m_listenFd >= 0) {
+        ::close(m_listenFd);
+        ::unlink(QFile::encodeName(m_socketPath).constData());
+    }
+}
+
+void CHostChannel::Listen() {
+    if (m_options.socketFolder.isEmpty())
+        return;
+    const QString name = BridgeSocketName(::getpid());
+    m_listenFd = ListenSocket(m_options.socketFolder, name);
+    if (m_listenFd >= 0)
+        m_socketPath = m_options.socketFolder + u'/' + name;
+}
+
+int CHostChannel::Run(const std::function<void(const QString&)>& listening) {
+    Listen();
+    if (listening && m_listenFd >= 0)
+        listening(m_socketPath);
+    CNativeFrameReader reader;
+    bool inputOpen = true;
+    while (inputOpen) {
+        std::vector<pollfd> fds;
+        fds.push_back({m_options.inFd, POLLIN, 0});
+        if (m_listenFd >= 0)
+            fds.push_back({m_listenFd, POLLIN, 0});
+        for (const auto& [fd, peer] : m_peers)
+            if (!peer.id)
+                fds.push_back({fd, POLLIN, 0});
+        const int n = ::poll(fds.data(), fds.size(), PollTimeoutMs());
+        if (n < 0 && errno != EINTR)
+            break;
+        ExpirePeers();
+        if (n <= 0)
+            continue;
+        for (const pollfd& p : fds) {
+            if (!p.revents)
+                continue;
+            if (p.fd == m_options.inFd) {
+                char chunk[65536];
+                const ssize_t got = ::read(p.fd, chunk, sizeof chunk);
+                if (got > 0)
+                    reader.Feed(chunk, std::size_t(got));
+                else if (got == 0 || (errno != EINTR && errno != EAGAIN))
+                    reader.FeedEnd();
+                std::string text;
+                for (FrameResult r = reader.Next(text); r != FrameResult::NeedMore;
+                     r = reader.Next(text)) {
+                    if (r == FrameResult::End) {
+                        inputOpen = false;
+                        break;
+                    }
+                    if (r == FrameResult::Message)
+                        OnAddonMessage(text);
+                }
+            } else if (p.fd == m_listenFd) {
+                Accept();
+            } else if (m_peers.count(p.fd)) {
+                ReadPeer(p.fd);
+            }
+        }
+    }
+    return 0;
+}
+
+void CHostChannel::Accept() {
+    for (;;) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        if (PeerUid(fd) != qint64(::getuid())) {
+            ::close(fd);
+            continue;
+        }
+        m_peers[fd] = Peer{
+            {}, std::nullopt, Clock::now() + std::chrono::milliseconds(m_options.requestTimeoutMs)};
+    }
+}
+
+void CHostChannel::ReadPeer(int fd) {
+    Peer& peer = m_peers[fd];
+    char chunk[4096];
+    const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+    if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+        ClosePeer(fd);
+        return;
+    }
+    if (got < 0)
+        return;
+    peer.in.append(chunk, got);
+    Frame frame;
+    const DecodeStatus status = DecodeFrame(peer.in, frame);
+    if (status == DecodeStatus::NeedMore)
+        return;
+    quint32 scope = 0;
+    if (status == DecodeStatus::Invalid ||
+        frame.type != static_cast<quint16>(MessageType::PageQuery) ||
+        !DecodeU32(frame.payload, scope) || scope > 1) {
+        ClosePeer(fd);
+        return;
+    }
+    const std::uint32_t id = m_nextId++;
+    const std::string request = "{\"request\":\"pages\",\"id\":" + std::to_string(id) +
+                                ",\"scope\":\"" + (scope == 0 ? "active" : "all") + "\"}";
+    if (!WriteFrame(m_options.outFd, request)) {
+        Answer(fd, {});
+        return;
+    }
+    peer.id = id;
+    peer.deadline = Clock::now() + std::chrono::milliseconds(m_options.answerTimeoutMs);
+}
+
+void CHostChannel::OnAddonMessage(const std::string& text) {
+    if (const std::optional<std::uint32_t> id = PagesAnswerId(text)) {
+        const auto it = std::find_if(m_peers.begin(), m_peers.end(),
+                                     [&](const auto& entry) { return entry.second.id == *id; });
+        if (it != m_peers.end())
+            Answer(it->first, text.size() <= kMaxPayload ? text : std::string());
+        return;
+    }
+    ActOnMessage(text, m_options.programPath);
+}
+
+void CHostChannel::Answer(int fd, const std::string& payload) {
+    // The peer reads its answer at once; a peer that does not is given up after a second.
+    const int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const timeval timeout{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    const QByteArray frame = EncodeFrame(MessageType::PageList, QByteArray::fromStdString(payload));
+    qsizetype sent = 0;
+    while (sent < frame.size()) {
+        const ssize_t n =
+            ::send(fd, frame.constData() + sent, std::size_t(frame.size() - sent), MSG_NOSIGNAL);
+        if (n > 0)
+            sent += n;
+        else if (!(n < 0 && errno == EINTR))
+            break;
+    }
+    ClosePeer(fd);
+}
+
+void CHostChannel::ClosePeer(int fd) {
+    m_peers.erase(fd);
+    ::close(fd);
+}
+
+void CHostChannel::ExpirePeers() {
+    const auto now = Clock::now();
+    std::vector<int> expired;
+    for (const auto& [fd, peer] : m_peers)
+        if (peer.deadline <= now)
+            expired.push_back(fd);
+    for (int fd : expired) {
+        if (m_peers[fd].id)
+            Answer(fd, {});
+        else
+            ClosePeer(fd);
+    }
+}
+
+int CHostChannel::PollTimeoutMs() const {
+    if (m_peers.empty())
+        return -1;
+    auto next = Clock::time_point::max();
+    for (const auto& [fd, peer] : m_peers)
+        next = std::min(next, peer.deadline);
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+    return int(std::clamp<long long>(left + 1, 0, 60000));
+}
+
+} // namespace bridge
