@@ -5,6 +5,7 @@
 
 #include "ProgramTest.h"
 #include "Waiting.h"
+#include "ShownWindow.h"
 #include "XvfbServer.h"
 
 #include "../platform/DesktopTestSupport.h"
@@ -29,52 +30,9 @@ namespace {
 
 using programs::WaitFor;
 
-struct Shown {
-    QString folder;
-    QStringList rows;
-    QString modal;
-};
-
-Shown ReadShown(const QString& file) {
-    Shown shown;
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return shown;
-    for (const QString& line : QString::fromUtf8(in.readAll()).split(u'\n')) {
-        const QString kind = line.section(u'\t', 0, 0);
-        const QString rest = line.section(u'\t', 1);
-        if (kind == QLatin1String("folder"))
-            shown.folder = rest;
-        else if (kind == QLatin1String("row"))
-            shown.rows << rest;
-        else if (kind == QLatin1String("modal"))
-            shown.modal = rest;
-    }
-    return shown;
-}
-
-// "name<TAB>url" of the bookmarks of the folder named so, from "tesselcli dump".
-QStringList DumpedFolder(const QString& file, const QString& name, const QProcessEnvironment& env) {
-    QProcess cli;
-    cli.setProcessEnvironment(env);
-    cli.start(programs::Program(QStringLiteral("tesselcli")), {QStringLiteral("dump"), file});
-    if (!cli.waitForFinished(30000))
-        return {QStringLiteral("tesselcli did not finish")};
-    const QJsonObject doc = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
-    QStringList rows;
-    std::function<void(const QJsonObject&)> walk = [&](const QJsonObject& folder) {
-        if (folder.value(QLatin1String("name")).toString() == name) {
-            for (const QJsonValue& b : folder.value(QLatin1String("bookmarks")).toArray())
-                rows << b.toObject().value(QLatin1String("Name")).toString() + u'\t' +
-                            b.toObject().value(QLatin1String("Url")).toString();
-        }
-        for (const QJsonValue& sub : folder.value(QLatin1String("folders")).toArray())
-            walk(sub.toObject());
-    };
-    for (const QJsonValue& root : doc.value(QLatin1String("roots")).toArray())
-        walk(root.toObject());
-    return rows;
-}
+using programs::DumpedFolder;
+using programs::ReadShown;
+using programs::Shown;
 
 TEST(AddUrlsProgram, HandedOverPagesAreAddedToTheChosenFolderAndSaved) {
     programs::EnsureCoreApplication();

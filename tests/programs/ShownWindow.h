@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// What a program test reads back of tesselbox: the window as the probe plugin reports it, and
+// the saved file through "tesselcli dump".
+namespace programs {
+
+struct Shown {
+    QString folder;
+    QStringList rows; // "name<TAB>url"
+    QString modal;    // the title of the modal dialog up, empty without one
+};
+
+// The probe plugin's report file.
+Shown ReadShown(const QString& file);
+
+// "name<TAB>url" of the bookmarks of the folder named so, from "tesselcli dump".
+QStringList DumpedFolder(const QString& file, const QString& name, const QProcessEnvironment& env);
+
+} // namespace programs
