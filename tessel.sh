@@ -46,6 +46,8 @@ run)
     ;;
 test)
     install_packages
+    # Browsers and the driver of the add-on's tests; those tests skip when this cannot be done.
+    addon/test/setup.sh
     build
     cd "${BUILD_DIR:-build}"
     ctest --output-on-failure -j"$(nproc)" --timeout 300

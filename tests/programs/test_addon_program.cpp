@@ -1,0 +1,312 @@
+// The whole road from a browser to Tessel, in real browsers: our add-on loaded into headless
+// Chromium and Firefox ESR (driven by addon/test/browser-driver.mjs), the real tesselbridge started
+// by the browser through its native messaging manifest, and a running tesselbox under Xvfb.
+// - The add-on's toolbar action adds the page shown: the add-bookmark dialog opens in tesselbox,
+//   Enter adds it, and the saved file has it.
+// - tesselbox's "Add bookmark from the active browser" gets the tab's URL and title through the
+//   host's live channel.
+// - Closing the browser drops the channel: the host ends, its socket goes, and the command then
+//   finds no browser page.
+// Skips with a line saying why when Node.js, the driver's modules or a browser is missing (set up
+// by addon/test/setup.sh).
+
+#include "ProgramTest.h"
+#include "ShownWindow.h"
+#include "Waiting.h"
+#include "XvfbServer.h"
+
+#include "../platform/DesktopTestSupport.h"
+
+#include "app/IniSettingsStore.h"
+#include "common/CommandIds.h"
+#include "platform/InstanceChannel.h"
+#include "platform/InstanceClient.h"
+#include "store/RodoRuveDoc.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using programs::DumpedFolder;
+using programs::ReadShown;
+using programs::Shown;
+using programs::WaitFor;
+
+QString SourceDir() {
+    return QStringLiteral(TESSEL_TEST_SOURCE_DIR);
+}
+
+struct BrowserCase {
+    const char* name;    // the driver's --browser
+    const char* program; // what must be installed
+};
+
+// The Node.js driver of one browser: line commands in, one answer line each out.
+class BrowserDriver {
+public:
+    ~BrowserDriver() { Close(); }
+
+    // Starts the browser with the add-on; the first line is "ready <add-on id>".
+    bool Start(const BrowserCase& browser, const QString& profile, const QString& program,
+               const QProcessEnvironment& env, QString& answer) {
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setReadChannel(QProcess::StandardOutput);
+        QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] {
+            std::fputs(m_process.readAllStandardError().constData(), stderr);
+        });
+        m_process.start(QStandardPaths::findExecutable(QStringLiteral("node")),
+                        {SourceDir() + QStringLiteral("/addon/test/browser-driver.mjs"),
+                         QStringLiteral("--browser"), QString::fromLatin1(browser.name),
+                         QStringLiteral("--profile"), profile, QStringLiteral("--extension"),
+                         SourceDir() + QStringLiteral("/addon/extension"),
+                         QStringLiteral("--binary"), program});
+        if (!m_process.waitForStarted(10000))
+            return false;
+        answer = ReadLine(120000);
+        return answer.startsWith(QLatin1String("ready"));
+    }
+
+    QString Command(const QString& line, int timeoutMs = 60000) {
+        m_process.write((line + u'\n').toUtf8());
+        return ReadLine(timeoutMs);
+    }
+
+    // Closes the browser; true when the driver said so and ended.
+    bool Close() {
+        if (m_process.state() == QProcess::NotRunning)
+            return m_closed;
+        m_closed = Command(QStringLiteral("close")) == QLatin1String("ok");
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(60000)) {
+            m_closed = false;
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+        return m_closed && m_process.exitCode() == 0;
+    }
+
+private:
+    QString ReadLine(int timeoutMs) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_process.canReadLine()) {
+            const int left = timeoutMs - int(clock.elapsed());
+            if (left <= 0 || m_process.state() == QProcess::NotRunning)
+                return QStringLiteral("error: no answer from the driver");
+            m_process.waitForReadyRead(std::min(left, 1000));
+        }
+        return QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+
+    QProcess m_process;
+    bool m_closed = false;
+};
+
+QStringList BridgeSockets(const QString& folder) {
+    QStringList sockets;
+    for (const QString& name : QDir(folder).entryList(QDir::System | QDir::Files))
+        if (InstanceChannel::IsBridgeSocketName(name))
+            sockets << name;
+    return sockets;
+}
+
+void WritePage(const QString& path, const QString& title) {
+    QFile page(path);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write(("<!doctype html><html><head><meta charset=\"utf-8\"><title>" + title +
+                "</title></head><body><p>" + title + "</p></body></html>")
+                   .toUtf8());
+}
+
+class AddonProgram : public ::testing::TestWithParam<BrowserCase> {};
+
+TEST_P(AddonProgram, PagesReachTesselThroughTheAddonAndTheLiveChannel) {
+    const BrowserCase& browser = GetParam();
+    if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
+        GTEST_SKIP() << "Node.js is not installed (addon/test/setup.sh installs it)";
+    if (!QDir(SourceDir() + QStringLiteral("/addon/test/node_modules")).exists())
+        GTEST_SKIP() << "the browser driver's modules are missing: run addon/test/setup.sh";
+    const QString program = QString::fromLatin1(browser.program);
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << browser.name << " is not installed at " << browser.program
+                     << " (addon/test/setup.sh installs it)";
+    programs::EnsureCoreApplication();
+    programs::Xvfb x(QStringLiteral("1024x768x24"));
+    if (x.display.isEmpty())
+        GTEST_SKIP() << "Xvfb is not available";
+    const QString probeDir = programs::ProbePluginDir();
+    if (probeDir.isEmpty())
+        GTEST_SKIP() << "the probe plugin is not built";
+
+    QTemporaryDir dir;
+    const auto [config, runtime] = programs::MakeUserFolders(dir.path());
+    const QString home = dir.path() + QStringLiteral("/home");
+    const QString profile = dir.path() + QStringLiteral("/profile");
+    QDir().mkpath(home);
+    QDir().mkpath(profile);
+
+    // A file whose preselected folder is Garden, opened as the most recent file.
+    const QString file = dir.path() + QStringLiteral("/addon.tsb");
+    {
+        CRodoRuveDoc doc;
+        doc.OnNewDocument();
+        auto* garden = new CRodoRuveFolder(QStringLiteral("Garden"));
+        doc.CurrentFolder()->AddFolder(garden);
+        doc.SetCurrentFolder(garden);
+        doc.SetPreselectedFolder(garden);
+        QString error;
+        ASSERT_TRUE(doc.WriteFile(file, 1, error)) << error.toStdString();
+    }
+    {
+        CIniSettingsStore store(config + QStringLiteral("/Ombrix/Tessel/settings.ini"));
+        const QString s = QStringLiteral("Settings");
+        store.WriteInt(s, QStringLiteral("SetupWiz"), 0);
+        store.WriteInt(s, QStringLiteral("Splash"), 0);
+        store.WriteInt(s, QStringLiteral("SaveOnExit"), 1);
+        store.WriteText(QStringLiteral("Recent File List"), QStringLiteral("File1"), file);
+    }
+    const QString pageOne = dir.path() + QStringLiteral("/one.html");
+    const QString pageTwo = dir.path() + QStringLiteral("/two.html");
+    WritePage(pageOne, QStringLiteral("Tessel page one"));
+    WritePage(pageTwo, QStringLiteral("Tessel page two \u00e9t\u00e9"));
+    const QString urlOne = QUrl::fromLocalFile(pageOne).toString();
+    const QString urlTwo = QUrl::fromLocalFile(pageTwo).toString();
+
+    const QProcessEnvironment env = programs::DesktopEnvironment(x.display, config, runtime, home);
+
+    // The host's manifest: Chromium's goes into the test's profile folder only; Firefox runs with
+    // the profile folder as its home and finds it there.
+    QStringList install{QStringLiteral("--install"), QStringLiteral("--browser")};
+    QProcessEnvironment installEnv = env;
+    if (QLatin1String(browser.name) == QLatin1String("chromium")) {
+        install << QStringLiteral("chromium") << QStringLiteral("--user-data-dir") << profile;
+    } else {
+        install << QStringLiteral("firefox");
+        installEnv.insert(QStringLiteral("HOME"), profile);
+    }
+    {
+        QProcess bridge;
+        bridge.setProcessEnvironment(installEnv);
+        bridge.start(programs::Program(QStringLiteral("tesselbridge")), install);
+        ASSERT_TRUE(bridge.waitForFinished(10000));
+        ASSERT_EQ(bridge.exitCode(), 0) << bridge.readAllStandardError().toStdString();
+    }
+
+    const QString probe = dir.path() + QStringLiteral("/shown.txt");
+    QProcessEnvironment boxEnv = env;
+    boxEnv.insert(QStringLiteral("QT_PLUGIN_PATH"), probeDir);
+    boxEnv.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("tesselprobe:") + probe);
+    const QString folder = runtime + QStringLiteral("/tessel");
+    QProcess box;
+    box.setProcessEnvironment(boxEnv);
+    box.setProcessChannelMode(QProcess::ForwardedChannels);
+    box.start(programs::Program(QStringLiteral("tesselbox")), {});
+    ASSERT_TRUE(box.waitForStarted(20000));
+    CSocketRunningInstances instances(folder);
+    const auto stop = [&] {
+        const auto found = instances.FindAll();
+        if (!found.empty())
+            instances.SendCommand(found.front(), Cmd::Exit);
+        if (!box.waitForFinished(30000)) {
+            box.kill();
+            box.waitForFinished(5000);
+        }
+    };
+    const auto postToBox = [&](int command) {
+        const auto found = instances.FindAll();
+        return !found.empty() && instances.PostCommand(found.front(), command);
+    };
+    struct StopBox {
+        std::function<void()> stop;
+        ~StopBox() { stop(); }
+    } stopAtEnd{stop};
+    ASSERT_TRUE(WaitFor([&] { return ReadShown(probe).folder == QLatin1String("Garden"); }, 30000))
+        << "tesselbox did not show its file";
+
+    desktoptest::XClient keys(x.display.toLocal8Bit());
+    ASSERT_TRUE(keys.Connected());
+    constexpr std::uint32_t kReturn = 0xff0d;
+    // The add-bookmark dialog comes up; Enter presses Add; the row is then in the list.
+    const auto addThroughDialog = [&](const QString& row) {
+        Shown shown;
+        if (!WaitFor(
+                [&] {
+                    shown = ReadShown(probe);
+                    return shown.modal == QLatin1String("Add Bookmark 1 of 1 (0 Added) to Tessel");
+                },
+                30000))
+            return ::testing::AssertionFailure()
+                   << "no add dialog; modal: '" << shown.modal.toStdString() << "'";
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (!ReadShown(probe).modal.isEmpty())
+                keys.Chord({kReturn});
+            if (WaitFor(
+                    [&] {
+                        shown = ReadShown(probe);
+                        return shown.modal.isEmpty() && shown.rows.contains(row);
+                    },
+                    4000))
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "not added; rows:\n"
+                                             << shown.rows.join(u'\n').toStdString();
+    };
+
+    BrowserDriver driver;
+    QString answer;
+    ASSERT_TRUE(driver.Start(browser, profile, program, env, answer)) << answer.toStdString();
+    // The add-on keeps its port open: the host listens.
+    ASSERT_TRUE(WaitFor([&] { return BridgeSockets(folder).size() == 1; }, 30000))
+        << "the add-on's host never listened";
+
+    // The toolbar button adds the page shown.
+    EXPECT_EQ(driver.Command(QStringLiteral("open ") + urlOne),
+              QStringLiteral("ok Tessel page one"));
+    EXPECT_EQ(driver.Command(QStringLiteral("action")), QStringLiteral("ok"));
+    EXPECT_TRUE(addThroughDialog(QStringLiteral("Tessel page one\t") + urlOne));
+
+    // "Add bookmark from the active browser" asks the add-on through the live channel.
+    EXPECT_TRUE(driver.Command(QStringLiteral("open ") + urlTwo).startsWith(QLatin1String("ok")));
+    ASSERT_TRUE(postToBox(Cmd::AddFromBrowser));
+    EXPECT_TRUE(addThroughDialog(QStringLiteral("Tessel page two \u00e9t\u00e9\t") + urlTwo));
+
+    // Closing the browser ends the host and removes its socket; the command then finds no page
+    // and says so (a message, not the add dialog).
+    EXPECT_TRUE(driver.Close());
+    EXPECT_TRUE(WaitFor([&] { return BridgeSockets(folder).isEmpty(); }, 20000))
+        << "the host's socket stayed: " << BridgeSockets(folder).join(u' ').toStdString();
+    ASSERT_TRUE(postToBox(Cmd::AddFromBrowser));
+    Shown shown;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            shown = ReadShown(probe);
+            return !shown.modal.isEmpty();
+        },
+        30000));
+    EXPECT_FALSE(shown.modal.startsWith(QLatin1String("Add Bookmark")));
+    keys.Chord({kReturn});
+    EXPECT_TRUE(WaitFor([&] { return ReadShown(probe).modal.isEmpty(); }, 10000));
+
+    stopAtEnd.stop();
+    stopAtEnd.stop = [] {};
+    EXPECT_EQ(box.exitCode(), 0);
+    EXPECT_EQ(DumpedFolder(file, QStringLiteral("Garden"), env),
+              (QStringList{QStringLiteral("Tessel page one\t") + urlOne,
+                           QStringLiteral("Tessel page two \u00e9t\u00e9\t") + urlTwo}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Browsers, AddonProgram,
+                         ::testing::Values(BrowserCase{"chromium", "/usr/lib/chromium/chromium"},
+                                           BrowserCase{"firefox", "/usr/bin/firefox-esr"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
