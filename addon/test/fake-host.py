@@ -5,7 +5,8 @@ Usage: fake-host.py --log FILE [--control FIFO] [browser arguments...]
 
 Writes one line to FILE per message the add-on sends (the JSON as received), "start ARGS" when
 it starts and "eof" when the browser closes its standard input. Each line written to the FIFO
-(JSON, e.g. {"request":"pages","id":1,"scope":"active"}) is sent to the add-on as a message.
+(JSON, e.g. {"request":"pages","id":1,"scope":"active"}) is sent to the add-on as a message;
+the line "exit" ends the host ("exit" is logged), as a host that stops would.
 """
 
 import argparse
@@ -63,6 +64,9 @@ def main():
             pending += os.read(control, 65536)
             while b"\n" in pending:
                 line, pending = pending.split(b"\n", 1)
+                if line.strip() == b"exit":
+                    log_line(options.log, "exit")
+                    return 0
                 if line.strip():
                     send(json.loads(line))
 

@@ -34,6 +34,15 @@ wait_for_log() {
     return 1
 }
 
+# Waits up to 20 s for the log to have the given number of lines starting so.
+wait_for_log_count() {
+    for _ in $(seq 200); do
+        [ "$(grep -c "^$1" "$work/host.log" 2>/dev/null)" -ge "$2" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 now_ms() { date +%s%3N; }
 
 # True when no live process has the folder on its command line (zombies do not count).
@@ -102,6 +111,9 @@ EOF
     local focused_reply="{\"command\":\"pages\",\"id\":7,\"pages\":[{\"url\":\"$url\",\"title\":\"Tessel test page\""
     check "$browser: the host's pages request is answered with the page" wait_for_log "$focused_reply"
     grep -F "\"id\":7" "$work/host.log"
+
+    echo "exit" >"$work/control"
+    check "$browser: the add-on connects again when the host stops" wait_for_log_count "start " 2
 
     began=$(now_ms)
     echo "close" >&"${DRIVER[1]}"
