@@ -119,17 +119,16 @@ function show() {
     return send({ command: "show" });
 }
 
-// The focused window is the one that has the focus, else the one the user used last (the
-// browser is usually not focused while Tessel asks).
+// The focused window is the one the user used last: the browser is usually not focused while
+// Tessel asks, and some browsers mark every window focused when none has the focus.
 async function focusedWindowId(windows) {
-    const focused = windows.find((win) => win.focused);
-    if (focused) return focused.id;
     try {
         const last = await api.windows.getLastFocused({ windowTypes: ["normal"] });
-        return last && !last.incognito ? last.id : null;
+        if (last && windows.some((win) => win.id === last.id)) return last.id;
     } catch {
-        return null;
+        // No window at all; fall back to the flags.
     }
+    return windows.find((win) => win.focused)?.id ?? null;
 }
 
 // scope "active": the active tab of every normal window; "all": every tab of every normal

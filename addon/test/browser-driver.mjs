@@ -7,6 +7,7 @@
 // Reads one command a line on standard input and answers one line on standard output, "ok ..."
 // or "error <why>"; prints "ready <add-on id>" once the add-on's background runs:
 //   open <url>                                  "ok <title>" once the page has loaded
+//   tab <url>, window <url>                     the same in a new tab or window, made active
 //   action                                      the toolbar button, for the active tab
 //   menu page|link|alltabs|show [url text...]   a context menu entry
 //   pages active|all                            "ok <json>": what the add-on answers the host
@@ -166,6 +167,27 @@ class ChromiumSession {
     async open(url) {
         await this.page.goto(url, { waitUntil: "load", timeout: COMMAND_TIMEOUT_MS });
         return this.page.title();
+    }
+
+    // Opens url in a new tab of the current window, or in a new window; it becomes the active
+    // tab that the other commands use.
+    async openNew(url, kind) {
+        let page;
+        if (kind === "window") {
+            const session = await this.browser.target().createCDPSession();
+            const { targetId } = await session.send("Target.createTarget", {
+                url: "about:blank",
+                newWindow: true,
+            });
+            await session.detach();
+            const target = await this.browser.waitForTarget((t) => t._targetId === targetId);
+            page = await target.page();
+        } else {
+            page = await this.browser.newPage();
+        }
+        await page.bringToFront();
+        this.page = page;
+        return this.open(url);
     }
 
     linkInfo(url, text) {
@@ -340,6 +362,13 @@ class FirefoxSession {
         return value;
     }
 
+    async openNew(url, kind) {
+        await this.setContext("content");
+        const { handle } = await this.marionette.request("WebDriver:NewWindow", { type: kind, focus: true });
+        await this.marionette.request("WebDriver:SwitchToWindow", { handle, focus: true });
+        return this.open(url);
+    }
+
     linkInfo(url, text) {
         return { menuItemId: "tessel-add-link", linkUrl: url, linkText: text || undefined };
     }
@@ -378,6 +407,12 @@ async function runCommand(session, line) {
         case "open": {
             if (words.length !== 1) return "error usage: open <url>";
             const title = await withTimeout(session.open(words[0]), COMMAND_TIMEOUT_MS, "open");
+            return `ok ${oneLine(title ?? "")}`;
+        }
+        case "tab":
+        case "window": {
+            if (words.length !== 1) return `error usage: ${command} <url>`;
+            const title = await session.openNew(words[0], command);
             return `ok ${oneLine(title ?? "")}`;
         }
         case "action":

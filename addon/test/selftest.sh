@@ -115,6 +115,31 @@ EOF
     echo "exit" >"$work/control"
     check "$browser: the add-on connects again when the host stops" wait_for_log_count "start " 2
 
+    echo "menu link https://example.org/linked A linked page" >&"${DRIVER[1]}"
+    read -r -t 60 line <&"${DRIVER[0]}"
+    check "$browser: the link entry sends the link with its text" \
+        wait_for_log '{"command":"addurls","urls":[{"url":"https://example.org/linked","title":"A linked page"}]}'
+    echo "menu show" >&"${DRIVER[1]}"
+    read -r -t 60 line <&"${DRIVER[0]}"
+    check "$browser: the show entry sends show" wait_for_log '{"command":"show"}'
+
+    # Two windows: the focused (newest) one comes first, its tab marked focused.
+    printf '<html><head><title>Second</title></head></html>\n' >"$work/second.html"
+    printf '<html><head><title>Third</title></head></html>\n' >"$work/third.html"
+    echo "tab file://$work/second.html" >&"${DRIVER[1]}"
+    read -r -t 60 line <&"${DRIVER[0]}"
+    echo "window file://$work/third.html" >&"${DRIVER[1]}"
+    read -r -t 60 line <&"${DRIVER[0]}"
+    echo '{"request": "pages", "id": 8, "scope": "all"}' >"$work/control"
+    wait_for_log '"id":8'
+    check "$browser: scope all lists the focused window first, then every tab in order" python3 -c '
+import json, sys
+line = next(l for l in open(sys.argv[1]) if "\"id\":8" in l)
+pages = json.loads(line)["pages"]
+got = [(p["url"].rsplit("/", 1)[-1], p["focused"]) for p in pages]
+sys.exit(got != [("third.html", True), ("page.html", False), ("second.html", False)])
+' "$work/host.log"
+
     began=$(now_ms)
     echo "close" >&"${DRIVER[1]}"
     read -r -t 60 line <&"${DRIVER[0]}"
