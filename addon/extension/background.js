@@ -75,6 +75,11 @@ function connect() {
     return port;
 }
 
+// At start-up: connects unless a port is open or a new try is already due.
+function connectUnlessWaiting() {
+    if (channel.retryTimer === null) connect();
+}
+
 // Sends one message to the host, connecting first when the port is down.
 function send(message) {
     const port = connect();
@@ -173,17 +178,28 @@ async function handleHostMessage(port, message) {
     }
 }
 
+let menusMade = 0;
+
 function createMenus() {
     api.contextMenus.removeAll(() => {
         void api.runtime.lastError;
         const items = [
             { id: MENU_ADD_PAGE, title: "Add page to Tessel", contexts: ["page"] },
             { id: MENU_ADD_LINK, title: "Add link to Tessel", contexts: ["link"] },
-            { id: MENU_ADD_ALL_TABS, title: "Add all tabs to Tessel", contexts: ["page", "action"] },
+            {
+                id: MENU_ADD_ALL_TABS,
+                title: "Add all tabs to Tessel",
+                contexts: ["page", "action"],
+            },
             { id: MENU_SHOW, title: "Show Tessel", contexts: ["action", "page"] },
         ];
+        menusMade = 0;
         for (const item of items) {
-            api.contextMenus.create(item, () => void api.runtime.lastError);
+            api.contextMenus.create(item, () => {
+                const error = api.runtime.lastError;
+                if (error) channel.lastError = String(error.message ?? error);
+                else menusMade += 1;
+            });
         }
     });
 }
@@ -212,6 +228,7 @@ const tessel = {
         connected: channel.port !== null,
         retryDelay: channel.retryDelay,
         lastError: channel.lastError,
+        menus: menusMade,
     }),
 };
 globalThis.tessel = tessel;
@@ -220,8 +237,8 @@ api.action.onClicked.addListener((tab) => tessel.addPage(tab));
 api.contextMenus.onClicked.addListener(onMenuClicked);
 api.runtime.onInstalled.addListener(() => {
     createMenus();
-    connect();
+    connectUnlessWaiting();
 });
-api.runtime.onStartup.addListener(() => connect());
+api.runtime.onStartup.addListener(connectUnlessWaiting);
 
-connect();
+connectUnlessWaiting();

@@ -317,11 +317,23 @@ class FirefoxSession {
         this.webExt.on("exit", () => {
             this.webExt = null;
         });
+        const lastLines = [];
         for (const stream of [this.webExt.stdout, this.webExt.stderr]) {
-            readline.createInterface({ input: stream }).on("line", (line) => diagnose("web-ext:", line));
+            readline.createInterface({ input: stream }).on("line", (line) => {
+                diagnose("web-ext:", line);
+                lastLines.push(line);
+                if (lastLines.length > 3) lastLines.shift();
+            });
         }
         const started = Date.now();
-        this.marionette = await MarionetteClient.connect(port, started + START_TIMEOUT_MS);
+        const exitedEarly = this.exited.then((code) => {
+            throw new Error(`web-ext exited with ${code}: ${lastLines.join(" / ")}`);
+        });
+        exitedEarly.catch(() => {});
+        this.marionette = await Promise.race([
+            MarionetteClient.connect(port, started + START_TIMEOUT_MS),
+            exitedEarly,
+        ]);
         await this.marionette.request("WebDriver:NewSession", { capabilities: {} });
         const deadline = started + START_TIMEOUT_MS;
         for (;;) {
@@ -364,7 +376,10 @@ class FirefoxSession {
 
     async openNew(url, kind) {
         await this.setContext("content");
-        const { handle } = await this.marionette.request("WebDriver:NewWindow", { type: kind, focus: true });
+        const { handle } = await this.marionette.request("WebDriver:NewWindow", {
+            type: kind,
+            focus: true,
+        });
         await this.marionette.request("WebDriver:SwitchToWindow", { handle, focus: true });
         return this.open(url);
     }
@@ -401,8 +416,7 @@ class FirefoxSession {
 // Runs one command line; returns the answer line.
 async function runCommand(session, line) {
     const [command, ...words] = line.trim().split(/\s+/);
-    const ok = (sent) =>
-        sent ? "ok" : "error the add-on sent nothing";
+    const ok = (sent) => (sent ? "ok" : "error the add-on sent nothing");
     switch (command) {
         case "open": {
             if (words.length !== 1) return "error usage: open <url>";
@@ -421,7 +435,9 @@ async function runCommand(session, line) {
             const [entry, url, ...text] = words;
             switch (entry) {
                 case "page":
-                    return ok(await session.evaluate(`${ACTIVE_TAB} return await tessel.addPage(tab);`));
+                    return ok(
+                        await session.evaluate(`${ACTIVE_TAB} return await tessel.addPage(tab);`),
+                    );
                 case "link": {
                     if (!url) return "error usage: menu link <url> [text]";
                     const info = { ...session.linkInfo(url, text.join(" ")) };
@@ -434,7 +450,9 @@ async function runCommand(session, line) {
                 }
                 case "alltabs":
                     return ok(
-                        await session.evaluate(`${ACTIVE_TAB} return await tessel.addAllTabs(tab.windowId);`),
+                        await session.evaluate(
+                            `${ACTIVE_TAB} return await tessel.addAllTabs(tab.windowId);`,
+                        ),
                     );
                 case "show":
                     return ok(await session.evaluate("return await tessel.show();"));
@@ -444,7 +462,9 @@ async function runCommand(session, line) {
         case "pages": {
             const scope = words[0];
             if (scope !== "active" && scope !== "all") return "error usage: pages active|all";
-            const pages = await session.evaluate(`return await tessel.collectPages(${JSON.stringify(scope)});`);
+            const pages = await session.evaluate(
+                `return await tessel.collectPages(${JSON.stringify(scope)});`,
+            );
             return `ok ${JSON.stringify(pages)}`;
         }
         case "state":
@@ -464,7 +484,11 @@ async function main() {
                 binary: { type: "string" },
             },
         }));
-        if (!["chromium", "firefox"].includes(options.browser) || !options.profile || !options.extension)
+        if (
+            !["chromium", "firefox"].includes(options.browser) ||
+            !options.profile ||
+            !options.extension
+        )
             throw new Error("missing or wrong option");
     } catch (error) {
         process.stderr.write(
@@ -474,7 +498,8 @@ async function main() {
         process.exit(2);
     }
     fs.mkdirSync(options.profile, { recursive: true });
-    const session = options.browser === "chromium" ? new ChromiumSession(options) : new FirefoxSession(options);
+    const session =
+        options.browser === "chromium" ? new ChromiumSession(options) : new FirefoxSession(options);
 
     let closing = null;
     const closeAndExit = (code) => {
@@ -529,7 +554,11 @@ async function main() {
             }
             let answer;
             try {
-                answer = await withTimeout(runCommand(session, line), COMMAND_TIMEOUT_MS, "command");
+                answer = await withTimeout(
+                    runCommand(session, line),
+                    COMMAND_TIMEOUT_MS,
+                    "command",
+                );
             } catch (error) {
                 answer = `error ${oneLine(error.message)}`;
             }
