@@ -11,6 +11,7 @@
 //   action                                      the toolbar button, for the active tab
 //   menu page|link|alltabs|show [url text...]   a context menu entry
 //   pages active|all                            "ok <json>": what the add-on answers the host
+//   state                                       "ok <json>": the add-on's port state
 //   close                                       closes the browser, "ok", exits
 // End of input closes the browser too. Diagnostics go to standard error.
 //
