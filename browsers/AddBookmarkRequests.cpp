@@ -1,5 +1,6 @@
 #include "browsers/AddBookmarkRequests.h"
 
+#include "browsers/BrowserPageSource.h"
 #include "browsers/BrowserWindowList.h"
 #include "common/ObxUri.h"
 #include "common/Prompter.h"
@@ -19,10 +20,20 @@ bool CAddBookmarkRequests::AddFromBrowsers(bool all) {
         urls->GrabAll();
     } else {
         CBrowserWindowList list(m_services.Windows);
+        bool browserWindowSeen = false;
         for (CBrowserData* window = list.First(); window; window = list.Next()) {
+            browserWindowSeen = true;
             if (const auto item = urls->GrabFromWindow(*window)) {
                 urls->Add(*item);
                 break;
+            }
+        }
+        // No browser window is seen at all (a browser on Wayland, or one without windows): the
+        // add-on's focused window stands for the topmost one.
+        if (!browserWindowSeen && m_services.Pages) {
+            for (const SBrowserPage& page : m_services.Pages->ActivePages()) {
+                if (page.Focused && urls->AddMade(page.Url, page.Title))
+                    break;
             }
         }
         if (urls->Count() == 0)

@@ -160,6 +160,23 @@ async function collectPages(scope) {
     return pages;
 }
 
+// The host passes at most 1 MiB of an answer on to Tessel: a page that no longer fits is left
+// out (a huge data: URL, say), the focused window's pages coming first. Lengths are counted in UTF-16 units, at most 3 bytes each in
+// UTF-8, so the real answer stays within the limit.
+const ANSWER_LIMIT_BYTES = 1024 * 1024;
+
+function fitAnswer(pages) {
+    let budget = Math.floor(ANSWER_LIMIT_BYTES / 3) - 100;
+    const kept = [];
+    for (const page of pages) {
+        const cost = JSON.stringify(page).length + 1;
+        if (cost > budget) continue;
+        budget -= cost;
+        kept.push(page);
+    }
+    return kept;
+}
+
 async function handleHostMessage(port, message) {
     if (message?.request !== "pages") return;
     const scope = message.scope === "all" ? "all" : "active";
@@ -171,7 +188,7 @@ async function handleHostMessage(port, message) {
         pages = [];
     }
     try {
-        port.postMessage({ command: "pages", id: message.id, pages });
+        port.postMessage({ command: "pages", id: message.id, pages: fitAnswer(pages) });
     } catch (error) {
         // The port closed while the pages were collected.
         channel.lastError = String(error?.message ?? error);

@@ -3,6 +3,9 @@
 // the add-on's handlers on command, for the program tests.
 //
 //   browser-driver.mjs --browser chromium|firefox --profile DIR --extension DIR [--binary PATH]
+//                      [--window]
+//
+// --window (Chromium only): a real window on $DISPLAY instead of headless.
 //
 // Reads one command a line on standard input and answers one line on standard output, "ok ..."
 // or "error <why>"; prints "ready <add-on id>" once the add-on's background runs:
@@ -95,7 +98,10 @@ class ChromiumSession {
             defaultViewport: null,
             timeout: START_TIMEOUT_MS,
             args: [
-                "--headless",
+                // With --window the browser shows a real window on $DISPLAY (an Xvfb of the test).
+                ...(this.options.window
+                    ? ["--ozone-platform=x11", "--disable-gpu", "--window-size=900,700"]
+                    : ["--headless"]),
                 "--no-sandbox",
                 `--user-data-dir=${path.resolve(this.options.profile)}`,
                 `--load-extension=${extension}`,
@@ -483,6 +489,7 @@ async function main() {
                 profile: { type: "string" },
                 extension: { type: "string" },
                 binary: { type: "string" },
+                window: { type: "boolean" },
             },
         }));
         if (

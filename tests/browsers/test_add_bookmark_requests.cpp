@@ -190,6 +190,45 @@ TEST(AddFromBrowsers, ActiveBrowserFallsThroughToTheNextWindowThenToAllBrowsers)
     }
 }
 
+TEST(AddFromBrowsers, WithoutABrowserWindowOnScreenTheAddonsFocusedPageIsTaken) {
+    struct Case {
+        const char* name;
+        std::vector<SBrowserWindowInfo> windows;
+        bool chooser;
+        std::vector<Offered> offered;
+    };
+    // The add-on knows two windows; the second was focused last.
+    const std::vector<SBrowserPage> active = {
+        {u"http://back/"_s, u"Back"_s, QString(), false},
+        {u"http://front/"_s, u"Front"_s, QString(), true},
+    };
+    const Case cases[] = {
+        {"no window at all (Wayland, headless)",
+         {},
+         false,
+         {{u"http://front/"_s, u"Front"_s, true}}},
+        {"only windows of other programs",
+         {Win(1, "XTerm", "Front - Terminal")},
+         false,
+         {{u"http://front/"_s, u"Front"_s, true}}},
+        {"a browser window that reports nothing: every tab, as before",
+         {Win(1, "firefox", "Elsewhere - Mozilla Firefox")},
+         true,
+         {{u"http://back/"_s, u"Back"_s, true}, {u"http://front/"_s, u"Front"_s, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.windows.windows = c.windows;
+        f.pages.active = active;
+        f.pages.all = active;
+        f.requests.AddFromBrowsers(false);
+        EXPECT_EQ(f.ui.chooserShown.size(), c.chooser ? 1u : 0u);
+        ASSERT_EQ(f.ui.addDialogShown.size(), 1u);
+        EXPECT_EQ(f.ui.addDialogShown[0], c.offered);
+    }
+}
+
 TEST(AddFromBrowsers, AllBrowsersAndTheChooser) {
     Fixture f;
     f.windows.windows = {Win(1, "Chromium", "A - Chromium")};

@@ -21,6 +21,7 @@
 #include "common/CommandIds.h"
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceClient.h"
+#include "platform/X11BrowserWindowSource.h"
 #include "store/RodoRuveDoc.h"
 
 #include <QDir>
@@ -45,9 +46,15 @@ QString SourceDir() {
 }
 
 struct BrowserCase {
+    const char* test;    // the test's name
     const char* name;    // the driver's --browser
     const char* program; // what must be installed
+    bool window;         // a real window on the test's X display instead of headless
 };
+
+void PrintTo(const BrowserCase& c, std::ostream* os) {
+    *os << c.test;
+}
 
 // The Node.js driver of one browser: line commands in, one answer line each out.
 class BrowserDriver {
@@ -63,12 +70,18 @@ public:
         QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] {
             std::fputs(m_process.readAllStandardError().constData(), stderr);
         });
-        m_process.start(QStandardPaths::findExecutable(QStringLiteral("node")),
-                        {SourceDir() + QStringLiteral("/addon/test/browser-driver.mjs"),
-                         QStringLiteral("--browser"), QString::fromLatin1(browser.name),
-                         QStringLiteral("--profile"), profile, QStringLiteral("--extension"),
+        QStringList args{SourceDir() + QStringLiteral("/addon/test/browser-driver.mjs"),
+                         QStringLiteral("--browser"),
+                         QString::fromLatin1(browser.name),
+                         QStringLiteral("--profile"),
+                         profile,
+                         QStringLiteral("--extension"),
                          SourceDir() + QStringLiteral("/addon/extension"),
-                         QStringLiteral("--binary"), program});
+                         QStringLiteral("--binary"),
+                         program};
+        if (browser.window)
+            args << QStringLiteral("--window");
+        m_process.start(QStandardPaths::findExecutable(QStringLiteral("node")), args);
         if (!m_process.waitForStarted(10000))
             return false;
         answer = ReadLine(120000);
@@ -274,8 +287,27 @@ TEST_P(AddonProgram, PagesReachTesselThroughTheAddonAndTheLiveChannel) {
     EXPECT_EQ(driver.Command(QStringLiteral("action")), QStringLiteral("ok"));
     EXPECT_TRUE(addThroughDialog(QStringLiteral("Tessel page one\t") + urlOne));
 
-    // "Add bookmark from the active browser" asks the add-on through the live channel.
-    EXPECT_TRUE(driver.Command(QStringLiteral("open ") + urlTwo).startsWith(QLatin1String("ok")));
+    // The link entry of the context menu adds the link, named by its text.
+    EXPECT_EQ(driver.Command(QStringLiteral("menu link https://linked.example/a Linked page")),
+              QStringLiteral("ok"));
+    EXPECT_TRUE(addThroughDialog(QStringLiteral("Linked page\thttps://linked.example/a")));
+
+    // "Add bookmark from the active browser" asks the add-on through the live channel and takes
+    // the active tab alone: with a window on screen, the browser window's title names it;
+    // headless, the add-on's focused window does.
+    EXPECT_TRUE(driver.Command(QStringLiteral("tab ") + urlTwo).startsWith(QLatin1String("ok")));
+    if (browser.window) {
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                CX11BrowserWindowSource screen(x.display.toLocal8Bit());
+                for (const SBrowserWindowInfo& w : screen.VisibleTopLevelWindows())
+                    if (w.Title == QStringLiteral("Tessel page two \u00e9t\u00e9 - Chromium"))
+                        return true;
+                return false;
+            },
+            20000))
+            << "no browser window titled for the page";
+    }
     ASSERT_TRUE(postToBox(Cmd::AddFromBrowser));
     EXPECT_TRUE(addThroughDialog(QStringLiteral("Tessel page two \u00e9t\u00e9\t") + urlTwo));
 
@@ -301,12 +333,16 @@ TEST_P(AddonProgram, PagesReachTesselThroughTheAddonAndTheLiveChannel) {
     EXPECT_EQ(box.exitCode(), 0);
     EXPECT_EQ(DumpedFolder(file, QStringLiteral("Garden"), env),
               (QStringList{QStringLiteral("Tessel page one\t") + urlOne,
+                           QStringLiteral("Linked page\thttps://linked.example/a"),
                            QStringLiteral("Tessel page two \u00e9t\u00e9\t") + urlTwo}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Browsers, AddonProgram,
-                         ::testing::Values(BrowserCase{"chromium", "/usr/lib/chromium/chromium"},
-                                           BrowserCase{"firefox", "/usr/bin/firefox-esr"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Browsers, AddonProgram,
+    ::testing::Values(BrowserCase{"chromium", "chromium", "/usr/lib/chromium/chromium", false},
+                      BrowserCase{"chromium_window", "chromium", "/usr/lib/chromium/chromium",
+                                  true},
+                      BrowserCase{"firefox", "firefox", "/usr/bin/firefox-esr", false}),
+    [](const auto& info) { return std::string(info.param.test); });
 
 } // namespace
