@@ -10,6 +10,7 @@
 // Skips with a line saying why when Node.js, the driver's modules or a browser is missing (set up
 // by addon/test/setup.sh).
 
+#include "BrowserDriver.h"
 #include "ProgramTest.h"
 #include "ShownWindow.h"
 #include "Waiting.h"
@@ -41,117 +42,16 @@ using programs::ReadShown;
 using programs::Shown;
 using programs::WaitFor;
 
-QString SourceDir() {
-    return QStringLiteral(TESSEL_TEST_SOURCE_DIR);
-}
-
-struct BrowserCase {
-    const char* test;    // the test's name
-    const char* name;    // the driver's --browser
-    const char* program; // what must be installed
-    bool window;         // a real window on the test's X display instead of headless
-};
-
-void PrintTo(const BrowserCase& c, std::ostream* os) {
-    *os << c.test;
-}
-
-// The Node.js driver of one browser: line commands in, one answer line each out.
-class BrowserDriver {
-public:
-    ~BrowserDriver() { Close(); }
-
-    // Starts the browser with the add-on; the first line is "ready <add-on id>".
-    bool Start(const BrowserCase& browser, const QString& profile, const QString& program,
-               const QProcessEnvironment& env, QString& answer) {
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.setReadChannel(QProcess::StandardOutput);
-        QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] {
-            std::fputs(m_process.readAllStandardError().constData(), stderr);
-        });
-        QStringList args{SourceDir() + QStringLiteral("/addon/test/browser-driver.mjs"),
-                         QStringLiteral("--browser"),
-                         QString::fromLatin1(browser.name),
-                         QStringLiteral("--profile"),
-                         profile,
-                         QStringLiteral("--extension"),
-                         SourceDir() + QStringLiteral("/addon/extension"),
-                         QStringLiteral("--binary"),
-                         program};
-        if (browser.window)
-            args << QStringLiteral("--window");
-        m_process.start(QStandardPaths::findExecutable(QStringLiteral("node")), args);
-        if (!m_process.waitForStarted(10000))
-            return false;
-        answer = ReadLine(120000);
-        return answer.startsWith(QLatin1String("ready"));
-    }
-
-    QString Command(const QString& line, int timeoutMs = 60000) {
-        m_process.write((line + u'\n').toUtf8());
-        return ReadLine(timeoutMs);
-    }
-
-    // Closes the browser; true when the driver said so and ended.
-    bool Close() {
-        if (m_process.state() == QProcess::NotRunning)
-            return m_closed;
-        m_closed = Command(QStringLiteral("close")) == QLatin1String("ok");
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(60000)) {
-            m_closed = false;
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-        return m_closed && m_process.exitCode() == 0;
-    }
-
-private:
-    QString ReadLine(int timeoutMs) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!m_process.canReadLine()) {
-            const int left = timeoutMs - int(clock.elapsed());
-            if (left <= 0 || m_process.state() == QProcess::NotRunning)
-                return QStringLiteral("error: no answer from the driver");
-            m_process.waitForReadyRead(std::min(left, 1000));
-        }
-        return QString::fromUtf8(m_process.readLine()).trimmed();
-    }
-
-    QProcess m_process;
-    bool m_closed = false;
-};
-
-QStringList BridgeSockets(const QString& folder) {
-    QStringList sockets;
-    for (const QString& name : QDir(folder).entryList(QDir::System | QDir::Files))
-        if (InstanceChannel::IsBridgeSocketName(name))
-            sockets << name;
-    return sockets;
-}
-
-void WritePage(const QString& path, const QString& title) {
-    QFile page(path);
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.write(("<!doctype html><html><head><meta charset=\"utf-8\"><title>" + title +
-                "</title></head><body><p>" + title + "</p></body></html>")
-                   .toUtf8());
-}
+using programs::BridgeSockets;
+using programs::BrowserCase;
+using programs::BrowserDriver;
 
 class AddonProgram : public ::testing::TestWithParam<BrowserCase> {};
 
 TEST_P(AddonProgram, PagesReachTesselThroughTheAddonAndTheLiveChannel) {
     const BrowserCase& browser = GetParam();
-    if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
-        GTEST_SKIP() << "Node.js is not installed (addon/test/setup.sh installs it)";
-    if (!QDir(SourceDir() + QStringLiteral("/addon/test/node_modules")).exists())
-        GTEST_SKIP() << "the browser driver's modules are missing: run addon/test/setup.sh";
-    const QString program = QString::fromLatin1(browser.program);
-    if (!QFileInfo(program).isExecutable())
-        GTEST_SKIP() << browser.name << " is not installed at " << browser.program
-                     << " (addon/test/setup.sh installs it)";
+    if (const QString missing = programs::BrowserMissing(browser); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     programs::EnsureCoreApplication();
     programs::Xvfb x(QStringLiteral("1024x768x24"));
     if (x.display.isEmpty())
@@ -189,30 +89,15 @@ TEST_P(AddonProgram, PagesReachTesselThroughTheAddonAndTheLiveChannel) {
     }
     const QString pageOne = dir.path() + QStringLiteral("/one.html");
     const QString pageTwo = dir.path() + QStringLiteral("/two.html");
-    WritePage(pageOne, QStringLiteral("Tessel page one"));
-    WritePage(pageTwo, QStringLiteral("Tessel page two \u00e9t\u00e9"));
+    ASSERT_TRUE(programs::WritePage(pageOne, QStringLiteral("Tessel page one")));
+    ASSERT_TRUE(programs::WritePage(pageTwo, QStringLiteral("Tessel page two \u00e9t\u00e9")));
     const QString urlOne = QUrl::fromLocalFile(pageOne).toString();
     const QString urlTwo = QUrl::fromLocalFile(pageTwo).toString();
 
     const QProcessEnvironment env = programs::DesktopEnvironment(x.display, config, runtime, home);
 
-    // The host's manifest: Chromium's goes into the test's profile folder only; Firefox runs with
-    // the profile folder as its home and finds it there.
-    QStringList install{QStringLiteral("--install"), QStringLiteral("--browser")};
-    QProcessEnvironment installEnv = env;
-    if (QLatin1String(browser.name) == QLatin1String("chromium")) {
-        install << QStringLiteral("chromium") << QStringLiteral("--user-data-dir") << profile;
-    } else {
-        install << QStringLiteral("firefox");
-        installEnv.insert(QStringLiteral("HOME"), profile);
-    }
-    {
-        QProcess bridge;
-        bridge.setProcessEnvironment(installEnv);
-        bridge.start(programs::Program(QStringLiteral("tesselbridge")), install);
-        ASSERT_TRUE(bridge.waitForFinished(10000));
-        ASSERT_EQ(bridge.exitCode(), 0) << bridge.readAllStandardError().toStdString();
-    }
+    QString error;
+    ASSERT_TRUE(programs::InstallHostFor(browser, profile, env, &error)) << error.toStdString();
 
     const QString probe = dir.path() + QStringLiteral("/shown.txt");
     QProcessEnvironment boxEnv = env;
@@ -276,7 +161,7 @@ TEST_P(AddonProgram, PagesReachTesselThroughTheAddonAndTheLiveChannel) {
 
     BrowserDriver driver;
     QString answer;
-    ASSERT_TRUE(driver.Start(browser, profile, program, env, answer)) << answer.toStdString();
+    ASSERT_TRUE(driver.Start(browser, profile, env, answer)) << answer.toStdString();
     // The add-on keeps its port open: the host listens.
     ASSERT_TRUE(WaitFor([&] { return BridgeSockets(folder).size() == 1; }, 30000))
         << "the add-on's host never listened";

@@ -4,8 +4,8 @@
 // back with "tesselcli dump"). A test plugin loaded into tesselbox reports what it shows.
 
 #include "ProgramTest.h"
-#include "Waiting.h"
 #include "ShownWindow.h"
+#include "Waiting.h"
 #include "XvfbServer.h"
 
 #include "../platform/DesktopTestSupport.h"

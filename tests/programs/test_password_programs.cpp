@@ -1,7 +1,9 @@
 // The master password and password typing as programs: a file whose master password was changed
 // reads back with "tesselcli dump" and the new password; tesselbox types a bookmark's log-on
-// details into another program's form on its hot keys, on a private X server.
+// details into another program's form on its hot keys, on a private X server: the selected
+// bookmark's, and the one whose URL a real browser shows (told by our add-on).
 
+#include "BrowserDriver.h"
 #include "ProgramTest.h"
 #include "Waiting.h"
 #include "XvfbServer.h"
@@ -24,6 +26,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -156,10 +159,22 @@ TEST(PasswordPrograms, ChangedMasterPasswordReadsBackWithTheNewOne) {
 
 // --- typing into another program ---
 
-// One tesselbox with a bookmark that has log-on details, shown in the list.
+// One tesselbox with bookmarks that have log-on details, shown in the list.
+struct Logon {
+    QString url;
+    QString user;
+    QString password;
+};
+
 class Box {
 public:
     Box(const QString& display, const QString& dir, const QString& user, const QString& password)
+        : Box(display, dir, {{QStringLiteral("https://login.example.com/"), user, password}}) {}
+
+    // fallbackSelected: the setting that types the selected bookmark's details when no
+    // bookmark matches the browser's page.
+    Box(const QString& display, const QString& dir, const std::vector<Logon>& logons,
+        bool fallbackSelected = true)
         : file(dir + QStringLiteral("/logons.tsb")) {
         const programs::UserFolders folders = programs::MakeUserFolders(dir);
         runtime = folders.runtime;
@@ -168,15 +183,17 @@ public:
             doc.OnNewDocument();
             auto* folder = new CRodoRuveFolder(QStringLiteral("Log-ons"));
             doc.FirstRoot()->AddFolder(folder);
-            auto* b = new CRodoRuveItem(QStringLiteral("https://login.example.com/"),
-                                        QStringLiteral("Example log-on"));
-            b->UserName = user;
-            b->Security = 0; // typed without signing in
-            b->SetFlag(CRodoRuveItem::SendPasswordAfterUserName, true);
-            b->TabCount = 1;
-            const CBlowfish unused;
-            ok = b->EncodeField(password, &unused, b->PasswordData);
-            folder->AddBookmark(b);
+            ok = true;
+            for (const Logon& logon : logons) {
+                auto* b = new CRodoRuveItem(logon.url, QStringLiteral("Log-on of ") + logon.user);
+                b->UserName = logon.user;
+                b->Security = 0; // typed without signing in
+                b->SetFlag(CRodoRuveItem::SendPasswordAfterUserName, true);
+                b->TabCount = 1;
+                const CBlowfish unused;
+                ok = ok && b->EncodeField(logon.password, &unused, b->PasswordData);
+                folder->AddBookmark(b);
+            }
             doc.SetCurrentFolder(folder);
             QString error;
             ok = ok && doc.WriteFile(file, 1, error);
@@ -185,11 +202,12 @@ public:
             CIniSettingsStore store(folders.config + QStringLiteral("/Ombrix/Tessel/settings.ini"));
             store.WriteInt(QStringLiteral("Settings"), QStringLiteral("SetupWiz"), 0);
             store.WriteInt(QStringLiteral("Settings"), QStringLiteral("Splash"), 0);
+            store.WriteInt(QStringLiteral("Settings"), QStringLiteral("PwdFallbackSelected"),
+                           fallbackSelected ? 1 : 0);
             // No find bar: Tab goes from the folder tree to the bookmark list.
             store.WriteInt(QStringLiteral("FrmWnd"), QStringLiteral("VisBars"), 31 & ~8);
         }
-        QProcessEnvironment env =
-            programs::DesktopEnvironment(display, folders.config, runtime, dir);
+        env = programs::DesktopEnvironment(display, folders.config, runtime, dir);
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         if (ok) {
@@ -225,6 +243,7 @@ public:
     bool ok = false;
     QString file;
     QString runtime;
+    QProcessEnvironment env;
     QProcess process;
 };
 
@@ -355,6 +374,82 @@ TEST(PasswordPrograms, HotKeysTypeTheSelectedBookmarksLogonIntoAnotherProgram) {
     form.closeWriteChannel();
     if (!form.waitForFinished(10000))
         form.kill();
+    EXPECT_TRUE(box.Exit());
+}
+
+// The page shown in the browser chooses whose details are typed: tesselbox asks our add-on, in a
+// real headless Chromium, through tesselbridge's live channel. Nothing is selected and the
+// selected-bookmark fallback is off, so only the page can have chosen.
+TEST(PasswordPrograms, TheBrowsersPageChoosesTheLogonThroughTheAddon) {
+    const programs::BrowserCase chromium{"chromium", "chromium", "/usr/lib/chromium/chromium",
+                                         false};
+    if (const QString missing = programs::BrowserMissing(chromium); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    EnsureApp();
+    programs::Xvfb x(QStringLiteral("1024x768x24"));
+    if (x.display.isEmpty())
+        GTEST_SKIP() << "Xvfb is not available";
+    QTemporaryDir dir;
+    desktoptest::XClient keys(x.display.toLocal8Bit());
+    ASSERT_TRUE(keys.Connected());
+    CX11WindowList windows(x.display.toLocal8Bit().constData());
+    Focus focus(x.display);
+
+    const QString pageA = dir.path() + QStringLiteral("/a.html");
+    const QString pageB = dir.path() + QStringLiteral("/b.html");
+    ASSERT_TRUE(programs::WritePage(pageA, QStringLiteral("Sign in to A")));
+    ASSERT_TRUE(programs::WritePage(pageB, QStringLiteral("Sign in to B")));
+    const QString urlA = QUrl::fromLocalFile(pageA).toString();
+    const QString urlB = QUrl::fromLocalFile(pageB).toString();
+    Box box(x.display, dir.path(),
+            {{urlA, QStringLiteral("alice"), QStringLiteral("A-secret1")},
+             {urlB, QStringLiteral("bob"), QStringLiteral("B-secret2")}},
+            false);
+    ASSERT_TRUE(box.ok);
+    ASSERT_TRUE(box.WaitUntilRunning());
+
+    const QString profile = dir.path() + QStringLiteral("/profile");
+    QDir().mkpath(profile);
+    QString error;
+    ASSERT_TRUE(programs::InstallHostFor(chromium, profile, box.env, &error))
+        << error.toStdString();
+    programs::BrowserDriver driver;
+    QString answer;
+    ASSERT_TRUE(driver.Start(chromium, profile, box.env, answer)) << answer.toStdString();
+    const QString folder = box.runtime + QStringLiteral("/tessel");
+    ASSERT_TRUE(WaitFor([&] { return programs::BridgeSockets(folder).size() == 1; }, 30000))
+        << "the add-on's host never listened";
+    EXPECT_EQ(driver.Command(QStringLiteral("open ") + urlB), QStringLiteral("ok Sign in to B"));
+
+    QProcess form;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    form.setProcessEnvironment(env);
+    form.start(programs::Program(QStringLiteral("logon_form")), QStringList());
+    ASSERT_TRUE(form.waitForStarted(10000));
+    ASSERT_TRUE(form.waitForReadyRead(20000));
+    ASSERT_EQ(form.readLine().trimmed(), QByteArray("ready"));
+    const unsigned long formWindow = WaitForWindow(windows, "logon_form");
+    ASSERT_NE(formWindow, 0u);
+    ASSERT_TRUE(focus.On(formWindow));
+
+    // "Send user name:" (Ctrl+Shift+F1): B's user name, a Tab, B's password.
+    keys.Chord({kControl, kShift, kF1});
+    FormState state;
+    WaitFor(
+        [&] {
+            state = ReadForm(form);
+            return state.password == QLatin1String("B-secret2");
+        },
+        20000);
+    EXPECT_EQ(state.user, QStringLiteral("bob"));
+    EXPECT_EQ(state.password, QStringLiteral("B-secret2"));
+
+    form.closeWriteChannel();
+    if (!form.waitForFinished(10000))
+        form.kill();
+    EXPECT_TRUE(driver.Close());
     EXPECT_TRUE(box.Exit());
 }
 
