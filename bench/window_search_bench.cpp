@@ -1,8 +1,8 @@
 // The find box of the real window (offscreen) over 100,000 bookmarks in 1,000 folders: for each
 // keystroke of a few words, the time from the key to the Search Results folder shown in the
-// list with its rows painted, and, in the same run, the finder alone on the same text (the
-// matches collected, and a Find All into Search Results with no panes). The typing pause of
-// 275 ms is set to 0 here so that only work is timed; a user sees the results that pause
+// list with its rows painted (of which the paint), and, in the same run, the finder alone on the
+// same text (the matches collected, and a Find All into Search Results with no panes). The typing
+// pause of 275 ms is set to 0 here so that only work is timed; a user sees the results that pause
 // later. Each figure is the best of three rounds.
 #include "BenchDocument.h"
 #include "app/IniSettingsStore.h"
@@ -34,6 +34,7 @@ namespace {
 
 struct Figures {
     double windowMs = 1e9;
+    double paintMs = 0; // of the best window time: the repaint of the list after the search
     double collectMs = 1e9;
     double findAllMs = 1e9;
     int found = 0;
@@ -130,13 +131,17 @@ int main(int argc, char** argv) {
                 const bool searches = !text.endsWith(u' ');
                 while (bar->TypingTimer()->isActive())
                     QCoreApplication::processEvents();
+                const double searchedMs = clock.nsecsElapsed() / 1e6;
                 list->viewport()->repaint();
                 const double ms = clock.nsecsElapsed() / 1e6;
                 if (!searches)
                     continue;
-                if (list->Folder() == &doc.SearchResults() ||
-                    doc.SearchResults().Bookmarks.isEmpty())
-                    f.windowMs = std::min(f.windowMs, ms);
+                if ((list->Folder() == &doc.SearchResults() ||
+                     doc.SearchResults().Bookmarks.isEmpty()) &&
+                    ms < f.windowMs) {
+                    f.windowMs = ms;
+                    f.paintMs = ms - searchedMs;
+                }
                 f.rows = list->model() ? list->model()->rowCount() : 0;
 
                 // The finder alone, the list showing another folder meanwhile.
@@ -156,8 +161,8 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::printf("%-14s %8s %8s %11s %11s %11s %8s\n", "typed", "found", "rows", "window ms",
-                "collect ms", "FindAll ms", "ratio");
+    std::printf("%-14s %8s %8s %11s %9s %11s %11s %8s\n", "typed", "found", "rows", "window ms",
+                "paint ms", "collect ms", "FindAll ms", "ratio");
     double worst = 0;
     double worstRatio = 0;
     for (const QString& word : words) {
@@ -169,9 +174,9 @@ int main(int argc, char** argv) {
             const double ratio = f.windowMs / f.findAllMs;
             worst = std::max(worst, f.windowMs);
             worstRatio = std::max(worstRatio, ratio);
-            std::printf("%-14s %8d %8d %11.1f %11.1f %11.1f %8.2f\n",
+            std::printf("%-14s %8d %8d %11.1f %9.1f %11.1f %11.1f %8.2f\n",
                         qPrintable(QLatin1Char('"') + text + QLatin1Char('"')), f.found, f.rows,
-                        f.windowMs, f.collectMs, f.findAllMs, ratio);
+                        f.windowMs, f.paintMs, f.collectMs, f.findAllMs, ratio);
         }
     }
     std::printf("slowest keystroke: %.1f ms (target under 100 ms); largest ratio window / "

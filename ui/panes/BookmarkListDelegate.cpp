@@ -9,15 +9,14 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextLayout>
 
 #include <algorithm>
-
-namespace {
 
 // Draws a cell as the style's item drawing does (panel, icon, elided text, focus frame), with
 // its text shaped once: the style lays each cell's text out for its size, again to draw it
 // and again to elide it, which was most of the time of painting a screen of rows.
-void DrawCell(QPainter* painter, const QStyleOptionViewItem& opt) {
+void DrawItemCell(QPainter* painter, const QStyleOptionViewItem& opt) {
     const QWidget* widget = opt.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
@@ -48,9 +47,34 @@ void DrawCell(QPainter* painter, const QStyleOptionViewItem& opt) {
             opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
         QString text = opt.text;
         text.replace(u'\n', u' ');
-        const QString shown =
-            QFontMetrics(opt.font).elidedText(text, opt.textElideMode, textRect.width());
-        painter->drawText(textRect, int(opt.displayAlignment) | Qt::TextSingleLine, shown);
+        // Laid out once; a text that fits is drawn from that layout, a longer one elided first.
+        QTextLayout layout(text, opt.font);
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1e6);
+        layout.endLayout();
+        if (line.naturalTextWidth() <= textRect.width()) {
+            const Qt::Alignment align =
+                QStyle::visualAlignment(opt.direction, opt.displayAlignment);
+            qreal x = textRect.left();
+            if (align & Qt::AlignRight)
+                x = textRect.right() + 1 - line.naturalTextWidth();
+            else if (align & Qt::AlignHCenter)
+                x = textRect.left() + (textRect.width() - line.naturalTextWidth()) / 2;
+            qreal y = textRect.top() + (textRect.height() - line.height()) / 2;
+            if (align & Qt::AlignTop)
+                y = textRect.top();
+            else if (align & Qt::AlignBottom)
+                y = textRect.bottom() + 1 - line.height();
+            layout.draw(painter, QPointF(x, y));
+        } else {
+            const QString shown =
+                QFontMetrics(opt.font).elidedText(text, opt.textElideMode, textRect.width());
+            painter->drawText(textRect, int(opt.displayAlignment) | Qt::TextSingleLine, shown);
+        }
         painter->restore();
     }
     if (opt.state & QStyle::State_HasFocus) {
@@ -62,8 +86,6 @@ void DrawCell(QPainter* painter, const QStyleOptionViewItem& opt) {
         style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
     }
 }
-
-} // namespace
 
 CRatingBar CRatingBar::For(const QRect& cell, int numberWidth, int rating) {
     CRatingBar bar;
@@ -117,7 +139,7 @@ void CBookmarkListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
                                   const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    DrawCell(painter, opt);
+    DrawItemCell(painter, opt);
     if (index.column() == BookmarkColumn::Rating) {
         const CRodoRuveItem* b = m_model ? m_model->BookmarkAt(index.row()) : nullptr;
         const CRatingBar bar = CRatingBar::For(option.rect, m_numberWidth, b ? b->Rating : 0);

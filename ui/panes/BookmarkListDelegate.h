@@ -6,6 +6,10 @@
 
 class CBookmarkListModel;
 
+// Draws a cell of a pane as the style's item drawing does (panel, icon, elided text, focus
+// frame), with its text shaped once.
+void DrawItemCell(QPainter* painter, const QStyleOptionViewItem& opt);
+
 // The rating bar of a Rating cell: the outline from 1 pixel right of the cell's left edge to the
 // cell's right edge less the width of the rating number space ("10##") less 1, and from 3
 // pixels below the top to 3 pixels above the bottom; inside it, the part for min(rating, 10)

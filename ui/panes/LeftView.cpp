@@ -2,6 +2,7 @@
 
 #include "app/OptionsSheet.h"
 #include "store/RodoRuveDoc.h"
+#include "ui/panes/BookmarkListDelegate.h"
 #include "ui/panes/FolderTreeModel.h"
 #include "ui/panes/PaneDragDrop.h"
 #include "ui/panes/PaneIcons.h"
@@ -23,6 +24,13 @@ class CFolderItemDelegate : public QStyledItemDelegate {
 public:
     CFolderItemDelegate(const CFolderTreeModel* model, QObject* parent)
         : QStyledItemDelegate(parent), m_model(model) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        DrawItemCell(painter, opt);
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
