@@ -8,6 +8,7 @@ namespace Cmd {
 constexpr int Options = 32772;             // "Options" (Ctrl+I)
 constexpr int OpenTessel = 32773;          // "&Open Tessel": bring the main window forward
 constexpr int Exit = 32774;                // "E&xit": close the main window and end
+constexpr int OpenBookmark = 32785;        // "&Open": the selected bookmarks in the browser
 constexpr int AddFromBrowser = 33175;      // "Add bookmark from acti&ve browser..."
 constexpr int AddUrlsShellCommand = 33570; // add-URLs hand-over (dwData of the record)
 constexpr int FileNew = 57600;             // the framework's File New

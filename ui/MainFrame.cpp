@@ -313,8 +313,8 @@ void CMainFrame::RegisterCommands() {
     auto* browsers = new CBrowserCommands(*this); // opening bookmarks in browsers
     // Dead link checks and the update check; backup and restore; print and page setup.
     auto* webChecks = new CWebCheckCommands(*this);
-    constexpr int kOpenBookmark = 32785; // "&Open"
-    webChecks->SetOpener([browsers](CRodoRuveItem* b) { browsers->Launch({b}, kOpenBookmark); });
+    webChecks->SetOpener(
+        [browsers](CRodoRuveItem* b) { browsers->Launch({b}, Cmd::OpenBookmark); });
     new CBackupCommands(*this);
     new CPrintCommands(*this);
     new CAuthCommands(*this); // master password, sign-in, file protection, password typing

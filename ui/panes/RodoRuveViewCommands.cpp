@@ -1,6 +1,7 @@
 #include "ui/panes/RodoRuveViewCommands.h"
 
 #include "app/OptionsSheet.h"
+#include "common/CommandIds.h"
 #include "common/StringTable.h"
 #include "store/RodoRuveDoc.h"
 #include "ui/MainFrame.h"
@@ -31,7 +32,7 @@ constexpr int Properties = 32778;
 constexpr int InvertSelection = 32779;
 constexpr int AddBlank = 32780;
 constexpr int Delete = 32781;
-constexpr int Open = 32785;
+constexpr int Open = Cmd::OpenBookmark;
 constexpr int OpenNewWindow = 32786;
 constexpr int SaveCustomOrder = 32823;
 constexpr int FirstOpenWith = 32839;

@@ -2,6 +2,7 @@
 
 #include "app/OptionsSheet.h"
 #include "app/SettingsStore.h"
+#include "common/CommandIds.h"
 #include "common/DateTime.h"
 #include "common/Prompter.h"
 #include "common/StringTable.h"
@@ -406,7 +407,7 @@ void CFindBar::OpenSelectedBookmark() {
                              false);
         return;
     }
-    m_services.Actions->Execute(32785); // "&Open"
+    m_services.Actions->Execute(Cmd::OpenBookmark);
 }
 
 void CFindBar::hideEvent(QHideEvent* event) {
