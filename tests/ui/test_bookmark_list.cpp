@@ -10,6 +10,7 @@
 #include "ui/panes/BookmarkListDelegate.h"
 #include "ui/panes/BookmarkListHeaderCtrl.h"
 #include "ui/panes/BookmarkListModel.h"
+#include "ui/panes/CellTextCache.h"
 #include "ui/panes/LeftView.h"
 #include "ui/panes/ListCtrlColumnLayout.h"
 #include "ui/panes/RodoRuveView.h"
@@ -17,10 +18,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -627,3 +630,41 @@ TEST_F(BookmarkListTest, TextScaleBuildsTheListFontFromTheAscent) {
 }
 
 } // namespace
+
+TEST(CellTextCache, ElidesOnlyWhatDoesNotFitAndKeepsEachFontAndWidthApart) {
+    CCellTextCache cache;
+    QFont font = QApplication::font();
+    const QString text = QStringLiteral("https://www.example.org/a/rather/long/path/to/a/page");
+    const int whole = QFontMetrics(font).horizontalAdvance(text);
+    struct Case {
+        const char* name;
+        int width;
+        bool elided;
+    };
+    const Case cases[] = {
+        {"wide enough", whole + 10, false},
+        {"exactly wide enough", whole + 1, false},
+        {"narrower", whole / 2, true},
+        {"very narrow", 12, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CCellTextCache::Shown shown = cache.Get(text, font, c.width, Qt::ElideRight);
+        EXPECT_LE(shown.width, c.width);
+        EXPECT_EQ(shown.text.text() != text, c.elided);
+        if (c.elided) {
+            EXPECT_TRUE(shown.text.text().endsWith(QChar(0x2026)) || shown.text.text().isEmpty());
+        }
+        // Asked again: the same text and size, from the cache.
+        const int count = cache.Count();
+        const CCellTextCache::Shown again = cache.Get(text, font, c.width, Qt::ElideRight);
+        EXPECT_EQ(again.text.text(), shown.text.text());
+        EXPECT_EQ(again.width, shown.width);
+        EXPECT_EQ(cache.Count(), count);
+    }
+    // Another font is laid out apart: a larger one is elided sooner.
+    QFont large = font;
+    large.setPixelSize(QFontMetrics(font).height() * 2);
+    EXPECT_EQ(cache.Get(text, font, whole + 10, Qt::ElideRight).text.text(), text);
+    EXPECT_NE(cache.Get(text, large, whole + 10, Qt::ElideRight).text.text(), text);
+}

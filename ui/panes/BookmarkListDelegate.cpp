@@ -3,19 +3,20 @@
 #include "store/HighlightMgr.h"
 #include "store/RodoRuveDoc.h"
 #include "ui/panes/BookmarkListModel.h"
+#include "ui/panes/CellTextCache.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
-#include <QTextLayout>
 
 #include <algorithm>
 
 // Draws a cell as the style's item drawing does (panel, icon, elided text, focus frame), with
-// its text shaped once: the style lays each cell's text out for its size, again to draw it
-// and again to elide it, which was most of the time of painting a screen of rows.
+// its text laid out once and kept for the next paint: the style lays each cell's text out for
+// its size, again to draw it and again to elide it, which was most of the time of painting a
+// screen of rows.
 void DrawItemCell(QPainter* painter, const QStyleOptionViewItem& opt) {
     const QWidget* widget = opt.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
@@ -47,34 +48,21 @@ void DrawItemCell(QPainter* painter, const QStyleOptionViewItem& opt) {
             opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
         QString text = opt.text;
         text.replace(u'\n', u' ');
-        // Laid out once; a text that fits is drawn from that layout, a longer one elided first.
-        QTextLayout layout(text, opt.font);
-        QTextOption option(Qt::AlignLeft);
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(1e6);
-        layout.endLayout();
-        if (line.naturalTextWidth() <= textRect.width()) {
-            const Qt::Alignment align =
-                QStyle::visualAlignment(opt.direction, opt.displayAlignment);
-            qreal x = textRect.left();
-            if (align & Qt::AlignRight)
-                x = textRect.right() + 1 - line.naturalTextWidth();
-            else if (align & Qt::AlignHCenter)
-                x = textRect.left() + (textRect.width() - line.naturalTextWidth()) / 2;
-            qreal y = textRect.top() + (textRect.height() - line.height()) / 2;
-            if (align & Qt::AlignTop)
-                y = textRect.top();
-            else if (align & Qt::AlignBottom)
-                y = textRect.bottom() + 1 - line.height();
-            layout.draw(painter, QPointF(x, y));
-        } else {
-            const QString shown =
-                QFontMetrics(opt.font).elidedText(text, opt.textElideMode, textRect.width());
-            painter->drawText(textRect, int(opt.displayAlignment) | Qt::TextSingleLine, shown);
-        }
+        static CCellTextCache cache;
+        const CCellTextCache::Shown shown =
+            cache.Get(text, opt.font, textRect.width(), opt.textElideMode);
+        const Qt::Alignment align = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
+        qreal x = textRect.left();
+        if (align & Qt::AlignRight)
+            x = textRect.right() + 1 - shown.width;
+        else if (align & Qt::AlignHCenter)
+            x = textRect.left() + (textRect.width() - shown.width) / 2;
+        qreal y = textRect.top() + (textRect.height() - shown.height) / 2;
+        if (align & Qt::AlignTop)
+            y = textRect.top();
+        else if (align & Qt::AlignBottom)
+            y = textRect.bottom() + 1 - shown.height;
+        painter->drawStaticText(QPointF(x, y), shown.text);
         painter->restore();
     }
     if (opt.state & QStyle::State_HasFocus) {
