@@ -1,7 +1,8 @@
 // The find box of the real window (offscreen) over 100,000 bookmarks in 1,000 folders: for each
 // keystroke of a few words, the time from the key to the Search Results folder shown in the
 // list with its rows painted (of which the paint), and, in the same run, the finder alone on the
-// same text (the matches collected, and a Find All into Search Results with no panes). The typing
+// same text (the matches collected, and a Find All into Search Results with no panes, from the
+// results the window started from). The typing
 // pause of 275 ms is set to 0 here so that only work is timed; a user sees the results that pause
 // later. Each figure is the best of three rounds.
 #include "BenchDocument.h"
@@ -124,6 +125,9 @@ int main(int argc, char** argv) {
             for (qsizetype i = 0; i < word.size(); ++i) {
                 const QString text = word.left(i + 1);
                 Figures& f = figures[text];
+                // What Search Results held before the keystroke: the finder alone starts from
+                // the same (a Find All empties the results it replaces).
+                const QList<CRodoRuveItem*> before = doc.SearchResults().Bookmarks;
                 QElapsedTimer clock;
                 clock.start();
                 Key(box, word.at(i));
@@ -152,6 +156,8 @@ int main(int argc, char** argv) {
                 f.collectMs = std::min(f.collectMs, clock.nsecsElapsed() / 1e6);
                 f.found = int(matches.size());
                 list->ShowFolder(mine->Folders.first());
+                doc.SearchResults().ClearResults();
+                doc.SearchResults().AddResults(before);
                 clock.restart();
                 finder.FindAll(plain, true);
                 f.findAllMs = std::min(f.findAllMs, clock.nsecsElapsed() / 1e6);
