@@ -2,9 +2,9 @@
 // keystroke of a few words, the time from the key to the Search Results folder shown in the
 // list with its rows painted (of which the paint), and, in the same run, the finder alone on the
 // same text (the matches collected, and a Find All into Search Results with no panes, from the
-// results the window started from). The typing
-// pause of 275 ms is set to 0 here so that only work is timed; a user sees the results that pause
-// later. Each figure is the best of three rounds.
+// results the window started from). The typing pause of 275 ms is set to 0 here so that only
+// work is timed; a user sees the results that pause later. Each figure is the best of three
+// rounds.
 #include "BenchDocument.h"
 #include "app/IniSettingsStore.h"
 #include "app/OptionsSheet.h"
