@@ -76,6 +76,19 @@ void CBookmarkListModel::SetDocument(CRodoRuveDoc* doc) {
 void CBookmarkListModel::SetFolder(CRodoRuveFolder* folder) {
     beginResetModel();
     Disconnect();
+    TakeFolder(folder);
+    endResetModel();
+}
+
+void CBookmarkListModel::ShowSortedFolder(CRodoRuveFolder* folder) {
+    beginResetModel();
+    Disconnect();
+    SortIfNeeded(folder);
+    TakeFolder(folder);
+    endResetModel();
+}
+
+void CBookmarkListModel::TakeFolder(CRodoRuveFolder* folder) {
     m_folder = folder;
     if (folder && folder->SortColumn >= 0 && folder->SortColumn < kColumns)
         m_columnAscending[std::size_t(folder->SortColumn)] = folder->SortAscending;
@@ -83,7 +96,6 @@ void CBookmarkListModel::SetFolder(CRodoRuveFolder* folder) {
     m_rows = folder ? folder->Bookmarks : QList<CRodoRuveItem*>();
     m_hint = 0;
     Connect();
-    endResetModel();
 }
 
 bool CBookmarkListModel::ShowsSearchResults() const {

@@ -38,6 +38,9 @@ public:
     CRodoRuveDoc* Document() const { return m_doc; }
     // Shows the folder's bookmarks in their present order (none: an empty list).
     void SetFolder(CRodoRuveFolder* folder);
+    // Sorts the folder as SortIfNeeded does, then shows it, with one reset of the rows: a folder
+    // shown already (Search Results after a new search) is not reordered row by row first.
+    void ShowSortedFolder(CRodoRuveFolder* folder);
     CRodoRuveFolder* Folder() const { return m_folder; }
     bool ShowsSearchResults() const;
     // The bookmark of a row (none outside the list) and the row of a bookmark (-1 if absent).
@@ -81,6 +84,8 @@ Q_SIGNALS:
 private:
     void Connect();
     void Disconnect();
+    // Follows the folder (connected, rows taken); inside a reset.
+    void TakeFolder(CRodoRuveFolder* folder);
     void OnBookmarkChanged(CRodoRuveItem* bookmark);
     void OnFolderDestroyed();
     void OnUpdateAllViews(int hint);

@@ -213,9 +213,10 @@ void CRodoRuveView::ShowFolder(CRodoRuveFolder* folder) {
         ActiveLayout().SetAscending(column, folder->SortAscending);
         SetSortArrow(column, folder->SortAscending);
         // The folder's stored sort, once: a folder already in that order is not sorted again.
-        m_model->SortIfNeeded(folder);
+        m_model->ShowSortedFolder(folder);
+    } else {
+        m_model->SetFolder(nullptr);
     }
-    m_model->SetFolder(folder);
     if (m_model->rowCount() > 0) {
         setCurrentIndex(m_model->index(0, 0));
         scrollToTop();
