@@ -3,6 +3,7 @@
 // by the browser through its native messaging manifest, and a running tesselbox under Xvfb.
 // - The add-on's toolbar action adds the page shown: the add-bookmark dialog opens in tesselbox,
 //   Enter adds it, and the saved file has it.
+// - The link entry of the context menu adds the link; "all tabs" offers every tab in the chooser.
 // - tesselbox's "Add bookmark from the active browser" gets the tab's URL and title through the
 //   host's live channel.
 // - Closing the browser drops the channel: the host ends, its socket goes, and the command then
@@ -91,6 +92,9 @@ TEST_P(AddonProgram, PagesReachTesselThroughTheAddonAndTheLiveChannel) {
     const QString pageTwo = dir.path() + QStringLiteral("/two.html");
     ASSERT_TRUE(programs::WritePage(pageOne, QStringLiteral("Tessel page one")));
     ASSERT_TRUE(programs::WritePage(pageTwo, QStringLiteral("Tessel page two \u00e9t\u00e9")));
+    const QString pageThree = dir.path() + QStringLiteral("/three.html");
+    ASSERT_TRUE(programs::WritePage(pageThree, QStringLiteral("Tessel page three")));
+    const QString urlThree = QUrl::fromLocalFile(pageThree).toString();
     const QString urlOne = QUrl::fromLocalFile(pageOne).toString();
     const QString urlTwo = QUrl::fromLocalFile(pageTwo).toString();
 
@@ -133,6 +137,7 @@ TEST_P(AddonProgram, PagesReachTesselThroughTheAddonAndTheLiveChannel) {
     desktoptest::XClient keys(x.display.toLocal8Bit());
     ASSERT_TRUE(keys.Connected());
     constexpr std::uint32_t kReturn = 0xff0d;
+    constexpr std::uint32_t kEscape = 0xff1b;
     // The add-bookmark dialog comes up; Enter presses Add; the row is then in the list.
     const auto addThroughDialog = [&](const QString& row) {
         Shown shown;
@@ -195,6 +200,19 @@ TEST_P(AddonProgram, PagesReachTesselThroughTheAddonAndTheLiveChannel) {
     }
     ASSERT_TRUE(postToBox(Cmd::AddFromBrowser));
     EXPECT_TRUE(addThroughDialog(QStringLiteral("Tessel page two \u00e9t\u00e9\t") + urlTwo));
+
+    // "Add all tabs to Tessel": the window's three tabs reach Tessel's chooser (more than one
+    // page); Escape cancels it and nothing is added.
+    EXPECT_TRUE(driver.Command(QStringLiteral("tab ") + urlThree).startsWith(QLatin1String("ok")));
+    EXPECT_EQ(driver.Command(QStringLiteral("menu alltabs")), QStringLiteral("ok"));
+    const QLatin1String chooserTitle("Tessel - Add Bookmarks");
+    EXPECT_TRUE(WaitFor([&] { return ReadShown(probe).modal == chooserTitle; }, 30000))
+        << "no chooser; modal: '" << ReadShown(probe).modal.toStdString() << "'";
+    for (int attempt = 0; attempt < 5 && ReadShown(probe).modal == chooserTitle; ++attempt) {
+        keys.Chord({kEscape});
+        WaitFor([&] { return ReadShown(probe).modal != chooserTitle; }, 2000);
+    }
+    EXPECT_TRUE(ReadShown(probe).modal.isEmpty());
 
     // Closing the browser ends the host and removes its socket; the command then finds no page
     // and says so (a message, not the add dialog).
