@@ -69,4 +69,12 @@ QString ProbePluginDir() {
     return QDir(dir + QStringLiteral("/generic")).exists() ? dir : QString();
 }
 
+QString WindowProbeMissing(const QString& display) {
+    if (display.isEmpty())
+        return QStringLiteral("Xvfb is not available");
+    if (ProbePluginDir().isEmpty())
+        return QStringLiteral("the probe plugin is not built");
+    return {};
+}
+
 } // namespace programs

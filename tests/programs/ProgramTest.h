@@ -39,4 +39,8 @@ void EnsureCoreApplication();
 // when it is not built.
 QString ProbePluginDir();
 
+// Why a test of the real window cannot run (empty when it can): no X server started for it
+// (display empty), or no probe plugin.
+QString WindowProbeMissing(const QString& display);
+
 } // namespace programs

@@ -291,6 +291,25 @@ struct FormState {
     int enters = -1;
 };
 
+// Starts the stand-in log-on form on the display and gives it the keyboard.
+::testing::AssertionResult StartFocusedForm(QProcess& form, const QString& display,
+                                            CX11WindowList& windows, Focus& focus) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    form.setProcessEnvironment(env);
+    form.start(programs::Program(QStringLiteral("logon_form")), QStringList());
+    if (!form.waitForStarted(10000) || !form.waitForReadyRead(20000) ||
+        form.readLine().trimmed() != "ready")
+        return ::testing::AssertionFailure() << "the form did not start";
+    const unsigned long window = WaitForWindow(windows, "logon_form");
+    if (window == 0)
+        return ::testing::AssertionFailure() << "the form's window did not show";
+    if (!focus.On(window))
+        return ::testing::AssertionFailure() << "the form did not get the keyboard";
+    return ::testing::AssertionSuccess();
+}
+
 FormState ReadForm(QProcess& form) {
     FormState s;
     form.write("text\n");
@@ -334,17 +353,7 @@ TEST(PasswordPrograms, HotKeysTypeTheSelectedBookmarksLogonIntoAnotherProgram) {
     QThread::msleep(500);
 
     QProcess form;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), x.display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    form.setProcessEnvironment(env);
-    form.start(programs::Program(QStringLiteral("logon_form")), QStringList());
-    ASSERT_TRUE(form.waitForStarted(10000));
-    ASSERT_TRUE(form.waitForReadyRead(20000));
-    ASSERT_EQ(form.readLine().trimmed(), QByteArray("ready"));
-    const unsigned long formWindow = WaitForWindow(windows, "logon_form");
-    ASSERT_NE(formWindow, 0u);
-    ASSERT_TRUE(focus.On(formWindow));
+    ASSERT_TRUE(StartFocusedForm(form, x.display, windows, focus));
 
     // "Send user name:" (Ctrl+Shift+F1): the user name, a Tab, the password.
     keys.Chord({kControl, kShift, kF1});
@@ -422,17 +431,7 @@ TEST(PasswordPrograms, TheBrowsersPageChoosesTheLogonThroughTheAddon) {
     EXPECT_EQ(driver.Command(QStringLiteral("open ") + urlB), QStringLiteral("ok Sign in to B"));
 
     QProcess form;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), x.display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    form.setProcessEnvironment(env);
-    form.start(programs::Program(QStringLiteral("logon_form")), QStringList());
-    ASSERT_TRUE(form.waitForStarted(10000));
-    ASSERT_TRUE(form.waitForReadyRead(20000));
-    ASSERT_EQ(form.readLine().trimmed(), QByteArray("ready"));
-    const unsigned long formWindow = WaitForWindow(windows, "logon_form");
-    ASSERT_NE(formWindow, 0u);
-    ASSERT_TRUE(focus.On(formWindow));
+    ASSERT_TRUE(StartFocusedForm(form, x.display, windows, focus));
 
     // "Send user name:" (Ctrl+Shift+F1): B's user name, a Tab, B's password.
     keys.Chord({kControl, kShift, kF1});

@@ -94,11 +94,9 @@ void Type(desktoptest::XClient& x, const QString& text) {
 TEST(SearchProgram, TypedWordsListWhatTheCommandLineFinds) {
     programs::EnsureCoreApplication();
     programs::Xvfb x(QStringLiteral("1024x768x24"));
-    if (x.display.isEmpty())
-        GTEST_SKIP() << "Xvfb is not available";
+    if (const QString missing = programs::WindowProbeMissing(x.display); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     const QString probeDir = programs::ProbePluginDir();
-    if (probeDir.isEmpty())
-        GTEST_SKIP() << "the probe plugin is not built";
     QTemporaryDir dir;
     const auto [config, runtime] = programs::MakeUserFolders(dir.path());
 

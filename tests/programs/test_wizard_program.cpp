@@ -105,11 +105,9 @@ protected:
 
 TEST_F(WizardProgram, FirstStartShowsTheWizardOnceAndKeepsItsAnswers) {
     programs::Xvfb x(QStringLiteral("1024x768x24"));
-    if (x.display.isEmpty())
-        GTEST_SKIP() << "Xvfb is not available";
+    if (const QString missing = programs::WindowProbeMissing(x.display); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     const QString probeDir = programs::ProbePluginDir();
-    if (probeDir.isEmpty())
-        GTEST_SKIP() << "the probe plugin is not built";
     QTemporaryDir dir;
     const auto [config, runtime] = programs::MakeUserFolders(dir.path());
     ASSERT_TRUE(QDir(config).entryList(QDir::Files).isEmpty());
