@@ -42,6 +42,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <boost/signals2/signal.hpp>
+
 #include <functional>
 
 namespace {
@@ -52,14 +54,21 @@ public:
     const CBlowfish* SignedInKey() const override { return signedIn ? &key : nullptr; }
     bool SignIn(QWidget*) override {
         ++signInCalls;
-        if (allowSignIn)
+        if (allowSignIn) {
             signedIn = true;
+            changed();
+        }
         return allowSignIn;
     }
     void SignOut() override {
         ++signOutCalls;
         signedIn = false;
+        changed();
     }
+    boost::signals2::connection WatchState(std::function<void()> notify) override {
+        return changed.connect(std::move(notify));
+    }
+    boost::signals2::signal<void()> changed;
 
     CBlowfish key{QStringLiteral("master-secret")};
     bool signedIn = false;
@@ -338,8 +347,9 @@ TEST_F(SheetTest, SignOutElsewhereDropsTheShownSecrets) {
     CRodoRuveSheet sheet(b, context);
     sheet.General()->NameBox()->setText(QStringLiteral("kept edit"));
     ASSERT_EQ(sheet.Password()->PasswordBox()->text(), QStringLiteral("pa55word"));
+    // The sign-in state tells the page; it looks once the code that signed out is done.
     signIn.SignOut();
-    sheet.Password()->OnSignInStateChanged();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(sheet.Password()->PasswordBox()->text().isEmpty());
     EXPECT_TRUE(sheet.Values().Password.isEmpty());
     EXPECT_TRUE(sheet.Password()->SignInPrompt()->isVisibleTo(sheet.Password()));

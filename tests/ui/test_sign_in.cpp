@@ -5,6 +5,7 @@
 #include "store/DocumentFile.h"
 #include "store/PasswordTyper.h"
 #include "ui/auth/AuthCommands.h"
+#include "ui/auth/QtSignInControl.h"
 #include "ui/auth/SignInDialogs.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/panes/RodoRuveView.h"
@@ -69,6 +70,22 @@ TEST_F(DialogFixture, SignInRefusesAWrongPasswordAndStoresTheChoices) {
     EXPECT_TRUE(dlg.PasswordEdit()->text().isEmpty());
     EXPECT_EQ(store->ReadInt(QStringLiteral("SignIn"), QStringLiteral("Flags")), 7);
     EXPECT_EQ(store->ReadInt(QStringLiteral("SignIn"), QStringLiteral("AutoSignOutTime")), 20);
+}
+
+TEST_F(DialogFixture, TheControlTellsItsWatchersOfEverySignInAndSignOut) {
+    ASSERT_TRUE(auth.Change(QString(), kMaster));
+    CQtSignInControl control(auth, services);
+    int told = 0;
+    boost::signals2::scoped_connection watch = control.WatchState([&] { ++told; });
+    ASSERT_TRUE(auth.SignIn(kMaster, CSignInChoices{}));
+    EXPECT_EQ(told, 1);
+    auth.OnSleep(); // not chosen at sign-in: still signed in, nothing told
+    EXPECT_EQ(told, 1);
+    control.SignOut();
+    EXPECT_EQ(told, 2);
+    watch.disconnect();
+    ASSERT_TRUE(auth.SignIn(kMaster, CSignInChoices{}));
+    EXPECT_EQ(told, 2);
 }
 
 TEST_F(DialogFixture, FirstSignInLeadsThroughChoosingAPassword) {

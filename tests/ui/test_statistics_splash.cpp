@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimerEvent>
+#include <boost/signals2/signal.hpp>
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,9 +37,17 @@ public:
         ++signInCalls;
         signInParent = parent;
         signedIn = acceptsSignIn;
+        changed();
         return signedIn;
     }
-    void SignOut() override { signedIn = false; }
+    void SignOut() override {
+        signedIn = false;
+        changed();
+    }
+    boost::signals2::connection WatchState(std::function<void()> notify) override {
+        return changed.connect(std::move(notify));
+    }
+    boost::signals2::signal<void()> changed;
 
     CBlowfish key{QStringLiteral("master words")};
     bool signedIn = false;

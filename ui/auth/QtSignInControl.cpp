@@ -3,6 +3,16 @@
 #include "store/Authenticator.h"
 #include "store/PasswordTyper.h"
 
+CQtSignInControl::CQtSignInControl(CAuthenticator& auth, CSignInDialogServices services)
+    : m_auth(auth), m_services(std::move(services)) {
+    m_signedIn = m_auth.SignedIn.connect([this](CQzEventArgs&) { m_changed(); });
+    m_signedOut = m_auth.SignedOut.connect([this](CSignedOutEventArgs&) { m_changed(); });
+}
+
+boost::signals2::connection CQtSignInControl::WatchState(std::function<void()> changed) {
+    return m_changed.connect(std::move(changed));
+}
+
 const CBlowfish* CQtSignInControl::SignedInKey() const {
     return m_auth.SignedInKey();
 }

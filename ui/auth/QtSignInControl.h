@@ -3,6 +3,8 @@
 #include "ui/auth/SignInDialogs.h"
 #include "ui/seams/SignInControl.h"
 
+#include <boost/signals2/signal.hpp>
+
 #include <optional>
 
 class CAuthenticator;
@@ -11,12 +13,12 @@ class CAuthenticator;
 // statistics window, the property sheet and the password list.
 class CQtSignInControl final : public ISignInControl {
 public:
-    CQtSignInControl(CAuthenticator& auth, CSignInDialogServices services)
-        : m_auth(auth), m_services(std::move(services)) {}
+    CQtSignInControl(CAuthenticator& auth, CSignInDialogServices services);
 
     const CBlowfish* SignedInKey() const override;
     bool SignIn(QWidget* parent) override;
     void SignOut() override;
+    boost::signals2::connection WatchState(std::function<void()> changed) override;
 
     // The change dialog; true on OK.
     bool ChangePassword(QWidget* parent);
@@ -30,4 +32,7 @@ public:
 private:
     CAuthenticator& m_auth;
     CSignInDialogServices m_services;
+    boost::signals2::signal<void()> m_changed;
+    boost::signals2::scoped_connection m_signedIn;
+    boost::signals2::scoped_connection m_signedOut;
 };

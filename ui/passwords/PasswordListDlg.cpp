@@ -114,14 +114,17 @@ CPasswordListDlg::CPasswordListDlg(const CSheetContext& context, QWidget* parent
     top->addLayout(buttons);
     resize(750, 360);
 
-    // Until the sign-in state announces sign-outs itself, the list checks it twice a second.
-    m_signInWatch.setInterval(500);
-    connect(&m_signInWatch, &QTimer::timeout, this, [this] {
-        if (!Key(m_context))
-            OnSignedOut();
-    });
+    // A sign-out anywhere closes the list (looked at once the code that signed out is done).
     if (m_context.SignIn)
-        m_signInWatch.start();
+        m_signInWatch = m_context.SignIn->WatchState([this] {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!Key(m_context))
+                        OnSignedOut();
+                },
+                Qt::QueuedConnection);
+        });
     Fill();
 }
 
@@ -244,7 +247,7 @@ void CPasswordListDlg::CopySelectedPassword() {
 }
 
 void CPasswordListDlg::OnSignedOut() {
-    m_signInWatch.stop();
+    m_signInWatch.disconnect();
     if (isVisible())
         accept();
 }

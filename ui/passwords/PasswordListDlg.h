@@ -3,7 +3,7 @@
 #include "ui/dialogs/QzDialog.h"
 #include "ui/properties/SheetContext.h"
 
-#include <QTimer>
+#include <boost/signals2/connection.hpp>
 
 class CRodoRuveItem;
 class QPushButton;
@@ -56,5 +56,5 @@ private:
     QPushButton* m_copy;
     int m_sortColumn = 0;
     bool m_ascending[ColumnCount] = {true, true, true, true, true, true, true};
-    QTimer m_signInWatch;
+    boost::signals2::scoped_connection m_signInWatch;
 };

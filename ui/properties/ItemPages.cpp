@@ -36,7 +36,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -376,8 +375,7 @@ CItemPasswordPage::CItemPasswordPage(const CSheetContext& context, QWidget* pare
       m_sendAfter(new QCheckBox(tr("Se&nd password after user name and tabs:"), this)),
       m_tabCount(new QSpinBox(this)), m_submit(new QCheckBox(tr("Su&bmit logon"), this)),
       m_prompt(new QLabel(tr("Please sign in to view this information"), this)),
-      m_signInButton(new QPushButton(this)), m_copy(new QPushButton(tr("Cop&y"), this)),
-      m_signInWatch(new QTimer(this)) {
+      m_signInButton(new QPushButton(this)), m_copy(new QPushButton(tr("Cop&y"), this)) {
     setObjectName(QStringLiteral("passwordPage"));
     m_copy->setAccessibleName(tr("Copy the password"));
     m_password->setEchoMode(QLineEdit::Password);
@@ -453,15 +451,18 @@ CItemPasswordPage::CItemPasswordPage(const CSheetContext& context, QWidget* pare
     });
     connect(m_generate, &QPushButton::clicked, this, &CItemPasswordPage::Generate);
     connect(m_copy, &QPushButton::clicked, this, &CItemPasswordPage::CopyPassword);
-    // The sign-in state has no notices of its own yet: a sign-out elsewhere is noticed here.
+    // A sign-in or sign-out elsewhere (looked at once the code that caused it is done).
     m_wasSignedIn = SignedIn();
-    m_signInWatch->setInterval(500);
-    connect(m_signInWatch, &QTimer::timeout, this, [this] {
-        if (SignedIn() != m_wasSignedIn)
-            OnSignInStateChanged();
-    });
     if (m_context.SignIn)
-        m_signInWatch->start();
+        m_signInWatch = m_context.SignIn->WatchState([this] {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (SignedIn() != m_wasSignedIn)
+                        OnSignInStateChanged();
+                },
+                Qt::QueuedConnection);
+        });
     connect(m_signInButton, &QPushButton::clicked, this, &CItemPasswordPage::OnSignInButton);
     UpdateVisibility();
 }

@@ -5,6 +5,7 @@
 #include "webcheck/WebPageFetcherThread.h"
 
 #include <QWidget>
+#include <boost/signals2/connection.hpp>
 
 #include <functional>
 #include <memory>
@@ -181,7 +182,7 @@ private:
     QList<QWidget*> m_secretWidgets;
     QList<QLabel*> m_hotKeyTexts;
     QPushButton* m_copy;
-    QTimer* m_signInWatch;
+    boost::signals2::scoped_connection m_signInWatch;
     bool m_wasSignedIn = false;
 
 public:

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <boost/signals2/connection.hpp>
+
+#include <functional>
+
 class CBlowfish;
 class QWidget;
 
@@ -13,4 +17,7 @@ public:
     // Runs the sign-in dialog over parent; true when the user is signed in afterwards.
     virtual bool SignIn(QWidget* parent) = 0;
     virtual void SignOut() = 0;
+    // Calls changed after each sign-in and sign-out, whoever caused it (a hot key, a timer, the
+    // screen saver), until the connection is dropped.
+    virtual boost::signals2::connection WatchState(std::function<void()> changed) = 0;
 };
