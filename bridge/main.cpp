@@ -44,8 +44,11 @@ int main(int argc, char** argv) {
         std::fputs("tesselbridge: not started by the Tessel add-on; nothing is served\n", stderr);
         return 1;
     }
-    // Started programs are not waited for; ignoring SIGCHLD lets the system reap them.
+    // Started programs are not waited for; ignoring SIGCHLD lets the system reap them. A
+    // browser that closed the pipe makes a write fail instead of ending the host before it
+    // removed its socket.
     std::signal(SIGCHLD, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
     bridge::CHostChannel::Options options;
     options.programPath = ProcessStart::FindProgram("tesselbox", ProcessStart::SelfDirectory());
     options.socketFolder = InstanceChannel::Folder();
