@@ -11,6 +11,9 @@ public:
     virtual ~IKeySink() = default;
     // Whether Alt, Ctrl or Shift is held down now.
     virtual bool ModifierHeld() = 0;
+    // Whether the key of this letter (a to z, either case) is held down now; false where that
+    // cannot be told.
+    virtual bool LetterKeyHeld(char32_t /*letter*/) { return false; }
     // One key event of a Windows virtual key; extended picks the right-hand or navigation-block
     // form of a key that has two (right Ctrl, the arrows beside the numeric pad, pad Enter).
     virtual void SendKey(quint16 virtualKey, bool extended, bool up) = 0;

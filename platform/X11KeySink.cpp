@@ -10,6 +10,7 @@
 #include <xcb/xtest.h>
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -194,27 +195,41 @@ void CX11KeySink::Sync() {
         xcb_get_input_focus_reply(m_x.Get(), xcb_get_input_focus(m_x.Get()), nullptr));
 }
 
-bool CX11KeySink::ModifierHeld() {
+bool CX11KeySink::AnyHeld(std::span<const std::uint32_t> syms) {
     if (!Usable() || !LoadMapping())
         return false;
     XcbReply<xcb_query_keymap_reply_t> keymap(
         xcb_query_keymap_reply(m_x.Get(), xcb_query_keymap(m_x.Get()), nullptr));
     if (!keymap)
         return false;
-    static constexpr std::uint32_t kModifiers[] = {XK_Shift_L,   XK_Shift_R, XK_Control_L,
-                                                   XK_Control_R, XK_Alt_L,   XK_Alt_R,
-                                                   XK_Meta_L,    XK_Meta_R};
     const std::size_t per = static_cast<std::size_t>(m_keysymsPerKeycode);
     const std::size_t keys = m_keysyms.size() / per;
     for (std::size_t k = 0; k < keys; ++k) {
         const std::uint32_t sym = m_keysyms[k * per];
-        if (std::find(std::begin(kModifiers), std::end(kModifiers), sym) == std::end(kModifiers))
+        if (std::find(syms.begin(), syms.end(), sym) == syms.end())
             continue;
         const unsigned code = m_minKeycode + static_cast<unsigned>(k);
         if (keymap->keys[code / 8] & (1u << (code % 8)))
             return true;
     }
     return false;
+}
+
+bool CX11KeySink::ModifierHeld() {
+    static constexpr std::uint32_t kModifiers[] = {XK_Shift_L,   XK_Shift_R, XK_Control_L,
+                                                   XK_Control_R, XK_Alt_L,   XK_Alt_R,
+                                                   XK_Meta_L,    XK_Meta_R};
+    return AnyHeld(kModifiers);
+}
+
+bool CX11KeySink::LetterKeyHeld(char32_t letter) {
+    if (letter >= U'A' && letter <= U'Z')
+        letter += U'a' - U'A';
+    if (letter < U'a' || letter > U'z')
+        return false;
+    // Latin letters' keysyms are their lower-case code points (XK_a to XK_z).
+    const std::uint32_t syms[] = {std::uint32_t(letter), std::uint32_t(letter - U'a' + U'A')};
+    return AnyHeld(syms);
 }
 
 void CX11KeySink::SendKey(quint16 virtualKey, bool extended, bool up) {

@@ -4,6 +4,7 @@
 #include "platform/X11Connection.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // Synthetic keystrokes on X11: XTest fake key events, which the server gives the window with
@@ -29,6 +30,7 @@ public:
     bool Usable() const { return m_hasXTest && !m_x.Broken(); }
 
     bool ModifierHeld() override;
+    bool LetterKeyHeld(char32_t letter) override;
     void SendKey(quint16 virtualKey, bool extended, bool up) override;
     bool TypeChar(char32_t character) override;
     void Pause(int milliseconds) override;
@@ -42,6 +44,9 @@ public:
     static std::uint32_t KeysymForVirtualKey(quint16 virtualKey, bool extended);
 
 private:
+    // Whether a key whose first keysym is one of syms is down now.
+    bool AnyHeld(std::span<const std::uint32_t> syms);
+
     struct CKeyPlace {
         std::uint8_t Keycode = 0;
         int Column = -1;

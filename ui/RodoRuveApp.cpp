@@ -277,7 +277,15 @@ void CRodoRuveApp::MigrateHotKeys() {
 }
 
 void CRodoRuveApp::ShowOptions() {
-    if (!m_services.ShowOptions || !m_mainFrame)
+    if (!m_mainFrame)
+        return;
+    // The W key held while the command is given runs the setup wizard again instead.
+    if (m_services.SetupWizard && m_services.Keys && m_services.Keys->LetterKeyHeld(U'w')) {
+        Trace(QStringLiteral("wizard again"));
+        m_services.SetupWizard(*m_mainFrame);
+        return;
+    }
+    if (!m_services.ShowOptions)
         return;
     m_mainFrame->UnregisterHotKeys();
     if (m_services.ShowOptions(*m_mainFrame)) {

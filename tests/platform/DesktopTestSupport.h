@@ -121,6 +121,13 @@ public:
         Sync();
     }
 
+    // Presses (down) or releases one key, leaving it so.
+    void Hold(std::uint32_t keysym, bool down) {
+        xcb_test_fake_input(m_connection, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, Keycode(keysym),
+                            XCB_CURRENT_TIME, m_root, 0, 0, 0);
+        Sync();
+    }
+
     // Presses and releases keys given by keycode (for keycodes this client's table predates).
     void ChordCodes(std::initializer_list<std::uint8_t> codes) {
         for (std::uint8_t c : codes)

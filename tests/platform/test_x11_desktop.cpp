@@ -2,6 +2,7 @@
 
 #include "platform/X11HotKeys.h"
 #include "platform/X11IdleTime.h"
+#include "platform/X11KeySink.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -202,3 +203,32 @@ TEST(X11WithoutDisplay, NothingRegistersAndNoIdleTime) {
 }
 
 } // namespace
+
+TEST_F(X11Desktop, KeySinkTellsWhichKeysAreHeld) {
+    CX11KeySink keys(server->Display().constData());
+    ASSERT_TRUE(keys.Usable());
+    struct Case {
+        const char* name;
+        std::uint32_t held; // 0: none
+        bool w;
+        bool modifier;
+    };
+    const Case cases[] = {
+        {"nothing", 0, false, false},
+        {"W", XK_w, true, false},
+        {"another letter", XK_q, false, false},
+        {"Shift", XK_Shift_L, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.held)
+            typist->Hold(c.held, true);
+        EXPECT_EQ(keys.LetterKeyHeld(U'w'), c.w);
+        EXPECT_EQ(keys.LetterKeyHeld(U'W'), c.w);
+        EXPECT_EQ(keys.ModifierHeld(), c.modifier);
+        if (c.held)
+            typist->Hold(c.held, false);
+        EXPECT_FALSE(keys.LetterKeyHeld(U'w'));
+    }
+    EXPECT_FALSE(keys.LetterKeyHeld(U'1')); // not a letter
+}

@@ -18,6 +18,9 @@ public:
         }
         return false;
     }
+    bool LetterKeyHeld(char32_t letter) override {
+        return heldLetters.contains(QChar(char16_t(letter)), Qt::CaseInsensitive);
+    }
     void SendKey(quint16 virtualKey, bool extended, bool up) override {
         events << QStringLiteral("%1%2%3")
                       .arg(up ? QLatin1Char('^') : QLatin1Char('v'))
@@ -43,6 +46,8 @@ public:
     QString missing;
     // ModifierHeld answers true this many times.
     int heldFor = 0;
+    // The letter keys held down (lower case).
+    QString heldLetters;
     int modifierQueries = 0;
     int ends = 0;
 };

@@ -4,7 +4,10 @@
 #include "WindowFixture.h"
 
 #include "app/RecentFileList.h"
+#include "common/CommandIds.h"
+#include "support/FakeKeySink.h"
 #include "ui/RodoRuveApp.h"
+#include "ui/commands/ActionCollection.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -19,6 +22,8 @@ struct StartUp {
     QString settingsFile = dir.filePath(QStringLiteral("settings.ini"));
     ScriptedPrompter* prompter = nullptr;
     CFakeHotKeys* hotKeys = nullptr;
+    CFakeKeySink* keys = nullptr;
+    int optionsShown = 0;
     QStringList trace;
     int wizardRuns = 0;
     bool withWizard = true;
@@ -43,7 +48,14 @@ struct StartUp {
         s.Idle = std::make_unique<CFakeIdleTime>();
         s.Autostart = std::make_unique<CFakeAutostart>();
         s.Monitor = std::make_unique<CFakeBrowserMonitorControl>();
+        auto k = std::make_unique<CFakeKeySink>();
+        keys = k.get();
+        s.Keys = std::move(k);
         s.TrayAvailable = [] { return false; };
+        s.ShowOptions = [this](CMainFrame&) {
+            ++optionsShown;
+            return false;
+        };
         s.ListenForInstances = false;
         s.Trace = [this](const QString& step) { trace << step; };
         if (withWizard)
@@ -128,6 +140,31 @@ TEST(AppStartup, SetupWizardRunsOnceEvenWhenCancelled) {
     auto again = s.Run({});
     EXPECT_EQ(s.wizardRuns, 1);
     again->MainFrame()->Exit();
+}
+
+TEST(AppStartup, OptionsWithTheWKeyHeldRunsTheWizardAgain) {
+    StartUp s;
+    auto app = s.Run({});
+    ASSERT_EQ(s.wizardRuns, 1);
+    struct Case {
+        const char* name;
+        QString held;
+        int wizardRuns;
+        int optionsShown;
+    };
+    const Case cases[] = {
+        {"nothing held: the Options dialog", QString(), 1, 1},
+        {"another letter held: the Options dialog", QStringLiteral("q"), 1, 2},
+        {"W held: the wizard, not the dialog", QStringLiteral("w"), 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.keys->heldLetters = c.held;
+        app->MainFrame()->Actions().Execute(Cmd::Options);
+        EXPECT_EQ(s.wizardRuns, c.wizardRuns);
+        EXPECT_EQ(s.optionsShown, c.optionsShown);
+    }
+    app->MainFrame()->Exit();
 }
 
 TEST(AppStartup, WithoutAWizardTheFirstRunMarkStays) {
