@@ -1,6 +1,5 @@
 #include "browsers/AddBookmarkRequests.h"
 
-#include "browsers/BrowserPageSource.h"
 #include "browsers/BrowserWindowList.h"
 #include "common/ObxUri.h"
 #include "common/Prompter.h"
@@ -30,8 +29,8 @@ bool CAddBookmarkRequests::AddFromBrowsers(bool all) {
         }
         // No browser window is seen at all (a browser on Wayland, or one without windows): the
         // add-on's focused window stands for the topmost one.
-        if (!browserWindowSeen && m_services.Pages) {
-            for (const SBrowserPage& page : m_services.Pages->ActivePages()) {
+        if (!browserWindowSeen) {
+            for (const SBrowserPage& page : urls->ActivePages()) {
                 if (page.Focused && urls->AddMade(page.Url, page.Title))
                     break;
             }

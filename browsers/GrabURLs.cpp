@@ -1,6 +1,5 @@
 #include "browsers/GrabURLs.h"
 
-#include "browsers/BrowserPageSource.h"
 #include "browsers/BrowserWindowList.h"
 #include "store/BookmarkUrls.h"
 
@@ -35,6 +34,12 @@ bool CGrabURLs::AddMade(const QString& url, const QString& title) {
     if (item)
         Add(*item);
     return item.has_value();
+}
+
+const std::vector<SBrowserPage>& CGrabURLs::ActivePages() const {
+    if (!m_activePages)
+        m_activePages = m_pages ? m_pages->ActivePages() : std::vector<SBrowserPage>();
+    return *m_activePages;
 }
 
 int CGrabURLs::ChosenCount() const {
@@ -89,7 +94,7 @@ std::optional<CGrabURLs::Item> CGrabURLs::GrabFromWindow(const CBrowserData& win
     // window's page is the active tab the add-on reports for a window of the same title.
     if (!m_pages || window.Title.isEmpty())
         return std::nullopt;
-    const std::vector<SBrowserPage> pages = m_pages->ActivePages();
+    const std::vector<SBrowserPage>& pages = ActivePages();
     for (const SBrowserPage& page : pages) {
         if (!page.WindowTitle.isEmpty() && page.WindowTitle == window.Title)
             return MakeItem(page.Url, page.Title);

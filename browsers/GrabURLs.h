@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browsers/BrowserPageSource.h"
+
 #include <QString>
 
 #include <optional>
@@ -7,7 +9,6 @@
 
 class CBookmarkUrls;
 class CBrowserData;
-class IBrowserPageSource;
 class IBrowserWindowSource;
 
 // The URL and title pairs collected for adding, one item per URL. Every source (browsers, the
@@ -41,6 +42,9 @@ public:
     int GrabAll();
     // The item for one browser window, or none.
     std::optional<Item> GrabFromWindow(const CBrowserData& window) const;
+    // The active tab of every browser window the page source reaches, focused window first;
+    // asked once per collection (each answer is a round trip to every browser's add-on).
+    const std::vector<SBrowserPage>& ActivePages() const;
 
     // The items in the order they are offered.
     std::vector<Item>& Items() { return m_items; }
@@ -55,4 +59,5 @@ private:
     IBrowserPageSource* m_pages;
     IBrowserWindowSource* m_windows;
     std::vector<Item> m_items;
+    mutable std::optional<std::vector<SBrowserPage>> m_activePages;
 };

@@ -15,7 +15,12 @@ CCellTextCache::Shown CCellTextCache::Make(const QString& text, const QFont& fon
 
 CCellTextCache::Shown CCellTextCache::Get(const QString& text, const QFont& font, int width,
                                           Qt::TextElideMode mode) {
-    QString key = font.key();
+    // A cell's font is nearly always the one of the cell before: its key is built once.
+    if (m_fontKey.isEmpty() || !(font == m_font)) {
+        m_font = font;
+        m_fontKey = font.key();
+    }
+    QString key = m_fontKey;
     key += u'\x1f';
     key += QString::number(width);
     key += u'\x1f';

@@ -27,4 +27,6 @@ private:
 
     // Entries are cheap (a shared layout each); a few screens of cells fit.
     QCache<QString, Shown> m_cache{4000};
+    QFont m_font;
+    QString m_fontKey;
 };
