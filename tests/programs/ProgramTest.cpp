@@ -1,5 +1,9 @@
 #include "ProgramTest.h"
 
+#include "app/IniSettingsStore.h"
+#include "common/CommandIds.h"
+#include "platform/InstanceClient.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -75,6 +79,34 @@ QString WindowProbeMissing(const QString& display) {
     if (ProbePluginDir().isEmpty())
         return QStringLiteral("the probe plugin is not built");
     return {};
+}
+
+void WriteQuietStart(const QString& settingsFile) {
+    CIniSettingsStore store(settingsFile);
+    store.WriteInt(QStringLiteral("Settings"), QStringLiteral("SetupWiz"), 0);
+    store.WriteInt(QStringLiteral("Settings"), QStringLiteral("Splash"), 0);
+}
+
+void StopBox(QProcess& box, const QString& runtime) {
+    if (box.state() == QProcess::NotRunning)
+        return;
+    CSocketRunningInstances instances(runtime + QStringLiteral("/tessel"));
+    const auto found = instances.FindAll();
+    if (!found.empty())
+        instances.SendCommand(found.front(), Cmd::Exit);
+    if (!box.waitForFinished(30000)) {
+        box.kill();
+        box.waitForFinished(5000);
+    }
+}
+
+void EndProcess(QProcess& process) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10000))
+        process.kill();
+    process.waitForFinished(5000);
 }
 
 } // namespace programs

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,17 @@ void EnsureCoreApplication();
 // The folder of the test-only Qt plugin that reads the real window (for QT_PLUGIN_PATH); empty
 // when it is not built.
 QString ProbePluginDir();
+
+// Writes the settings that let tesselbox start straight into its window: no setup wizard, no
+// splash screen.
+void WriteQuietStart(const QString& settingsFile);
+
+// Asks the tesselbox listening in runtime's instance folder to exit and waits for box to end;
+// kills it after 30 s. Does nothing when box has ended.
+void StopBox(QProcess& box, const QString& runtime);
+
+// Ends a program a test started and left running: terminated, killed after 10 s.
+void EndProcess(QProcess& process);
 
 // Why a test of the real window cannot run (empty when it can): no X server started for it
 // (display empty), or no probe plugin.

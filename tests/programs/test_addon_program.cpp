@@ -79,10 +79,10 @@ TEST_P(AddonProgram, PagesReachTesselThroughTheAddonAndTheLiveChannel) {
         ASSERT_TRUE(doc.WriteFile(file, 1, error)) << error.toStdString();
     }
     {
-        CIniSettingsStore store(config + QStringLiteral("/Ombrix/Tessel/settings.ini"));
+        const QString settings = config + QStringLiteral("/Ombrix/Tessel/settings.ini");
+        programs::WriteQuietStart(settings);
+        CIniSettingsStore store(settings);
         const QString s = QStringLiteral("Settings");
-        store.WriteInt(s, QStringLiteral("SetupWiz"), 0);
-        store.WriteInt(s, QStringLiteral("Splash"), 0);
         store.WriteInt(s, QStringLiteral("SaveOnExit"), 1);
         store.WriteText(QStringLiteral("Recent File List"), QStringLiteral("File1"), file);
     }
@@ -112,15 +112,7 @@ TEST_P(AddonProgram, PagesReachTesselThroughTheAddonAndTheLiveChannel) {
     box.start(programs::Program(QStringLiteral("tesselbox")), {});
     ASSERT_TRUE(box.waitForStarted(20000));
     CSocketRunningInstances instances(folder);
-    const auto stop = [&] {
-        const auto found = instances.FindAll();
-        if (!found.empty())
-            instances.SendCommand(found.front(), Cmd::Exit);
-        if (!box.waitForFinished(30000)) {
-            box.kill();
-            box.waitForFinished(5000);
-        }
-    };
+    const auto stop = [&] { programs::StopBox(box, runtime); };
     const auto postToBox = [&](int command) {
         const auto found = instances.FindAll();
         return !found.empty() && instances.PostCommand(found.front(), command);

@@ -11,8 +11,6 @@
 #include "../platform/DesktopTestSupport.h"
 
 #include "app/IniSettingsStore.h"
-#include "common/CommandIds.h"
-#include "platform/InstanceClient.h"
 #include "store/RodoRuveDoc.h"
 
 #include <QCoreApplication>
@@ -58,11 +56,10 @@ TEST(AddUrlsProgram, HandedOverPagesAreAddedToTheChosenFolderAndSaved) {
         ASSERT_TRUE(doc.WriteFile(file, 1, error)) << error.toStdString();
     }
     const QString settings = config + QStringLiteral("/Ombrix/Tessel/settings.ini");
+    programs::WriteQuietStart(settings);
     {
         CIniSettingsStore store(settings);
         const QString s = QStringLiteral("Settings");
-        store.WriteInt(s, QStringLiteral("SetupWiz"), 0);
-        store.WriteInt(s, QStringLiteral("Splash"), 0);
         store.WriteInt(s, QStringLiteral("SaveOnExit"), 1);
         store.WriteText(QStringLiteral("Recent File List"), QStringLiteral("File1"), file);
     }
@@ -72,7 +69,6 @@ TEST(AddUrlsProgram, HandedOverPagesAreAddedToTheChosenFolderAndSaved) {
     QProcessEnvironment boxEnv = env;
     boxEnv.insert(QStringLiteral("QT_PLUGIN_PATH"), probeDir);
     boxEnv.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("tesselprobe:") + probe);
-    const QString folder = runtime + QStringLiteral("/tessel");
 
     QProcess box;
     box.setProcessEnvironment(boxEnv);
@@ -81,16 +77,7 @@ TEST(AddUrlsProgram, HandedOverPagesAreAddedToTheChosenFolderAndSaved) {
         programs::Program(QStringLiteral("tesselbox")),
         {QStringLiteral("/addurls"), QStringLiteral("https://first.example/a\\,b,First page")});
     ASSERT_TRUE(box.waitForStarted(20000));
-    const auto stop = [&] {
-        CSocketRunningInstances instances(folder);
-        const auto found = instances.FindAll();
-        if (!found.empty())
-            instances.SendCommand(found.front(), Cmd::Exit);
-        if (!box.waitForFinished(30000)) {
-            box.kill();
-            box.waitForFinished(5000);
-        }
-    };
+    const auto stop = [&] { programs::StopBox(box, runtime); };
     desktoptest::XClient keys(x.display.toLocal8Bit());
     ASSERT_TRUE(keys.Connected());
     constexpr std::uint32_t kReturn = 0xff0d;

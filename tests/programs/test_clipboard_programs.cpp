@@ -63,9 +63,9 @@ public:
             ok = doc.WriteFile(file, 1, error);
         }
         {
-            CIniSettingsStore store(config + QStringLiteral("/Ombrix/Tessel/settings.ini"));
-            store.WriteInt(QStringLiteral("Settings"), QStringLiteral("SetupWiz"), 0);
-            store.WriteInt(QStringLiteral("Settings"), QStringLiteral("Splash"), 0);
+            const QString settings = config + QStringLiteral("/Ombrix/Tessel/settings.ini");
+            programs::WriteQuietStart(settings);
+            CIniSettingsStore store(settings);
             // No find bar: Tab goes from the folder tree to the bookmark list.
             store.WriteInt(QStringLiteral("FrmWnd"), QStringLiteral("VisBars"), 31 & ~8);
         }
@@ -77,14 +77,7 @@ public:
             ok = process.waitForStarted(20000);
         }
     }
-    ~Box() {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(10000))
-                process.kill();
-            process.waitForFinished(5000);
-        }
-    }
+    ~Box() { programs::EndProcess(process); }
 
     // The window's id once it is shown with the file's title; 0 when it does not appear.
     unsigned long WaitForWindow(CX11WindowList& windows) {

@@ -199,9 +199,9 @@ public:
             ok = ok && doc.WriteFile(file, 1, error);
         }
         {
-            CIniSettingsStore store(folders.config + QStringLiteral("/Ombrix/Tessel/settings.ini"));
-            store.WriteInt(QStringLiteral("Settings"), QStringLiteral("SetupWiz"), 0);
-            store.WriteInt(QStringLiteral("Settings"), QStringLiteral("Splash"), 0);
+            const QString settings = folders.config + QStringLiteral("/Ombrix/Tessel/settings.ini");
+            programs::WriteQuietStart(settings);
+            CIniSettingsStore store(settings);
             store.WriteInt(QStringLiteral("Settings"), QStringLiteral("PwdFallbackSelected"),
                            fallbackSelected ? 1 : 0);
             // No find bar: Tab goes from the folder tree to the bookmark list.
@@ -215,14 +215,7 @@ public:
             ok = process.waitForStarted(20000);
         }
     }
-    ~Box() {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(10000))
-                process.kill();
-            process.waitForFinished(5000);
-        }
-    }
+    ~Box() { programs::EndProcess(process); }
 
     bool Exit() {
         const QString folder = runtime + QStringLiteral("/tessel");

@@ -10,7 +10,6 @@
 #include "../platform/DesktopTestSupport.h"
 
 #include "app/IniSettingsStore.h"
-#include "common/CommandIds.h"
 #include "platform/InstanceClient.h"
 #include "store/RodoRuveDoc.h"
 
@@ -123,11 +122,10 @@ TEST(SearchProgram, TypedWordsListWhatTheCommandLineFinds) {
         ASSERT_TRUE(doc.WriteFile(file, 1, error)) << error.toStdString();
     }
     const QString settings = config + QStringLiteral("/Ombrix/Tessel/settings.ini");
+    programs::WriteQuietStart(settings);
     {
         CIniSettingsStore store(settings);
         const QString s = QStringLiteral("Settings");
-        store.WriteInt(s, QStringLiteral("SetupWiz"), 0);
-        store.WriteInt(s, QStringLiteral("Splash"), 0);
         store.WriteInt(s, QStringLiteral("FindBarAutoFind"), 1);
         store.WriteInt(s, QStringLiteral("FindBarFocus"), 1);
         store.WriteInt(s, QStringLiteral("FindBarBeep"), 0);
@@ -143,17 +141,7 @@ TEST(SearchProgram, TypedWordsListWhatTheCommandLineFinds) {
     box.setProcessChannelMode(QProcess::ForwardedChannels);
     box.start(programs::Program(QStringLiteral("tesselbox")), {file});
     ASSERT_TRUE(box.waitForStarted(20000));
-    const auto stop = [&] {
-        const QString folder = runtime + QStringLiteral("/tessel");
-        CSocketRunningInstances instances(folder);
-        const auto found = instances.FindAll();
-        if (!found.empty())
-            instances.SendCommand(found.front(), Cmd::Exit);
-        if (!box.waitForFinished(30000)) {
-            box.kill();
-            box.waitForFinished(5000);
-        }
-    };
+    const auto stop = [&] { programs::StopBox(box, runtime); };
 
     // The window is up with the find box focused (FindBarFocus) and shows My Bookmarks.
     const bool up =

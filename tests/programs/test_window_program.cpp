@@ -55,10 +55,9 @@ TEST(WindowProgram, OpensTheFileShowsItsWindowAndSavesOnExit) {
     }
     const QString settings = config + QStringLiteral("/Ombrix/Tessel/settings.ini");
     {
+        programs::WriteQuietStart(settings);
         CIniSettingsStore store(settings);
         store.WriteInt(QStringLiteral("Settings"), QStringLiteral("EmptyTrashOnExit"), 1);
-        store.WriteInt(QStringLiteral("Settings"), QStringLiteral("SetupWiz"), 0);
-        store.WriteInt(QStringLiteral("Settings"), QStringLiteral("Splash"), 0);
         store.WriteText(QStringLiteral("FrmWnd"), QStringLiteral("Split"),
                         QStringLiteral("210 500"));
     }

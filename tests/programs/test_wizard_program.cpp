@@ -10,7 +10,6 @@
 
 #include "../platform/DesktopTestSupport.h"
 
-#include "common/CommandIds.h"
 #include "platform/InstanceClient.h"
 
 #include <QCoreApplication>
@@ -86,16 +85,8 @@ protected:
     }
 
     void Stop(const QString& runtime) {
-        if (!box || box->state() == QProcess::NotRunning)
-            return;
-        CSocketRunningInstances instances(runtime + QStringLiteral("/tessel"));
-        const auto found = instances.FindAll();
-        if (!found.empty())
-            instances.SendCommand(found.front(), Cmd::Exit);
-        if (!box->waitForFinished(30000)) {
-            box->kill();
-            box->waitForFinished(5000);
-        }
+        if (box)
+            programs::StopBox(*box, runtime);
     }
 
     std::unique_ptr<QProcess> box;
