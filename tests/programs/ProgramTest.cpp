@@ -3,6 +3,9 @@
 #include "app/IniSettingsStore.h"
 #include "common/CommandIds.h"
 #include "platform/InstanceClient.h"
+#include "platform/X11WindowList.h"
+
+#include "Waiting.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -107,6 +110,21 @@ void EndProcess(QProcess& process) {
     if (!process.waitForFinished(10000))
         process.kill();
     process.waitForFinished(5000);
+}
+
+unsigned long WaitForTopWindow(CX11WindowList& windows, const std::string& title, int timeoutMs) {
+    unsigned long id = 0;
+    WaitFor(
+        [&] {
+            const auto list = windows.VisibleTopLevelWindows();
+            if (list)
+                for (const X11TopWindow& w : *list)
+                    if (w.title == title)
+                        id = w.id;
+            return id != 0;
+        },
+        timeoutMs);
+    return id;
 }
 
 } // namespace programs

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
+class CX11WindowList;
+
 // Helpers for tests that run the built programs.
 namespace programs {
 
@@ -47,6 +51,11 @@ void WriteQuietStart(const QString& settingsFile);
 // Asks the tesselbox listening in runtime's instance folder to exit and waits for box to end;
 // kills it after 30 s. Does nothing when box has ended.
 void StopBox(QProcess& box, const QString& runtime);
+
+// The id of the top-level window with that title once it shows (0 when it does not within
+// timeoutMs).
+unsigned long WaitForTopWindow(CX11WindowList& windows, const std::string& title,
+                               int timeoutMs = 30000);
 
 // Ends a program a test started and left running: terminated, killed after 10 s.
 void EndProcess(QProcess& process);

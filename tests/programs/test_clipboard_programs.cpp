@@ -81,19 +81,8 @@ public:
 
     // The window's id once it is shown with the file's title; 0 when it does not appear.
     unsigned long WaitForWindow(CX11WindowList& windows) {
-        const std::string title = (file + QStringLiteral(" - Tessel")).toStdString();
-        unsigned long id = 0;
-        WaitFor(
-            [&] {
-                const auto list = windows.VisibleTopLevelWindows();
-                if (list)
-                    for (const X11TopWindow& w : *list)
-                        if (w.title == title)
-                            id = w.id;
-                return id != 0;
-            },
-            30000);
-        return id;
+        return programs::WaitForTopWindow(windows,
+                                          (file + QStringLiteral(" - Tessel")).toStdString());
     }
 
     // Exit over the instance socket; whether the program ended normally.
@@ -248,17 +237,8 @@ TEST(ClipboardPrograms, BookmarksPastedAsTextIntoAPlainTextField) {
     ASSERT_TRUE(field.waitForStarted(10000));
     ASSERT_TRUE(field.waitForReadyRead(20000));
     ASSERT_EQ(field.readLine().trimmed(), QByteArray("ready"));
-    unsigned long fieldWindow = 0;
-    WaitFor(
-        [&] {
-            const auto list = desk.windows.VisibleTopLevelWindows();
-            if (list)
-                for (const X11TopWindow& w : *list)
-                    if (w.title == "clipboard_peer field")
-                        fieldWindow = w.id;
-            return fieldWindow != 0;
-        },
-        10000);
+    const unsigned long fieldWindow =
+        programs::WaitForTopWindow(desk.windows, "clipboard_peer field", 10000);
     ASSERT_NE(fieldWindow, 0u);
     ASSERT_TRUE(desk.FocusOn(fieldWindow));
     desk.keys.Chord({kControl, 'v'});

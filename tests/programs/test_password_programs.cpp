@@ -240,20 +240,7 @@ public:
     QProcess process;
 };
 
-unsigned long WaitForWindow(CX11WindowList& windows, const std::string& title) {
-    unsigned long id = 0;
-    WaitFor(
-        [&] {
-            const auto list = windows.VisibleTopLevelWindows();
-            if (list)
-                for (const X11TopWindow& w : *list)
-                    if (w.title == title)
-                        id = w.id;
-            return id != 0;
-        },
-        30000);
-    return id;
-}
+using programs::WaitForTopWindow;
 
 class Focus {
 public:
@@ -295,7 +282,7 @@ struct FormState {
     if (!form.waitForStarted(10000) || !form.waitForReadyRead(20000) ||
         form.readLine().trimmed() != "ready")
         return ::testing::AssertionFailure() << "the form did not start";
-    const unsigned long window = WaitForWindow(windows, "logon_form");
+    const unsigned long window = WaitForTopWindow(windows, "logon_form");
     if (window == 0)
         return ::testing::AssertionFailure() << "the form's window did not show";
     if (!focus.On(window))
@@ -335,7 +322,7 @@ TEST(PasswordPrograms, HotKeysTypeTheSelectedBookmarksLogonIntoAnotherProgram) {
     Box box(x.display, dir.path(), user, password);
     ASSERT_TRUE(box.ok);
     const unsigned long boxWindow =
-        WaitForWindow(windows, (box.file + QStringLiteral(" - Tessel")).toStdString());
+        WaitForTopWindow(windows, (box.file + QStringLiteral(" - Tessel")).toStdString());
     ASSERT_NE(boxWindow, 0u);
     ASSERT_TRUE(box.WaitUntilRunning());
     // Select the bookmark: Tab to the list, select all (its only bookmark).

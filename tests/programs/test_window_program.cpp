@@ -73,18 +73,7 @@ TEST(WindowProgram, OpensTheFileShowsItsWindowAndSavesOnExit) {
     const std::string title = (file + QStringLiteral(" - Tessel")).toStdString();
     CX11WindowList windows(x.display.toLocal8Bit().constData());
     ASSERT_TRUE(windows.Connected());
-    const bool shown = WaitFor(
-        [&] {
-            const auto list = windows.VisibleTopLevelWindows();
-            if (!list)
-                return false;
-            for (const X11TopWindow& w : *list) {
-                if (w.title == title)
-                    return true;
-            }
-            return false;
-        },
-        30000);
+    const bool shown = programs::WaitForTopWindow(windows, title) != 0;
     EXPECT_TRUE(shown) << "no window titled " << title;
 
     // Exit over the instance socket.
