@@ -63,17 +63,10 @@ void CFolderPropertiesDlg::ApplyNameLook() {
 }
 
 void CFolderPropertiesDlg::ChooseHighlight() {
-    const HighlightChoice::Choice choice =
-        HighlightChoice::Choose(m_highlightButton, m_context.Doc, m_highlight);
-    if (!choice.Chosen)
-        return;
-    if (choice.Customize) {
-        if (m_context.SendCommand)
-            m_context.SendCommand(HighlightChoice::kCustomize);
-        ApplyNameLook();
-    } else {
-        SetHighlightId(choice.Id);
-    }
+    if (const std::optional<int> id = HighlightChoice::Choose(m_highlightButton, m_context.Doc,
+                                                              m_highlight, m_context.SendCommand))
+        SetHighlightId(*id);
+    ApplyNameLook(); // the styles may have been customized
 }
 
 void CFolderPropertiesDlg::Store() {

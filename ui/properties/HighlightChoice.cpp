@@ -26,7 +26,8 @@ void ShowInNameBox(QWidget* box, const CRodoRuveDoc* doc, int id, const QWidget&
     box->setPalette(p);
 }
 
-Choice Choose(QAbstractButton* button, const CRodoRuveDoc* doc, int current) {
+std::optional<int> Choose(QAbstractButton* button, const CRodoRuveDoc* doc, int current,
+                          const std::function<void(int)>& sendCommand) {
     QMenu menu(button);
     menu.setObjectName(QStringLiteral("Highlight"));
     menu.addAction(QMenu::tr("Customize &highlights..."))->setData(kCustomize);
@@ -44,11 +45,14 @@ Choice Choose(QAbstractButton* button, const CRodoRuveDoc* doc, int current) {
     }
     const QAction* chosen = menu.exec(button->mapToGlobal(button->rect().bottomLeft()));
     if (!chosen)
-        return {};
+        return std::nullopt;
     const int data = chosen->data().toInt();
-    if (data == kCustomize)
-        return {true, true, 0};
-    return {true, false, -data};
+    if (data == kCustomize) {
+        if (sendCommand)
+            sendCommand(kCustomize);
+        return std::nullopt;
+    }
+    return -data;
 }
 
 } // namespace HighlightChoice

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
 class CRodoRuveDoc;
 class QAbstractButton;
 class QWidget;
@@ -9,19 +12,15 @@ namespace HighlightChoice {
 
 // "Customize &highlights..." in the menu: the window sends this command.
 constexpr int kCustomize = 32912;
-// What the menu gave: nothing, the customize command, or a style id (0: no highlight).
-struct Choice {
-    bool Chosen = false;
-    bool Customize = false;
-    int Id = 0;
-};
-
 // Shows the style of id in the name box (font, text and background colours); the box's own
 // look for 0 or an id that names no style.
 void ShowInNameBox(QWidget* box, const CRodoRuveDoc* doc, int id, const QWidget& base);
 
 // Opens the menu under button: "Customize highlights...", "No highlight", then every style in
-// its font with a swatch, the current one checked.
-Choice Choose(QAbstractButton* button, const CRodoRuveDoc* doc, int current);
+// its font with a swatch, the current one checked. The style id chosen (0: no highlight);
+// nothing when the menu was closed or "Customize highlights..." was chosen, which is passed to
+// sendCommand (when given).
+std::optional<int> Choose(QAbstractButton* button, const CRodoRuveDoc* doc, int current,
+                          const std::function<void(int)>& sendCommand);
 
 } // namespace HighlightChoice

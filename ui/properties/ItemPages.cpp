@@ -301,17 +301,10 @@ void CItemGeneralPage::ApplyNameLook() {
 }
 
 void CItemGeneralPage::ChooseHighlight() {
-    const HighlightChoice::Choice choice =
-        HighlightChoice::Choose(m_highlightButton, m_context.Doc, m_highlight);
-    if (!choice.Chosen)
-        return;
-    if (choice.Customize) {
-        if (m_context.SendCommand)
-            m_context.SendCommand(HighlightChoice::kCustomize);
-    } else {
-        SetHighlightId(choice.Id);
-    }
-    ApplyNameLook();
+    if (const std::optional<int> id = HighlightChoice::Choose(m_highlightButton, m_context.Doc,
+                                                              m_highlight, m_context.SendCommand))
+        SetHighlightId(*id);
+    ApplyNameLook(); // the styles may have been customized
 }
 
 void CItemGeneralPage::ChooseTags() {
