@@ -7,15 +7,15 @@
 //
 // Prints "ready" once it is set up and ends when its standard input ends.
 
+#include "StdinLines.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QSocketNotifier>
 
 #include <cstdio>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -45,24 +45,10 @@ int main(int argc, char** argv) {
     std::printf("ready\n");
     std::fflush(stdout);
 
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QByteArray pending;
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-        char buffer[256];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            app.quit();
-            return;
-        }
-        pending.append(buffer, n);
-        qsizetype end;
-        while ((end = pending.indexOf('\n')) >= 0) {
-            const QByteArray line = pending.left(end).trimmed();
-            pending.remove(0, end + 1);
-            if (line == "text") {
-                std::printf("%s\n", field.toPlainText().toUtf8().toBase64().constData());
-                std::fflush(stdout);
-            }
+    ReadStdinLines(app, [&](const QByteArray& line) {
+        if (line == "text") {
+            std::printf("%s\n", field.toPlainText().toUtf8().toBase64().constData());
+            std::fflush(stdout);
         }
     });
     return app.exec();

@@ -5,14 +5,14 @@
 // the user name box's text, the password box's text (each base64 of UTF-8) and how often Enter
 // was pressed. Ends when its standard input ends.
 
+#include "StdinLines.h"
+
 #include <QApplication>
 #include <QLineEdit>
-#include <QSocketNotifier>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <cstdio>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -37,25 +37,11 @@ int main(int argc, char** argv) {
     std::printf("ready\n");
     std::fflush(stdout);
 
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QByteArray pending;
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-        char buffer[256];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            app.quit();
-            return;
-        }
-        pending.append(buffer, n);
-        qsizetype end;
-        while ((end = pending.indexOf('\n')) >= 0) {
-            const QByteArray line = pending.left(end).trimmed();
-            pending.remove(0, end + 1);
-            if (line == "text") {
-                std::printf("%s %s %d\n", user->text().toUtf8().toBase64().constData(),
-                            password->text().toUtf8().toBase64().constData(), enters);
-                std::fflush(stdout);
-            }
+    ReadStdinLines(app, [&](const QByteArray& line) {
+        if (line == "text") {
+            std::printf("%s %s %d\n", user->text().toUtf8().toBase64().constData(),
+                        password->text().toUtf8().toBase64().constData(), enters);
+            std::fflush(stdout);
         }
     });
     return app.exec();
