@@ -22,6 +22,11 @@ namespace {
 
 constexpr int kColumnTitles = 283;
 constexpr int kBookmarkRole = Qt::UserRole + 1;
+
+// The bookmark a row shows (none for no row).
+CRodoRuveItem* BookmarkOf(const QTreeWidgetItem* row) {
+    return row ? static_cast<CRodoRuveItem*>(row->data(0, kBookmarkRole).value<void*>()) : nullptr;
+}
 const QString kSection = QStringLiteral("PWLDlg");
 constexpr int kWidths[CPasswordListDlg::ColumnCount] = {150, 190, 90, 90, 200, 200, 300};
 
@@ -45,8 +50,8 @@ public:
     CPasswordRow(const CSheetContext& context, CPasswordListDlg& dlg)
         : m_context(context), m_dlg(dlg) {}
     bool operator<(const QTreeWidgetItem& other) const override {
-        auto* a = static_cast<CRodoRuveItem*>(data(0, kBookmarkRole).value<void*>());
-        auto* b = static_cast<CRodoRuveItem*>(other.data(0, kBookmarkRole).value<void*>());
+        const CRodoRuveItem* a = BookmarkOf(this);
+        const CRodoRuveItem* b = BookmarkOf(&other);
         const int column = m_dlg.SortColumn();
         if (!a || !b)
             return false;
@@ -187,9 +192,7 @@ void CPasswordListDlg::Fill() {
 }
 
 CRodoRuveItem* CPasswordListDlg::BookmarkOfRow(int row) const {
-    const QTreeWidgetItem* item = m_list->topLevelItem(row);
-    return item ? static_cast<CRodoRuveItem*>(item->data(0, kBookmarkRole).value<void*>())
-                : nullptr;
+    return BookmarkOf(m_list->topLevelItem(row));
 }
 
 void CPasswordListDlg::WriteRow(QTreeWidgetItem* row, CRodoRuveItem* b) {
@@ -224,9 +227,7 @@ void CPasswordListDlg::Sort() {
 
 void CPasswordListDlg::EditSelected() {
     QTreeWidgetItem* row = m_list->currentItem();
-    if (!row)
-        return;
-    auto* b = static_cast<CRodoRuveItem*>(row->data(0, kBookmarkRole).value<void*>());
+    CRodoRuveItem* b = BookmarkOf(row);
     if (!b)
         return;
     CRodoRuveSheetDlg::EditBookmark(b, m_context, this);
@@ -235,10 +236,7 @@ void CPasswordListDlg::EditSelected() {
 }
 
 void CPasswordListDlg::CopySelectedPassword() {
-    QTreeWidgetItem* row = m_list->currentItem();
-    if (!row)
-        return;
-    auto* b = static_cast<CRodoRuveItem*>(row->data(0, kBookmarkRole).value<void*>());
+    const CRodoRuveItem* b = BookmarkOf(m_list->currentItem());
     if (!b)
         return;
     QString password = DecodedPassword(*b, Key(m_context));
