@@ -3,6 +3,7 @@
 // Opera and stock imports, the proprietary format, and the folder tree's import/export menus.
 
 #include "WindowFixture.h"
+#include "support/TreeUrls.h"
 
 #include "app/SettingsStore.h"
 #include "exchange/ImportExportBookmarks.h"
@@ -98,15 +99,6 @@ INSERT INTO moz_bookmarks VALUES (1, 2, NULL, 0, 0, '', 0, 0, 'root________'),
   (6, 1, 1, 5, 0, NULL, 0, 0, 'tagentry0001');)";
     ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
-}
-
-QStringList AllUrls(const CRodoRuveFolder* folder) {
-    QStringList out;
-    for (const CRodoRuveItem* b : folder->Bookmarks)
-        out << b->Url();
-    for (const CRodoRuveFolder* sub : folder->Folders)
-        out << AllUrls(sub);
-    return out;
 }
 
 class ImpexTest : public testing::Test {

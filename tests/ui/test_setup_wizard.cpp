@@ -3,6 +3,7 @@
 // window (imports, settings, the bookmark file created or opened).
 
 #include "WindowFixture.h"
+#include "support/TreeUrls.h"
 
 #include "app/SettingsStore.h"
 #include "exchange/BrowserStores.h"
@@ -38,15 +39,6 @@ bool Write(const QString& path, const QByteArray& bytes) {
 QByteArray NetscapeFile(const char* url) {
     return QByteArray("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><A HREF=\"") + url +
            "\">Page</A>\n</DL><p>\n";
-}
-
-QStringList AllUrls(const CRodoRuveFolder* folder) {
-    QStringList out;
-    for (const CRodoRuveItem* b : folder->Bookmarks)
-        out << b->Url();
-    for (const CRodoRuveFolder* sub : folder->Folders)
-        out << AllUrls(sub);
-    return out;
 }
 
 QString PageName(const QWizard& w) {
