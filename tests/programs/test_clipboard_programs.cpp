@@ -3,6 +3,7 @@
 // another program's text field, and a URI list offered by another program pasted as bookmarks.
 // Keys are typed with XTest into the window that has the input focus.
 
+#include "Desk.h"
 #include "ProgramTest.h"
 #include "Waiting.h"
 #include "XvfbServer.h"
@@ -112,34 +113,16 @@ public:
 };
 
 // The X side of the test: focus, keys, the clipboard's owner.
-class Desk {
+// The test's X server, with a watch on the clipboard's owner.
+class Desk : public programs::Desk {
 public:
-    explicit Desk(const QString& display)
-        : keys(display.toLocal8Bit()), windows(display.toLocal8Bit().constData()) {
-        c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    explicit Desk(const QString& display) : programs::Desk(display) {
         xcb_intern_atom_reply_t* reply =
             xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 9, "CLIPBOARD"), nullptr);
         clipboard = reply ? reply->atom : XCB_NONE;
         std::free(reply);
     }
-    ~Desk() { xcb_disconnect(c); }
 
-    xcb_window_t Focus() {
-        xcb_get_input_focus_reply_t* r =
-            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-        const xcb_window_t w = r ? r->focus : XCB_NONE;
-        std::free(r);
-        return w;
-    }
-    // Gives the window the input focus (there is no window manager) and waits until it has it.
-    bool FocusOn(unsigned long window) {
-        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window), XCB_CURRENT_TIME);
-        xcb_flush(c);
-        const bool focused = WaitFor([&] { return Focus() == window; }, 10000);
-        // The program takes the focus in (activates its window, updates its commands).
-        QThread::msleep(1000);
-        return focused;
-    }
     xcb_window_t ClipboardOwner() {
         xcb_get_selection_owner_reply_t* r =
             xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
@@ -148,10 +131,7 @@ public:
         return w;
     }
 
-    xcb_connection_t* c = nullptr;
     xcb_atom_t clipboard = XCB_NONE;
-    desktoptest::XClient keys;
-    CX11WindowList windows;
 };
 
 struct Screen {

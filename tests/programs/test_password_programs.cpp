@@ -4,6 +4,7 @@
 // bookmark's, and the one whose URL a real browser shows (told by our add-on).
 
 #include "BrowserDriver.h"
+#include "Desk.h"
 #include "ProgramTest.h"
 #include "Waiting.h"
 #include "XvfbServer.h"
@@ -242,29 +243,6 @@ public:
 
 using programs::WaitForTopWindow;
 
-class Focus {
-public:
-    explicit Focus(const QString& display) {
-        c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-    }
-    ~Focus() { xcb_disconnect(c); }
-    xcb_window_t Current() {
-        xcb_get_input_focus_reply_t* r =
-            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-        const xcb_window_t w = r ? r->focus : XCB_NONE;
-        std::free(r);
-        return w;
-    }
-    bool On(unsigned long window) {
-        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window), XCB_CURRENT_TIME);
-        xcb_flush(c);
-        const bool focused = WaitFor([&] { return Current() == window; }, 10000);
-        QThread::msleep(1000); // the program takes the focus in
-        return focused;
-    }
-    xcb_connection_t* c = nullptr;
-};
-
 struct FormState {
     QString user;
     QString password;
@@ -273,7 +251,7 @@ struct FormState {
 
 // Starts the stand-in log-on form on the display and gives it the keyboard.
 ::testing::AssertionResult StartFocusedForm(QProcess& form, const QString& display,
-                                            CX11WindowList& windows, Focus& focus) {
+                                            programs::Desk& desk) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -282,10 +260,10 @@ struct FormState {
     if (!form.waitForStarted(10000) || !form.waitForReadyRead(20000) ||
         form.readLine().trimmed() != "ready")
         return ::testing::AssertionFailure() << "the form did not start";
-    const unsigned long window = WaitForTopWindow(windows, "logon_form");
+    const unsigned long window = WaitForTopWindow(desk.windows, "logon_form");
     if (window == 0)
         return ::testing::AssertionFailure() << "the form's window did not show";
-    if (!focus.On(window))
+    if (!desk.FocusOn(window))
         return ::testing::AssertionFailure() << "the form did not get the keyboard";
     return ::testing::AssertionSuccess();
 }
@@ -311,10 +289,8 @@ TEST(PasswordPrograms, HotKeysTypeTheSelectedBookmarksLogonIntoAnotherProgram) {
     if (x.display.isEmpty())
         GTEST_SKIP() << "Xvfb is not available";
     QTemporaryDir dir;
-    desktoptest::XClient keys(x.display.toLocal8Bit());
-    ASSERT_TRUE(keys.Connected());
-    CX11WindowList windows(x.display.toLocal8Bit().constData());
-    Focus focus(x.display);
+    programs::Desk desk(x.display);
+    ASSERT_TRUE(desk.keys.Connected());
 
     // Shifted characters, and one the US layout of the server lacks.
     const QString user = QStringLiteral("alice");
@@ -322,21 +298,21 @@ TEST(PasswordPrograms, HotKeysTypeTheSelectedBookmarksLogonIntoAnotherProgram) {
     Box box(x.display, dir.path(), user, password);
     ASSERT_TRUE(box.ok);
     const unsigned long boxWindow =
-        WaitForTopWindow(windows, (box.file + QStringLiteral(" - Tessel")).toStdString());
+        WaitForTopWindow(desk.windows, (box.file + QStringLiteral(" - Tessel")).toStdString());
     ASSERT_NE(boxWindow, 0u);
     ASSERT_TRUE(box.WaitUntilRunning());
     // Select the bookmark: Tab to the list, select all (its only bookmark).
-    ASSERT_TRUE(focus.On(boxWindow));
-    keys.Chord({kTab});
+    ASSERT_TRUE(desk.FocusOn(boxWindow));
+    desk.keys.Chord({kTab});
     QThread::msleep(300);
-    keys.Chord({kControl, 'a'});
+    desk.keys.Chord({kControl, 'a'});
     QThread::msleep(500);
 
     QProcess form;
-    ASSERT_TRUE(StartFocusedForm(form, x.display, windows, focus));
+    ASSERT_TRUE(StartFocusedForm(form, x.display, desk));
 
     // "Send user name:" (Ctrl+Shift+F1): the user name, a Tab, the password.
-    keys.Chord({kControl, kShift, kF1});
+    desk.keys.Chord({kControl, kShift, kF1});
     FormState state;
     WaitFor(
         [&] {
@@ -349,7 +325,7 @@ TEST(PasswordPrograms, HotKeysTypeTheSelectedBookmarksLogonIntoAnotherProgram) {
     EXPECT_EQ(state.enters, 0);
 
     // "Send password:" (Ctrl+Shift+F2) selects the password box's text and types over it.
-    keys.Chord({kControl, kShift, kF2});
+    desk.keys.Chord({kControl, kShift, kF2});
     QThread::msleep(2000);
     state = ReadForm(form);
     EXPECT_EQ(state.user, user);
@@ -379,10 +355,8 @@ TEST(PasswordPrograms, TheBrowsersPageChoosesTheLogonThroughTheAddon) {
     if (x.display.isEmpty())
         GTEST_SKIP() << "Xvfb is not available";
     QTemporaryDir dir;
-    desktoptest::XClient keys(x.display.toLocal8Bit());
-    ASSERT_TRUE(keys.Connected());
-    CX11WindowList windows(x.display.toLocal8Bit().constData());
-    Focus focus(x.display);
+    programs::Desk desk(x.display);
+    ASSERT_TRUE(desk.keys.Connected());
 
     const QString pageA = dir.path() + QStringLiteral("/a.html");
     const QString pageB = dir.path() + QStringLiteral("/b.html");
@@ -411,10 +385,10 @@ TEST(PasswordPrograms, TheBrowsersPageChoosesTheLogonThroughTheAddon) {
     EXPECT_EQ(driver.Command(QStringLiteral("open ") + urlB), QStringLiteral("ok Sign in to B"));
 
     QProcess form;
-    ASSERT_TRUE(StartFocusedForm(form, x.display, windows, focus));
+    ASSERT_TRUE(StartFocusedForm(form, x.display, desk));
 
     // "Send user name:" (Ctrl+Shift+F1): B's user name, a Tab, B's password.
-    keys.Chord({kControl, kShift, kF1});
+    desk.keys.Chord({kControl, kShift, kF1});
     FormState state;
     WaitFor(
         [&] {
