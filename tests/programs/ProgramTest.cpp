@@ -90,6 +90,13 @@ void WriteQuietStart(const QString& settingsFile) {
     store.WriteInt(QStringLiteral("Settings"), QStringLiteral("Splash"), 0);
 }
 
+void WriteRecentFileStart(const QString& settingsFile, const QString& file) {
+    WriteQuietStart(settingsFile);
+    CIniSettingsStore store(settingsFile);
+    store.WriteInt(QStringLiteral("Settings"), QStringLiteral("SaveOnExit"), 1);
+    store.WriteText(QStringLiteral("Recent File List"), QStringLiteral("File1"), file);
+}
+
 void StopBox(QProcess& box, const QString& runtime) {
     if (box.state() == QProcess::NotRunning)
         return;

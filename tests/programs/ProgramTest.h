@@ -48,6 +48,10 @@ QString ProbePluginDir();
 // splash screen.
 void WriteQuietStart(const QString& settingsFile);
 
+// The quiet start, and the file tesselbox opens when the command line names none (the most
+// recent one), saved on exit.
+void WriteRecentFileStart(const QString& settingsFile, const QString& file);
+
 // Asks the tesselbox listening in runtime's instance folder to exit and waits for box to end;
 // kills it after 30 s. Does nothing when box has ended.
 void StopBox(QProcess& box, const QString& runtime);

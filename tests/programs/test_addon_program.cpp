@@ -19,7 +19,6 @@
 
 #include "../platform/DesktopTestSupport.h"
 
-#include "app/IniSettingsStore.h"
 #include "common/CommandIds.h"
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceClient.h"
@@ -78,14 +77,7 @@ TEST_P(AddonProgram, PagesReachTesselThroughTheAddonAndTheLiveChannel) {
         QString error;
         ASSERT_TRUE(doc.WriteFile(file, 1, error)) << error.toStdString();
     }
-    {
-        const QString settings = config + QStringLiteral("/Ombrix/Tessel/settings.ini");
-        programs::WriteQuietStart(settings);
-        CIniSettingsStore store(settings);
-        const QString s = QStringLiteral("Settings");
-        store.WriteInt(s, QStringLiteral("SaveOnExit"), 1);
-        store.WriteText(QStringLiteral("Recent File List"), QStringLiteral("File1"), file);
-    }
+    programs::WriteRecentFileStart(config + QStringLiteral("/Ombrix/Tessel/settings.ini"), file);
     const QString pageOne = dir.path() + QStringLiteral("/one.html");
     const QString pageTwo = dir.path() + QStringLiteral("/two.html");
     ASSERT_TRUE(programs::WritePage(pageOne, QStringLiteral("Tessel page one")));

@@ -10,7 +10,6 @@
 
 #include "../platform/DesktopTestSupport.h"
 
-#include "app/IniSettingsStore.h"
 #include "store/RodoRuveDoc.h"
 
 #include <QCoreApplication>
@@ -55,14 +54,7 @@ TEST(AddUrlsProgram, HandedOverPagesAreAddedToTheChosenFolderAndSaved) {
         QString error;
         ASSERT_TRUE(doc.WriteFile(file, 1, error)) << error.toStdString();
     }
-    const QString settings = config + QStringLiteral("/Ombrix/Tessel/settings.ini");
-    programs::WriteQuietStart(settings);
-    {
-        CIniSettingsStore store(settings);
-        const QString s = QStringLiteral("Settings");
-        store.WriteInt(s, QStringLiteral("SaveOnExit"), 1);
-        store.WriteText(QStringLiteral("Recent File List"), QStringLiteral("File1"), file);
-    }
+    programs::WriteRecentFileStart(config + QStringLiteral("/Ombrix/Tessel/settings.ini"), file);
 
     const QString probe = dir.path() + QStringLiteral("/shown.txt");
     QProcessEnvironment env = programs::DesktopEnvironment(x.display, config, runtime, dir.path());
