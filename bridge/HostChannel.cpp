@@ -2,6 +2,7 @@
 
 #include "bridge/NativeHost.h"
 #include "platform/InstanceChannel.h"
+#include "platform/ProcessStart.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -145,14 +146,18 @@ void CHostChannel::ReadPeer(int fd) {
 }
 
 void CHostChannel::OnAddonMessage(const std::string& text) {
-    if (const std::optional<std::uint32_t> id = PagesAnswerId(text)) {
-        const auto it = std::find_if(m_peers.begin(), m_peers.end(),
-                                     [&](const auto& entry) { return entry.second.id == *id; });
+    const AddonMessage read = ReadAddonMessage(text);
+    if (read.answerId) {
+        const auto it = std::find_if(m_peers.begin(), m_peers.end(), [&](const auto& entry) {
+            return entry.second.id == read.answerId;
+        });
         if (it != m_peers.end())
             Answer(it->first, text.size() <= kMaxPayload ? text : std::string());
         return;
     }
-    ActOnMessage(text, m_options.programPath);
+    // Started by an argument vector, never through a shell.
+    if (read.message && !m_options.programPath.empty())
+        ProcessStart::StartDetached(m_options.programPath, BuildArguments(*read.message));
 }
 
 void CHostChannel::Answer(int fd, const std::string& payload) {

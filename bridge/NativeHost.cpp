@@ -1,7 +1,5 @@
 #include "bridge/NativeHost.h"
 
-#include "platform/ProcessStart.h"
-
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
@@ -27,20 +25,20 @@ void CNativeFrameReader::Feed(const char* data, std::size_t size) {
 FrameResult CNativeFrameReader::Next(std::string& text) {
     if (m_ended)
         return FrameResult::End;
+    // Not a whole frame (or skip) yet: more input, or the end when none will come.
+    const auto waitForInput = [this] {
+        m_ended = m_inputEnded;
+        return m_ended ? FrameResult::End : FrameResult::NeedMore;
+    };
     if (m_skipping) {
         if (m_skipLeft == 0) {
             m_skipping = false;
             return FrameResult::Dropped;
         }
-        if (m_inputEnded)
-            m_ended = true;
-        return m_ended ? FrameResult::End : FrameResult::NeedMore;
+        return waitForInput();
     }
-    if (m_buffer.size() < 4) {
-        if (m_inputEnded)
-            m_ended = true;
-        return m_ended ? FrameResult::End : FrameResult::NeedMore;
-    }
+    if (m_buffer.size() < 4)
+        return waitForInput();
     const auto* prefix = reinterpret_cast<const unsigned char*>(m_buffer.data());
     const std::uint32_t length = std::uint32_t(prefix[0]) | std::uint32_t(prefix[1]) << 8 |
                                  std::uint32_t(prefix[2]) << 16 | std::uint32_t(prefix[3]) << 24;
@@ -56,11 +54,8 @@ FrameResult CNativeFrameReader::Next(std::string& text) {
         m_skipping = true;
         return Next(text);
     }
-    if (m_buffer.size() - 4 < length) {
-        if (m_inputEnded)
-            m_ended = true;
-        return m_ended ? FrameResult::End : FrameResult::NeedMore;
-    }
+    if (m_buffer.size() - 4 < length)
+        return waitForInput();
     text.assign(m_buffer, 4, length);
     m_buffer.erase(0, 4 + std::size_t(length));
     const std::size_t zero = text.find('\0');
@@ -89,31 +84,52 @@ bool WriteFrame(int fd, const std::string& text) {
     return true;
 }
 
-std::optional<ParsedMessage> ParseMessage(const std::string& text) {
-    namespace pt = boost::property_tree;
+namespace {
+
+namespace pt = boost::property_tree;
+
+// The message as the host acts on it; throws pt::ptree_error for one it cannot act on.
+ParsedMessage ReadCommand(const pt::ptree& tree) {
+    ParsedMessage message;
+    const std::string command = tree.get<std::string>("command");
+    if (command == "show") {
+        message.show = true;
+    } else if (command == "addurls") {
+        message.addUrls = true;
+        for (const auto& child : tree.get_child("urls")) {
+            Page page{child.second.get<std::string>("url"), child.second.get<std::string>("title")};
+            if (page.url.find('\0') != std::string::npos ||
+                page.title.find('\0') != std::string::npos)
+                throw pt::ptree_error("a field holds a zero character");
+            message.pages.push_back(std::move(page));
+        }
+    }
+    return message;
+}
+
+} // namespace
+
+AddonMessage ReadAddonMessage(const std::string& text) {
+    AddonMessage read;
     pt::ptree tree;
     try {
         std::istringstream stream(text);
         pt::read_json(stream, tree);
-        ParsedMessage message;
-        const std::string command = tree.get<std::string>("command");
-        if (command == "show") {
-            message.show = true;
-        } else if (command == "addurls") {
-            message.addUrls = true;
-            for (const auto& child : tree.get_child("urls")) {
-                Page page{child.second.get<std::string>("url"),
-                          child.second.get<std::string>("title")};
-                if (page.url.find('\0') != std::string::npos ||
-                    page.title.find('\0') != std::string::npos)
-                    return std::nullopt;
-                message.pages.push_back(std::move(page));
-            }
-        }
-        return message;
     } catch (const pt::ptree_error&) {
-        return std::nullopt;
+        return read;
     }
+    if (tree.get<std::string>("command", "") == "pages")
+        if (const boost::optional<std::uint32_t> id = tree.get_optional<std::uint32_t>("id"))
+            read.answerId = *id;
+    try {
+        read.message = ReadCommand(tree);
+    } catch (const pt::ptree_error&) {
+    }
+    return read;
+}
+
+std::optional<ParsedMessage> ParseMessage(const std::string& text) {
+    return ReadAddonMessage(text).message;
 }
 
 std::string EscapeField(const std::string& field) {
@@ -152,24 +168,7 @@ std::vector<std::string> BuildArguments(const ParsedMessage& message) {
 }
 
 std::optional<std::uint32_t> PagesAnswerId(const std::string& text) {
-    namespace pt = boost::property_tree;
-    try {
-        pt::ptree tree;
-        std::istringstream stream(text);
-        pt::read_json(stream, tree);
-        if (tree.get<std::string>("command", "") != "pages")
-            return std::nullopt;
-        return tree.get<std::uint32_t>("id");
-    } catch (const pt::ptree_error&) {
-        return std::nullopt;
-    }
-}
-
-void ActOnMessage(const std::string& text, const std::string& programPath) {
-    const std::optional<ParsedMessage> message = ParseMessage(text);
-    if (!message || programPath.empty())
-        return;
-    ProcessStart::StartDetached(programPath, BuildArguments(*message));
+    return ReadAddonMessage(text).answerId;
 }
 
 } // namespace bridge

@@ -77,12 +77,15 @@ std::string BuildUrlList(const std::vector<Page>& pages);
 // The arguments (without the program name) tesselbox is started with for a message.
 std::vector<std::string> BuildArguments(const ParsedMessage& message);
 
-// A message of the add-on answering a page query: {"command": "pages", "id": N, ...}. The id,
-// or nothing for any other message.
-std::optional<std::uint32_t> PagesAnswerId(const std::string& text);
+// One message of the add-on, read once: the id when it answers a page query
+// ({"command": "pages", "id": N, ...}), and the message as ParseMessage reads it.
+struct AddonMessage {
+    std::optional<std::uint32_t> answerId;
+    std::optional<ParsedMessage> message;
+};
+AddonMessage ReadAddonMessage(const std::string& text);
 
-// What the host does with a message of the add-on that is not an answer: starts the program
-// with the message's arguments (never through a shell). A message it cannot parse is dropped.
-void ActOnMessage(const std::string& text, const std::string& programPath);
+// The id of a message answering a page query, or nothing for any other message.
+std::optional<std::uint32_t> PagesAnswerId(const std::string& text);
 
 } // namespace bridge
