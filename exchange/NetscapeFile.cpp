@@ -249,9 +249,12 @@ private:
             m_pos = m_text.indexOf('<', m_pos);
             if (m_pos < 0)
                 break;
-            if (const qsizetype length = MatchAt(m_text, m_pos, QLatin1StringView("</DL><p>"));
+            // A level ends at "</DL>", usually followed by "<p>"; some writers leave that out.
+            if (const qsizetype length = MatchAt(m_text, m_pos, QLatin1StringView("</DL>"));
                 length >= 0) {
                 m_pos += length;
+                if (const qsizetype p = MatchAt(m_text, m_pos, QLatin1StringView("<p>")); p >= 0)
+                    m_pos += p;
                 return Next::LevelEnd;
             }
             if (MatchAt(m_text, m_pos, QLatin1StringView("<DT>")) >= 0)
@@ -281,14 +284,14 @@ private:
         for (qsizetype at = attrs; at < close && !entry.folded; ++at)
             entry.folded = MatchAt(m_text.first(close), at, QLatin1StringView("FOLDED")) >= 0;
         const qsizetype nameStart = close + 1;
-        // The folder name ends at "</H3>" in exactly these letters.
-        static constexpr QByteArrayView kEnd("</H3>");
-        const qsizetype end = m_text.indexOf(kEnd, nameStart);
+        // The folder name ends at "</H3>", letters in either case.
+        static const QLatin1StringView kEnd("</H3>");
+        const qsizetype end = FindFrom(m_text, nameStart, kEnd);
         if (end < 0)
             return false;
         entry.name = TextOf(m_text, nameStart, end, kMaxName);
         CImportExportBookmarks::DecodeEntities(entry.name);
-        m_pos = end + kEnd.size();
+        m_pos = end + MatchAt(m_text, end, kEnd);
         return true;
     }
 

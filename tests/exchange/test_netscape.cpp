@@ -4,6 +4,8 @@
 #include "test_netscape_support.h"
 
 #include <QFile>
+#include <QList>
+#include <QPair>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -259,9 +261,9 @@ TEST(NetscapeRead, MalformedEntriesEndTheReadKeepingWhatWasRead) {
         QStringList folders;
         QStringList rootNames;
     } cases[] = {
-        {"lower-case closing h3",
+        {"folder name without its end",
          "<DT><A HREF=\"http://1/\">One</A>\n<DT><H3>Good</H3><DL><p></DL><p>\n"
-         "<DT><H3>Bad</h3><DL><p>\n<DT><A HREF=\"http://2/\">Two</A>\n</DL><p>\n",
+         "<DT><H3>Bad<DL><p>\n<DT><A HREF=\"http://2/\">Two</A>\n</DL><p>\n",
          {"Good"},
          {"One"}},
         {"no closing A",
@@ -431,6 +433,60 @@ TEST(NetscapeRead, BrowserStyleFixtures) {
                   QStringList({"LWN.net", "Hacker News"}));
         EXPECT_EQ(tree.Root()->CountBookmarks(), 4);
     }
+}
+
+// Older exports close some levels with "</DL>" alone, and some writers use lower-case tags:
+// each file reads into its own tree, and a second import of it adds nothing.
+TEST(NetscapeRead, LevelsClosedWithoutParagraphAndLowerCaseTags) {
+    struct Case {
+        const char* file;
+        QStringList folders;
+        QList<QPair<QString, QStringList>> bookmarks; // folder path ("" for the top) -> names
+        int total;
+    } cases[] = {
+        {"closed-without-p.html",
+         {"Projects", "Projects/Archive", "Recipes", "Travel"},
+         {{"", {"Debian"}},
+          {"Projects", {"GitLab", "Codeberg"}},
+          {"Projects/Archive", {"Internet Archive"}},
+          {"Recipes", {"Serious Eats"}},
+          {"Travel", {"SBB"}}},
+         6},
+        {"lower-case-tags.html",
+         {"News", "News/Local", "Reference"},
+         {{"", {"GNU"}},
+          {"News", {"LWN.net"}},
+          {"News/Local", {"NZZ"}},
+          {"Reference", {"cppreference"}}},
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ExchangeTree tree;
+        CImportExportBookmarks io;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_TRUE(io.ImportNetscapeFile(tree.Root(), FixtureDir() + "/" + c.file));
+            EXPECT_EQ(FolderPaths(tree.Root()), c.folders);
+            for (const auto& [path, names] : c.bookmarks) {
+                CRodoRuveFolder* folder =
+                    path.isEmpty() ? tree.Root() : FolderAt(tree.Root(), path);
+                ASSERT_NE(folder, nullptr) << path.toStdString();
+                EXPECT_EQ(BookmarkNames(folder), names) << path.toStdString();
+            }
+            EXPECT_EQ(tree.Root()->CountBookmarks(), c.total);
+            EXPECT_EQ(tree.index.GetBookmarkCount(), c.total);
+        }
+    }
+    // What the lower-case file carries besides the tree.
+    ExchangeTree tree;
+    CImportExportBookmarks io;
+    ASSERT_TRUE(io.ImportNetscapeFile(tree.Root(), FixtureDir() + "/lower-case-tags.html"));
+    CRodoRuveFolder* news = FolderAt(tree.Root(), "News");
+    ASSERT_NE(news, nullptr);
+    EXPECT_FALSE(news->Expanded);
+    EXPECT_EQ(news->Bookmarks[0]->Comment, "Linux weekly news");
+    EXPECT_EQ(FolderAt(tree.Root(), "Reference")->Bookmarks[0]->Keyword, "cpp");
 }
 
 TEST(NetscapeRead, FirefoxExportFromTheCorpus) {
