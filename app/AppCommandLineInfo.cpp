@@ -1,8 +1,15 @@
 #include "app/AppCommandLineInfo.h"
 
+#include <QByteArray>
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
 namespace {
 
-const char16_t* const kSwitches[] = {u"addbookmark", u"addurls", u"exit", u"newinstance", u"show"};
+const char16_t* const kSwitches[] = {u"addbookmark", u"addurls",     u"addurlsinput",
+                                     u"exit",        u"newinstance", u"show"};
 
 } // namespace
 
@@ -16,6 +23,12 @@ bool CAppCommandLineInfo::IsKnownSwitch(const QString& name) {
 void CAppCommandLineInfo::ParseCommandLine(const QStringList& arguments) {
     m_nArguments = static_cast<int>(arguments.size());
     for (const QString& argument : arguments) {
+        // The argument after "addurls" is its list, whatever it starts with: a URL may start
+        // with "-" or "/".
+        if (m_bUrlListPending) {
+            ParseParam(argument, false);
+            continue;
+        }
         const bool isFlag = argument.startsWith(u'-') ||
                             (argument.startsWith(u'/') && IsKnownSwitch(argument.mid(1)));
         ParseParam(isFlag ? argument.mid(1) : argument, isFlag);
@@ -30,6 +43,9 @@ void CAppCommandLineInfo::ParseParam(const QString& param, bool isFlag) {
         } else if (name == u"addurls") {
             m_bAddUrls = true;
             m_bUrlListPending = true;
+        } else if (name == u"addurlsinput") {
+            m_bAddUrls = true;
+            m_bUrlListFromInput = true;
         } else if (name == u"exit") {
             m_bExit = true;
         } else if (name == u"newinstance") {
@@ -48,4 +64,23 @@ void CAppCommandLineInfo::ParseParam(const QString& param, bool isFlag) {
         m_strFileName = param;
         m_nShellCommand = ShellCommand::FileOpen;
     }
+}
+
+QString CAppCommandLineInfo::ReadUrlListInput(int fd) {
+    QByteArray bytes;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        if (bytes.size() + n > kMaxUrlListInput) {
+            std::fputs("tesselbox: the URL list on standard input is too long; nothing added\n",
+                       stderr);
+            return {};
+        }
+        bytes.append(chunk, n);
+    }
+    return QString::fromUtf8(bytes);
 }

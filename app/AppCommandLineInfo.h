@@ -12,8 +12,10 @@
 // (a file name such as "/home/me/bookmarks.tsb"). Switch names ignore letter case; unknown
 // switches are ignored.
 //
-// "addurls" takes the next plain argument as the URL list text; the first plain argument it does
-// not take names the bookmark file to open, so a file name may stand before or after the pair.
+// "addurls" takes the next argument as the URL list text, whatever it starts with; the first
+// plain argument it does not take names the bookmark file to open, so a file name may stand
+// before or after the pair. "addurlsinput" is "addurls" with the list read from standard input
+// (UTF-8, to its end): a list too long for one argument comes that way.
 class CAppCommandLineInfo {
 public:
     enum class ShellCommand {
@@ -30,6 +32,11 @@ public:
     // True when the program was started with no argument at all (the program name only).
     bool IsEmpty() const { return m_nArguments == 0; }
 
+    // The URL list text on standard input (fd): UTF-8 read to its end, at most kMaxUrlListInput
+    // bytes (a longer input gives an empty list, which adds nothing).
+    static constexpr qsizetype kMaxUrlListInput = qsizetype(16) << 20;
+    static QString ReadUrlListInput(int fd);
+
     // True for one of the program's switch names, in any letter case.
     static bool IsKnownSwitch(const QString& name);
 
@@ -39,6 +46,7 @@ public:
     bool m_bAddBookmark = false;
     bool m_bAddUrls = false;
     QString m_strUrlList;
+    bool m_bUrlListFromInput = false; // the caller reads m_strUrlList from standard input
     bool m_bExit = false;
     bool m_bNewInstance = false;
     bool m_bShow = false;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
@@ -123,6 +124,11 @@ void CHostChannel::ReadPeer(int fd) {
     if (got < 0)
         return;
     peer.in.append(chunk, got);
+    // A page query is a header and a 4-byte scope: anything longer is not one.
+    if (peer.in.size() > kHeaderSize + 4) {
+        ClosePeer(fd);
+        return;
+    }
     Frame frame;
     const DecodeStatus status = DecodeFrame(peer.in, frame);
     if (status == DecodeStatus::NeedMore)
@@ -155,9 +161,20 @@ void CHostChannel::OnAddonMessage(const std::string& text) {
             Answer(it->first, text.size() <= kMaxPayload ? text : std::string());
         return;
     }
-    // Started by an argument vector, never through a shell.
     if (read.message && !m_options.programPath.empty())
-        ProcessStart::StartDetached(m_options.programPath, BuildArguments(*read.message));
+        Start(BuildLaunch(*read.message));
+}
+
+void CHostChannel::Start(const HostLaunch& launch) {
+    // Started by an argument vector, never through a shell. Standard input and output are the
+    // browser's pipes: the program gets its own (the URL list, or nothing).
+    ProcessStart::StartStreams streams;
+    streams.input = launch.input ? &*launch.input : nullptr;
+    streams.detachInputOutput = true;
+    std::string error;
+    if (!ProcessStart::StartDetached(m_options.programPath, launch.args, streams, nullptr, &error))
+        std::fprintf(stderr, "tesselbridge: could not start %s: %s\n",
+                     m_options.programPath.c_str(), error.c_str());
 }
 
 void CHostChannel::Answer(int fd, const std::string& payload) {

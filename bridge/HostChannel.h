@@ -17,6 +17,8 @@
 
 namespace bridge {
 
+struct HostLaunch;
+
 class CHostChannel {
 public:
     struct Options {
@@ -46,6 +48,7 @@ private:
     void Accept();
     void ReadPeer(int fd);
     void OnAddonMessage(const std::string& text);
+    void Start(const HostLaunch& launch);
     void Answer(int fd, const std::string& payload);
     void ClosePeer(int fd);
     void ExpirePeers();

@@ -1,11 +1,14 @@
 #include "bridge/NativeHost.h"
 
-#include <boost/property_tree/json_parser.hpp>
-#include <boost/property_tree/ptree.hpp>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QString>
 
 #include <cerrno>
 #include <cstring>
-#include <sstream>
 #include <unistd.h>
 
 namespace bridge {
@@ -86,23 +89,84 @@ bool WriteFrame(int fd, const std::string& text) {
 
 namespace {
 
-namespace pt = boost::property_tree;
-
-// The message as the host acts on it; throws pt::ptree_error for one it cannot act on.
-ParsedMessage ReadCommand(const pt::ptree& tree) {
-    ParsedMessage message;
-    const std::string command = tree.get<std::string>("command");
-    if (command == "show") {
-        message.show = true;
-    } else if (command == "addurls") {
-        message.addUrls = true;
-        for (const auto& child : tree.get_child("urls")) {
-            Page page{child.second.get<std::string>("url"), child.second.get<std::string>("title")};
-            if (page.url.find('\0') != std::string::npos ||
-                page.title.find('\0') != std::string::npos)
-                throw pt::ptree_error("a field holds a zero character");
-            message.pages.push_back(std::move(page));
+// Whether the JSON text nests arrays and objects at most maxDepth deep (strings skipped). Checked
+// before the text is parsed, so a message of nothing but brackets costs no more than a scan.
+bool NestingWithin(const std::string& text, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
         }
+    }
+    return true;
+}
+
+// UTF-8 of a decoded JSON string; a lone surrogate (an escape such as "\\ud800" without its
+// pair) becomes U+FFFD instead of spoiling the text.
+std::string Utf8Of(const QString& text) {
+    QString sound;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            sound += c;
+            sound += text[++i];
+        } else if (c.isSurrogate()) {
+            sound += QChar(QChar::ReplacementCharacter);
+        } else {
+            sound += c;
+        }
+    }
+    return sound.toStdString();
+}
+
+// A string member, or nothing when it is missing, not a string or holds a zero character (an
+// argument cannot carry it).
+std::optional<std::string> StringMember(const QJsonObject& object, QLatin1StringView name) {
+    const QJsonValue value = object.value(name);
+    if (!value.isString())
+        return std::nullopt;
+    const QString text = value.toString();
+    if (text.contains(QChar(0)))
+        return std::nullopt;
+    return Utf8Of(text);
+}
+
+// The message as the host acts on it: "show", or "addurls" with its pages.
+std::optional<ParsedMessage> ReadCommand(const QJsonObject& object) {
+    const QJsonValue command = object.value(QLatin1StringView("command"));
+    ParsedMessage message;
+    if (command == QLatin1StringView("show")) {
+        message.show = true;
+        return message;
+    }
+    if (command != QLatin1StringView("addurls"))
+        return std::nullopt;
+    const QJsonValue urls = object.value(QLatin1StringView("urls"));
+    if (!urls.isArray())
+        return std::nullopt;
+    message.addUrls = true;
+    const QJsonArray list = urls.toArray();
+    message.pages.reserve(std::size_t(list.size()));
+    for (const QJsonValue entry : list) {
+        const QJsonObject page = entry.toObject();
+        std::optional<std::string> url = StringMember(page, QLatin1StringView("url"));
+        std::optional<std::string> title = StringMember(page, QLatin1StringView("title"));
+        if (!url || !title)
+            return std::nullopt;
+        message.pages.push_back(Page{std::move(*url), std::move(*title)});
     }
     return message;
 }
@@ -111,20 +175,23 @@ ParsedMessage ReadCommand(const pt::ptree& tree) {
 
 AddonMessage ReadAddonMessage(const std::string& text) {
     AddonMessage read;
-    pt::ptree tree;
-    try {
-        std::istringstream stream(text);
-        pt::read_json(stream, tree);
-    } catch (const pt::ptree_error&) {
+    if (text.size() > kMaxMessageBytes || !NestingWithin(text, kMaxNesting))
+        return read;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(
+        QByteArray::fromRawData(text.data(), qsizetype(text.size())), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return read;
+    const QJsonObject object = document.object();
+    if (object.value(QLatin1StringView("command")) == QLatin1StringView("pages")) {
+        const QJsonValue id = object.value(QLatin1StringView("id"));
+        const double number = id.toDouble(-1);
+        if (id.isDouble() && number >= 0 && number <= 4294967295.0 &&
+            number == double(qint64(number)))
+            read.answerId = std::uint32_t(number);
         return read;
     }
-    if (tree.get<std::string>("command", "") == "pages")
-        if (const boost::optional<std::uint32_t> id = tree.get_optional<std::uint32_t>("id"))
-            read.answerId = *id;
-    try {
-        read.message = ReadCommand(tree);
-    } catch (const pt::ptree_error&) {
-    }
+    read.message = ReadCommand(object);
     return read;
 }
 
@@ -159,12 +226,15 @@ std::string BuildUrlList(const std::vector<Page>& pages) {
     return text;
 }
 
-std::vector<std::string> BuildArguments(const ParsedMessage& message) {
+HostLaunch BuildLaunch(const ParsedMessage& message) {
     if (message.show)
-        return {"/show"};
-    if (message.addUrls)
-        return {"/addurls", BuildUrlList(message.pages)};
-    return {};
+        return {{"/show"}, std::nullopt};
+    if (!message.addUrls)
+        return {};
+    std::string list = BuildUrlList(message.pages);
+    if (list.size() <= kMaxUrlListArgument)
+        return {{"/addurls", std::move(list)}, std::nullopt};
+    return {{"/addurlsinput"}, std::move(list)};
 }
 
 std::optional<std::uint32_t> PagesAnswerId(const std::string& text) {

@@ -14,9 +14,18 @@
 
 namespace bridge {
 
-// Frames announcing more than this are not read into memory: their bytes are skipped and the
-// message is dropped (the browsers themselves send at most 4 GiB; a page list never needs more).
-constexpr std::uint32_t kMaxMessageBytes = 64u * 1024u * 1024u;
+// Frames announcing more than this are not kept: their bytes are skipped as they arrive and the
+// message is dropped. The add-on's messages are small (a list of 10,000 tabs takes about 2 MiB);
+// the cap bounds what one message can cost the host to keep and parse.
+constexpr std::uint32_t kMaxMessageBytes = 8u * 1024u * 1024u;
+
+// Messages nesting arrays and objects deeper than this are dropped before they are parsed (the
+// add-on's nest three deep).
+constexpr int kMaxNesting = 16;
+
+// The longest URL list handed to tesselbox as an argument: Linux takes at most 128 KiB in one
+// argument. A longer list is given on tesselbox's standard input ("/addurlsinput").
+constexpr std::size_t kMaxUrlListArgument = 96u * 1024u;
 
 // The browsers take at most this much from a host in one message.
 constexpr std::uint32_t kMaxOutgoingBytes = 1024u * 1024u;
@@ -63,8 +72,10 @@ struct ParsedMessage {
 };
 
 // Parses the JSON text of one message. Returns nothing for a message the host cannot act on:
-// not JSON, no "command", an "addurls" message without "urls", a page without "url" or "title",
-// or a field holding a zero character (an argument cannot carry it).
+// not JSON, nested too deep, over kMaxMessageBytes, a "command" other than "show" and "addurls",
+// an "addurls" message without "urls", a page without "url" or "title" strings, or a field
+// holding a zero character (an argument cannot carry it). A lone surrogate escape in a text
+// becomes U+FFFD; the rest of the message is kept.
 std::optional<ParsedMessage> ParseMessage(const std::string& text);
 
 // One field of the URL list text: backslash and comma escaped. Arguments travel as a vector, so
@@ -74,8 +85,13 @@ std::string EscapeField(const std::string& field);
 // The URL list text handed to tesselbox after "/addurls".
 std::string BuildUrlList(const std::vector<Page>& pages);
 
-// The arguments (without the program name) tesselbox is started with for a message.
-std::vector<std::string> BuildArguments(const ParsedMessage& message);
+// How tesselbox is started for a message: its arguments (without the program name), and the
+// text for its standard input when the URL list is too long for an argument.
+struct HostLaunch {
+    std::vector<std::string> args;
+    std::optional<std::string> input;
+};
+HostLaunch BuildLaunch(const ParsedMessage& message);
 
 // One message of the add-on, read once: the id when it answers a page query
 // ({"command": "pages", "id": N, ...}), and the message as ParseMessage reads it.

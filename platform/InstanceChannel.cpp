@@ -62,14 +62,20 @@ DecodeStatus DecodeFrame(const QByteArray& buffer, Frame& frame) {
             return DecodeStatus::Invalid;
     if (buffer.size() < kHeaderSize)
         return DecodeStatus::NeedMore;
+    const quint16 type = GetU16(buffer, 4);
     const quint32 length = GetU32(buffer, 8);
-    if (length > kMaxPayload)
+    if (length > MaxPayload(type))
         return DecodeStatus::Invalid;
     if (buffer.size() < kHeaderSize + static_cast<qsizetype>(length))
         return DecodeStatus::NeedMore;
-    frame.type = GetU16(buffer, 4);
+    frame.type = type;
+    frame.reserved = GetU16(buffer, 6);
     frame.payload = buffer.mid(kHeaderSize, length);
     return DecodeStatus::Ready;
+}
+
+quint32 MaxPayload(quint16 type) {
+    return type == static_cast<quint16>(MessageType::CopyData) ? kMaxCopyDataPayload : kMaxPayload;
 }
 
 QByteArray EncodeU32(quint32 value) {
@@ -196,7 +202,7 @@ int ListenSocket(const QString& folder, const QString& name, QString* error) {
         return fail(QStringLiteral("socket"));
     ::unlink(tempPath.constData());
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(fd, 16) != 0 || ::rename(tempPath.constData(), finalPath.constData()) != 0) {
+        ::listen(fd, 64) != 0 || ::rename(tempPath.constData(), finalPath.constData()) != 0) {
         const int saved = errno;
         ::close(fd);
         ::unlink(tempPath.constData());

@@ -19,7 +19,7 @@
 //   0       4     magic 0x4C535354 (the bytes "TSSL"), little-endian
 //   4       2     type (MessageType), little-endian
 //   6       2     reserved, 0
-//   8       4     payload length in bytes, little-endian, at most kMaxPayload
+//   8       4     payload length in bytes, little-endian, at most MaxPayload(type)
 //   12      n     payload
 //
 // Payloads (all integers little-endian):
@@ -35,13 +35,16 @@
 // PostCommand is answered (1) as soon as it is read and handled afterwards; every other request
 // is answered after it has been handled. QueryState answers the StateMinimized and StateEnabled
 // bits. A request from another user, a copy-data record with a wrong marker or another dwData, and
-// a malformed payload are answered 0. A frame with a wrong magic or an oversized length, and a
-// connection that does not deliver a whole request in time, are dropped without an answer.
+// a malformed payload (a payload where none belongs, a non-zero reserved field) are answered 0.
+// A frame with a wrong magic or an oversized length, and a connection that does not deliver a
+// whole request in time, are dropped without an answer.
 namespace InstanceChannel {
 
 constexpr quint32 kMagic = 0x4C535354;
 constexpr int kHeaderSize = 12;
 constexpr quint32 kMaxPayload = 1u << 20;
+// A hand-over record carries a URL list of up to 8 MiB of UTF-8, twice that in UTF-16.
+constexpr quint32 kMaxCopyDataPayload = 17u << 20;
 constexpr quint32 kMaxMarkerBytes = 256;
 
 enum class MessageType : quint16 {
@@ -62,8 +65,12 @@ constexpr int StateEnabled = 2;
 
 struct Frame {
     quint16 type = 0;
+    quint16 reserved = 0;
     QByteArray payload;
 };
+
+// The largest payload a frame of the type may carry.
+quint32 MaxPayload(quint16 type);
 
 enum class DecodeStatus { NeedMore, Ready, Invalid };
 

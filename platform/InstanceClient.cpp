@@ -150,7 +150,7 @@ std::optional<Frame> CSocketRunningInstances::RequestFrame(const QString& socket
                                                            MessageType type,
                                                            const QByteArray& payload,
                                                            int timeoutMs) {
-    if (payload.size() > static_cast<qsizetype>(kMaxPayload))
+    if (payload.size() > static_cast<qsizetype>(MaxPayload(static_cast<quint16>(type))))
         return std::nullopt;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     const CFd fd(ConnectBefore(QFile::encodeName(socketPath), deadline));

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -18,6 +19,8 @@ using namespace InstanceChannel;
 
 struct CInstanceServer::Connection {
     int fd = -1;
+    quint64 serial = 0;    // the order of acceptance
+    bool handling = false; // its whole request was read
     uid_t uid = static_cast<uid_t>(-1);
     QByteArray in;
     QByteArray out;
@@ -47,12 +50,19 @@ bool CInstanceServer::Listen(const QString& folder, const QString& name, QString
     const int fd = ListenSocket(folder, name, error);
     if (fd < 0)
         return false;
+    Adopt(fd, folder + u'/' + name);
+    return true;
+}
+
+void CInstanceServer::Adopt(int listenFd, const QString& path) {
+    if (m_listenFd >= 0)
+        Close();
+    const int fd = listenFd;
     m_listenFd = fd;
-    m_path = folder + u'/' + name;
+    m_path = path;
     m_listenNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, m_context.get());
     QObject::connect(m_listenNotifier, &QSocketNotifier::activated, m_context.get(),
                      [this] { OnAcceptable(); });
-    return true;
 }
 
 void CInstanceServer::Close() {
@@ -66,12 +76,25 @@ void CInstanceServer::Close() {
 }
 
 void CInstanceServer::OnAcceptable() {
-    for (;;) {
+    // A bounded number per wake-up, so that a flood of connections cannot hold the event loop.
+    for (int i = 0; i < kMaxPeers; ++i) {
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            // Out of file descriptors (or kernel memory): the pending connection stays pending
+            // and the listener keeps signalling. Pause instead of spinning on it.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                PauseAccepting();
             return; // EAGAIN, or an error that the next notification retries
+        }
+        // At the cap, the peer that has waited longest without a whole request makes room.
+        if (static_cast<int>(m_connections.size()) >= kMaxPeers && !DropOldestWaiting()) {
+            ::close(fd);
+            ++m_dropped;
+            continue;
+        }
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
+        connection->serial = m_nextSerial++;
         if (const qint64 uid = PeerUid(fd); uid >= 0)
             connection->uid = static_cast<uid_t>(uid);
         connection->readNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
@@ -86,6 +109,39 @@ void CInstanceServer::OnAcceptable() {
     }
 }
 
+bool CInstanceServer::DropOldestWaiting() {
+    // Peers that sent nothing yet go first, then those with part of a request; a peer whose
+    // request is being handled stays.
+    const Connection* chosen = nullptr;
+    bool chosenSent = false;
+    for (const auto& [fd, connection] : m_connections) {
+        if (connection->handling)
+            continue;
+        int unread = 0;
+        const bool sent =
+            !connection->in.isEmpty() || (::ioctl(fd, FIONREAD, &unread) == 0 && unread > 0);
+        if (!chosen || (chosenSent && !sent) ||
+            (sent == chosenSent && connection->serial < chosen->serial)) {
+            chosen = connection.get();
+            chosenSent = sent;
+        }
+    }
+    if (!chosen)
+        return false;
+    Drop(chosen->fd, true);
+    return true;
+}
+
+void CInstanceServer::PauseAccepting() {
+    if (!m_listenNotifier || !m_listenNotifier->isEnabled())
+        return;
+    m_listenNotifier->setEnabled(false);
+    QTimer::singleShot(kAcceptPauseMs, m_context.get(), [this] {
+        if (m_listenNotifier)
+            m_listenNotifier->setEnabled(true);
+    });
+}
+
 void CInstanceServer::OnReadable(int fd) {
     auto it = m_connections.find(fd);
     if (it == m_connections.end())
@@ -95,7 +151,13 @@ void CInstanceServer::OnReadable(int fd) {
     for (;;) {
         const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
         if (n > 0) {
+            // What all peers may keep buffered at once is bounded too.
+            if (m_buffered + n > kMaxBufferedBytes) {
+                Drop(fd, true);
+                return;
+            }
             c.in.append(chunk, n);
+            m_buffered += n;
             Frame frame;
             const DecodeStatus status = DecodeFrame(c.in, frame);
             if (status == DecodeStatus::Invalid) {
@@ -103,10 +165,12 @@ void CInstanceServer::OnReadable(int fd) {
                 return;
             }
             if (status == DecodeStatus::Ready) {
+                c.handling = true;
                 c.readNotifier->setEnabled(false);
                 c.timer->stop();
+                m_buffered -= c.in.size();
                 c.in.clear();
-                Dispatch(fd, frame.type, frame.payload);
+                Dispatch(fd, frame);
                 return;
             }
             continue;
@@ -120,12 +184,14 @@ void CInstanceServer::OnReadable(int fd) {
     }
 }
 
-void CInstanceServer::Dispatch(int fd, quint16 type, const QByteArray& payload) {
+void CInstanceServer::Dispatch(int fd, const Frame& frame) {
     const uid_t peer = m_connections.at(fd)->uid;
-    if (peer != m_allowedUid) {
+    if (peer != m_allowedUid || frame.reserved != 0) {
         Answer(fd, 0);
         return;
     }
+    const quint16 type = frame.type;
+    const QByteArray& payload = frame.payload;
     const std::shared_ptr<bool> alive = m_alive;
     qint32 answer = 0;
     quint32 command = 0;
@@ -154,14 +220,20 @@ void CInstanceServer::Dispatch(int fd, quint16 type, const QByteArray& payload) 
                      (m_handler.IsEnabled() ? StateEnabled : 0);
         break;
     case MessageType::Restore:
+        if (!payload.isEmpty())
+            break;
         m_handler.Restore();
         answer = 1;
         break;
     case MessageType::Activate:
+        if (!payload.isEmpty())
+            break;
         m_handler.BringToForeground();
         answer = 1;
         break;
     case MessageType::ActivatePopup:
+        if (!payload.isEmpty())
+            break;
         m_handler.BringPopupToForeground();
         answer = 1;
         break;
@@ -215,6 +287,7 @@ void CInstanceServer::Drop(int fd, bool counted) {
         return;
     std::unique_ptr<Connection> c = std::move(it->second);
     m_connections.erase(it);
+    m_buffered -= c->in.size();
     // Drop may run inside a signal of the notifier or the timer: those go later.
     c->readNotifier->setEnabled(false);
     c->readNotifier.release()->deleteLater();

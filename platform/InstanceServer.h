@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/InstanceCheck.h"
+#include "platform/InstanceChannel.h"
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -30,7 +31,10 @@ public:
 
 // The listening side of the instance channel (see InstanceChannel.h): a non-blocking Unix domain
 // socket served from the Qt event loop. A peer of another user is answered 0; a peer that sends a
-// broken frame, or not a whole request within the request timeout, is dropped.
+// broken frame, or not a whole request within the request timeout, is dropped. At most kMaxPeers
+// connections are kept: a new one takes the place of the peer that has waited longest without a
+// whole request, so idle connections cannot shut out a real request. Out of file descriptors,
+// the server stops accepting for a moment instead of spinning.
 class CInstanceServer {
 public:
     explicit CInstanceServer(IInstanceRequestHandler& handler);
@@ -48,7 +52,15 @@ public:
     bool IsListening() const { return m_listenFd >= 0; }
     QString Path() const { return m_path; }
 
-    // How long a peer may take to deliver its request (default 10 s).
+    static constexpr int kMaxPeers = 64;
+    static constexpr qsizetype kMaxBufferedBytes = qsizetype(64) << 20;
+    static constexpr int kAcceptPauseMs = 100;
+
+    // Takes over a socket that already listens (made with InstanceChannel::ListenSocket) at
+    // path; Close removes it.
+    void Adopt(int listenFd, const QString& path);
+
+    // How long a peer may take to deliver its request (default 2 s).
     void SetRequestTimeout(int ms) { m_requestTimeoutMs = ms; }
     // The user whose peers are served (default: this process's user).
     void SetAllowedUid(uid_t uid) { m_allowedUid = uid; }
@@ -63,7 +75,9 @@ private:
     void OnAcceptable();
     void OnReadable(int fd);
     void OnWritable(int fd);
-    void Dispatch(int fd, quint16 type, const QByteArray& payload);
+    void Dispatch(int fd, const InstanceChannel::Frame& frame);
+    bool DropOldestWaiting();
+    void PauseAccepting();
     void Answer(int fd, qint32 value);
     void Drop(int fd, bool counted);
 
@@ -71,7 +85,9 @@ private:
     int m_listenFd = -1;
     QSocketNotifier* m_listenNotifier = nullptr; // child of m_context
     QString m_path;
-    int m_requestTimeoutMs = 10000;
+    int m_requestTimeoutMs = 2000;
+    quint64 m_nextSerial = 0;
+    qsizetype m_buffered = 0;
     uid_t m_allowedUid;
     int m_dropped = 0;
     std::unique_ptr<QObject> m_context; // owns the notifiers and timers; queued calls die with it

@@ -1,9 +1,13 @@
 #include "platform/ProcessStart.h"
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,15 +57,59 @@ std::string FindProgram(const std::string& name, const std::string& selfDir) {
 }
 
 bool StartDetached(const std::string& program, const std::vector<std::string>& args, int* pid) {
+    return StartDetached(program, args, StartStreams{}, pid);
+}
+
+bool StartDetached(const std::string& program, const std::vector<std::string>& args,
+                   const StartStreams& streams, int* pid, std::string* error) {
+    const auto fail = [error](int code, const char* what) {
+        if (error)
+            *error = std::string(what) + ": " + std::strerror(code);
+        return false;
+    };
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
+    // The input text in an anonymous file, read from its start by the program.
+    int inputFd = -1;
+    if (streams.input) {
+        inputFd = ::memfd_create("tessel-input", MFD_CLOEXEC);
+        if (inputFd < 0)
+            return fail(errno, "memfd_create");
+        std::size_t written = 0;
+        const std::string& text = *streams.input;
+        while (written < text.size()) {
+            const ssize_t n = ::write(inputFd, text.data() + written, text.size() - written);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                const int code = n < 0 ? errno : EIO;
+                ::close(inputFd);
+                return fail(code, "write");
+            }
+            written += std::size_t(n);
+        }
+        ::lseek(inputFd, 0, SEEK_SET);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (inputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
+    else if (streams.detachInputOutput)
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (inputFd >= 0 || streams.detachInputOutput)
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+
     posix_spawnattr_t attr;
-    if (posix_spawnattr_init(&attr) != 0)
-        return false;
+    if (posix_spawnattr_init(&attr) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        if (inputFd >= 0)
+            ::close(inputFd);
+        return fail(ENOMEM, "posix_spawnattr_init");
+    }
     // Its own session, so that it outlives the browser's process group; the default SIGCHLD
     // handling for it even though the host ignores SIGCHLD to leave no zombies behind.
     sigset_t defaults;
@@ -71,11 +119,16 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
     pid_t started = 0;
-    const int rc = posix_spawn(&started, program.c_str(), nullptr, &attr, argv.data(), environ);
+    const int rc = posix_spawn(&started, program.c_str(), &actions, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
-    if (rc == 0 && pid)
+    posix_spawn_file_actions_destroy(&actions);
+    if (inputFd >= 0)
+        ::close(inputFd);
+    if (rc != 0)
+        return fail(rc, "posix_spawn");
+    if (pid)
         *pid = static_cast<int>(started);
-    return rc == 0;
+    return true;
 }
 
 } // namespace ProcessStart

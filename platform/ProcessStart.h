@@ -22,4 +22,20 @@ std::string FindProgram(const std::string& name, const std::string& selfDir);
 bool StartDetached(const std::string& program, const std::vector<std::string>& args,
                    int* pid = nullptr);
 
+// How the started program's standard streams are set up: by default it shares the caller's.
+struct StartStreams {
+    // Given: the program reads this text on its standard input (an anonymous in-memory file, so
+    // any length is handed over at once), and its standard output goes to /dev/null. Nothing
+    // of the caller's input or output is shared then: a host whose standard streams are a
+    // browser's pipes keeps them to itself.
+    const std::string* input = nullptr;
+    // The program's standard input and output are /dev/null (standard error is still shared).
+    bool detachInputOutput = false;
+};
+
+// As above, with the standard streams set up as asked. error, when given, receives the reason
+// of a failed start.
+bool StartDetached(const std::string& program, const std::vector<std::string>& args,
+                   const StartStreams& streams, int* pid = nullptr, std::string* error = nullptr);
+
 } // namespace ProcessStart

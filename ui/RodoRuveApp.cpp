@@ -14,6 +14,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceClient.h"
+#include "platform/InstanceElection.h"
 #include "platform/SessionEvents.h"
 #include "store/RodoRuveDoc.h"
 #include "store/RodoRuveItem.h"
@@ -24,6 +25,7 @@
 #include "webcheck/MakerHostsSettings.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
 
@@ -48,6 +50,7 @@ CRodoRuveApp::~CRodoRuveApp() {
     // In the order of exit: the channel, the window, the document, the settings.
     m_terminationSignals.reset();
     m_instanceServer.reset();
+    CloseEarlyListener();
     CloseSplash();
     m_mainFrame.reset();
     m_doc.reset();
@@ -71,8 +74,39 @@ bool CRodoRuveApp::CheckSingleInstance() {
     m_instanceFolder = InstanceChannel::Folder(&error);
     if (m_instanceFolder.isEmpty())
         std::fprintf(stderr, "tesselbox: no instance channel: %s\n", qPrintable(error));
+    if (m_cmdInfo.m_bUrlListFromInput)
+        m_cmdInfo.m_strUrlList = CAppCommandLineInfo::ReadUrlListInput(STDIN_FILENO);
     CSocketRunningInstances instances(m_instanceFolder);
-    return CInstanceCheck(instances).Run(m_cmdInfo);
+    // Looking for an instance and becoming one is a single step among processes started at the
+    // same moment: the election lasts until this one's socket listens.
+    CInstanceElection election(m_instanceFolder);
+    if (!m_cmdInfo.m_bExit && !m_cmdInfo.m_bNewInstance && !instances.FindAll().empty())
+        election.Release(); // handing over can take long: the others need not wait for it
+    if (!CInstanceCheck(instances).Run(m_cmdInfo))
+        return false;
+    ListenEarly();
+    return true;
+}
+
+void CRodoRuveApp::ListenEarly() {
+    if (m_instanceFolder.isEmpty() || m_earlyListenFd >= 0)
+        return;
+    // Requests wait in the socket's queue until the window exists and the server takes over.
+    const QString name = InstanceChannel::InstanceSocketName(::getpid());
+    QString error;
+    m_earlyListenFd = InstanceChannel::ListenSocket(m_instanceFolder, name, &error);
+    if (m_earlyListenFd < 0)
+        std::fprintf(stderr, "tesselbox: %s\n", qPrintable(error));
+    else
+        m_earlyListenPath = m_instanceFolder + u'/' + name;
+}
+
+void CRodoRuveApp::CloseEarlyListener() {
+    if (m_earlyListenFd < 0)
+        return;
+    ::close(m_earlyListenFd);
+    ::unlink(QFile::encodeName(m_earlyListenPath).constData());
+    m_earlyListenFd = -1;
 }
 
 void CRodoRuveApp::Trace(const QString& step) const {
@@ -299,6 +333,11 @@ void CRodoRuveApp::ListenForInstances() {
     if (m_instanceFolder.isEmpty())
         return;
     m_instanceServer = std::make_unique<CInstanceServer>(*this);
+    if (m_earlyListenFd >= 0) {
+        m_instanceServer->Adopt(m_earlyListenFd, m_earlyListenPath);
+        m_earlyListenFd = -1;
+        return;
+    }
     QString error;
     if (!m_instanceServer->Listen(m_instanceFolder, InstanceChannel::InstanceSocketName(::getpid()),
                                   &error)) {

@@ -126,6 +126,9 @@ private:
     void OpenMostRecentFile();
     void MigrateHotKeys();
     void ListenForInstances();
+    // The instance's socket, made while the election holds (see CheckSingleInstance).
+    void ListenEarly();
+    void CloseEarlyListener();
     void EndOnTerminationSignals();
     void ActOnCommandLine();
     void Trace(const QString& step) const;
@@ -137,6 +140,8 @@ private:
     std::unique_ptr<COptionsSheet> m_options;
     std::unique_ptr<CQzRecentFileList> m_recentFiles;
     QString m_instanceFolder;
+    int m_earlyListenFd = -1;
+    QString m_earlyListenPath;
     std::unique_ptr<CRodoRuveDoc> m_doc;
     std::unique_ptr<CMainFrame> m_mainFrame;
     QPointer<QWidget> m_splash;

@@ -15,6 +15,7 @@ struct Expected {
     bool show = false;
     QString file; // empty: no file, the shell command is FileNew
     bool empty = false;
+    bool fromInput = false;
 };
 
 struct CommandLineCase {
@@ -42,9 +43,15 @@ TEST(AppCommandLineInfo, ParsesSwitchesAndPlainArguments) {
         {"file after the addurls pair",
          {u"/addurls"_s, u"u,t"_s, u"books.tsb"_s},
          {.addUrls = true, .urlList = u"u,t"_s, .file = u"books.tsb"_s}},
-        {"switch between addurls and its text",
+        {"the argument after addurls is its list, even a switch name",
          {u"/addurls"_s, u"/show"_s, u"u,t"_s},
-         {.addUrls = true, .urlList = u"u,t"_s, .show = true}},
+         {.addUrls = true, .urlList = u"/show"_s, .file = u"u,t"_s}},
+        {"a list whose first URL starts with a dash",
+         {u"/addurls"_s, u"-u,t"_s, u"-show"_s},
+         {.addUrls = true, .urlList = u"-u,t"_s, .show = true}},
+        {"addurlsinput takes no argument",
+         {u"/addurlsinput"_s, u"a.tsb"_s},
+         {.addUrls = true, .file = u"a.tsb"_s, .fromInput = true}},
         {"absolute path is a file", {u"/home/x/a.tsb"_s}, {.file = u"/home/x/a.tsb"_s}},
         {"absolute path named like a switch with a folder",
          {u"/exit/a.tsb"_s},
@@ -82,11 +89,13 @@ TEST(AppCommandLineInfo, ParsesSwitchesAndPlainArguments) {
                                             ? CAppCommandLineInfo::ShellCommand::FileNew
                                             : CAppCommandLineInfo::ShellCommand::FileOpen);
         EXPECT_EQ(info.IsEmpty(), e.empty);
+        EXPECT_EQ(info.m_bUrlListFromInput, e.fromInput);
     }
 }
 
 TEST(AppCommandLineInfo, KnownSwitchNamesIgnoreCase) {
-    for (const char* name : {"addbookmark", "ADDURLS", "Exit", "newInstance", "SHOW"})
+    for (const char* name :
+         {"addbookmark", "ADDURLS", "AddUrlsInput", "Exit", "newInstance", "SHOW"})
         EXPECT_TRUE(CAppCommandLineInfo::IsKnownSwitch(QString::fromLatin1(name))) << name;
     for (const char* name : {"", "add", "exits", "p", "home/x"})
         EXPECT_FALSE(CAppCommandLineInfo::IsKnownSwitch(QString::fromLatin1(name))) << name;

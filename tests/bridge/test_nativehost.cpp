@@ -73,8 +73,27 @@ TEST(BridgeMessages, ParsesCommandsAndBuildsArguments) {
     };
     const Case cases[] = {
         {"show", R"({"command":"show"})", true, {"/show"}},
-        {"letter case counts", R"({"command":"Show"})", true, {}},
-        {"unknown command", R"({"command":"open"})", true, {}},
+        {"letter case counts", R"({"command":"Show"})", false, {}},
+        {"unknown command starts nothing", R"({"command":"open"})", false, {}},
+        {"an answer to a page query starts nothing", R"({"command":"pages","id":1})", false, {}},
+        {"lone surrogates become U+FFFD, the rest is kept",
+         R"({"command":"addurls","urls":[{"url":"u1","title":"a\ud800b\udc00"},)"
+         R"({"url":"u2","title":"\ud83d\ude00"}]})",
+         true,
+         {"/addurls", "u1,a\xEF\xBF\xBD"
+                      "b\xEF\xBF\xBD,u2,\xF0\x9F\x98\x80"}},
+        {"a title that is not a text",
+         R"({"command":"addurls","urls":[{"url":"u","title":5}]})",
+         false,
+         {}},
+        {"nested deeper than any message of the add-on",
+         R"({"command":"show","x":[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]})",
+         false,
+         {}},
+        {"brackets inside texts do not count",
+         R"({"command":"addurls","urls":[{"url":"u","title":"[[[[[[[[[[[[[[[[[[[[\"{{{{"}]})",
+         true,
+         {"/addurls", "u,[[[[[[[[[[[[[[[[[[[[\"{{{{"}},
         {"addurls one page",
          R"({"command":"addurls","urls":[{"url":"http://a/","title":"A"}]})",
          true,
@@ -111,9 +130,50 @@ TEST(BridgeMessages, ParsesCommandsAndBuildsArguments) {
         const auto message = ParseMessage(c.json);
         ASSERT_EQ(message.has_value(), c.parsed);
         if (message) {
-            EXPECT_EQ(BuildArguments(*message), c.args);
+            const HostLaunch launch = BuildLaunch(*message);
+            EXPECT_EQ(launch.args, c.args);
+            EXPECT_FALSE(launch.input);
         }
     }
+}
+
+// Messages an attacker could send: each is refused or read within a small cost, and never
+// crashes the host.
+TEST(BridgeMessages, HostileMessagesAreRefusedBeforeTheyAreParsed) {
+    EXPECT_FALSE(ParseMessage(std::string(75000, '[')));
+    EXPECT_FALSE(ParseMessage(R"({"command":"show","x":)" + std::string(100000, '{')));
+    std::string oversized = R"({"command":"show","x":")";
+    oversized.append(kMaxMessageBytes, 'a');
+    oversized += "\"}";
+    EXPECT_FALSE(ParseMessage(oversized));
+    // A long flat array within the cap is read.
+    std::string flat = R"({"command":"addurls","urls":[)";
+    while (flat.size() < kMaxMessageBytes - 64)
+        flat += R"({"url":"u","title":"t"},)";
+    flat += R"({"url":"last","title":"t"}]})";
+    const auto message = ParseMessage(flat);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->pages.back().url, "last");
+}
+
+// Lists too long for one argument (Linux takes 128 KiB) go to tesselbox's standard input.
+TEST(BridgeMessages, LongListsAreHandedOverOnStandardInput) {
+    ParsedMessage message;
+    message.addUrls = true;
+    for (int i = 0; i < 2000; ++i)
+        message.pages.push_back({"https://example.org/tab/" + std::to_string(i) + "?q=-,\\",
+                                 "Tab " + std::to_string(i) + " with a title of some length"});
+    const HostLaunch launch = BuildLaunch(message);
+    EXPECT_EQ(launch.args, std::vector<std::string>{"/addurlsinput"});
+    ASSERT_TRUE(launch.input);
+    EXPECT_GT(launch.input->size(), kMaxUrlListArgument);
+    EXPECT_EQ(*launch.input, BuildUrlList(message.pages));
+
+    message.pages.resize(10);
+    const HostLaunch shortList = BuildLaunch(message);
+    ASSERT_EQ(shortList.args.size(), 2u);
+    EXPECT_EQ(shortList.args[0], "/addurls");
+    EXPECT_FALSE(shortList.input);
 }
 
 TEST(BridgeManifest, NamesTheHostThePathAndOnlyTheGivenAddon) {

@@ -11,12 +11,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -281,7 +283,7 @@ TEST_F(InstanceChannelTest, LargeHandOverArrivesWhole) {
     EXPECT_EQ(handler.target.added[0], pairs);
 
     // Over the frame cap the sender gives up without troubling the instance.
-    const QString huge(static_cast<qsizetype>(kMaxPayload / 2), u'x');
+    const QString huge(static_cast<qsizetype>(kMaxCopyDataPayload / 2), u'x');
     EXPECT_EQ(
         RunPeer([&] { return instances.SendCopyData(id, HandOverRecord::Make(33570, huge)); }), 0);
     EXPECT_EQ(handler.target.added.size(), 1u);
@@ -340,6 +342,101 @@ TEST_F(InstanceChannelTest, WindowCommandsAndState) {
     EXPECT_EQ(Ask(static_cast<MessageType>(99)), std::optional<qint32>(0));
 }
 
+// Requests that carry what does not belong to them are answered 0 and change nothing.
+TEST_F(InstanceChannelTest, MalformedRequestsAnswerZero) {
+    struct Case {
+        const char* name;
+        QByteArray frame;
+    };
+    QByteArray reserved = EncodeFrame(MessageType::SendCommand, EncodeU32(Cmd::Exit));
+    reserved[6] = 0x01;
+    QByteArray reservedRestore = EncodeFrame(MessageType::Restore, {});
+    reservedRestore[7] = 0x7F;
+    const Case cases[] = {
+        {"restore with a payload", EncodeFrame(MessageType::Restore, "x")},
+        {"activate with a payload", EncodeFrame(MessageType::Activate, EncodeU32(1))},
+        {"popup with a payload", EncodeFrame(MessageType::ActivatePopup, "zz")},
+        {"query with a payload", EncodeFrame(MessageType::QueryState, "q")},
+        {"a command with the reserved field set", reserved},
+        {"restore with the reserved field set", reservedRestore},
+    };
+    const QString path = server->Path();
+    const QByteArray zero = EncodeFrame(MessageType::Reply, EncodeU32(0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RunPeer([&] { return RawExchange(path, c.frame, false); }), zero);
+    }
+    EXPECT_TRUE(handler.calls.isEmpty());
+    EXPECT_TRUE(handler.commands.empty());
+}
+
+// Idle connections beyond the cap make room for new ones, so a real request still gets in.
+TEST_F(InstanceChannelTest, IdlePeersAreCappedAndARealRequestGetsIn) {
+    std::vector<int> idle;
+    const QString path = server->Path();
+    for (int i = 0; i < 3 * CInstanceServer::kMaxPeers; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray encoded = QFile::encodeName(path);
+        std::memcpy(address.sun_path, encoded.constData(), encoded.size());
+        while (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        idle.push_back(fd);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_LE(server->OpenConnections(), CInstanceServer::kMaxPeers);
+    EXPECT_GE(server->DroppedConnections(), CInstanceServer::kMaxPeers);
+    EXPECT_EQ(Ask(MessageType::SendCommand, EncodeU32(Cmd::OpenTessel)), std::optional<qint32>(7));
+    for (int fd : idle)
+        ::close(fd);
+}
+
+// Out of file descriptors, the server pauses accepting instead of spinning on the pending
+// connection, and serves it once descriptors are free again.
+TEST_F(InstanceChannelTest, OutOfDescriptorsPausesInsteadOfSpinning) {
+    rlimit own{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    const QString path = server->Path();
+    // The peer connects while no descriptor is left for the server to accept it with.
+    int highest = ::dup(0);
+    ::close(highest);
+    const rlimit none{static_cast<rlim_t>(highest + 1), own.rlim_max};
+    {
+        // The peer's own socket is made before the limit falls.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray encoded = QFile::encodeName(path);
+        std::memcpy(address.sun_path, encoded.constData(), encoded.size());
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const QByteArray frame = EncodeFrame(MessageType::SendCommand, EncodeU32(Cmd::Exit));
+        ASSERT_EQ(::send(fd, frame.constData(), frame.size(), MSG_NOSIGNAL), frame.size());
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+        rusage start{};
+        ::getrusage(RUSAGE_THREAD, &start);
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        rusage end{};
+        ::getrusage(RUSAGE_THREAD, &end);
+        ::setrlimit(RLIMIT_NOFILE, &own);
+        const auto micros = [](const timeval& t) { return t.tv_sec * 1000000LL + t.tv_usec; };
+        const long long used = micros(end.ru_utime) + micros(end.ru_stime) -
+                               micros(start.ru_utime) - micros(start.ru_stime);
+        // Spinning would take the whole second.
+        EXPECT_LT(used, 300000) << "microseconds of processor time in one second";
+        EXPECT_TRUE(handler.commands.empty());
+        // With descriptors free again, the waiting request is served.
+        EXPECT_TRUE(ServeUntil([&] { return !handler.commands.empty(); }));
+        pollfd p{fd, POLLIN, 0};
+        ServeUntil([&] { return ::poll(&p, 1, 0) > 0; });
+        char reply[16];
+        EXPECT_EQ(::recv(fd, reply, sizeof reply, 0), kHeaderSize + 4);
+        ::close(fd);
+    }
+}
+
 TEST_F(InstanceChannelTest, PeerOfAnotherUserIsAnsweredZero) {
     server->SetAllowedUid(::getuid() + 1);
     EXPECT_EQ(Ask(MessageType::SendCommand, EncodeU32(Cmd::Exit)), std::optional<qint32>(0));
@@ -353,7 +450,9 @@ TEST_F(InstanceChannelTest, PeerOfAnotherUserIsAnsweredZero) {
 TEST_F(InstanceChannelTest, BrokenPeersAreDroppedWithoutAnswer) {
     server->SetRequestTimeout(200);
     QByteArray oversized = EncodeFrame(MessageType::CopyData, {});
-    oversized[11] = 0x01; // 16 MiB
+    oversized[11] = 0x02; // 32 MiB
+    QByteArray oversizedCommand = EncodeFrame(MessageType::SendCommand, {});
+    oversizedCommand[10] = 0x20; // 2 MiB
     const QByteArray whole = EncodeFrame(MessageType::SendCommand, EncodeU32(Cmd::Exit));
     struct Case {
         const char* name;
@@ -363,6 +462,7 @@ TEST_F(InstanceChannelTest, BrokenPeersAreDroppedWithoutAnswer) {
     const Case cases[] = {
         {"garbage", QByteArray(4096, 'G'), false},
         {"oversized frame", oversized + QByteArray(1000, '\0'), false},
+        {"oversized command", oversizedCommand + QByteArray(1000, '\0'), false},
         {"truncated frame", whole.left(whole.size() - 2), true},
         {"truncated header", whole.left(6), true},
         {"silent client", {}, false},

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <functional>
+#include <sys/resource.h>
+
 using namespace programs;
 
 namespace {
@@ -38,6 +41,7 @@ public:
         WriteScript(bin + QStringLiteral("/tesselbox"),
                     "#!/bin/sh\n"
                     "out=\"$TESSEL_RECORDS/call.$$\"\n"
+                    "cat > \"$out.input\"\n"
                     "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$out.part\"\n"
                     "mv \"$out.part\" \"$out.rec\"\n");
     }
@@ -45,8 +49,11 @@ public:
     // Runs the bridge on the input, started as the browser starts it for the add-on; returns its
     // exit code.
     int Run(const QByteArray& input,
-            const QStringList& args = {QStringLiteral("chrome-extension://%1/").arg(kAddonId)}) {
+            const QStringList& args = {QStringLiteral("chrome-extension://%1/").arg(kAddonId)},
+            const std::function<void()>& inChild = {}) {
         QProcess p;
+        if (inChild)
+            p.setChildProcessModifier(inChild);
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TESSEL_RECORDS"), records);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
@@ -98,9 +105,16 @@ TEST(BridgeProgram, StartsTheProgramOncePerMessageWithExactArguments) {
         R"({"url":"http://b/","title":"\u00c9t\u00e9 \u65e5\u672c"}]})");
     const Case cases[] = {
         {"input closed at once", {}, {}},
-        {"show then unknown",
-         Frame(R"({"command":"show"})") + Frame(R"({"command":"Show"})"),
-         {{"/show"}, {}}},
+        {"show, then unknown commands start nothing",
+         Frame(R"({"command":"show"})") + Frame(R"({"command":"Show"})") +
+             Frame(R"({"command":"open"})"),
+         {{"/show"}}},
+        {"a list whose first URL starts with a dash",
+         Frame(R"({"command":"addurls","urls":[{"url":"-x","title":"/show"}]})"),
+         {{"/addurls", "-x,/show"}}},
+        {"a lone surrogate keeps the message",
+         Frame(R"({"command":"addurls","urls":[{"url":"u","title":"a\udc00"}]})"),
+         {{"/addurls", QString::fromUtf8("u,a\xEF\xBF\xBD")}}},
         {"length zero ends the host", Frame("") + Frame(R"({"command":"show"})"), {}},
         {"garbage is dropped, the next message still runs",
          Frame("not json") + Frame(R"({"command":"show"})"),
@@ -266,4 +280,49 @@ TEST(BridgeProgram, InstallsAndRemovesManifests) {
     EXPECT_EQ(QDir(profile.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{"NativeMessagingHosts"});
     EXPECT_TRUE(QFile::exists(profile.path() + "/NativeMessagingHosts/org.ombrix.tessel.json"));
+}
+
+// Messages an attacker could send through the browser: the host answers each without crashing,
+// within a bound on its memory, and goes on serving. A list too long for an argument reaches
+// the program on its standard input, and nothing of the browser's pipe is handed on.
+TEST(BridgeProgram, HostileAndHugeMessagesAreSurvived) {
+    QByteArray flat = R"({"command":"addurls","urls":[)";
+    while (flat.size() < 7 * 1024 * 1024)
+        flat += "0,";
+    flat += "0]}";
+    QByteArray longList = R"({"command":"addurls","urls":[)";
+    QByteArray expected;
+    for (int i = 0; i < 2000; ++i) {
+        const QByteArray url = "https://example.org/" + QByteArray::number(i);
+        const QByteArray title =
+            "Tab " + QByteArray::number(i) + " of a browser window with very many tabs";
+        longList += (i ? "," : "") + ("{\"url\":\"" + url + "\",\"title\":\"" + title + "\"}");
+        expected += (i ? "," : "") + url + "," + title;
+    }
+    longList += "]}";
+    ASSERT_GT(expected.size(), 128 * 1024);
+    QByteArray oversized = R"({"command":"show","x":")" + QByteArray(9 * 1024 * 1024, 'a') + "\"}";
+    const QByteArray input = Frame(QByteArray(75000, '[')) + Frame(oversized) + Frame(flat) +
+                             Frame(longList) + Frame(R"({"command":"show"})");
+    BridgeRun run;
+    // 512 MiB of address space in all: the host, Qt and every message must fit.
+    const int code = run.Run(input, {QStringLiteral("chrome-extension://%1/").arg(kAddonId)}, [] {
+        const rlimit bound{512u << 20, 512u << 20};
+        ::setrlimit(RLIMIT_AS, &bound);
+    });
+    EXPECT_EQ(code, 0);
+    QList<QStringList> calls = run.Calls(2);
+    std::sort(calls.begin(), calls.end());
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0], QStringList{"/addurlsinput"});
+    EXPECT_EQ(calls[1], QStringList{"/show"});
+    // What each start read on its standard input: the list, and nothing for "show".
+    QStringList inputs;
+    for (const QString& name : QDir(run.records).entryList({"*.input"}, QDir::Files)) {
+        QFile f(run.records + u'/' + name);
+        f.open(QIODevice::ReadOnly);
+        inputs << QString::fromUtf8(f.readAll());
+    }
+    std::sort(inputs.begin(), inputs.end());
+    EXPECT_EQ(inputs, (QStringList{QString(), QString::fromUtf8(expected)}));
 }

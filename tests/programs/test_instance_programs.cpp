@@ -13,9 +13,20 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -59,10 +70,13 @@ protected:
         }
     }
 
-    QProcess* Start(const QString& program, const QStringList& arguments) {
+    QProcess* Start(const QString& program, const QStringList& arguments,
+                    const std::function<void()>& inChild = {}) {
         started.push_back(std::make_unique<QProcess>());
         QProcess* p = started.back().get();
         p->setProcessEnvironment(env);
+        if (inChild)
+            p->setChildProcessModifier(inChild);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(BinDir() + u'/' + program, arguments);
         EXPECT_TRUE(p->waitForStarted(30000)) << program.toStdString();
@@ -85,13 +99,23 @@ protected:
         return CSocketRunningInstances(folder).FindAll();
     }
 
-    // Waits until that many instances listen (the limit only ends a stuck test).
+    // The instances that listen and answer (a starting instance listens before it serves).
+    size_t ServingInstances() {
+        const std::vector<InstanceId> found = Instances();
+        return size_t(std::count_if(found.begin(), found.end(), [](const InstanceId& id) {
+            return CSocketRunningInstances::Request(id, InstanceChannel::MessageType::QueryState,
+                                                    {}, 200)
+                .has_value();
+        }));
+    }
+
+    // Waits until that many instances serve (the limit only ends a stuck test).
     bool WaitForInstances(size_t count) {
         QElapsedTimer clock;
         clock.start();
-        while (Instances().size() != count && clock.elapsed() < 30000)
+        while (ServingInstances() != count && clock.elapsed() < 30000)
             QThread::msleep(20);
-        return Instances().size() == count;
+        return ServingInstances() == count;
     }
 
     QTemporaryDir runtime;
@@ -271,4 +295,168 @@ TEST_F(InstancePrograms, RunningInstanceLoadsMigratesAndSavesTheUserSettings) {
     EXPECT_TRUE(text.contains("MinOnClose=1\r\n"));      // every value is written
     EXPECT_FALSE(text.contains("DupPrompt"));            // dropped by the migration
     EXPECT_FALSE(text.contains("TipOfTheDay"));
+}
+
+// The list of a browser window with 2,000 tabs is longer than one argument may be: the bridge
+// hands it to tesselbox on standard input, and the running instance receives every page.
+TEST_F(InstancePrograms, TwoThousandTabsFromTheBridgeArriveWhole) {
+    const QString record = runtime.path() + u"/received.txt"_s;
+    QProcess* receiver = Start(u"instance_peer"_s, {u"receive"_s, record});
+    ASSERT_TRUE(WaitForInstances(1));
+
+    QByteArray json = R"({"command":"addurls","urls":[)";
+    QString expected = u"foreground\n"_s;
+    for (int i = 0; i < 2000; ++i) {
+        const QString url = u"https://example.org/tab/%1?q=a,b"_s.arg(i);
+        const QString title = u"Tab %1 \u00e9t\u00e9, a title of some length"_s.arg(i);
+        json += (i ? "," : "") +
+                ("{\"url\":\"" + url.toUtf8() + "\",\"title\":\"" + title.toUtf8() + "\"}");
+        expected += url + u'\t' + title + u'\n';
+    }
+    json += "]}";
+    ASSERT_GT(json.size(), 140000);
+    QByteArray frame(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        frame[i] = char((json.size() >> (8 * i)) & 0xFF);
+    QProcess* bridge =
+        Start(u"tesselbridge"_s, {u"chrome-extension://cfamephakmcmmgcbeilkkibmkoiilica/"_s});
+    bridge->write(frame + json);
+    bridge->closeWriteChannel();
+    ASSERT_TRUE(bridge->waitForFinished(30000));
+    EXPECT_EQ(bridge->exitCode(), 0);
+
+    QFile file(record);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000) {
+        if (file.open(QIODevice::ReadOnly)) {
+            if (file.readAll().count('\n') >= 2001)
+                break;
+            file.close();
+        }
+        QThread::msleep(50);
+    }
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), expected);
+    EXPECT_EQ(Run(u"tesselbox"_s, {u"/exit"_s}), 0);
+    ASSERT_TRUE(receiver->waitForFinished(30000));
+}
+
+// Started at the same moment with no instance running, exactly one becomes the instance and
+// the others hand over to it.
+TEST_F(InstancePrograms, SimultaneousStartsGiveOneInstance) {
+    std::vector<QProcess*> starts;
+    for (int i = 0; i < 8; ++i)
+        starts.push_back(Start(u"tesselbox"_s, {u"/show"_s}));
+    QElapsedTimer clock;
+    clock.start();
+    const auto running = [&] {
+        return std::count_if(starts.begin(), starts.end(),
+                             [](QProcess* p) { return p->state() != QProcess::NotRunning; });
+    };
+    while (running() > 1 && clock.elapsed() < 60000) {
+        for (QProcess* p : starts)
+            p->waitForFinished(10);
+    }
+    EXPECT_EQ(running(), 1);
+    EXPECT_EQ(Instances().size(), 1u);
+    for (QProcess* p : starts)
+        if (p->state() == QProcess::NotRunning) {
+            EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p->exitCode(), 0);
+        }
+    EXPECT_EQ(Run(u"tesselbox"_s, {u"/exit"_s}), 0);
+    for (QProcess* p : starts)
+        EXPECT_TRUE(p->state() == QProcess::NotRunning || p->waitForFinished(30000));
+    EXPECT_TRUE(Instances().empty());
+}
+
+namespace {
+
+// The processor time a process has used, in clock ticks.
+long long CpuTicks(qint64 pid) {
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The fields after the name in parentheses; utime and stime are the 14th and 15th.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
+}
+
+// A connection to the socket that sends nothing; -1 while the listener's queue is full.
+int IdleConnection(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    std::memcpy(address.sun_path, encoded.constData(), encoded.size());
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+// 1,100 connections that never send a request, against an instance with the usual limit of
+// 1,024 open files: a real request is still answered at once, and the instance does not spin.
+TEST_F(InstancePrograms, IdlePeersNeitherStallARealRequestNorMakeTheInstanceSpin) {
+    rlimit own{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max < 1300)
+        GTEST_SKIP() << "this test needs 1,300 open files; the limit is " << own.rlim_max;
+    const rlimit raised{own.rlim_max, own.rlim_max};
+    ::setrlimit(RLIMIT_NOFILE, &raised);
+    QProcess* instance = Start(u"tesselbox"_s, {}, [] {
+        rlimit usual{};
+        ::getrlimit(RLIMIT_NOFILE, &usual);
+        usual.rlim_cur = 1024;
+        ::setrlimit(RLIMIT_NOFILE, &usual);
+    });
+    ASSERT_TRUE(WaitForInstances(1));
+    const QString path = Instances().front();
+
+    std::vector<int> idle;
+    QElapsedTimer clock;
+    clock.start();
+    while (idle.size() < 1100 && clock.elapsed() < 30000) {
+        const int fd = IdleConnection(path);
+        if (fd >= 0)
+            idle.push_back(fd);
+        else
+            QThread::usleep(200);
+    }
+    EXPECT_EQ(idle.size(), 1100u);
+
+    const long long before = CpuTicks(instance->processId());
+    QThread::msleep(1000);
+    const long long used = CpuTicks(instance->processId()) - before;
+    // Spinning would use the whole second (100 ticks); serving and dropping peers takes little.
+    EXPECT_LT(used, 30) << "ticks of processor time in one second";
+
+    // The best of three, so that a moment of a busy machine does not decide.
+    qint64 best = -1;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer request;
+        request.start();
+        const auto answer = CSocketRunningInstances::Request(
+            path, InstanceChannel::MessageType::QueryState, {}, 10000);
+        EXPECT_TRUE(answer.has_value());
+        if (best < 0 || request.elapsed() < best)
+            best = request.elapsed();
+    }
+    std::printf("a request among 1,100 idle peers: %lld ms\n", static_cast<long long>(best));
+    EXPECT_LT(best, 100);
+    EXPECT_EQ(Run(u"tesselbox"_s, {u"/show"_s}), 0);
+    EXPECT_EQ(instance->state(), QProcess::Running);
+
+    for (int fd : idle)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &own);
+    EXPECT_EQ(Run(u"tesselbox"_s, {u"/exit"_s}), 0);
+    ASSERT_TRUE(instance->waitForFinished(30000));
+    EXPECT_EQ(instance->exitCode(), 0);
 }
