@@ -166,8 +166,12 @@ TEST(InstanceFrames, EncodeAndDecode) {
         QByteArray bytes;
         DecodeStatus status;
     };
-    QByteArray oversized = EncodeFrame(MessageType::CopyData, {});
+    QByteArray oversized = EncodeFrame(MessageType::SendCommand, {});
     oversized[10] = 0x20; // length 2 MiB
+    QByteArray largeHandOver = EncodeFrame(MessageType::CopyData, {});
+    largeHandOver[10] = 0x20; // 2 MiB: a hand-over record may carry up to 17 MiB
+    QByteArray oversizedHandOver = EncodeFrame(MessageType::CopyData, {});
+    oversizedHandOver[11] = 0x02; // 32 MiB
     const Case cases[] = {
         {"empty", {}, DecodeStatus::NeedMore},
         {"part of the magic", "TS", DecodeStatus::NeedMore},
@@ -176,6 +180,8 @@ TEST(InstanceFrames, EncodeAndDecode) {
         {"garbage", "GET / HTTP/1.0\r\n", DecodeStatus::Invalid},
         {"garbage in the first byte", "X", DecodeStatus::Invalid},
         {"oversized length", oversized, DecodeStatus::Invalid},
+        {"large hand-over record", largeHandOver, DecodeStatus::NeedMore},
+        {"oversized hand-over record", oversizedHandOver, DecodeStatus::Invalid},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,6 +401,9 @@ TEST_F(InstanceChannelTest, IdlePeersAreCappedAndARealRequestGetsIn) {
 // Out of file descriptors, the server pauses accepting instead of spinning on the pending
 // connection, and serves it once descriptors are free again.
 TEST_F(InstanceChannelTest, OutOfDescriptorsPausesInsteadOfSpinning) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' own checks need file descriptors this test takes away";
+#endif
     rlimit own{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
     const QString path = server->Path();
