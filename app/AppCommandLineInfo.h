@@ -14,6 +14,10 @@
 //
 // "addurls" takes the next plain argument as the URL list text; the first plain argument it does
 // not take names the bookmark file to open, so a file name may stand before or after the pair.
+//
+// Two switches serve the desktop entry: "open" hands the named file to a running instance to
+// open (a plain file name only brings that instance forward), and "addclipboard" adds the
+// clipboard's pages as the add-from-clipboard hot key does.
 class CAppCommandLineInfo {
 public:
     enum class ShellCommand {
@@ -37,10 +41,12 @@ public:
     QString m_strFileName;
 
     bool m_bAddBookmark = false;
+    bool m_bAddClipboard = false;
     bool m_bAddUrls = false;
     QString m_strUrlList;
     bool m_bExit = false;
     bool m_bNewInstance = false;
+    bool m_bOpen = false;
     bool m_bShow = false;
 
 private:
