@@ -54,8 +54,7 @@ int RunFileCommand(const QString& command, const QStringList& rest, QTextStream&
 const char* kUsage =
     "usage: tesselcli config ARGS | dump|create|backup FILE ... | find|searches FILE ... | "
     "check-links FILE ... | import|export FILE ... | sync FILE DIR ... | "
-    "fetch URL [--name|--description] | update-check [--server URL]\n"
-    "       tesselcli --help | COMMAND --help\n";
+    "fetch URL [--name|--description] | update-check [--server URL] | [COMMAND] --help\n";
 
 } // namespace
 
@@ -78,7 +77,7 @@ int main(int argc, char** argv) {
             out << CliHelp::ProgramText();
             code = 0;
         } else {
-            err << CliHelp::ProgramText();
+            err << "tesselcli: no command " << args.value(1) << '\n' << kUsage;
         }
     } else if (help && CliHelp::Wanted(args.mid(1))) {
         out << CliHelp::CommandText(*help);
