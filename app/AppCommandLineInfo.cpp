@@ -8,8 +8,8 @@
 
 namespace {
 
-const char16_t* const kSwitches[] = {u"addbookmark", u"addurls",     u"addurlsinput",
-                                     u"exit",        u"newinstance", u"show"};
+const char16_t* const kSwitches[] = {u"addbookmark", u"addclipboard", u"addurls", u"addurlsinput",
+                                     u"exit",        u"newinstance",  u"open",    u"show"};
 
 } // namespace
 
@@ -40,6 +40,8 @@ void CAppCommandLineInfo::ParseParam(const QString& param, bool isFlag) {
         const QString name = param.toLower();
         if (name == u"addbookmark") {
             m_bAddBookmark = true;
+        } else if (name == u"addclipboard") {
+            m_bAddClipboard = true;
         } else if (name == u"addurls") {
             m_bAddUrls = true;
             m_bUrlListPending = true;
@@ -50,6 +52,8 @@ void CAppCommandLineInfo::ParseParam(const QString& param, bool isFlag) {
             m_bExit = true;
         } else if (name == u"newinstance") {
             m_bNewInstance = true;
+        } else if (name == u"open") {
+            m_bOpen = true;
         } else if (name == u"show") {
             m_bShow = true;
         }

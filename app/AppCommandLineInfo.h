@@ -16,6 +16,10 @@
 // plain argument it does not take names the bookmark file to open, so a file name may stand
 // before or after the pair. "addurlsinput" is "addurls" with the list read from standard input
 // (UTF-8, to its end): a list too long for one argument comes that way.
+//
+// Two switches serve the desktop entry: "open" hands the named file to a running instance to
+// open (a plain file name only brings that instance forward), and "addclipboard" adds the
+// clipboard's pages as the add-from-clipboard hot key does.
 class CAppCommandLineInfo {
 public:
     enum class ShellCommand {
@@ -44,11 +48,13 @@ public:
     QString m_strFileName;
 
     bool m_bAddBookmark = false;
+    bool m_bAddClipboard = false;
     bool m_bAddUrls = false;
     QString m_strUrlList;
     bool m_bUrlListFromInput = false; // the caller reads m_strUrlList from standard input
     bool m_bExit = false;
     bool m_bNewInstance = false;
+    bool m_bOpen = false;
     bool m_bShow = false;
 
 private:

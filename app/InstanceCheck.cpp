@@ -61,8 +61,13 @@ bool CInstanceCheck::Run(const CAppCommandLineInfo& info) {
         m_instances.BringPopupToForeground(target);
         return false;
     }
+    // The file first, so that what the other switches add goes into it.
+    if (info.m_bOpen && !info.m_strFileName.isEmpty())
+        HandOverFile(target, info.m_strFileName);
     if (info.m_bAddBookmark)
         m_instances.PostCommand(target, Cmd::AddFromBrowser);
+    if (info.m_bAddClipboard)
+        m_instances.PostCommand(target, Cmd::Paste);
     if (info.m_bAddUrls)
         HandOverUrlList(target, info.m_strUrlList);
     return false;
@@ -89,6 +94,10 @@ bool CInstanceCheck::HandOverUrlList(const InstanceId& target, const QString& ur
                target, HandOverRecord::Make(command->Id(), command->ArgumentToText())) != 0;
 }
 
+bool CInstanceCheck::HandOverFile(const InstanceId& target, const QString& fileName) {
+    return m_instances.SendCopyData(target, HandOverRecord::Make(Cmd::FileOpen, fileName)) != 0;
+}
+
 bool RunUrlListHere(IAddUrlsTarget& self, const QString& urlList) {
     const auto command = ShellCommandFactory::Create(Cmd::AddUrlsShellCommand, &self);
     command->SetArgumentFromText(urlList);
@@ -108,4 +117,14 @@ int ReceiveHandOver(const CCopyDataRecord& record, IAddUrlsTarget& target) {
         return 0;
     command->SetArgumentFromText(text);
     return command->Execute() ? 1 : 0;
+}
+
+int ReceiveFileHandOver(const CCopyDataRecord& record,
+                        const std::function<bool(const QString&)>& open) {
+    if (record.marker != HandOverMarker() || record.dwData != quint32(Cmd::FileOpen))
+        return 0;
+    QString fileName;
+    if (!HandOverRecord::Text(record, fileName) || fileName.isEmpty() || !open)
+        return 0;
+    return open(fileName) ? 1 : 0;
 }

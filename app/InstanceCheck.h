@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // The marker that a hand-over record carries: the sender proves that it is this program (the same
@@ -80,6 +81,10 @@ public:
     // Hands a URL list text to another running instance; true when it ran the command.
     bool HandOverUrlList(const InstanceId& target, const QString& urlList);
 
+    // Hands a bookmark file name to another running instance (the open switch): a record with
+    // dwData Cmd::FileOpen and the name as its text. True when the instance opened the file.
+    bool HandOverFile(const InstanceId& target, const QString& fileName);
+
 private:
     IRunningInstances& m_instances;
 };
@@ -90,3 +95,8 @@ bool RunUrlListHere(IAddUrlsTarget& self, const QString& urlList);
 // The receiving side of a hand-over: checks the marker, makes the command for dwData, sets the
 // text as its argument and runs it. The answer: 1 when the command ran, 0 otherwise.
 int ReceiveHandOver(const CCopyDataRecord& record, IAddUrlsTarget& target);
+
+// The receiving side of a file hand-over (dwData Cmd::FileOpen): with the marker and a non-empty
+// file name, the answer of open (1 when it opened the file); 0 for anything else.
+int ReceiveFileHandOver(const CCopyDataRecord& record,
+                        const std::function<bool(const QString&)>& open);

@@ -206,7 +206,7 @@ int RunImport(const QStringList& args, const CCliIo& io, const Options& options)
     } else {
         read = StockSet::ImportStandardSet(bookmarks, target, options.programFolder);
         if (!read)
-            error = "no stock.dat beside the program";
+            error = "no stock.dat installed with the program";
     }
     if (!read) {
         io.Fail(error);

@@ -1,4 +1,5 @@
 #include "cli/CheckLinksCommand.h"
+#include "cli/CliHelp.h"
 #include "cli/ConfigCommand.h"
 #include "cli/DocumentCommands.h"
 #include "cli/FavoritesCommand.h"
@@ -53,7 +54,7 @@ int RunFileCommand(const QString& command, const QStringList& rest, QTextStream&
 const char* kUsage =
     "usage: tesselcli config ARGS | dump|create|backup FILE ... | find|searches FILE ... | "
     "check-links FILE ... | import|export FILE ... | sync FILE DIR ... | "
-    "fetch URL [--name|--description] | update-check [--server URL]\n";
+    "fetch URL [--name|--description] | update-check [--server URL] | [COMMAND] --help\n";
 
 } // namespace
 
@@ -65,7 +66,23 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments().mid(1);
     const QString command = args.value(0);
     int code = 2;
-    if (command == QLatin1String("fetch")) {
+    const CliHelp::Command* help = CliHelp::Find(command);
+    if (command == QLatin1String("--help") || command == QLatin1String("help")) {
+        // "tesselcli help COMMAND" as well; an unknown command word is a wrong argument.
+        const CliHelp::Command* about = CliHelp::Find(args.value(1));
+        if (about) {
+            out << CliHelp::CommandText(*about);
+            code = 0;
+        } else if (args.size() < 2) {
+            out << CliHelp::ProgramText();
+            code = 0;
+        } else {
+            err << "tesselcli: no command " << args.value(1) << '\n' << kUsage;
+        }
+    } else if (help && CliHelp::Wanted(args.mid(1))) {
+        out << CliHelp::CommandText(*help);
+        code = 0;
+    } else if (command == QLatin1String("fetch")) {
         code = RunFetchCommand(args.mid(1));
     } else if (command == QLatin1String("update-check")) {
         code = RunUpdateCheckCommand(args.mid(1), ProgramFolder());

@@ -12,6 +12,9 @@ constexpr int OpenBookmark = 32785;        // "&Open": the selected bookmarks in
 constexpr int AddFromBrowser = 33175;      // "Add bookmark from acti&ve browser..."
 constexpr int AddUrlsShellCommand = 33570; // add-URLs hand-over (dwData of the record)
 constexpr int FileNew = 57600;             // the framework's File New
+constexpr int FileOpen = 57601;            // the framework's File Open; also the dwData of the
+                                           // hand-over record that names a file to open
+constexpr int Paste = 57637;               // "&Paste": also what the add-from-clipboard start runs
 
 static_assert(AddUrlsShellCommand == 33570);
 

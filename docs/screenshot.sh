@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Takes a screenshot of tesselbox with a real bookmark file on a private X server:
-#     docs/screenshot.sh [out.png]      (default docs/screenshot.png)
+# Takes the README's screenshots of tesselbox with a real bookmark file on a private X server:
+#     docs/screenshot.sh [FOLDER]      (default docs)
+# FOLDER/screenshot.png is the main window, screenshot-find.png the Advanced Find dialog and
+# screenshot-options.png the Options dialog (the two dialogs are opened with their shortcut keys
+# through xdotool; without xdotool only the main window is taken).
 # Needs a build (./tessel.sh test or run has made one; BUILD_DIR chooses it) and Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN="${BUILD_DIR:-build}/bin"
-OUT="${1:-docs/screenshot.png}"
+OUT="${1:-docs}"
+mkdir -p "$OUT"
 for p in tesselbox tesselcli x11_screenshot; do
     [ -x "$BIN/$p" ] || { echo "screenshot: $BIN/$p is missing; build first" >&2; exit 1; }
 done
@@ -47,8 +51,27 @@ python3 docs/sample_bookmarks.py > "$WORK/sample.json"
 QT_QPA_PLATFORM=xcb "$BIN/tesselbox" "$WORK/Bookmarks.tsb" &
 BOXPID=$!
 sleep 4
-"$BIN/x11_screenshot" "$OUT"
+"$BIN/x11_screenshot" "$OUT/screenshot.png"
+echo "screenshot: $OUT/screenshot.png"
+
+# A dialog: its shortcut key typed into the main window, the picture, then Escape closes it.
+dialog() {
+    local keys="$1" out="$2"
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers "$keys"
+    sleep 2
+    "$BIN/x11_screenshot" "$out"
+    xdotool key Escape
+    sleep 1
+    echo "screenshot: $out"
+}
+if command -v xdotool >/dev/null; then
+    window=$(xdotool search --sync --onlyvisible --name "Bookmarks.tsb" | head -n1)
+    dialog ctrl+shift+f "$OUT/screenshot-find.png"
+    dialog ctrl+i "$OUT/screenshot-options.png"
+else
+    echo "screenshot: no xdotool, so no dialog pictures (Debian package xdotool)" >&2
+fi
 "$BIN/tesselbox" /exit
 wait "$BOXPID" 2>/dev/null || true
 BOXPID=""
-echo "screenshot: $OUT"

@@ -1,13 +1,13 @@
 #include "exchange/StockSet.h"
 
+#include "app/ProgramData.h"
 #include "exchange/ImportExportBookmarks.h"
 #include "store/RodoRuveFolder.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 QString StockSet::StockFilePath(const QString& programFolder) {
-    return QDir(programFolder).filePath(QStringLiteral("stock.dat"));
+    return ProgramData::FindFile(programFolder, QStringLiteral("stock.dat"));
 }
 
 bool StockSet::ImportStandardSet(CImportExportBookmarks& io, CRodoRuveFolder* root,

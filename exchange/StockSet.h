@@ -5,11 +5,11 @@
 class CImportExportBookmarks;
 class CRodoRuveFolder;
 
-// The standard bookmark set: "stock.dat", a Netscape bookmark file that ships beside the
-// program.
+// The standard bookmark set: "stock.dat", a Netscape bookmark file that ships with the program
+// (beside it, or in the installed data folder: app/ProgramData.h).
 namespace StockSet {
 
-// "stock.dat" in the given program folder.
+// "stock.dat" for a program in the given folder (ProgramData::FindFile).
 QString StockFilePath(const QString& programFolder);
 
 // ImportStandardSet: when the program folder holds no "stock.dat", false and nothing happens.

@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
 
@@ -262,6 +263,21 @@ bool CRodoRuveApp::OpenNamedFile() {
     return CDocumentCommands::Of(*m_mainFrame)->OpenFile(path);
 }
 
+bool CRodoRuveApp::OpenHandedOverFile(const QString& fileName) {
+    if (!m_mainFrame || !m_doc)
+        return false;
+    const QString path = m_resolver.Resolve(fileName);
+    Trace(QStringLiteral("handed-over:") + path);
+    m_mainFrame->BringToFront();
+    const QString open = m_doc->PathName();
+    if (!open.isEmpty() &&
+        QFileInfo(open).canonicalFilePath() == QFileInfo(path).canonicalFilePath())
+        return true;
+    if (!m_doc->SaveModified())
+        return false;
+    return CDocumentCommands::Of(*m_mainFrame)->OpenFile(path);
+}
+
 void CRodoRuveApp::RunSetupWizard() {
     // Cleared before the wizard runs, so that it never runs twice even when cancelled. While
     // the program has no wizard the mark stays, so the wizard still comes once it exists.
@@ -358,6 +374,8 @@ void CRodoRuveApp::ActOnCommandLine() {
     if (m_cmdInfo.m_bAddBookmark)
         QTimer::singleShot(0, m_mainFrame.get(),
                            [this] { m_mainFrame->Actions().Execute(Cmd::AddFromBrowser); });
+    if (m_cmdInfo.m_bAddClipboard)
+        QTimer::singleShot(0, m_mainFrame.get(), [this] { OnWindowCommand(Cmd::Paste); });
     if (m_cmdInfo.m_bAddUrls)
         RunUrlListHere(*m_mainFrame, m_cmdInfo.m_strUrlList);
     Trace(QStringLiteral("commandline"));
@@ -374,13 +392,22 @@ int CRodoRuveApp::OnWindowCommand(int command) {
         return m_mainFrame->Exit() ? 1 : 0;
     case Cmd::AddFromBrowser:
         return m_mainFrame->Actions().Execute(Cmd::AddFromBrowser) ? 1 : 0;
+    case Cmd::Paste:
+        // As the add-from-clipboard hot key: the window forward, then the clipboard pasted.
+        m_mainFrame->BringToFront();
+        return m_mainFrame->Actions().Execute(Cmd::Paste) ? 1 : 0;
     default:
         return 0;
     }
 }
 
 int CRodoRuveApp::OnCopyData(const CCopyDataRecord& record) {
-    return m_mainFrame ? ReceiveHandOver(record, *m_mainFrame) : 0;
+    if (!m_mainFrame)
+        return 0;
+    if (record.dwData == quint32(Cmd::FileOpen))
+        return ReceiveFileHandOver(
+            record, [this](const QString& fileName) { return OpenHandedOverFile(fileName); });
+    return ReceiveHandOver(record, *m_mainFrame);
 }
 
 bool CRodoRuveApp::IsMinimized() {

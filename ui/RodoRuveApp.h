@@ -122,6 +122,9 @@ private:
     void ShowSplash();
     void CloseSplash();
     bool OpenNamedFile();
+    // A file handed over by another start with the open switch: the save question for the open
+    // document, then the file; a file that is already open is only brought forward.
+    bool OpenHandedOverFile(const QString& fileName);
     void RunSetupWizard();
     void OpenMostRecentFile();
     void MigrateHotKeys();

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessel"));
     QApplication::setOrganizationName(QStringLiteral("Ombrix"));
-    QApplication::setDesktopFileName(QStringLiteral("tessel"));
+    // The desktop entry installed with the program (dist/), for the shell's icon and name.
+    QApplication::setDesktopFileName(QStringLiteral("org.ombrix.Tessel"));
 
     CAppServices services;
     services.SetupWizard = [&app](CMainFrame& frame) {

@@ -8,10 +8,12 @@ namespace {
 
 struct Expected {
     bool addBookmark = false;
+    bool addClipboard = false;
     bool addUrls = false;
     QString urlList;
     bool exit = false;
     bool newInstance = false;
+    bool open = false;
     bool show = false;
     QString file; // empty: no file, the shell command is FileNew
     bool empty = false;
@@ -69,6 +71,13 @@ TEST(AppCommandLineInfo, ParsesSwitchesAndPlainArguments) {
          {u"a.tsb"_s, u"b.tsb"_s},
          {.file = u"a.tsb"_s}},
         {"addurls without its text", {u"/addurls"_s}, {.addUrls = true}},
+        {"addclipboard", {u"/AddClipboard"_s}, {.addClipboard = true}},
+        {"open before the file",
+         {u"-open"_s, u"/home/x/a.tsb"_s},
+         {.open = true, .file = u"/home/x/a.tsb"_s}},
+        {"open after the file",
+         {u"/home/x/a.tsb"_s, u"/OPEN"_s},
+         {.open = true, .file = u"/home/x/a.tsb"_s}},
         {"empty URL list argument",
          {u"/addurls"_s, u""_s, u"a.tsb"_s},
          {.addUrls = true, .file = u"a.tsb"_s}},
@@ -79,10 +88,12 @@ TEST(AppCommandLineInfo, ParsesSwitchesAndPlainArguments) {
         info.ParseCommandLine(c.arguments);
         const Expected& e = c.expected;
         EXPECT_EQ(info.m_bAddBookmark, e.addBookmark);
+        EXPECT_EQ(info.m_bAddClipboard, e.addClipboard);
         EXPECT_EQ(info.m_bAddUrls, e.addUrls);
         EXPECT_EQ(info.m_strUrlList, e.urlList);
         EXPECT_EQ(info.m_bExit, e.exit);
         EXPECT_EQ(info.m_bNewInstance, e.newInstance);
+        EXPECT_EQ(info.m_bOpen, e.open);
         EXPECT_EQ(info.m_bShow, e.show);
         EXPECT_EQ(info.m_strFileName, e.file);
         EXPECT_EQ(info.m_nShellCommand, e.file.isEmpty()

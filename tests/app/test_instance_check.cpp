@@ -88,6 +88,54 @@ TEST(InstanceCheck, HandsTheUrlListToTheFirstInstance) {
     EXPECT_EQ(receiver.added[0], (std::vector<Pair>{{u"http://a/"_s, u"A"_s}}));
 }
 
+TEST(InstanceCheck, OpenSwitchHandsTheFileOverBeforeTheOtherCommands) {
+    CFakeRunningInstances instances;
+    QStringList opened;
+    instances.Add(u"A"_s).onCopyData = [&](const CCopyDataRecord& record) {
+        return ReceiveFileHandOver(record, [&](const QString& file) {
+            opened << file;
+            return true;
+        });
+    };
+    EXPECT_FALSE(CInstanceCheck(instances).Run(
+        Parse({u"/addclipboard"_s, u"-open"_s, u"/home/x/a b.tsb"_s})));
+    EXPECT_EQ(instances.log,
+              (QStringList{u"find"_s, u"foreground A"_s, u"copydata A 57601 /home/x/a b.tsb"_s,
+                           u"post A 57637"_s}));
+    EXPECT_EQ(opened, QStringList{u"/home/x/a b.tsb"_s});
+}
+
+TEST(HandOver, FileReceiverRefusesWhatIsNotAValidFileHandOver) {
+    struct Case {
+        const char* name;
+        CCopyDataRecord record;
+        int answer;
+    };
+    CCopyDataRecord noMarker = HandOverRecord::Make(Cmd::FileOpen, u"/a.tsb"_s);
+    noMarker.marker.clear();
+    const Case cases[] = {
+        {"valid", HandOverRecord::Make(Cmd::FileOpen, u"/a.tsb"_s), 1},
+        {"no marker", noMarker, 0},
+        {"the URL list's dwData", HandOverRecord::Make(Cmd::AddUrlsShellCommand, u"/a.tsb"_s), 0},
+        {"empty file name", HandOverRecord::Make(Cmd::FileOpen, QString()), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList opened;
+        EXPECT_EQ(ReceiveFileHandOver(c.record,
+                                      [&](const QString& file) {
+                                          opened << file;
+                                          return true;
+                                      }),
+                  c.answer);
+        EXPECT_EQ(opened.size(), c.answer);
+    }
+    // The instance's answer when the file could not be opened.
+    EXPECT_EQ(ReceiveFileHandOver(HandOverRecord::Make(Cmd::FileOpen, u"/a.tsb"_s),
+                                  [](const QString&) { return false; }),
+              0);
+}
+
 TEST(InstanceCheck, ModalDialogDropsTheCommand) {
     CFakeRunningInstances instances;
     auto& a = instances.Add(u"A"_s);

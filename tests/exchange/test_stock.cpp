@@ -69,3 +69,18 @@ TEST(StockSet, InstalledBesideTheProgram) {
     EXPECT_EQ(ReadBytes(StockSet::StockFilePath(QString::fromLocal8Bit(bin))),
               ReadBytes(SourceStockFile()));
 }
+
+// An installed program (prefix/bin) reads the set from prefix/share/tessel.
+TEST(StockSet, InstalledInTheSharedDataFolder) {
+    ASSERT_TRUE(QFile::exists(SourceStockFile())) << SourceStockFile().toStdString();
+    QTemporaryDir prefix;
+    ASSERT_TRUE(QDir(prefix.path()).mkpath("bin") && QDir(prefix.path()).mkpath("share/tessel"));
+    const QString bin = prefix.path() + "/bin";
+    ASSERT_TRUE(QFile::copy(SourceStockFile(), prefix.path() + "/share/tessel/stock.dat"));
+    EXPECT_EQ(StockSet::StockFilePath(bin), prefix.path() + "/share/tessel/stock.dat");
+
+    ExchangeTree tree;
+    CImportExportBookmarks io;
+    ASSERT_TRUE(StockSet::ImportStandardSet(io, tree.Root(), bin));
+    EXPECT_GE(tree.Root()->CountBookmarks(), 150);
+}

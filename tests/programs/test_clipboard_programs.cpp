@@ -1,6 +1,7 @@
 // The clipboard between programs, on a private X server with the real X selections: a folder
 // copied in one tesselbox and pasted in another, bookmarks copied and pasted as text into
-// another program's text field, and a URI list offered by another program pasted as bookmarks.
+// another program's text field, and a URI list offered by another program pasted as bookmarks
+// (typed, or handed over by "tesselbox -addclipboard").
 // Keys are typed with XTest into the window that has the input focus.
 
 #include "Desk.h"
@@ -266,32 +267,54 @@ TEST(ClipboardPrograms, UriListOfferedByAnotherProgramIsPasted) {
     ASSERT_EQ(offer.readLine().trimmed(), QByteArray("ready"));
     ASSERT_TRUE(WaitFor([&] { return desk.ClipboardOwner() != XCB_NONE; }, 10000));
 
-    QDir().mkpath(s.dir.filePath(QStringLiteral("box")));
-    Box box(s.x.display, s.dir.filePath(QStringLiteral("box")), AddTravel);
-    ASSERT_TRUE(box.ok);
-    const unsigned long window = box.WaitForWindow(desk.windows);
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(desk.FocusOn(window));
-    // The folder tree has the focus with Travel selected: the pages are added to Travel.
-    desk.keys.Chord({kControl, 'v'});
-    desk.keys.Chord({kControl, 's'});
-    CRodoRuveDoc saved;
-    const CRodoRuveFolder* travel = nullptr;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            if (!box.Read(saved))
-                return false;
-            travel = FindFolder(saved.FirstRoot(), QStringLiteral("Travel"));
-            return travel && travel->Bookmarks.size() == 4;
-        },
-        20000));
-    if (travel && travel->Bookmarks.size() == 4) {
-        EXPECT_EQ(travel->Bookmarks[2]->Url(), QStringLiteral("http://www.example.com/a"));
-        EXPECT_EQ(travel->Bookmarks[2]->Name, QStringLiteral("Example"));
-        EXPECT_EQ(travel->Bookmarks[3]->Url(), QStringLiteral("https://news.test.org/b"));
-        EXPECT_EQ(travel->Bookmarks[3]->Name, QStringLiteral("Test"));
+    // The paste typed into the window, and the desktop entry's action "Add bookmarks from the
+    // clipboard": a second start with -addclipboard that hands the paste to the running window.
+    struct Case {
+        const char* name;
+        bool byStart;
+    };
+    for (const Case& c : {Case{"Ctrl+V", false}, Case{"tesselbox -addclipboard", true}}) {
+        SCOPED_TRACE(c.name);
+        const QString dir = s.dir.filePath(QString::fromLatin1(c.byStart ? "start" : "keys"));
+        QDir().mkpath(dir);
+        Box box(s.x.display, dir, AddTravel);
+        ASSERT_TRUE(box.ok);
+        const unsigned long window = box.WaitForWindow(desk.windows);
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(desk.FocusOn(window));
+        // The folder tree has the focus with Travel selected: the pages are added to Travel.
+        if (c.byStart) {
+            QProcess start;
+            start.setProcessEnvironment(box.process.processEnvironment());
+            start.start(programs::Program(QStringLiteral("tesselbox")),
+                        {QStringLiteral("-addclipboard")});
+            ASSERT_TRUE(start.waitForFinished(30000));
+            EXPECT_EQ(start.exitCode(), 0);
+        } else {
+            desk.keys.Chord({kControl, 'v'});
+        }
+        // Saved until the file holds the pages: a handed-over paste runs when the window reads
+        // its socket, which may come after the first Ctrl+S.
+        CRodoRuveDoc saved;
+        const CRodoRuveFolder* travel = nullptr;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                desk.keys.Chord({kControl, 's'});
+                QThread::msleep(200);
+                if (!box.Read(saved))
+                    return false;
+                travel = FindFolder(saved.FirstRoot(), QStringLiteral("Travel"));
+                return travel && travel->Bookmarks.size() == 4;
+            },
+            20000));
+        if (travel && travel->Bookmarks.size() == 4) {
+            EXPECT_EQ(travel->Bookmarks[2]->Url(), QStringLiteral("http://www.example.com/a"));
+            EXPECT_EQ(travel->Bookmarks[2]->Name, QStringLiteral("Example"));
+            EXPECT_EQ(travel->Bookmarks[3]->Url(), QStringLiteral("https://news.test.org/b"));
+            EXPECT_EQ(travel->Bookmarks[3]->Name, QStringLiteral("Test"));
+        }
+        EXPECT_TRUE(box.Exit());
     }
-    EXPECT_TRUE(box.Exit());
     offer.closeWriteChannel();
     if (!offer.waitForFinished(10000))
         offer.kill();

@@ -1,6 +1,7 @@
 #include "ui/dialogs/SplashDlg.h"
 
-#include <QDir>
+#include "app/ProgramData.h"
+
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,10 +12,10 @@ CSplashDlg::CSplashDlg(const QString& programFolder)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Tessel"));
-    // Only the program's own folder: a name relative to the working directory would show
-    // whatever file of that name the directory happens to hold.
+    // Only the program's own folder (or its installed data folder): a name relative to the
+    // working directory would show whatever file of that name the directory happens to hold.
     if (!programFolder.isEmpty())
-        m_picture.load(QDir(programFolder).filePath(PictureFileName()), "BMP");
+        m_picture.load(ProgramData::FindFile(programFolder, PictureFileName()), "BMP");
     setFixedSize(HasPicture() ? m_picture.size() : QSize(FallbackWidth, FallbackHeight));
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);

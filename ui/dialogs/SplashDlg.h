@@ -5,7 +5,8 @@
 #include <QWidget>
 
 // The splash window shown at start-up: a borderless window over the desktop with the picture
-// of the file "tss.dat" (a BMP) from the program's own folder, white around it. It closes itself
+// of the file "tss.dat" (a BMP) from the program's own folder or its installed data folder
+// (app/ProgramData.h), white around it. It closes itself
 // after CloseAfterMs or on a left click and deletes itself when closed, so an owner keeps it in
 // a QPointer, which then becomes null.
 class CSplashDlg : public QWidget {
@@ -16,7 +17,7 @@ public:
     static constexpr int FallbackHeight = 200;
     static QString PictureFileName() { return QStringLiteral("tss.dat"); }
 
-    // Loads the picture from programFolder; the window is not shown yet.
+    // Loads the picture found for programFolder; the window is not shown yet.
     explicit CSplashDlg(const QString& programFolder);
     ~CSplashDlg() override;
 
