@@ -463,44 +463,45 @@ TEST_F(InstancePrograms, IdlePeersNeitherStallARealRequestNorMakeTheInstanceSpin
     EXPECT_EQ(Run(u"tesselbox"_s, {u"/exit"_s}), 0);
     ASSERT_TRUE(instance->waitForFinished(30000));
     EXPECT_EQ(instance->exitCode(), 0);
+}
 
-    // A file manager's double-click runs "tesselbox -open FILE": the running instance opens the
-    // file. A plain file name only brings the instance forward and leaves its document alone.
-    TEST_F(InstancePrograms, OpenSwitchMakesTheRunningInstanceOpenTheFile) {
-        const QString fixture = QStringLiteral(TESSEL_TEST_SOURCE_DIR) +
-                                u"/tests/programs/fixtures/netscape-export.html"_s;
-        const QString first = runtime.path() + u"/first.tsb"_s;
-        const QString second = runtime.path() + u"/second.tsb"_s;
-        for (const QString& file : {first, second})
-            ASSERT_EQ(Run(u"tesselcli"_s, {u"import"_s, file, u"--html"_s, fixture}), 0);
-        const QString settings = runtime.path() + u"/config/Ombrix/Tessel/settings.ini"_s;
-        const auto mostRecent = [&] {
-            QFile f(settings);
-            if (!f.open(QIODevice::ReadOnly))
-                return QString();
-            for (const QByteArray& line : f.readAll().split('\n'))
-                if (line.startsWith("File1="))
-                    return QString::fromUtf8(line.mid(6)).trimmed();
+// A file manager's double-click runs "tesselbox -open FILE": the running instance opens the
+// file. A plain file name only brings the instance forward and leaves its document alone.
+TEST_F(InstancePrograms, OpenSwitchMakesTheRunningInstanceOpenTheFile) {
+    const QString fixture =
+        QStringLiteral(TESSEL_TEST_SOURCE_DIR) + u"/tests/programs/fixtures/netscape-export.html"_s;
+    const QString first = runtime.path() + u"/first.tsb"_s;
+    const QString second = runtime.path() + u"/second.tsb"_s;
+    for (const QString& file : {first, second})
+        ASSERT_EQ(Run(u"tesselcli"_s, {u"import"_s, file, u"--html"_s, fixture}), 0);
+    const QString settings = runtime.path() + u"/config/Ombrix/Tessel/settings.ini"_s;
+    const auto mostRecent = [&] {
+        QFile f(settings);
+        if (!f.open(QIODevice::ReadOnly))
             return QString();
-        };
-        struct Case {
-            const char* name;
-            QStringList arguments;
-            QString opened;
-        };
-        const Case cases[] = {
-            {"a plain file name", {second}, first},
-            {"the open switch", {u"-open"_s, second}, second},
-            {"the open switch, after the name", {second, u"/OPEN"_s}, second},
-        };
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            QProcess* running = Start(u"tesselbox"_s, {first});
-            ASSERT_TRUE(WaitForInstances(1));
-            EXPECT_EQ(Run(u"tesselbox"_s, c.arguments), 0);
-            EXPECT_EQ(Instances().size(), 1u);
-            EXPECT_EQ(Run(u"tesselbox"_s, {u"/exit"_s}), 0);
-            ASSERT_TRUE(running->waitForFinished(30000));
-            EXPECT_EQ(mostRecent(), c.opened);
-        }
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("File1="))
+                return QString::fromUtf8(line.mid(6)).trimmed();
+        return QString();
+    };
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        QString opened;
+    };
+    const Case cases[] = {
+        {"a plain file name", {second}, first},
+        {"the open switch", {u"-open"_s, second}, second},
+        {"the open switch, after the name", {second, u"/OPEN"_s}, second},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess* running = Start(u"tesselbox"_s, {first});
+        ASSERT_TRUE(WaitForInstances(1));
+        EXPECT_EQ(Run(u"tesselbox"_s, c.arguments), 0);
+        EXPECT_EQ(Instances().size(), 1u);
+        EXPECT_EQ(Run(u"tesselbox"_s, {u"/exit"_s}), 0);
+        ASSERT_TRUE(running->waitForFinished(30000));
+        EXPECT_EQ(mostRecent(), c.opened);
     }
+}
