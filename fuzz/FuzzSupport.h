@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -49,9 +50,12 @@ private:
     int m_fd;
 };
 
-// A private folder that lives as long as the process.
+// A private folder that lives as long as the process; in memory where the system has a folder
+// there (the writers sync what they write, which a disk makes slow).
 inline QDir ScratchFolder() {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                 ? QStringLiteral("/dev/shm/tessel-fuzz-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/tessel-fuzz-XXXXXX"));
     if (!dir.isValid())
         std::abort();
     return QDir(dir.path());
