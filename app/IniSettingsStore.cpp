@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -218,9 +219,14 @@ void CIniSettingsStore::Refresh() const {
         if (file.open(QIODevice::ReadOnly)) {
             // The stamp of the file actually read (it may have been replaced meanwhile).
             struct stat st {};
-            if (::fstat(file.handle(), &st) == 0)
+            qint64 want = kMaxFileSize;
+            if (::fstat(file.handle(), &st) == 0) {
                 stamp = StampOf(st);
-            data = file.read(kMaxFileSize);
+                // Only as much as the file holds: reading asks for a buffer of the full length.
+                if (st.st_size > 0)
+                    want = std::min<qint64>(st.st_size, kMaxFileSize);
+            }
+            data = file.read(want);
         }
     }
     Parse(data);

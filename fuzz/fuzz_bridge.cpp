@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to tesselbridge's readers of what the browser writes: the frame reader
-// (the input split at a point the first byte chooses, as a pipe may deliver it), each message's
-// parsing, and tesselbox's reading of the add-on's page list.
+// (the input split at a point the first byte chooses, as a pipe may deliver it), the JSON reader
+// of each message (answer id and command) with the arguments it makes, and tesselbox's reading
+// of the add-on's page list.
 #include "bridge/NativeHost.h"
 #include "platform/BridgePageSource.h"
 
@@ -31,9 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         }
         if (r == bridge::FrameResult::Message) {
-            if (const auto message = bridge::ParseMessage(text))
-                (void)bridge::BuildArguments(*message);
-            (void)bridge::PagesAnswerId(text);
+            // As the host reads a message: once, for the answer id and the command.
+            const bridge::AddonMessage read = bridge::ReadAddonMessage(text);
+            if (read.message)
+                (void)bridge::BuildLaunch(*read.message);
         }
     }
     (void)CBridgePageSource::ParsePageList(QByteArray(bytes, static_cast<qsizetype>(size)));

@@ -462,6 +462,22 @@ TEST_F(IniStoreTest, UserFileFolderIsCreated) {
     EXPECT_EQ(ReadFileBytes(path), QByteArray("[Settings]\r\nA=1\r\n"));
 }
 
+TEST_F(IniStoreTest, OnlyTheFirstPartOfAHugeFileIsRead) {
+    // Values just inside and just beyond the read limit; a file that grows is read again.
+    QByteArray content = "[Settings]\r\nFirst=1\r\n";
+    content += QByteArray(CIniSettingsStore::kMaxFileSize - content.size() - 8, ';') + "\r\n";
+    content += "In=2\r\n"; // ends exactly at the limit
+    ASSERT_EQ(content.size(), CIniSettingsStore::kMaxFileSize);
+    ASSERT_TRUE(WriteFileBytes(FilePath(), content));
+    CIniSettingsStore store = Portable();
+    EXPECT_EQ(store.ReadInt(kSec, QStringLiteral("First")), 1);
+    EXPECT_EQ(store.ReadInt(kSec, QStringLiteral("In")), 2);
+    ASSERT_TRUE(WriteFileBytes(FilePath(), content + "Out=3\r\n"));
+    EXPECT_EQ(store.ReadInt(kSec, QStringLiteral("In")), 2);
+    EXPECT_EQ(store.ReadInt(kSec, QStringLiteral("Out")), std::nullopt);
+    EXPECT_EQ(store.ValueNames(kSec), QStringList({QStringLiteral("First"), QStringLiteral("In")}));
+}
+
 TEST_F(IniStoreTest, FileWithVeryManyValuesIsReadUpToTheLimit) {
     QByteArray content = "[Settings]\r\n";
     for (int i = 0; i < 150000; ++i)
