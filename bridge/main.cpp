@@ -51,6 +51,9 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     bridge::CHostChannel::Options options;
     options.programPath = ProcessStart::FindProgram("tesselbox", ProcessStart::SelfDirectory());
+    // Not found: the start beside this program fails, and says so on standard error.
+    if (options.programPath.empty())
+        options.programPath = ProcessStart::SelfDirectory() + "/tesselbox";
     options.socketFolder = InstanceChannel::Folder();
     bridge::CHostChannel host(options);
     // Set before the socket exists, so a signal in between finds an empty path.

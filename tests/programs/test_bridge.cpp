@@ -68,6 +68,7 @@ public:
         if (!p.waitForFinished(10000))
             return -2;
         stdoutBytes = p.readAllStandardOutput();
+        stderrBytes = p.readAllStandardError();
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -3;
     }
 
@@ -90,6 +91,7 @@ public:
     QString bin;
     QString records;
     QByteArray stdoutBytes;
+    QByteArray stderrBytes;
 };
 
 } // namespace
@@ -325,4 +327,13 @@ TEST(BridgeProgram, HostileAndHugeMessagesAreSurvived) {
     }
     std::sort(inputs.begin(), inputs.end());
     EXPECT_EQ(inputs, (QStringList{QString(), QString::fromUtf8(expected)}));
+}
+
+// A program that cannot be started is reported on standard error; the host goes on.
+TEST(BridgeProgram, AFailedStartIsReported) {
+    BridgeRun run;
+    ASSERT_TRUE(QFile::remove(run.bin + QStringLiteral("/tesselbox")));
+    EXPECT_EQ(run.Run(Frame(R"({"command":"show"})") + Frame(R"({"command":"show"})")), 0);
+    EXPECT_EQ(run.stderrBytes.count("tesselbridge: could not start"), 2) << run.stderrBytes.data();
+    EXPECT_TRUE(run.stderrBytes.contains("tesselbox")) << run.stderrBytes.data();
 }
