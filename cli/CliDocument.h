@@ -47,9 +47,9 @@ using CliClaimFn = std::function<bool(const QString& path, QString& message)>;
 struct CCliIo {
     CliLoadFn Load;
     CliSaveFn Save;
-    CliClaimFn Claim; // empty: nothing to claim (tests)
     QTextStream* Out = nullptr;
     QTextStream* Err = nullptr;
+    CliClaimFn Claim; // empty: nothing to claim (tests)
 
     // Load, printing "tesselcli: cannot read FILE: reason" on Err when it fails. A document
     // without root folder fails too.
