@@ -55,9 +55,7 @@ int RunFileCommand(const QString& command, QStringList rest, QTextStream& out, Q
 const char* kUsage =
     "usage: tesselcli config ARGS | dump|create|backup FILE ... | find|searches FILE ... | "
     "check-links FILE ... | import|export FILE ... | sync FILE DIR ... | "
-    "fetch URL [--name|--description] | update-check [--server URL]\n"
-    "       (commands that write a bookmark file refuse one that tesselbox holds open, unless "
-    "given --force)\n";
+    "fetch URL [--name|--description] | update-check [--server URL]\n";
 
 } // namespace
 
