@@ -292,4 +292,52 @@ TEST_F(FileWriters, KilledSavesLeaveTheOldOrTheNewFile) {
     std::cout << "kills after the save: " << killedAfterSave << " of 50\n";
 }
 
+TEST_F(FileWriters, KilledSaveLoopLeavesOneWholeVersion) {
+    // A program that does nothing but save a file of 20,000 bookmarks, killed at random moments
+    // of its saves: the file is always exactly one of the two versions it writes.
+    const QString file = work + "/loop.tsb";
+    const QString refA = inputs + "/a.tsb";
+    const QString refB = inputs + "/b.tsb";
+    std::mt19937 random(1213u);
+    std::uniform_int_distribution<int> delay(0, 400);
+    int sawB = 0;
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(Program("save_loop"), {file, "20000", refA, refB});
+        ASSERT_TRUE(p.waitForStarted(30000));
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray said;
+        while (!said.contains("ready") && clock.elapsed() < 60000 &&
+               p.state() == QProcess::Running) {
+            p.waitForReadyRead(100);
+            said += p.readAllStandardOutput();
+        }
+        ASSERT_TRUE(said.contains("ready")) << p.readAllStandardError().constData();
+        QThread::msleep(static_cast<unsigned long>(delay(random)));
+        p.kill();
+        p.waitForFinished(30000);
+
+        const QByteArray a = Bytes(refA);
+        const QByteArray b = Bytes(refB);
+        ASSERT_FALSE(a.isEmpty());
+        ASSERT_NE(a, b);
+        const QByteArray now = Bytes(file);
+        EXPECT_TRUE(now == a || now == b) << "a killed save left " << now.size() << " bytes";
+        sawB += now == b;
+        // Qt names the (whole, synced) temporary file only for the moment between linking and
+        // renaming it; anything else left would be a fault.
+        for (const QString& name : QDir(work).entryList(QDir::Files)) {
+            if (name == "loop.tsb")
+                continue;
+            EXPECT_TRUE(Bytes(work + "/" + name) == a || Bytes(work + "/" + name) == b)
+                << "a partial file was left: " << name.toStdString();
+            QFile::remove(work + "/" + name);
+        }
+    }
+    std::cout << "kills that left version B: " << sawB << " of 50\n";
+}
+
 } // namespace
