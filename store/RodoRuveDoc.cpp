@@ -494,17 +494,19 @@ bool CRodoRuveDoc::OnOpenDocument(const QString& pathIn) {
     if (m_services.Passwords && m_services.Prompter)
         keys = BookmarkFile::PasswordKeySource(*m_services.Passwords, *m_services.Prompter,
                                                QFileInfo(path).fileName());
-    // Held open before it is read, and read after a writer under way has finished (tesselcli
-    // tests the first under its writing lock): no write slips between the read and the hold.
+    // Held open before it is read, and read once a writer under way has finished: tesselcli
+    // tests the hold under its writing lock, so no write slips between the read and the hold.
+    // The writing lock is not kept while reading (the password may be asked meanwhile); a
+    // forced write then replaces the file in one rename, and the read sees one whole version.
     CBookmarkFileLock reading(path);
     if (m_services.LockFiles) {
         reading.HoldOpen();
         reading.LockWriting(); // given up after the wait: the file is read as it is
+        reading.UnlockWriting();
     }
     BookmarkFile::COpenResult opened;
     try {
         opened = BookmarkFile::OpenFile(path, keys, m_services.Prompter);
-        reading.UnlockWriting();
     } catch (const std::exception& e) {
         m_lastError = QStringLiteral("Failed to open document.");
         DeleteContents();
