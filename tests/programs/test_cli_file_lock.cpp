@@ -207,6 +207,18 @@ TEST_F(FileWriters, RefusesAFileTesselboxHoldsOpenUnlessForced) {
     EXPECT_EQ(forced.code, 0) << forced.err.constData();
     EXPECT_TRUE(Urls(file).contains(UrlsOf("more", 4)));
 
+    // create replaces the file: refused the same way.
+    const Result dumped = Cli({"dump", file});
+    ASSERT_EQ(dumped.code, 0);
+    const QString json = inputs + "/open.json";
+    QFile jsonFile(json);
+    ASSERT_TRUE(jsonFile.open(QIODevice::WriteOnly) && jsonFile.write(dumped.out) > 0);
+    jsonFile.close();
+    const Result created = Cli({"create", file, "--from", json});
+    EXPECT_EQ(created.code, 1);
+    EXPECT_TRUE(QString::fromUtf8(created.err).contains("--force")) << created.err.constData();
+    EXPECT_EQ(Cli({"create", file, "--from", json, "--force"}).code, 0);
+
     // Reading is never refused.
     EXPECT_EQ(Cli({"find", file, "more-1"}).code, 0);
     StopBox(box, folders.runtime);
