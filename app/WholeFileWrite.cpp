@@ -1,5 +1,7 @@
 #include "app/WholeFileWrite.h"
 
+#include "common/FolderSync.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -24,5 +26,5 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes) {
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return CommitSynced(file);
 }

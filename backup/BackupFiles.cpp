@@ -1,5 +1,7 @@
 #include "backup/BackupFiles.h"
 
+#include "common/FolderSync.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -130,10 +132,7 @@ bool CopyReplacing(const QString& source, const QString& target) {
         return false;
     }
     // Make the new name durable as well.
-    Fd dir(::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() >= 0)
-        ::fsync(dir.Get());
-    return true;
+    return SyncFolderOf(finalTarget);
 }
 
 bool ClearReadOnly(const QString& path) {

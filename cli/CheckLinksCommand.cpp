@@ -115,7 +115,8 @@ QString OneLine(QString text) {
 } // namespace
 
 QString LinkCheckCommandUsage() {
-    return QStringLiteral("FILE [--all|--unchecked|--failures] [--json] [--apply-recommended]");
+    return QStringLiteral(
+        "FILE [--all|--unchecked|--failures] [--json] [--apply-recommended] [--force]");
 }
 
 int RunLinkCheckCommand(const QStringList& args, const CCliIo& io,
@@ -158,7 +159,7 @@ int RunLinkCheckCommand(const QStringList& args, const CCliIo& io,
     }
 
     CCliDocument document;
-    if (!io.Open(path, CliOpen::Existing, document))
+    if (!io.OpenForWriting(path, CliOpen::Existing, document))
         return 1;
 
     std::unique_ptr<CBookmarkUrls> ownIndex;

@@ -36,6 +36,15 @@ bool CCliIo::Open(const QString& path, CliOpen mode, CCliDocument& doc) const {
     return false;
 }
 
+bool CCliIo::OpenForWriting(const QString& path, CliOpen mode, CCliDocument& doc) const {
+    QString message;
+    if (Claim && !Claim(path, message)) {
+        Fail(message);
+        return false;
+    }
+    return Open(path, mode, doc);
+}
+
 bool CCliIo::WriteBack(const QString& path) const {
     QString error;
     if (Save && Save(path, error))

@@ -17,7 +17,7 @@ namespace {
 
 int Usage(QTextStream& err) {
     err << "usage: tesselcli dump FILE [--password-file F]\n"
-           "       tesselcli create FILE --from JSON [--level N] [--password-file F]\n"
+           "       tesselcli create FILE --from JSON [--level N] [--password-file F] [--force]\n"
            "       tesselcli backup FILE\n";
     return 2;
 }
@@ -32,6 +32,7 @@ int RunDocumentCommand(const QStringList& args) {
     QString passwordFile;
     QString from;
     int level = -1;
+    bool force = false;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         auto value = [&](QString& target) {
@@ -40,7 +41,9 @@ int RunDocumentCommand(const QStringList& args) {
             target = args[++i];
             return true;
         };
-        if (a == QLatin1String("--password-file")) {
+        if (a == QLatin1String("--force") && command == QLatin1String("create")) {
+            force = true;
+        } else if (a == QLatin1String("--password-file")) {
             if (!value(passwordFile))
                 return Usage(err);
         } else if (a == QLatin1String("--from")) {
@@ -93,6 +96,13 @@ int RunDocumentCommand(const QStringList& args) {
         CRodoRuveDoc doc;
         if (!DocumentJson::Build(json.readAll(), doc, error)) {
             err << "tesselcli: " << from << ": " << error << '\n';
+            return 1;
+        }
+        // The file it replaces is claimed as every writing command claims its file.
+        CCliFileSession claim;
+        claim.SetForce(force);
+        if (!claim.Claim(file, error)) {
+            err << "tesselcli: " << error << '\n';
             return 1;
         }
         if (!SaveBookmarkFile(file, passwordOrNull, doc, error, level)) {

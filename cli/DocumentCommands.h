@@ -6,7 +6,7 @@
 // tesselcli dump FILE [--password-file F]
 //   Prints the whole document as JSON on standard output; the file is never written. Without
 //   --password-file the password of $TESSEL_PASSWORD_FILE opens a protected file.
-// tesselcli create FILE --from JSON [--level N] [--password-file F]
+// tesselcli create FILE --from JSON [--level N] [--password-file F] [--force]
 //   Writes a bookmark file from the same JSON (missing keys take the defaults of a new
 //   document); with a password file the file is protected with that master password.
 // tesselcli backup FILE

@@ -43,9 +43,11 @@ bool CExchangeArgs::Parse(const QStringList& args, const QStringList& valueOptio
 namespace {
 
 // Loads the file and finds the folder; prints the reason and returns false otherwise.
+// A command that may write the file back claims it first (write).
 bool Prepare(const CCliIo& io, const QString& file, const QString& folderPath, CCliDocument& doc,
-             CRodoRuveFolder*& folder) {
-    if (!io.Open(file, CliOpen::Existing, doc))
+             CRodoRuveFolder*& folder, bool write) {
+    if (!(write ? io.OpenForWriting(file, CliOpen::Existing, doc)
+                : io.Open(file, CliOpen::Existing, doc)))
         return false;
     folder = ResolveFolderPath(doc.Root(), folderPath);
     if (!folder) {
@@ -87,13 +89,14 @@ int RunFavoritesImport(const QStringList& args, const CCliIo& io) {
     QString error;
     if (!a.Parse(args, {"--favorites", "--into"}, {"--no-subfolders", "--no-comments"}, error) ||
         !a.Has("--favorites") || !a.Positional.isEmpty()) {
-        *io.Err << "usage: import FILE --favorites DIR [--into FOLDERPATH] [--no-subfolders]"
-                << (error.isEmpty() ? QString() : QStringLiteral(" (") + error + ")") << Qt::endl;
+        *io.Err
+            << "usage: import FILE --favorites DIR [--into FOLDERPATH] [--no-subfolders] [--force]"
+            << (error.isEmpty() ? QString() : QStringLiteral(" (") + error + ")") << Qt::endl;
         return ExchangeExit::Usage;
     }
     CCliDocument model;
     CRodoRuveFolder* folder = nullptr;
-    if (!Prepare(io, a.File, a.Value("--into"), model, folder))
+    if (!Prepare(io, a.File, a.Value("--into"), model, folder, true))
         return ExchangeExit::Usage;
     MergeCounter counter;
     CFavoritesExchange exchange(counter.Fn());
@@ -121,7 +124,7 @@ int RunFavoritesExport(const QStringList& args, const CCliIo& io) {
     }
     CCliDocument model;
     CRodoRuveFolder* folder = nullptr;
-    if (!Prepare(io, a.File, a.Value("--from"), model, folder))
+    if (!Prepare(io, a.File, a.Value("--from"), model, folder, false))
         return ExchangeExit::Usage;
     const bool subfolders = !a.Has("--no-subfolders");
     CImportExportErrors errors;
@@ -145,7 +148,8 @@ int RunSync(const QStringList& args, const CCliIo& io) {
         a.Value("--ops").toInt(&opsOk, 0);
     const int ops = a.Value("--ops").toInt(nullptr, 0);
     if (!opsOk || ops < 0 || ops > SyncOps::All || a.Positional.size() != 1) {
-        *io.Err << "usage: sync FILE DIR --ops N [--from FOLDERPATH]   (N: 1 copy to favorites, "
+        *io.Err << "usage: sync FILE DIR --ops N [--from FOLDERPATH] [--force]   (N: 1 copy to "
+                   "favorites, "
                    "2 copy to bookmarks, 4 delete favorites, 8 delete bookmarks, 16 no "
                    "subfolders)"
                 << (error.isEmpty() ? QString() : QStringLiteral(" (") + error + ")") << Qt::endl;
@@ -158,7 +162,7 @@ int RunSync(const QStringList& args, const CCliIo& io) {
     }
     CCliDocument model;
     CRodoRuveFolder* folder = nullptr;
-    if (!Prepare(io, a.File, a.Value("--from"), model, folder))
+    if (!Prepare(io, a.File, a.Value("--from"), model, folder, true))
         return ExchangeExit::Usage;
     MergeCounter counter;
     const int before = CountBookmarks(folder);

@@ -45,7 +45,34 @@ bool CCliFileSession::Save(QString& error) {
                                    : 1;
     // A file read keeps its own protection: no new password is given then.
     const QString* password = m_created && m_hasPassword ? &m_password : nullptr;
-    return SaveBookmarkFile(m_path, password, *m_doc, error, level);
+    const bool saved = SaveBookmarkFile(m_path, password, *m_doc, error, level);
+    Release();
+    return saved;
+}
+
+bool CCliFileSession::Claim(const QString& path, QString& message, std::chrono::milliseconds wait) {
+    m_lock = std::make_unique<CBookmarkFileLock>(path);
+    switch (m_lock->LockWriting(wait)) {
+    case CBookmarkFileLock::Status::Locked:
+        break;
+    case CBookmarkFileLock::Status::Busy:
+        message = QStringLiteral("%1 is being written by another program; try again").arg(path);
+        m_lock.reset();
+        return false;
+    case CBookmarkFileLock::Status::Failed:
+        message = QStringLiteral("cannot lock %1: %2").arg(path, m_lock->Error());
+        m_lock.reset();
+        return false;
+    }
+    if (!m_force && m_lock->IsHeldOpenElsewhere()) {
+        message = QStringLiteral("%1 is open in tesselbox, which would later save its own copy "
+                                 "over this change; close it there first, or give --force to "
+                                 "write it anyway")
+                      .arg(path);
+        m_lock.reset();
+        return false;
+    }
+    return true;
 }
 
 CCliIo CCliFileSession::Io(const std::shared_ptr<CCliFileSession>& session, QTextStream& out,
@@ -59,6 +86,9 @@ CCliIo CCliFileSession::Io(const std::shared_ptr<CCliFileSession>& session, QTex
         return true;
     };
     io.Save = [session](const QString&, QString& error) { return session->Save(error); };
+    io.Claim = [session](const QString& path, QString& message) {
+        return session->Claim(path, message);
+    };
     io.Out = &out;
     io.Err = &err;
     return io;

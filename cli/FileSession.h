@@ -1,9 +1,11 @@
 #pragma once
 
 #include "cli/CliDocument.h"
+#include "store/BookmarkFileLock.h"
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 class CRodoRuveDoc;
@@ -13,6 +15,12 @@ class CRodoRuveDoc;
 // file named by $TESSEL_PASSWORD_FILE (first line). Opened with CliOpen::CreateMissing, a path
 // where no file is gets a new document (root "Bookmarks" with "My Bookmarks"), written there by
 // Save (protected with that password when one is given).
+//
+// A command that may write the file claims it first (Claim): the file's writing lock
+// (CBookmarkFileLock) is taken, waiting a moment for another writer, and kept until the session
+// has saved or ends, so two writers never read the same old file; a file a running tesselbox
+// holds open is refused unless forced, since the program would later save its own copy over
+// the change.
 class CCliFileSession {
 public:
     CCliFileSession();
@@ -20,6 +28,14 @@ public:
 
     // The master password to open with instead of the one of $TESSEL_PASSWORD_FILE.
     void UsePassword(const QString& password);
+    // --force: write a file that tesselbox holds open.
+    void SetForce(bool force) { m_force = force; }
+    // False with the message to print when the file cannot be claimed. wait: how long another
+    // writer is waited for.
+    bool Claim(const QString& path, QString& message,
+               std::chrono::milliseconds wait = CBookmarkFileLock::WriterWait);
+    // Lets the file go (also done by Save and by the destructor).
+    void Release() { m_lock.reset(); }
     bool Load(const QString& path, CliOpen mode, QString& error);
     // Writes to the path it was loaded from, at the store's compression level.
     bool Save(QString& error);
@@ -37,4 +53,6 @@ private:
     bool m_hasPassword = false;
     bool m_created = false;
     QString m_password;
+    bool m_force = false;
+    std::unique_ptr<CBookmarkFileLock> m_lock;
 };

@@ -160,7 +160,7 @@ bool ScanTextFile(CImportExportBookmarks& io, CRodoRuveFolder* folder, const QSt
 QString ImportUsage() {
     return QStringLiteral("usage: tesselcli import FILE (--html IN | --opera IN | --text IN "
                           "[--fetch-title] [--fetch-description] | --stock | --favorites DIR | "
-                          "--tpf IN) [--into FOLDERPATH] [--no-comments]");
+                          "--tpf IN) [--into FOLDERPATH] [--no-comments] [--force]");
 }
 
 QString ExportUsage() {
@@ -179,7 +179,8 @@ int RunImport(const QStringList& args, const CCliIo& io, const Options& options)
         return 2;
     }
     CCliDocument doc;
-    if (!io.Open(parsed.file, CliOpen::CreateMissing, doc))
+    const bool existed = QFileInfo::exists(parsed.file);
+    if (!io.OpenForWriting(parsed.file, CliOpen::CreateMissing, doc))
         return 1;
     CRodoRuveFolder* target = ResolveFolderPath(doc.Root(), parsed.folderPath);
     if (!target) {
@@ -222,6 +223,9 @@ int RunImport(const QStringList& args, const CCliIo& io, const Options& options)
                       .arg(report.added)
                       .arg(report.updated)
                       .arg(report.foldersAdded));
+    // An import that changed nothing leaves the file as it was (its time and inode too).
+    if (existed && report.added == 0 && report.updated == 0 && report.foldersAdded == 0)
+        return 0;
     return io.WriteBack(parsed.file) ? 0 : 1;
 }
 

@@ -9,9 +9,11 @@
 
 namespace {
 
+// A command that may write the file back claims it first (write).
 bool PrepareModel(const CCliIo& io, const QString& file, const QString& folderPath,
-                  CCliDocument& model, CRodoRuveFolder*& folder) {
-    if (!io.Open(file, CliOpen::Existing, model))
+                  CCliDocument& model, CRodoRuveFolder*& folder, bool write) {
+    if (!(write ? io.OpenForWriting(file, CliOpen::Existing, model)
+                : io.Open(file, CliOpen::Existing, model)))
         return false;
     if (!model.Tags || !model.Highlights) {
         io.Fail(QStringLiteral("%1 has no tags or highlight styles").arg(file));
@@ -32,13 +34,13 @@ int RunTpfImport(const QStringList& args, const CCliIo& io) {
     QString error;
     if (!a.Parse(args, {"--tpf", "--into"}, {"--no-comments"}, error) || !a.Has("--tpf") ||
         !a.Positional.isEmpty()) {
-        *io.Err << "usage: import FILE --tpf IN [--into FOLDERPATH]"
+        *io.Err << "usage: import FILE --tpf IN [--into FOLDERPATH] [--force]"
                 << (error.isEmpty() ? QString() : QStringLiteral(" (") + error + ")") << Qt::endl;
         return ExchangeExit::Usage;
     }
     CCliDocument model;
     CRodoRuveFolder* folder = nullptr;
-    if (!PrepareModel(io, a.File, a.Value("--into"), model, folder))
+    if (!PrepareModel(io, a.File, a.Value("--into"), model, folder, true))
         return ExchangeExit::Usage;
     CTpfExchange tpf(*model.Tags, *model.Highlights);
     const CTpfExchange::Result result = tpf.ImportProprietaryFile(folder, a.Value("--tpf"));
@@ -66,7 +68,7 @@ int RunTpfExport(const QStringList& args, const CCliIo& io) {
     }
     CCliDocument model;
     CRodoRuveFolder* folder = nullptr;
-    if (!PrepareModel(io, a.File, a.Value("--from"), model, folder))
+    if (!PrepareModel(io, a.File, a.Value("--from"), model, folder, false))
         return ExchangeExit::Usage;
     CTpfExchange tpf(*model.Tags, *model.Highlights);
     if (tpf.ExportProprietaryFile(folder, a.Value("--tpf")) != CTpfExchange::Result::Ok) {

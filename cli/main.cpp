@@ -22,9 +22,11 @@ QString ProgramFolder() {
 }
 
 // The commands that work on a bookmark file read and write it through one session each.
-int RunFileCommand(const QString& command, const QStringList& rest, QTextStream& out,
-                   QTextStream& err) {
-    const CCliIo io = CCliFileSession::Io(std::make_shared<CCliFileSession>(), out, err);
+// --force, given to any of them, lets a command write a file that tesselbox holds open.
+int RunFileCommand(const QString& command, QStringList rest, QTextStream& out, QTextStream& err) {
+    auto session = std::make_shared<CCliFileSession>();
+    session->SetForce(rest.removeAll(QStringLiteral("--force")) > 0);
+    const CCliIo io = CCliFileSession::Io(session, out, err);
     if (command == QLatin1String("find"))
         return FindCommand::RunFind(rest, io);
     if (command == QLatin1String("searches"))

@@ -1,5 +1,7 @@
 #include "exchange/InternetShortcut.h"
 
+#include "common/FolderSync.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -119,7 +121,7 @@ bool WriteShortcutUrl(const QString& file, const QString& url) {
     const QByteArray bytes = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
     if (out.write(bytes) != bytes.size())
         return false;
-    return out.commit();
+    return CommitSynced(out);
 }
 
 COleDateTime FileDate(const QString& file) {

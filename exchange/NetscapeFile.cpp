@@ -1,5 +1,6 @@
 #include "exchange/NetscapeFile.h"
 
+#include "common/FolderSync.h"
 #include "exchange/ImportExportBookmarks.h"
 #include "store/BookmarkUrls.h"
 #include "store/RodoRuveFolder.h"
@@ -82,7 +83,7 @@ bool WriteUtf8WithBom(const QString& path, const QString& text) {
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return CommitSynced(file);
 }
 
 // ---- Reading ----

@@ -1,5 +1,6 @@
 #include "exchange/Tpf.h"
 
+#include "common/FolderSync.h"
 #include "common/Prompter.h"
 #include "store/HighlightItem.h"
 #include "store/HighlightMgr.h"
@@ -93,7 +94,7 @@ CTpfExchange::Result CTpfExchange::ExportProprietaryFile(CRodoRuveFolder* folder
     // Unbuffered: a short write must fail here, not be committed.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Result::CannotOpen;
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (file.write(bytes) != bytes.size() || !CommitSynced(file))
         return Result::CannotOpen;
     return Result::Ok;
 }

@@ -9,6 +9,7 @@
 #include "common/StringTable.h"
 #include "security/Blowfish.h"
 #include "security/FieldCodec.h"
+#include "store/BookmarkFileLock.h"
 #include "store/ModelArchive.h"
 #include "store/archive/BookmarkFile.h"
 
@@ -101,6 +102,20 @@ void CRodoRuveDoc::SetPathName(const QString& path) {
         if (!relative.isEmpty())
             m_title = QStringLiteral("%1 [%2]").arg(m_path, relative);
     }
+    HoldPathOpen();
+}
+
+void CRodoRuveDoc::HoldPathOpen() {
+    if (!m_services.LockFiles || m_path.isEmpty()) {
+        m_openLock.reset();
+        return;
+    }
+    if (m_openLock && m_openLock->BookmarkFile() == m_path)
+        return;
+    // The new file is held before the old one is let go.
+    auto lock = std::make_unique<CBookmarkFileLock>(m_path);
+    lock->HoldOpen(); // without a usable runtime folder the file is simply not held
+    m_openLock = std::move(lock);
 }
 
 QString CRodoRuveDoc::DisplayName() const {
@@ -157,6 +172,16 @@ void CollectFolders(CRodoRuveFolder* folder, QSet<const CRodoRuveFolder*>& out) 
     out.insert(folder);
     for (CRodoRuveFolder* sub : folder->Folders)
         CollectFolders(sub, out);
+}
+
+// The writing lock of a save, waited for while another program writes the file. A lock that
+// cannot be had for another reason (no usable runtime folder) does not stop the save.
+bool TakeWritingLock(CBookmarkFileLock& lock, QString& error) {
+    if (lock.LockWriting() != CBookmarkFileLock::Status::Busy)
+        return true;
+    error = QStringLiteral("%1 is being written by another program; try again.")
+                .arg(QDir::toNativeSeparators(lock.BookmarkFile()));
+    return false;
 }
 
 } // namespace
@@ -372,6 +397,9 @@ bool CRodoRuveDoc::WriteFile(const QString& path, int compressLevel, QString& er
         error = QStringLiteral("Failed to save document: %1").arg(QString::fromUtf8(e.what()));
         return false;
     }
+    CBookmarkFileLock lock(path);
+    if (m_services.LockFiles && !TakeWritingLock(lock, error))
+        return false;
     return BookmarkFile::SaveArchive(path, archive, compressLevel,
                                      m_protected ? &m_digest : nullptr, &error);
 }
@@ -466,6 +494,16 @@ bool CRodoRuveDoc::OnOpenDocument(const QString& pathIn) {
     if (m_services.Passwords && m_services.Prompter)
         keys = BookmarkFile::PasswordKeySource(*m_services.Passwords, *m_services.Prompter,
                                                QFileInfo(path).fileName());
+    // Held open before it is read, and read once a writer under way has finished: tesselcli
+    // tests the hold under its writing lock, so no write slips between the read and the hold.
+    // The writing lock is not kept while reading (the password may be asked meanwhile); a
+    // forced write then replaces the file in one rename, and the read sees one whole version.
+    CBookmarkFileLock reading(path);
+    if (m_services.LockFiles) {
+        reading.HoldOpen();
+        reading.LockWriting(); // given up after the wait: the file is read as it is
+        reading.UnlockWriting();
+    }
     BookmarkFile::COpenResult opened;
     try {
         opened = BookmarkFile::OpenFile(path, keys, m_services.Prompter);
@@ -620,6 +658,7 @@ void CRodoRuveDoc::OnCloseDocument() {
     if (backupOnExit && !m_path.isEmpty())
         Backup();
     StopWatching();
+    m_openLock.reset();
 }
 
 bool CRodoRuveDoc::CloseForExit() {
@@ -662,6 +701,7 @@ std::optional<CRodoRuveDoc::CPendingSave> CRodoRuveDoc::PrepareAutoSave() {
     }
     pending.Path = m_path;
     pending.CompressLevel = CompressLevel();
+    pending.Lock = m_services.LockFiles;
     if (m_protected)
         pending.Protection = m_digest;
     m_autoSaving = true;
@@ -671,6 +711,9 @@ std::optional<CRodoRuveDoc::CPendingSave> CRodoRuveDoc::PrepareAutoSave() {
 }
 
 bool CRodoRuveDoc::WritePending(const CPendingSave& pending, QString& error) {
+    CBookmarkFileLock lock(pending.Path);
+    if (pending.Lock && !TakeWritingLock(lock, error))
+        return false;
     return BookmarkFile::SaveArchive(pending.Path, pending.Archive, pending.CompressLevel,
                                      pending.Protection ? &*pending.Protection : nullptr, &error);
 }

@@ -25,6 +25,7 @@ class COptionsSheet;
 class CPortablePathResolver;
 class IFileChooser;
 class IPasswordProvider;
+class CBookmarkFileLock;
 class IPrompter;
 class QFileSystemWatcher;
 class QTemporaryDir;
@@ -40,6 +41,10 @@ struct CDocumentServices {
     IMailSender* Mail = nullptr;
     // Set in portable mode: the title then also shows the path relative to the program folder.
     const CPortablePathResolver* PortablePaths = nullptr;
+    // tesselbox: the file that is the document is held open (CBookmarkFileLock) so that
+    // tesselcli does not write it behind the program's back, and every save and open takes the
+    // file's writing lock, waiting for a writer under way.
+    bool LockFiles = false;
 };
 
 // The figures of the "Statistics" window.
@@ -182,6 +187,7 @@ public:
         QByteArray Archive;
         int CompressLevel = 1;
         std::optional<CDigest> Protection;
+        bool Lock = false; // take the file's writing lock (LockFiles)
     };
     std::optional<CPendingSave> PrepareAutoSave();
     static bool WritePending(const CPendingSave& pending, QString& error);
@@ -261,4 +267,7 @@ private:
     bool m_prompting = false;
     bool m_autoSaving = false;
     std::unique_ptr<QTemporaryDir> m_mailDir;
+    // The "held open" lock of m_path (with LockFiles).
+    std::unique_ptr<CBookmarkFileLock> m_openLock;
+    void HoldPathOpen();
 };

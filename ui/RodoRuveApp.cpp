@@ -210,6 +210,7 @@ void CRodoRuveApp::CreateDocumentAndFrame() {
     docServices.Options = m_options.get();
     docServices.Mail = m_services.Mail.get();
     docServices.PortablePaths = m_services.Portable ? &m_resolver : nullptr;
+    docServices.LockFiles = true;
     m_doc = std::make_unique<CRodoRuveDoc>(docServices);
     m_doc->OnNewDocument();
     m_doc->SetPathName(QString());

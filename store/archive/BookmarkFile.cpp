@@ -2,6 +2,7 @@
 
 #include "store/archive/BlowfishBlockCipher.h"
 
+#include "common/FolderSync.h"
 #include "common/PasswordProvider.h"
 #include "common/Prompter.h"
 #include "security/Digest.h"
@@ -248,12 +249,9 @@ bool WriteFileSafely(const QString& path, const std::function<bool(QIODevice&)>&
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    // The data is synced before the rename, the folder after it: the new name survives a
+    // power loss too.
+    return CommitSynced(file, error);
 }
 
 bool SaveArchive(const QString& path, const QByteArray& archive, int level,
