@@ -1,5 +1,7 @@
 #include "platform/InstanceChannel.h"
 
+#include "common/RuntimeFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -127,37 +129,11 @@ bool DecodeCopyData(const QByteArray& payload, CCopyDataRecord& record) {
 }
 
 QString DefaultFolder() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.startsWith(u'/') && QFileInfo(runtime).isDir())
-        return runtime + QStringLiteral("/tessel");
-    return QStringLiteral("/tmp/tessel-%1").arg(::getuid());
+    return RuntimeFolder::DefaultPath();
 }
 
 bool EnsureFolder(const QString& folder, QString* error) {
-    const QByteArray path = QFile::encodeName(folder);
-    if (::mkdir(path.constData(), 0700) == 0) {
-        ::chmod(path.constData(), 0700);
-    } else if (errno != EEXIST) {
-        SetError(error, QStringLiteral("cannot create %1: %2")
-                            .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
-        return false;
-    }
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        SetError(error, QStringLiteral("%1 is not a folder").arg(folder));
-        return false;
-    }
-    if (st.st_uid != ::getuid()) {
-        SetError(error, QStringLiteral("%1 belongs to another user").arg(folder));
-        return false;
-    }
-    if ((st.st_mode & 077) != 0) {
-        SetError(error, QStringLiteral("%1 is open to other users (mode %2)")
-                            .arg(folder)
-                            .arg(st.st_mode & 0777, 0, 8));
-        return false;
-    }
-    return true;
+    return RuntimeFolder::Ensure(folder, error);
 }
 
 QString Folder(QString* error) {
