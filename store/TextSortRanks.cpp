@@ -9,6 +9,12 @@ namespace {
 // Bookmarks remembered beyond twice the folder's size are dropped when there are more than
 // this many (those of destroyed bookmarks would otherwise pile up).
 constexpr std::size_t kRememberAtLeast = 250000;
+// Whether two texts are equal; a text shared with the bookmark since it was remembered (the
+// usual case) is told without reading its characters.
+bool SameText(const QString& a, const QString& b) {
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 } // namespace
 
 void CTextSortRanks::Clear() {
@@ -39,7 +45,7 @@ void CTextSortRanks::Sort(QList<CRodoRuveItem*>& bookmarks, int column, bool asc
             number = quint32(m_entries.size());
             m_entries.emplace_back(text, CRodoRuveItem::TextSortKey(text));
             fresh.push_back(number);
-        } else if (Entry& entry = m_entries[number]; entry.text != text) {
+        } else if (Entry& entry = m_entries[number]; !SameText(entry.text, text)) {
             if (entry.ranked) {
                 renamed = true;
                 entry.ranked = false;
