@@ -261,6 +261,7 @@ TEST_F(FileWriters, KilledSavesLeaveTheOldOrTheNewFile) {
     std::uniform_int_distribution<qint64> delay(0, span);
     int count = 20001;
     int killedAfterSave = 0;
+    int wholeCopiesLeft = 0;
     const QSet<QString> expected = {"big.tsb"};
     for (int round = 0; round < 50; ++round) {
         SCOPED_TRACE(round);
@@ -291,17 +292,31 @@ TEST_F(FileWriters, KilledSavesLeaveTheOldOrTheNewFile) {
             QFile::remove(inputs + "/check.html");
             ++killedAfterSave;
         }
-        // Nothing else in the folder: the temporary file has no name until it is whole.
+        // Nothing else in the folder: the temporary file has no name until it is whole. A kill
+        // in the instant between naming it and renaming it over the file can leave it, and then
+        // it is a whole new version ("big.tsb.XXXXXX" that opens with the new bookmark).
         QSet<QString> left;
         for (const QString& name : QDir(work).entryList(QDir::Files))
             left.insert(name);
         for (const QString& name : left - expected) {
-            ADD_FAILURE() << "left behind: " << name.toStdString();
-            QFile::remove(work + "/" + name);
+            const QString path = work + "/" + name;
+            QProcess exported;
+            StartCli(exported, {"export", path, "--html", inputs + "/left.html"});
+            const Result r = Finish(exported);
+            const bool wholeCopy =
+                name.startsWith("big.tsb.") && r.code == 0 &&
+                Bytes(inputs + "/left.html").contains("http://" + tag.toUtf8() + "-0");
+            EXPECT_TRUE(wholeCopy) << "left behind: " << name.toStdString() << ": "
+                                   << r.out.constData() << r.err.constData();
+            if (wholeCopy)
+                ++wholeCopiesLeft;
+            QFile::remove(inputs + "/left.html");
+            QFile::remove(path);
         }
     }
-    // Not an assertion: how many kills came after the rename.
-    std::cout << "kills after the save: " << killedAfterSave << " of 50\n";
+    // Not assertions: how many kills came after the rename, and between naming and renaming.
+    std::cout << "kills after the save: " << killedAfterSave
+              << " of 50; whole copies left: " << wholeCopiesLeft << "\n";
 }
 
 TEST_F(FileWriters, KilledSaveLoopLeavesOneWholeVersion) {
