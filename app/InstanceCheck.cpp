@@ -41,8 +41,11 @@ bool Text(const CCopyDataRecord& record, QString& text) {
 
 } // namespace HandOverRecord
 
-bool CInstanceCheck::Run(const CAppCommandLineInfo& info) {
+bool CInstanceCheck::Run(const CAppCommandLineInfo& info,
+                         const std::function<void()>& notBecoming) {
     if (info.m_bExit) {
+        if (notBecoming)
+            notBecoming();
         CloseAll();
         return false;
     }
@@ -51,6 +54,8 @@ bool CInstanceCheck::Run(const CAppCommandLineInfo& info) {
     const std::vector<InstanceId> found = m_instances.FindAll();
     if (found.empty())
         return true;
+    if (notBecoming)
+        notBecoming();
     const InstanceId& target = found.front();
 
     if (m_instances.IsMinimized(target) && (info.IsEmpty() || info.m_bShow))

@@ -70,8 +70,10 @@ public:
 
     // The single-instance check. True: go on and become a running instance. False: the command
     // was handed over (or dropped because the running instance shows a modal dialog, or the exit
-    // switch was given) and this start ends.
-    bool Run(const CAppCommandLineInfo& info);
+    // switch was given) and this start ends. notBecoming, when given, is called as soon as it is
+    // known that this start will not become an instance, before it talks to the others (which
+    // may take long).
+    bool Run(const CAppCommandLineInfo& info, const std::function<void()>& notBecoming = {});
 
     // The exit switch: sends Exit to every running instance in turn and waits each time, until
     // none is left. Each instance is asked once, so one that refuses to close (the user cancelled

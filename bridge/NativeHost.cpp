@@ -116,6 +116,8 @@ bool NestingWithin(const std::string& text, int maxDepth) {
 // UTF-8 of a decoded JSON string; a lone surrogate (an escape such as "\\ud800" without its
 // pair) becomes U+FFFD instead of spoiling the text.
 std::string Utf8Of(const QString& text) {
+    if (QStringView(text).isValidUtf16())
+        return text.toStdString();
     QString sound;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {

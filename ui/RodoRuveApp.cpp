@@ -81,9 +81,8 @@ bool CRodoRuveApp::CheckSingleInstance() {
     // Looking for an instance and becoming one is a single step among processes started at the
     // same moment: the election lasts until this one's socket listens.
     CInstanceElection election(m_instanceFolder);
-    if (!m_cmdInfo.m_bExit && !m_cmdInfo.m_bNewInstance && !instances.FindAll().empty())
-        election.Release(); // handing over can take long: the others need not wait for it
-    if (!CInstanceCheck(instances).Run(m_cmdInfo))
+    // Handing over can take long: the others need not wait for it.
+    if (!CInstanceCheck(instances).Run(m_cmdInfo, [&election] { election.Release(); }))
         return false;
     ListenEarly();
     return true;

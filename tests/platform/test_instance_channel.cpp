@@ -1,3 +1,4 @@
+#include "../helpers/UnixConnect.h"
 #include "app/InstanceCheck.h"
 #include "common/CommandIds.h"
 #include "platform/InstanceChannel.h"
@@ -96,15 +97,9 @@ struct Handler final : IInstanceRequestHandler {
 // Sends raw bytes, optionally closes the sending side, and returns what comes back until the
 // server closes the connection.
 QByteArray RawExchange(const QString& path, const QByteArray& bytes, bool closeAfterSending) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray encoded = QFile::encodeName(path);
-    std::memcpy(address.sun_path, encoded.constData(), encoded.size());
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
+    const int fd = ConnectUnix(path);
+    if (fd < 0)
         return "connect failed";
-    }
     if (!bytes.isEmpty())
         (void)::send(fd, bytes.constData(), bytes.size(), MSG_NOSIGNAL);
     if (closeAfterSending)
@@ -381,12 +376,8 @@ TEST_F(InstanceChannelTest, IdlePeersAreCappedAndARealRequestGetsIn) {
     std::vector<int> idle;
     const QString path = server->Path();
     for (int i = 0; i < 3 * CInstanceServer::kMaxPeers; ++i) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray encoded = QFile::encodeName(path);
-        std::memcpy(address.sun_path, encoded.constData(), encoded.size());
-        while (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        int fd = -1;
+        while ((fd = ConnectUnix(path, SOCK_NONBLOCK)) < 0)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         idle.push_back(fd);
         QCoreApplication::processEvents();
@@ -413,12 +404,8 @@ TEST_F(InstanceChannelTest, OutOfDescriptorsPausesInsteadOfSpinning) {
     const rlimit none{static_cast<rlim_t>(highest + 1), own.rlim_max};
     {
         // The peer's own socket is made before the limit falls.
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray encoded = QFile::encodeName(path);
-        std::memcpy(address.sun_path, encoded.constData(), encoded.size());
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const int fd = ConnectUnix(path);
+        ASSERT_GE(fd, 0);
         const QByteArray frame = EncodeFrame(MessageType::SendCommand, EncodeU32(Cmd::Exit));
         ASSERT_EQ(::send(fd, frame.constData(), frame.size(), MSG_NOSIGNAL), frame.size());
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);

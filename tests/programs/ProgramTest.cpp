@@ -110,6 +110,16 @@ void StopBox(QProcess& box, const QString& runtime) {
     }
 }
 
+ProgramResult FinishProgram(QProcess& process, int timeoutMs) {
+    ProgramResult r;
+    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.code = process.exitCode();
+    r.out = process.readAllStandardOutput();
+    r.err = process.readAllStandardError();
+    return r;
+}
+
 void EndProcess(QProcess& process) {
     if (process.state() == QProcess::NotRunning)
         return;

@@ -61,6 +61,15 @@ void StopBox(QProcess& box, const QString& runtime);
 unsigned long WaitForTopWindow(CX11WindowList& windows, const std::string& title,
                                int timeoutMs = 30000);
 
+// What a program gave once it finished: its exit code (-1 when it did not end normally within
+// timeoutMs), its standard output and its standard error.
+struct ProgramResult {
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+ProgramResult FinishProgram(QProcess& process, int timeoutMs = 120000);
+
 // Ends a program a test started and left running: terminated, killed after 10 s.
 void EndProcess(QProcess& process);
 

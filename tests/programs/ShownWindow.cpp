@@ -22,6 +22,8 @@ Shown ReadShown(const QString& file) {
         const QString rest = line.section(u'\t', 1);
         if (kind == QLatin1String("folder"))
             shown.folder = rest;
+        else if (kind == QLatin1String("box"))
+            shown.box = rest;
         else if (kind == QLatin1String("row"))
             shown.rows << rest;
         else if (kind == QLatin1String("modal"))

@@ -10,6 +10,7 @@ namespace programs {
 
 struct Shown {
     QString folder;
+    QString box;      // the find box's text
     QStringList rows; // "name<TAB>url"
     QString modal;    // the title of the modal dialog up, empty without one
 };

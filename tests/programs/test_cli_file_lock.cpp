@@ -25,11 +25,7 @@ using namespace programs;
 
 namespace {
 
-struct Result {
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Result = ProgramResult;
 
 // A user of the programs: own settings and runtime folders in a temporary folder.
 class FileWriters : public ::testing::Test {
@@ -53,15 +49,7 @@ protected:
         p.start(Program("tesselcli"), args);
     }
 
-    static Result Finish(QProcess& p) {
-        Result r;
-        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
-            return r;
-        r.code = p.exitCode();
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
-    }
+    static Result Finish(QProcess& p) { return FinishProgram(p); }
 
     Result Cli(const QStringList& args) const {
         QProcess p;

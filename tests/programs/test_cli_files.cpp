@@ -21,11 +21,7 @@ using namespace programs;
 
 namespace {
 
-struct Result {
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Result = ProgramResult;
 
 // Runs tesselcli with a settings store of its own (and the master password in passwordFile).
 Result Cli(const QTemporaryDir& dir, const QStringList& args,
@@ -38,13 +34,7 @@ Result Cli(const QTemporaryDir& dir, const QStringList& args,
         env.insert("TESSEL_PASSWORD_FILE", passwordFile);
     p.setProcessEnvironment(env);
     p.start(Program("tesselcli"), args);
-    Result r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.code = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return FinishProgram(p);
 }
 
 // The project's own small input files.

@@ -1,3 +1,4 @@
+#include "../helpers/UnixConnect.h"
 #include "ProgramTest.h"
 #include "app/InstanceCheck.h"
 #include "common/CommandIds.h"
@@ -389,20 +390,6 @@ long long CpuTicks(qint64 pid) {
     return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
 }
 
-// A connection to the socket that sends nothing; -1 while the listener's queue is full.
-int IdleConnection(const QString& path) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray encoded = QFile::encodeName(path);
-    std::memcpy(address.sun_path, encoded.constData(), encoded.size());
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 } // namespace
 
 // 1,100 connections that never send a request, against an instance with the usual limit of
@@ -427,7 +414,7 @@ TEST_F(InstancePrograms, IdlePeersNeitherStallARealRequestNorMakeTheInstanceSpin
     QElapsedTimer clock;
     clock.start();
     while (idle.size() < 1100 && clock.elapsed() < 30000) {
-        const int fd = IdleConnection(path);
+        const int fd = ConnectUnix(path, SOCK_NONBLOCK); // sends nothing
         if (fd >= 0)
             idle.push_back(fd);
         else

@@ -4,6 +4,7 @@
 // window shows.
 
 #include "ProgramTest.h"
+#include "ShownWindow.h"
 #include "Waiting.h"
 #include "XvfbServer.h"
 
@@ -32,28 +33,9 @@ QStringList Sorted(QStringList list) {
     return list;
 }
 
-// What the probe last wrote: the tree's folder, the find box text and the list's rows.
-struct Shown {
-    QString folder;
-    QString box;
-    QStringList rows; // "name<TAB>url", sorted
-};
-
-Shown ReadShown(const QString& file) {
-    Shown shown;
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return shown;
-    for (const QString& line : QString::fromUtf8(in.readAll()).split(u'\n')) {
-        const QString kind = line.section(u'\t', 0, 0);
-        const QString rest = line.section(u'\t', 1);
-        if (kind == QLatin1String("folder"))
-            shown.folder = rest;
-        else if (kind == QLatin1String("box"))
-            shown.box = rest;
-        else if (kind == QLatin1String("row"))
-            shown.rows << rest;
-    }
+// What the probe last wrote, its rows sorted as the command line lists them.
+programs::Shown ReadShown(const QString& file) {
+    programs::Shown shown = programs::ReadShown(file);
     shown.rows.sort();
     return shown;
 }
@@ -176,7 +158,7 @@ TEST(SearchProgram, TypedWordsListWhatTheCommandLineFinds) {
         boxText += QString::fromLatin1(step.typed);
         const QStringList expected = CliFind(file, step.words, env);
         ASSERT_EQ(expected.size(), step.count) << expected.join(u'\n').toStdString();
-        Shown shown;
+        programs::Shown shown;
         const bool listed = WaitFor(
             [&] {
                 shown = ReadShown(probe);
