@@ -3,8 +3,8 @@
 // list with its rows painted (of which the paint), and, in the same run, the finder alone on the
 // same text (the matches collected, and a Find All into Search Results with no panes, from the
 // results the window started from). The typing pause of 275 ms is set to 0 here so that only
-// work is timed; a user sees the results that pause later. Each figure is the best of three
-// rounds.
+// work is timed; a user sees the results that pause later. Each timed step starts with cold
+// caches, as a keystroke after a pause does. Each figure is the best of five rounds.
 #include "BenchDocument.h"
 #include "app/IniSettingsStore.h"
 #include "app/OptionsSheet.h"
@@ -35,12 +35,28 @@ namespace {
 
 struct Figures {
     double windowMs = 1e9;
-    double paintMs = 0; // of the best window time: the repaint of the list after the search
+    double paintMs = 0; // of the best window time: what follows the search (mostly painting)
     double collectMs = 1e9;
     double findAllMs = 1e9;
     int found = 0;
     int rows = 0;
 };
+
+// Every timed step starts with the caches holding none of the bookmarks, as after a pause in
+// the user's typing: otherwise whichever step runs right after another over the same
+// bookmarks finds them warm, and the comparison measures the order of the steps.
+void EvictCaches() {
+    static std::vector<char> sweep(std::size_t(128) << 20, 1);
+    for (std::size_t i = 0; i < sweep.size(); i += 64)
+        sweep[i] = char(sweep[i] + 1);
+}
+
+// Lets the window finish what it has to do: posted events, the view's delayed layout and the
+// painting of every widget that changed (three passes leave nothing to paint).
+void Settle() {
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
+}
 
 void Key(QWidget* target, QChar c) {
     const int key = c == u' ' ? Qt::Key_Space : int(c.toUpper().unicode());
@@ -105,7 +121,7 @@ int main(int argc, char** argv) {
     // Words given on the command line replace the usual ones (one round then).
     QStringList words = {QStringLiteral("garden"), QStringLiteral("zephyr"),
                          QStringLiteral("quartz"), QStringLiteral("kernel docs")};
-    int rounds = 3;
+    int rounds = 5;
     if (argc > 1) {
         words.clear();
         for (int i = 1; i < argc; ++i)
@@ -121,13 +137,14 @@ int main(int argc, char** argv) {
             // Each word is typed into an empty box.
             bar->Box()->SetText(QString());
             frame.LeftView()->SelectFolder(mine->Folders.first());
-            QCoreApplication::processEvents();
+            Settle();
             for (qsizetype i = 0; i < word.size(); ++i) {
                 const QString text = word.left(i + 1);
                 Figures& f = figures[text];
                 // What Search Results held before the keystroke: the finder alone starts from
                 // the same (a Find All empties the results it replaces).
                 const QList<CRodoRuveItem*> before = doc.SearchResults().Bookmarks;
+                EvictCaches();
                 QElapsedTimer clock;
                 clock.start();
                 Key(box, word.at(i));
@@ -136,7 +153,7 @@ int main(int argc, char** argv) {
                 while (bar->TypingTimer()->isActive())
                     QCoreApplication::processEvents();
                 const double searchedMs = clock.nsecsElapsed() / 1e6;
-                list->viewport()->repaint();
+                Settle(); // shown: the list, the tree and the bars painted
                 const double ms = clock.nsecsElapsed() / 1e6;
                 if (!searches)
                     continue;
@@ -151,6 +168,7 @@ int main(int argc, char** argv) {
                 // The finder alone, the list showing another folder meanwhile.
                 CBookmarkFinder finder;
                 finder.Text = text;
+                EvictCaches();
                 clock.restart();
                 const QList<CRodoRuveItem*> matches = finder.CollectMatches(plain);
                 f.collectMs = std::min(f.collectMs, clock.nsecsElapsed() / 1e6);
@@ -158,12 +176,13 @@ int main(int argc, char** argv) {
                 list->ShowFolder(mine->Folders.first());
                 doc.SearchResults().ClearResults();
                 doc.SearchResults().AddResults(before);
+                EvictCaches();
                 clock.restart();
                 finder.FindAll(plain, true);
                 f.findAllMs = std::min(f.findAllMs, clock.nsecsElapsed() / 1e6);
                 // Back as the window had it, for the next keystroke.
                 bar->FindAll();
-                QCoreApplication::processEvents();
+                Settle();
             }
         }
     }

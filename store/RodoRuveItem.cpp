@@ -312,6 +312,25 @@ QString CRodoRuveItem::ColumnText(int column) const {
     }
 }
 
+const QString* CRodoRuveItem::StoredColumnText(int column) const {
+    switch (column) {
+    case BookmarkColumn::Name:
+        return &Name;
+    case BookmarkColumn::Url:
+        return &m_url;
+    case BookmarkColumn::Comment:
+        return &Comment;
+    case BookmarkColumn::Notes:
+        return &Notes;
+    case BookmarkColumn::Keyword:
+        return &Keyword;
+    case BookmarkColumn::Description:
+        return &Description;
+    default:
+        return nullptr;
+    }
+}
+
 int CRodoRuveItem::CompareDates(const COleDateTime& a, const COleDateTime& b) {
     return Sign(COleDateTime::ToLinear(a.m_dt), COleDateTime::ToLinear(b.m_dt));
 }

@@ -2,6 +2,7 @@
 
 #include "common/DateTime.h"
 #include "store/Tags.h"
+#include "store/TextRankSlot.h"
 
 class CBlowfish;
 
@@ -122,12 +123,18 @@ public:
     static bool IsTextColumn(int column);
     // The text a text column compares (empty for the other columns).
     QString ColumnText(int column) const;
+    // The same text where the bookmark keeps it as such; null for the texts made from other
+    // data (Folder, Tags) and for the other columns.
+    const QString* StoredColumnText(int column) const;
     static int CompareDates(const COleDateTime& a, const COleDateTime& b);
 
     CRodoRuveFolder* Parent = nullptr;
     QString Name;
 
 private:
+    friend class CTextSortRanks;
+    // Beside the name, which is what is sorted by most: one read finds both.
+    CTextRankSlot m_rankSlot;
     QString m_url;
 
 public:

@@ -3,24 +3,34 @@
 #include "store/RodoRuveItem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace {
 // Bookmarks remembered beyond twice the folder's size are dropped when there are more than
 // this many (those of destroyed bookmarks would otherwise pile up).
 constexpr std::size_t kRememberAtLeast = 250000;
-// Whether two texts are equal; a text shared with the bookmark since it was remembered (the
-// usual case) is told without reading its characters.
-bool SameText(const QString& a, const QString& b) {
-    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+// Whether two texts are the same characters in memory (shared since the bookmark was
+// remembered, the usual case); equal texts elsewhere are compared as texts.
+bool SameCharacters(const QString& a, const QString& b) {
+    return a.constData() == b.constData() && a.size() == b.size();
 }
 
 } // namespace
+
+quint32 CTextSortRanks::NewGeneration() {
+    static std::atomic<quint32> last{0};
+    quint32 generation = ++last;
+    if (generation == 0) // 0 marks a bookmark never ranked
+        generation = ++last;
+    return generation;
+}
 
 void CTextSortRanks::Clear() {
     m_entryOf.Clear();
     m_entries.clear();
     m_order.clear();
+    m_generation = NewGeneration();
 }
 
 void CTextSortRanks::Sort(QList<CRodoRuveItem*>& bookmarks, int column, bool ascending) {
@@ -33,46 +43,75 @@ void CTextSortRanks::Sort(QList<CRodoRuveItem*>& bookmarks, int column, bool asc
         Clear();
     m_entryOf.Reserve(m_entries.size() + n);
 
-    std::vector<std::pair<quint32, CRodoRuveItem*>> ranked(n);
+    std::vector<Placed> placed(n);
     std::vector<quint32> fresh;
     bool renamed = false;
+    bool looked = false; // some bookmark was not placed from its note
     for (std::size_t i = 0; i < n; ++i) {
-        CRodoRuveItem* item = bookmarks[qsizetype(i)];
-        QString text = item->ColumnText(column);
-        bool added = false;
-        quint32& number = m_entryOf.NumberOf(item, added);
-        if (added) {
-            number = quint32(m_entries.size());
-            m_entries.emplace_back(text, CRodoRuveItem::TextSortKey(text));
-            fresh.push_back(number);
-        } else if (Entry& entry = m_entries[number]; !SameText(entry.text, text)) {
+        CRodoRuveItem* item = std::as_const(bookmarks)[qsizetype(i)];
+        const QString* stored = item->StoredColumnText(column);
+        const CTextRankSlot& note = item->m_rankSlot;
+        if (stored && note.Generation == m_generation && note.Text == stored->constData() &&
+            note.Size == quint32(stored->size())) {
+            // The entry holds that text, so the same address is the same text.
+            placed[i] = {item, note.Entry, note.Rank};
+            continue;
+        }
+        looked = true;
+        const quint32 entry = stored ? EntryOf(item, *stored, fresh, renamed)
+                                     : EntryOf(item, item->ColumnText(column), fresh, renamed);
+        placed[i] = {item, entry, kUnranked};
+    }
+    const bool reranked = !fresh.empty();
+    if (reranked) {
+        Rank(fresh, renamed);
+        m_generation = NewGeneration(); // every place may have moved
+    }
+    if (looked || reranked) {
+        for (Placed& p : placed) {
+            if (p.rank != kUnranked && !reranked)
+                continue;
+            p.rank = m_entries[p.entry].rank;
+            if (const QString* stored = p.item->StoredColumnText(column))
+                p.item->m_rankSlot = {stored->constData(), quint32(stored->size()), p.entry, p.rank,
+                                      m_generation};
+        }
+    }
+
+    // A counting sort by rank: stable, and linear in the bookmarks and the ranks.
+    const std::size_t ranks = m_order.empty() ? 0 : m_entries[m_order.back()].rank + 1;
+    std::vector<quint32> start(ranks + 1, 0);
+    const auto slotOf = [&](quint32 rank) { return ascending ? rank : quint32(ranks - 1 - rank); };
+    for (const Placed& p : placed)
+        ++start[slotOf(p.rank) + 1];
+    for (std::size_t r = 1; r <= ranks; ++r)
+        start[r] += start[r - 1];
+    CRodoRuveItem** out = bookmarks.data();
+    for (const Placed& p : placed)
+        out[start[slotOf(p.rank)]++] = p.item;
+}
+
+quint32 CTextSortRanks::EntryOf(const CRodoRuveItem* item, const QString& text,
+                                std::vector<quint32>& fresh, bool& renamed) {
+    bool added = false;
+    quint32& number = m_entryOf.NumberOf(item, added);
+    if (added) {
+        number = quint32(m_entries.size());
+        m_entries.emplace_back(text, CRodoRuveItem::TextSortKey(text));
+        fresh.push_back(number);
+    } else if (Entry& entry = m_entries[number]; !SameCharacters(entry.text, text)) {
+        if (entry.text != text) {
             if (entry.ranked) {
                 renamed = true;
                 entry.ranked = false;
                 fresh.push_back(number);
             }
             entry.key = CRodoRuveItem::TextSortKey(text);
-            entry.text = std::move(text);
         }
-        ranked[i] = {number, item};
+        // The entry holds the very characters its bookmark has now, which its note names.
+        entry.text = text;
     }
-    if (!fresh.empty())
-        Rank(fresh, renamed);
-
-    // A counting sort by rank: stable, and linear in the bookmarks and the ranks.
-    const std::size_t ranks = m_order.empty() ? 0 : m_entries[m_order.back()].rank + 1;
-    std::vector<quint32> start(ranks + 1, 0);
-    for (auto& [number, item] : ranked) {
-        number = m_entries[number].rank;
-        const quint32 slot = ascending ? number : quint32(ranks - 1 - number);
-        ++start[slot + 1];
-    }
-    for (std::size_t r = 1; r <= ranks; ++r)
-        start[r] += start[r - 1];
-    for (const auto& [rank, item] : ranked) {
-        const quint32 slot = ascending ? rank : quint32(ranks - 1 - rank);
-        bookmarks[qsizetype(start[slot]++)] = item;
-    }
+    return number;
 }
 
 void CTextSortRanks::Rank(std::vector<quint32>& fresh, bool renamed) {

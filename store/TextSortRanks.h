@@ -14,7 +14,10 @@ class CRodoRuveItem;
 // in their present order), for a folder whose contents are replaced again and again with
 // bookmarks it held before, as Search Results is while the user types: each bookmark's
 // collation key and its place among every text seen so far are kept between sorts, so a sort
-// of known bookmarks compares numbers, and only new or renamed bookmarks are collated.
+// of known bookmarks compares numbers, and only new or renamed bookmarks are collated. The
+// place is also noted in the bookmark itself (its CTextRankSlot), with the text it was found
+// for: while no new text has moved the places, a bookmark whose text is still that one is
+// placed from the note alone, with no lookup.
 class CTextSortRanks {
 public:
     void Sort(QList<CRodoRuveItem*>& bookmarks, int column, bool ascending);
@@ -32,9 +35,24 @@ private:
         quint32 rank = 0;
         bool ranked = false;
     };
+    // A bookmark to sort: its entry and, once known, its rank.
+    struct Placed {
+        CRodoRuveItem* item;
+        quint32 entry;
+        quint32 rank;
+    };
+    static constexpr quint32 kUnranked = ~quint32(0);
+
+    // The entry of a bookmark with this text, made or updated as needed; a new or changed text
+    // goes to fresh (renamed tells that a ranked one changed).
+    quint32 EntryOf(const CRodoRuveItem* item, const QString& text, std::vector<quint32>& fresh,
+                    bool& renamed);
     void Rank(std::vector<quint32>& fresh, bool renamed);
+    // A number no ranking of any instance has used: notes of older rankings no longer match.
+    static quint32 NewGeneration();
 
     int m_column = -1;
+    quint32 m_generation = NewGeneration();
     // The entry of each bookmark by its address: a bookmark destroyed and another made at the
     // same address is told apart by its text, and one with the same text has the same place
     // anyway.

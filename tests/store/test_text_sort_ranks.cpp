@@ -24,9 +24,11 @@ QList<CRodoRuveItem*> StableSorted(QList<CRodoRuveItem*> items, int column, bool
 
 } // namespace
 
-// Result sets drawn again and again from a changing pool (renamed, new and destroyed bookmarks,
-// a destroyed one's address possibly reused) sort exactly as a stable sort by the column's
-// comparison, equal texts keeping their order, in both directions and after column changes.
+// Result sets drawn again and again from a changing pool (renamed bookmarks, names changed in
+// place, new and destroyed bookmarks, a destroyed one's address possibly reused) sort exactly
+// as a stable sort by the column's comparison, equal texts keeping their order, in both
+// directions, after column changes, and with a second sorter taking turns on the same
+// bookmarks.
 TEST(TextSortRanks, SortsEveryResultSetAsTheStableSortDoes) {
     std::mt19937 random(7);
     std::vector<std::unique_ptr<CRodoRuveItem>> pool;
@@ -41,9 +43,10 @@ TEST(TextSortRanks, SortsEveryResultSetAsTheStableSortDoes) {
         pool.push_back(make());
 
     CTextSortRanks ranks;
-    for (int round = 0; round < 60; ++round) {
+    CTextSortRanks other;
+    for (int round = 0; round < 80; ++round) {
         SCOPED_TRACE(round);
-        switch (random() % 4) {
+        switch (random() % 5) {
         case 0: // renamed
             for (int i = 0; i < 5; ++i)
                 pool[random() % pool.size()]->Name = QString::fromUtf8(kWords[random() % 17]);
@@ -55,10 +58,20 @@ TEST(TextSortRanks, SortsEveryResultSetAsTheStableSortDoes) {
         case 2:
             pool.push_back(make());
             break;
+        case 3: // changed in place, and one name given the characters of another
+            for (int i = 0; i < 5; ++i) {
+                QString& name = pool[random() % pool.size()]->Name;
+                if (name.isEmpty())
+                    name += u'a';
+                else
+                    name[0] = name.at(0) == u'z' ? u'a' : u'z';
+            }
+            pool[random() % pool.size()]->Name = pool[random() % pool.size()]->Name;
+            break;
         default:
             break;
         }
-        const int column = round < 40 ? 0 : (round < 50 ? 1 : 0); // Name, then URL, then Name
+        const int column = round < 50 ? 0 : (round < 65 ? 1 : 0); // Name, then URL, then Name
         const bool ascending = random() % 2 == 0;
         QList<CRodoRuveItem*> set;
         const unsigned keep = 1 + random() % 4; // about all, half, a third, a quarter
@@ -66,7 +79,8 @@ TEST(TextSortRanks, SortsEveryResultSetAsTheStableSortDoes) {
             if (random() % keep == 0)
                 set.push_back(item.get());
         const QList<CRodoRuveItem*> expected = StableSorted(set, column, ascending);
-        ranks.Sort(set, column, ascending);
+        const bool turn = round % 7 == 3;
+        (turn ? other : ranks).Sort(set, column, ascending);
         ASSERT_EQ(set, expected);
     }
     EXPECT_LE(ranks.Remembered(), 250000u);

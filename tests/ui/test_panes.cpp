@@ -472,6 +472,24 @@ TEST_F(PanesTest, InfoBarTextOfTheFirstSelectedBookmark) {
     EXPECT_EQ(texts.count(), 3);
 }
 
+// Showing another folder goes from the old selection straight to the new folder's first
+// bookmark: the bars that follow the selection are never emptied in between. An empty folder
+// is announced once, with nothing selected.
+TEST_F(PanesTest, ShowingAFolderAnnouncesItsFirstBookmarkOnce) {
+    CRodoRuveView list;
+    list.SetDocument(&doc);
+    list.ShowFolder(mine);
+    ASSERT_NE(list.FirstSelectedBookmark(), nullptr);
+    QList<CRodoRuveItem*> announced;
+    QObject::connect(&list, &CRodoRuveView::BookmarkSelectionChanged,
+                     [&] { announced.append(list.FirstSelectedBookmark()); });
+    list.ShowFolder(zeta);
+    EXPECT_EQ(announced, QList<CRodoRuveItem*>({zeta->Bookmarks.first()}));
+    announced.clear();
+    list.ShowFolder(alpha);
+    EXPECT_EQ(announced, QList<CRodoRuveItem*>({nullptr}));
+}
+
 TEST_F(PanesTest, CellTexts) {
     CRodoRuveItem* b = mine->Bookmarks.first();
     b->Visits = 12;

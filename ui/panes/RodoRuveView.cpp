@@ -26,6 +26,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -95,10 +96,7 @@ CRodoRuveView::CRodoRuveView(QWidget* parent)
             scrollTo(currentIndex());
         RefreshInfoBar();
     });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        RefreshInfoBar();
-        Q_EMIT BookmarkSelectionChanged();
-    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { AnnounceSelection(); });
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &CRodoRuveView::RefreshInfoBar);
 }
 
@@ -172,7 +170,13 @@ bool CRodoRuveView::ShowsSearchResults() const {
 void CRodoRuveView::ApplyLayout() {
     const bool updates = updatesEnabled();
     setUpdatesEnabled(false);
-    ActiveLayout().ApplyLayout(*m_header);
+    {
+        // Told column by column, the table would lay itself out and repaint once more after
+        // the next paint; here it is laid out once and repainted whole.
+        const QSignalBlocker quiet(m_header);
+        ActiveLayout().ApplyLayout(*m_header);
+    }
+    updateGeometries();
     setUpdatesEnabled(updates);
 }
 
@@ -201,6 +205,7 @@ void CRodoRuveView::SetColumnShown(int column, bool shown) {
 // --- showing a folder and sorting ---
 
 void CRodoRuveView::ShowFolder(CRodoRuveFolder* folder) {
+    const bool outer = std::exchange(m_showingFolder, true);
     if (CRodoRuveFolder* previous = Folder()) {
         const int column = previous->SortColumn;
         if (column >= 0 && column < Count)
@@ -221,6 +226,9 @@ void CRodoRuveView::ShowFolder(CRodoRuveFolder* folder) {
         setCurrentIndex(m_model->index(0, 0));
         scrollToTop();
     }
+    m_showingFolder = outer;
+    if (!outer && std::exchange(m_selectionHeld, false))
+        AnnounceSelection();
 }
 
 bool CRodoRuveView::SortAscending() const {
@@ -540,6 +548,16 @@ void CRodoRuveView::selectionChanged(const QItemSelection& selected,
         return;
     }
     QTableView::selectionChanged(selected, deselected);
+    AnnounceSelection();
+}
+
+void CRodoRuveView::AnnounceSelection() {
+    if (m_showingFolder) {
+        // Announced once the folder is shown with its first row chosen: the bars are not
+        // emptied for the reset in between.
+        m_selectionHeld = true;
+        return;
+    }
     RefreshInfoBar();
     Q_EMIT BookmarkSelectionChanged();
 }

@@ -162,6 +162,9 @@ private:
     void UpdateRowHeight();
     void SetSortArrow(int column, bool ascending);
     void RefreshInfoBar();
+    // The info bar refreshed and BookmarkSelectionChanged emitted, or held while a folder is
+    // being shown.
+    void AnnounceSelection();
     void OnDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
 
     CBookmarkListModel* m_model;
@@ -182,6 +185,9 @@ private:
     bool m_clickRenames = true;
     bool m_askDelete = true;
     bool m_selectionNoticePending = false;
+    // While a folder is being shown, selection changes are announced once at its end.
+    bool m_showingFolder = false;
+    bool m_selectionHeld = false;
 };
 
 // Shows the folder selected in the tree in the list.
