@@ -543,6 +543,28 @@ TEST_F(BookmarkBarTest, AppliesPendingEditsWhenAnotherRowIsSelected) {
     EXPECT_TRUE(f.doc->IsModified());
 }
 
+// The kind picture follows the bookmark shown: a file bookmark after a web one and back.
+TEST_F(BookmarkBarTest, TheKindPictureFollowsTheShownBookmark) {
+    folder->Bookmarks[1]->SetUrl(QStringLiteral("file:///home/user/notes.txt"));
+    QLabel* kind = nullptr;
+    for (QLabel* label : bar->findChildren<QLabel*>())
+        if (label->accessibleName() == QStringLiteral("Bookmark kind"))
+            kind = label;
+    ASSERT_NE(kind, nullptr);
+    const auto shows = [&](int row) {
+        frame->ListView()->SelectRow(row);
+        return std::make_pair(kind->property("fileBookmark").toBool(), kind->pixmap().toImage());
+    };
+    const auto [webFirst, webPicture] = shows(0);
+    const auto [file, filePicture] = shows(1);
+    const auto [webAgain, webPictureAgain] = shows(0);
+    EXPECT_FALSE(webFirst);
+    EXPECT_TRUE(file);
+    EXPECT_FALSE(webAgain);
+    EXPECT_NE(filePicture, webPicture);
+    EXPECT_EQ(webPictureAgain, webPicture);
+}
+
 TEST_F(BookmarkBarTest, UndoRestoresTheStoredValues) {
     frame->ListView()->SelectRow(1);
     NameBox()->setText(QStringLiteral("scratch"));

@@ -217,7 +217,8 @@ void CItemGeneralPage::ToControls(const CItemValues& v) {
     m_tags->setText(names.join(u' '));
     m_keyword->setText(v.Keyword);
     m_rating->setValue(v.Rating);
-    m_ratingNumber->setText(QString::number(v.Rating));
+    if (const QString number = QString::number(v.Rating); m_ratingNumber->text() != number)
+        m_ratingNumber->setText(number); // a new text lays the window out again
     m_added->setDateTime(ToPicker(v.DateAdded));
     m_lastVisitFallback = v.LastVisitFallback;
     m_visits->setValue(v.Visits);
@@ -290,6 +291,9 @@ void CItemGeneralPage::UpdateLastVisitPickers() {
 
 void CItemGeneralPage::UpdateIcon() {
     const bool file = m_url->text().startsWith(QLatin1String("file://"), Qt::CaseInsensitive);
+    // A label given a picture has its window laid out again: only another kind sets one.
+    if (const QVariant shown = m_icon->property("fileBookmark"); shown.isValid() && shown == file)
+        return;
     m_icon->setPixmap(
         UiIcons::Icon(file ? QStringLiteral("bookmark-file") : QStringLiteral("bookmark-web"))
             .pixmap(16, 16));
