@@ -47,8 +47,14 @@ void CTextSortRanks::Sort(QList<CRodoRuveItem*>& bookmarks, int column, bool asc
     std::vector<quint32> fresh;
     bool renamed = false;
     bool looked = false; // some bookmark was not placed from its note
+    CRodoRuveItem* const* items = std::as_const(bookmarks).constData();
     for (std::size_t i = 0; i < n; ++i) {
-        CRodoRuveItem* item = std::as_const(bookmarks)[qsizetype(i)];
+        CRodoRuveItem* item = items[i];
+#if defined(__GNUC__)
+        // The bookmarks lie apart in memory: ask for the notes ahead.
+        if (i + 8 < n)
+            __builtin_prefetch(&items[i + 8]->m_rankSlot);
+#endif
         const QString* stored = item->StoredColumnText(column);
         const CTextRankSlot& note = item->m_rankSlot;
         if (stored && note.Generation == m_generation && note.Text == stored->constData() &&

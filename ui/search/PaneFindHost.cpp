@@ -51,12 +51,15 @@ bool CPaneFindHost::ListSortAscending() const {
 
 void CPaneFindHost::ShowSearchResults(bool focusList) {
     CRodoRuveFolder* results = &m_doc.SearchResults();
+    const bool shownBefore = m_list && m_list->Folder() == results;
     if (m_tree)
         m_tree->SelectFolder(results);
     if (!m_list)
         return;
-    // Shown again even when it was shown: the list takes the new results.
-    m_list->ShowFolder(results);
+    // Shown again when it was shown (the list takes the new results), and when the tree did
+    // not just show it by its selection.
+    if (shownBefore || m_list->Folder() != results)
+        m_list->ShowFolder(results);
     if (focusList)
         m_list->setFocus(Qt::OtherFocusReason);
 }
