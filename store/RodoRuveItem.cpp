@@ -290,23 +290,13 @@ bool CRodoRuveItem::IsTextColumn(int column) {
 }
 
 QString CRodoRuveItem::ColumnText(int column) const {
+    if (const QString* stored = StoredColumnText(column))
+        return *stored;
     switch (column) {
-    case BookmarkColumn::Name:
-        return Name;
-    case BookmarkColumn::Url:
-        return m_url;
-    case BookmarkColumn::Comment:
-        return Comment;
     case BookmarkColumn::Folder:
         return FolderPath();
     case BookmarkColumn::Tags:
         return TagsText();
-    case BookmarkColumn::Notes:
-        return Notes;
-    case BookmarkColumn::Keyword:
-        return Keyword;
-    case BookmarkColumn::Description:
-        return Description;
     default:
         return {};
     }
