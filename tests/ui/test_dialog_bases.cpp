@@ -2,14 +2,19 @@
 // dialogs and the rectangle that persisted dialogs keep in the settings.
 
 #include "app/IniSettingsStore.h"
+#include "ui/dialogs/EnterActivatesRow.h"
 #include "ui/dialogs/QzDialog.h"
 
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -41,6 +46,38 @@ private:
 
 void DeletePosted() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Enter on a list in a dialog activates its current row and goes no further: the dialog's
+// default button is not pressed. Without a current row, Enter presses it as usual.
+TEST(KeepEnterInList, EnterActivatesTheRowWithoutPressingTheDefaultButton) {
+    QDialog dialog;
+    auto* list = new QListWidget(&dialog);
+    list->addItems({QStringLiteral("one"), QStringLiteral("two")});
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    KeepEnterInList(list);
+    QStringList activated;
+    QObject::connect(list, &QListWidget::itemActivated,
+                     [&](QListWidgetItem* item) { activated << item->text(); });
+    dialog.show();
+    list->setFocus();
+
+    list->setCurrentRow(1);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(activated, QStringList({"two", "two"}));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+
+    list->setCurrentIndex(QModelIndex());
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(activated.size(), 2);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 TEST(QzDialog, ModelessAutoDeleteClearsTheOwnersReferenceAndDeletesWhatItOwns) {

@@ -9,6 +9,7 @@
 #include "exchange/BrowserStores.h"
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
+#include "ui/browsers/BrowserProfileDlg.h"
 #include "ui/dialogs/OptionsBrowserPage.h"
 #include "ui/exchange/ImportExportCommands.h"
 #include "ui/exchange/NetscapeBookmarkFilesDlg.h"
@@ -24,8 +25,12 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QWizardPage>
+
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -197,6 +202,72 @@ TEST_F(SetupWizardTest, BrowserPageListsTheCatalogueAndFoundLocations) {
     EXPECT_EQ(f.prompter.asked.size(), 2u);
     EXPECT_EQ(values.PrefBrowser, chosen);
     EXPECT_EQ(values.BrowserPaths, (std::map<int, QString>{{chosen, found}}));
+    SetupWizard::SetLocationFinder({});
+}
+
+// A location is edited in the Browser Profile dialog, not in the cell: activating a row hands
+// the browser and its location to the editor; what it returns is shown and kept, a cancelled
+// edit changes nothing.
+TEST_F(SetupWizardTest, BrowserPageEditsALocationInTheProfileDialog) {
+    const QString found = f.dir.filePath("bin/found");
+    const QString chosenProgram = f.dir.filePath("bin/chosen");
+    Write(found, "#!/bin/sh\n");
+    Write(chosenProgram, "#!/bin/sh\n");
+    SetupWizard::SetLocationFinder([found](int) { return found; });
+    CSetupWizValues values;
+    values.Init(false, program, documents);
+    CSetupWizard wizard(values, f.prompter, &f.files);
+    std::vector<std::pair<int, QString>> asked;
+    std::optional<QString> answer = chosenProgram;
+    wizard.SetLocationEditor([&](int id, const QString& location) {
+        asked.emplace_back(id, location);
+        return answer;
+    });
+    wizard.show();
+    while (wizard.currentId() != CSetupWizard::Browser)
+        wizard.next();
+    auto* table = wizard.currentPage()->findChild<QTableWidget*>("browserLocations");
+    ASSERT_NE(table, nullptr);
+    ASSERT_GE(table->rowCount(), 2);
+    const int id = table->item(1, 0)->data(Qt::UserRole).toInt();
+
+    const auto activate = [&](int row) {
+        table->setFocus();
+        table->setCurrentCell(row, 1);
+        QTest::keyClick(table, Qt::Key_Return);
+    };
+    // The cell itself takes no typing: F2 opens no editor in it.
+    table->setFocus();
+    table->setCurrentCell(1, 1);
+    QTest::keyClick(table, Qt::Key_F2);
+    EXPECT_EQ(table->viewport()->findChild<QLineEdit*>(), nullptr);
+    EXPECT_TRUE(asked.empty());
+    activate(1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], std::make_pair(id, found));
+    EXPECT_EQ(table->item(1, 1)->text(), chosenProgram);
+    answer.reset(); // cancelled
+    activate(1);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(table->item(1, 1)->text(), chosenProgram);
+
+    // The real dialog: it shows the row's browser and location; OK takes the edited one.
+    wizard.SetLocationEditor({});
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CBrowserProfileDlg*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shown = dialog->LocationBox()->text();
+        dialog->LocationBox()->setText(found);
+        dialog->accept();
+    });
+    activate(1);
+    EXPECT_EQ(shown, chosenProgram);
+    EXPECT_EQ(table->item(1, 1)->text(), found);
+
+    wizard.next();
+    EXPECT_EQ(values.BrowserPaths.at(id), found);
     SetupWizard::SetLocationFinder({});
 }
 

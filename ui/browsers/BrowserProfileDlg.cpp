@@ -1,6 +1,7 @@
 #include "ui/browsers/BrowserProfileDlg.h"
 
 #include "app/PortablePathResolver.h"
+#include "browsers/BrowserCatalogue.h"
 #include "common/FileChooser.h"
 #include "common/StringTable.h"
 #include "ui/seams/QtPrompter.h"
@@ -105,4 +106,13 @@ bool CBrowserProfileDlg::Validate() {
     m_location->setText(location);
     m_result = location;
     return true;
+}
+
+std::optional<QString> BrowserProfile::EditInDialog(int browserId, const QString& location,
+                                                    const CBrowserProfileDlg::SContext& context,
+                                                    QWidget* parent) {
+    CBrowserProfileDlg dialog(BrowserCatalogue::DisplayName(browserId), location, context, parent);
+    if (dialog.Open() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Location();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/browsers/BrowserLocationEditor.h"
 #include "ui/dialogs/QzDialog.h"
 
 class CPortablePathResolver;
@@ -40,3 +41,12 @@ private:
     QPushButton* m_browse;
     QString m_result;
 };
+
+namespace BrowserProfile {
+
+// The Browser Profile dialog over parent for one browser of the catalogue: the location as OK
+// took it, or nothing when cancelled.
+std::optional<QString> EditInDialog(int browserId, const QString& location,
+                                    const CBrowserProfileDlg::SContext& context, QWidget* parent);
+
+} // namespace BrowserProfile

@@ -6,6 +6,7 @@
 #include "common/StringTable.h"
 #include "ui/browsers/BrowserPicker.h"
 #include "ui/browsers/BrowserProfileDlg.h"
+#include "ui/dialogs/EnterActivatesRow.h"
 #include "ui/dialogs/OptionsContext.h"
 #include "ui/dialogs/OptionsFields.h"
 #include "ui/seams/QtPrompter.h"
@@ -72,6 +73,7 @@ COptionsBrowserPage::COptionsBrowserPage(const COptionsValues& values,
         if (item)
             ActivateRow(item->data(0, Qt::UserRole).toInt());
     });
+    KeepEnterInList(m_list);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(choice);
@@ -123,8 +125,14 @@ void COptionsBrowserPage::ActivateRow(int browserId) {
         prompter.Ask(kStringDefaultNotEditable, {}, PromptButtons::Ok, PromptIcon::Information);
         return;
     }
-    const std::optional<QString> edited = m_edit ? m_edit(browserId, LocationOf(browserId))
-                                                 : EditInDialog(browserId, LocationOf(browserId));
+    CBrowserProfileDlg::SContext context;
+    context.portable = m_context.portable;
+    context.resolver = m_context.resolver;
+    context.prompter = m_context.prompter;
+    context.fileChooser = m_context.fileChooser;
+    const std::optional<QString> edited =
+        m_edit ? m_edit(browserId, LocationOf(browserId))
+               : BrowserProfile::EditInDialog(browserId, LocationOf(browserId), context, this);
     if (!edited)
         return;
     m_locations[browserId] = *edited;
@@ -133,18 +141,6 @@ void COptionsBrowserPage::ActivateRow(int browserId) {
         if (item->data(0, Qt::UserRole).toInt() == browserId)
             item->setText(1, *edited);
     }
-}
-
-std::optional<QString> COptionsBrowserPage::EditInDialog(int browserId, const QString& location) {
-    CBrowserProfileDlg::SContext context;
-    context.portable = m_context.portable;
-    context.resolver = m_context.resolver;
-    context.prompter = m_context.prompter;
-    context.fileChooser = m_context.fileChooser;
-    CBrowserProfileDlg dialog(BrowserCatalogue::DisplayName(browserId), location, context, this);
-    if (dialog.Open() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.Location();
 }
 
 bool COptionsBrowserPage::PreferredLocationIsValid(int browserId, QString& shown) const {

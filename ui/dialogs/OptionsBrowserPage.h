@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browsers/BrowserCatalogue.h"
+#include "ui/browsers/BrowserLocationEditor.h"
 #include "ui/dialogs/OptionsPages.h"
 
 #include <functional>
@@ -18,9 +19,7 @@ class QTreeWidgetItem;
 class COptionsBrowserPage : public COptionsPage {
     Q_OBJECT
 public:
-    // Edits the location of a browser; nothing when cancelled.
-    using LocationEditor =
-        std::function<std::optional<QString>(int browserId, const QString& location)>;
+    using LocationEditor = BrowserProfile::LocationEditor;
 
     COptionsBrowserPage(const COptionsValues& values, const COptionsDialogContext& context,
                         QWidget* parent = nullptr);
@@ -40,7 +39,6 @@ public:
 
 private:
     void RefillList();
-    std::optional<QString> EditInDialog(int browserId, const QString& location);
     bool PreferredLocationIsValid(int browserId, QString& shown) const;
 
     const COptionsDialogContext& m_context;

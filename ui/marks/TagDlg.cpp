@@ -1,6 +1,7 @@
 #include "ui/marks/TagDlg.h"
 
 #include "store/TagMgrChoice.h"
+#include "ui/dialogs/EnterActivatesRow.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -56,6 +57,7 @@ CTagDlg::CTagDlg(CTagChoice& choice, Customize customize, ISettingsStore* store,
     connect(m_list, &QListWidget::itemChanged, this, &CTagDlg::OnItemChanged);
     connect(m_list, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { ToggleRow(m_list->row(item)); });
+    KeepEnterInList(m_list);
     Reload();
     if (m_list->count() > 0)
         m_list->setCurrentRow(0);

@@ -1,6 +1,7 @@
 #include "ui/wizard/SetupWizard.h"
 
 #include "app/OptionsSheet.h"
+#include "app/PortablePathResolver.h"
 #include "common/FileChooser.h"
 #include "common/Prompter.h"
 #include "common/StringTable.h"
@@ -12,6 +13,8 @@
 #include "store/RodoRuveFolder.h"
 #include "ui/DocumentCommands.h"
 #include "ui/MainFrame.h"
+#include "ui/browsers/BrowserProfileDlg.h"
+#include "ui/dialogs/EnterActivatesRow.h"
 #include "ui/dialogs/HotKeyEdit.h"
 #include "ui/dialogs/OptionsBrowserPage.h"
 #include "ui/exchange/ImportExportCommands.h"
@@ -35,6 +38,7 @@
 #include <QWizardPage>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -217,7 +221,13 @@ public:
             {QStringLiteral("Browser"), QStringLiteral("Location")});
         m_locations->horizontalHeader()->setStretchLastSection(true);
         m_locations->verticalHeader()->hide();
+        m_locations->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_locations->setEditTriggers(QAbstractItemView::NoEditTriggers);
         layout->addWidget(m_locations, 1);
+        // A location is edited in the Browser Profile dialog, as on the Options page.
+        connect(m_locations, &QTableWidget::itemActivated, this,
+                [this](QTableWidgetItem* item) { EditRow(item->row()); });
+        KeepEnterInList(m_locations);
     }
 
     void initializePage() override {
@@ -271,6 +281,28 @@ public:
     }
 
 private:
+    void EditRow(int row) {
+        const int id = m_locations->item(row, 0)->data(Qt::UserRole).toInt();
+        QTableWidgetItem* location = m_locations->item(row, 1);
+        std::optional<QString> edited;
+        if (const BrowserProfile::LocationEditor& edit = m_wizard.LocationEditor()) {
+            edited = edit(id, location->text());
+        } else {
+            std::optional<CPortablePathResolver> resolver;
+            CBrowserProfileDlg::SContext context;
+            context.portable = Values().Portable;
+            if (context.portable) {
+                resolver.emplace(Values().ProgramFolder);
+                context.resolver = &*resolver;
+            }
+            context.prompter = &m_wizard.Prompter();
+            context.fileChooser = m_wizard.Files();
+            edited = BrowserProfile::EditInDialog(id, location->text(), context, this);
+        }
+        if (edited)
+            location->setText(*edited);
+    }
+
     QComboBox* m_picker = nullptr;
     QTableWidget* m_locations = nullptr;
 };

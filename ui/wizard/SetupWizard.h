@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/SetupWizValues.h"
+#include "ui/browsers/BrowserLocationEditor.h"
 
 #include <QWizard>
 
@@ -35,6 +36,11 @@ public:
     CSetupWizValues& Values() { return m_values; }
     IPrompter& Prompter() { return m_prompter; }
     IFileChooser* Files() { return m_files; }
+    // Replaces the Browser Profile dialog of the browser page (tests).
+    void SetLocationEditor(BrowserProfile::LocationEditor edit) {
+        m_editLocation = std::move(edit);
+    }
+    const BrowserProfile::LocationEditor& LocationEditor() const { return m_editLocation; }
 
     // Cancel: on every page but Welcome and the browser toolbar page asks message 211 first.
     void reject() override;
@@ -45,6 +51,7 @@ private:
     CSetupWizValues& m_values;
     IPrompter& m_prompter;
     IFileChooser* m_files;
+    BrowserProfile::LocationEditor m_editLocation;
 };
 
 namespace SetupWizard {
