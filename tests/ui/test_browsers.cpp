@@ -129,6 +129,9 @@ TEST_F(BrowserProfileTest, OkRefusesALocationThatNamesNoFile) {
                               context);
     dialog.show();
     EXPECT_TRUE(dialog.findChild<QLineEdit*>(QStringLiteral("Name"))->isReadOnly());
+    // It opens in the location, ready to be replaced.
+    EXPECT_EQ(dialog.focusWidget(), dialog.LocationBox());
+    EXPECT_EQ(dialog.LocationBox()->selectedText(), QStringLiteral("/nonexistent/vivaldi"));
     dialog.accept();
     EXPECT_TRUE(dialog.isVisible());
     ASSERT_EQ(prompter.asked.size(), 1u);

@@ -58,6 +58,10 @@ CBrowserProfileDlg::CBrowserProfileDlg(const QString& name, const QString& locat
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    // The name is only shown: the dialog opens in the location, its text ready to be replaced.
+    m_name->setFocusPolicy(Qt::NoFocus);
+    m_location->setFocus(Qt::OtherFocusReason);
+    m_location->selectAll();
 }
 
 void CBrowserProfileDlg::Browse() {

@@ -219,8 +219,10 @@ public:
         m_locations->setAccessibleName(QStringLiteral("Web browser program locations"));
         m_locations->setHorizontalHeaderLabels(
             {QStringLiteral("Browser"), QStringLiteral("Location")});
+        m_locations->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
         m_locations->horizontalHeader()->setStretchLastSection(true);
         m_locations->verticalHeader()->hide();
+        m_locations->setWordWrap(false);
         m_locations->setSelectionBehavior(QAbstractItemView::SelectRows);
         m_locations->setEditTriggers(QAbstractItemView::NoEditTriggers);
         layout->addWidget(m_locations, 1);
@@ -248,6 +250,9 @@ public:
             m_locations->setItem(row, 0, name);
             m_locations->setItem(row, 1, new QTableWidgetItem(SetupWizard::DiscoverLocation(id)));
         }
+        m_locations->resizeRowsToContents();
+        if (m_locations->rowCount() > 0)
+            m_locations->setCurrentCell(0, 1);
     }
 
     bool validatePage() override {
