@@ -271,6 +271,28 @@ TEST_F(SetupWizardTest, BrowserPageEditsALocationInTheProfileDialog) {
     SetupWizard::SetLocationFinder({});
 }
 
+// In portable mode a preferred browser's location may be relative to the program folder: one
+// that names a program there goes on without a question.
+TEST_F(SetupWizardTest, PortableBrowserLocationsAreCheckedFromTheProgramFolder) {
+    Write(program + "/Browsers/browser", "#!/bin/sh\n");
+    SetupWizard::SetLocationFinder([](int) { return QStringLiteral("./Browsers/browser"); });
+    CSetupWizValues values;
+    values.Init(true, program, documents);
+    CSetupWizard wizard(values, f.prompter, &f.files);
+    wizard.show();
+    while (wizard.currentId() != CSetupWizard::Browser)
+        wizard.next();
+    auto* picker = wizard.currentPage()->findChild<QComboBox*>("preferredBrowser");
+    ASSERT_GE(picker->count(), 2);
+    picker->setCurrentIndex(1);
+    const int preferred = picker->currentData().toInt();
+    wizard.next();
+    EXPECT_EQ(wizard.currentId(), CSetupWizard::Import);
+    EXPECT_TRUE(f.prompter.asked.empty());
+    EXPECT_EQ(values.BrowserPaths.at(preferred), QStringLiteral("./Browsers/browser"));
+    SetupWizard::SetLocationFinder({});
+}
+
 TEST_F(SetupWizardTest, FinishImportsCopiesSettingsAndCreatesOrOpensTheFile) {
     Write(program + "/stock.dat", NetscapeFile("https://stock.example/"));
     const QString found = f.dir.filePath("profile/bookmarks.html");

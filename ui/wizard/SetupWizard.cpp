@@ -264,7 +264,11 @@ public:
             if (m_locations->item(row, 0)->data(Qt::UserRole).toInt() != preferred)
                 continue;
             const QString location = m_locations->item(row, 1)->text().trimmed();
-            if (!location.isEmpty() && QFileInfo(location).isFile())
+            // In portable mode a location may be relative to the program folder.
+            const QString program =
+                Values().Portable ? CPortablePathResolver(Values().ProgramFolder).Resolve(location)
+                                  : location;
+            if (!location.isEmpty() && QFileInfo(program).isFile())
                 break;
             if (m_wizard.Prompter().AskText(
                     StringTable::Text(kBadPath) + QLatin1Char('\n') + location,
