@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -217,9 +218,10 @@ TEST_F(BrowserPageTest, TheDefaultBrowsersRowCannotBeEditedOthersUseTheProfileDi
     COptionsDialog dialog(values, context);
     COptionsBrowserPage& page = *dialog.Browsers();
     std::vector<int> edited;
+    QStringList shown;
     page.SetLocationEditor([&](int id, const QString& location) -> std::optional<QString> {
         edited.push_back(id);
-        EXPECT_EQ(location, QString());
+        shown.append(location);
         return QStringLiteral("/usr/bin/brave-browser");
     });
     page.ActivateRow(0);
@@ -229,7 +231,19 @@ TEST_F(BrowserPageTest, TheDefaultBrowsersRowCannotBeEditedOthersUseTheProfileDi
 
     page.ActivateRow(14);
     EXPECT_EQ(edited, std::vector<int>{14});
+    EXPECT_EQ(shown, QStringList({QString()}));
     EXPECT_EQ(page.LocationOf(14), QStringLiteral("/usr/bin/brave-browser"));
+
+    // Enter on a row edits it and leaves the Options dialog open.
+    dialog.show();
+    QTreeWidget* list = page.LocationList();
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->data(0, Qt::UserRole).toInt() == 14)
+            list->setCurrentItem(list->topLevelItem(i));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(edited, std::vector<int>({14, 14}));
+    EXPECT_TRUE(dialog.isVisible());
     dialog.accept();
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Values().BrowserPaths,

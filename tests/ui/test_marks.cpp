@@ -295,6 +295,17 @@ TEST_F(MarksTest, TagDialogRows) {
              list->item(3)->setCheckState(Qt::Checked);
          },
          {"Art", "Community", "Design", "Tools"}},
+        {"Enter toggles the current row and leaves the dialog open",
+         [](CTagDlg& dlg) {
+             dlg.show();
+             QListWidget* list = dlg.List();
+             list->setCurrentRow(0);
+             list->setFocus();
+             QTest::keyClick(list, Qt::Key_Return);
+             EXPECT_TRUE(dlg.isVisible());
+             EXPECT_EQ(dlg.result(), QDialog::Rejected);
+         },
+         {"Tools"}},
         {"checking an unselected row checks it alone",
          [](CTagDlg& dlg) {
              QListWidget* list = dlg.List();
