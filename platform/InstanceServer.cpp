@@ -57,10 +57,9 @@ bool CInstanceServer::Listen(const QString& folder, const QString& name, QString
 void CInstanceServer::Adopt(int listenFd, const QString& path) {
     if (m_listenFd >= 0)
         Close();
-    const int fd = listenFd;
-    m_listenFd = fd;
+    m_listenFd = listenFd;
     m_path = path;
-    m_listenNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, m_context.get());
+    m_listenNotifier = new QSocketNotifier(listenFd, QSocketNotifier::Read, m_context.get());
     QObject::connect(m_listenNotifier, &QSocketNotifier::activated, m_context.get(),
                      [this] { OnAcceptable(); });
 }

@@ -233,6 +233,11 @@ public:
     }
 
     void initializePage() override {
+        // Portable locations are relative to the program folder.
+        if (Values().Portable)
+            m_resolver.emplace(Values().ProgramFolder);
+        else
+            m_resolver.reset();
         SetupWizard::FillBrowserPicker(m_picker);
         const int index = m_picker->findData(Values().PrefBrowser);
         m_picker->setCurrentIndex(std::max(0, index));
@@ -265,9 +270,7 @@ public:
                 continue;
             const QString location = m_locations->item(row, 1)->text().trimmed();
             // In portable mode a location may be relative to the program folder.
-            const QString program =
-                Values().Portable ? CPortablePathResolver(Values().ProgramFolder).Resolve(location)
-                                  : location;
+            const QString program = m_resolver ? m_resolver->Resolve(location) : location;
             if (!location.isEmpty() && QFileInfo(program).isFile())
                 break;
             if (m_wizard.Prompter().AskText(
@@ -297,13 +300,9 @@ private:
         if (const BrowserProfile::LocationEditor& edit = m_wizard.LocationEditor()) {
             edited = edit(id, location->text());
         } else {
-            std::optional<CPortablePathResolver> resolver;
             CBrowserProfileDlg::SContext context;
-            context.portable = Values().Portable;
-            if (context.portable) {
-                resolver.emplace(Values().ProgramFolder);
-                context.resolver = &*resolver;
-            }
+            context.portable = m_resolver.has_value();
+            context.resolver = m_resolver ? &*m_resolver : nullptr;
             context.prompter = &m_wizard.Prompter();
             context.fileChooser = m_wizard.Files();
             edited = BrowserProfile::EditInDialog(id, location->text(), context, this);
@@ -314,6 +313,7 @@ private:
 
     QComboBox* m_picker = nullptr;
     QTableWidget* m_locations = nullptr;
+    std::optional<CPortablePathResolver> m_resolver;
 };
 
 // 5: the first-run imports.
