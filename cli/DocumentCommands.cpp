@@ -4,6 +4,7 @@
 #include "app/PortablePathResolver.h"
 #include "app/SettingsStoreChooser.h"
 #include "cli/FileSession.h"
+#include "common/RegularFile.h"
 #include "store/DocumentFile.h"
 #include "store/DocumentJson.h"
 #include "store/RodoRuveDoc.h"
@@ -88,13 +89,14 @@ int RunDocumentCommand(const QStringList& args) {
     if (command == QLatin1String("create")) {
         if (from.isEmpty())
             return Usage(err);
-        QFile json(from);
-        if (!json.open(QIODevice::ReadOnly)) {
-            err << "tesselcli: cannot read " << from << ": " << json.errorString() << '\n';
+        QByteArray json;
+        QString refused;
+        if (!RegularFile::Read(from, json, &refused)) {
+            err << "tesselcli: cannot read " << from << ": " << refused << '\n';
             return 1;
         }
         CRodoRuveDoc doc;
-        if (!DocumentJson::Build(json.readAll(), doc, error)) {
+        if (!DocumentJson::Build(json, doc, error)) {
             err << "tesselcli: " << from << ": " << error << '\n';
             return 1;
         }

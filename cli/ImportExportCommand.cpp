@@ -2,12 +2,14 @@
 
 #include "cli/FolderPath.h"
 #include "common/Notifier.h"
+#include "common/RegularFile.h"
 #include "exchange/ImportExportBookmarks.h"
 #include "exchange/StockSet.h"
 #include "exchange/TextFileScan.h"
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QTextStream>
@@ -133,10 +135,13 @@ void Print(QTextStream* stream, const QString& text) {
 // The text scan, run to its end on this thread.
 bool ScanTextFile(CImportExportBookmarks& io, CRodoRuveFolder* folder, const QString& path,
                   int fetch, const CWebFetchOptions& options, QString& error) {
-    if (!QFileInfo(path).isFile()) {
-        error = "cannot read " + path;
+    QFile probe;
+    QString refused;
+    if (!RegularFile::Open(probe, path, &refused)) {
+        error = "cannot read " + path + ": " + refused;
         return false;
     }
+    probe.close();
     CImportTextFileThread job;
     CQueueNotifier notifier;
     bool ended = false;
@@ -195,12 +200,14 @@ int RunImport(const QStringList& args, const CCliIo& io, const Options& options)
     bool read = false;
     if (parsed.kind == QLatin1String("--html")) {
         read = bookmarks.ImportNetscapeFile(target, parsed.other);
-        if (!read)
-            error = parsed.other + " is not a Netscape bookmark file or cannot be read";
+        if (!read && bookmarks.LastError() == CImportExportBookmarks::NotNetscapeText())
+            error = parsed.other + " is " + bookmarks.LastError();
+        else if (!read)
+            error = parsed.other + " cannot be read: " + bookmarks.LastError();
     } else if (parsed.kind == QLatin1String("--opera")) {
         read = bookmarks.ImportOperaFile(target, parsed.other);
         if (!read)
-            error = "cannot read " + parsed.other;
+            error = "cannot read " + parsed.other + ": " + bookmarks.LastError();
     } else if (parsed.kind == QLatin1String("--text")) {
         read = ScanTextFile(bookmarks, target, parsed.other, parsed.fetch, options.fetchOptions,
                             error);

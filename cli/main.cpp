@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -62,6 +63,8 @@ const char* kUsage =
 
 // tesselcli: scripting access to the settings store, bookmark files and the web checks.
 int main(int argc, char** argv) {
+    // A write past a file size limit fails with its reason instead of killing the command.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -1,5 +1,6 @@
 #include "exchange/BrowserStores.h"
 
+#include "common/RegularFile.h"
 #include "exchange/ImportExportBookmarks.h"
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
@@ -144,18 +145,51 @@ struct PlaceInfo {
     qint64 LastVisit = 0;
 };
 
+// Copies a regular file of a bounded size (a store linked to a device or a pipe is refused).
+bool CopyRegularFile(const QString& from, const QString& to, QString& error) {
+    QFile in;
+    if (!RegularFile::Open(in, from, &error))
+        return false;
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        error = out.errorString();
+        return false;
+    }
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    qint64 copied = 0;
+    for (;;) {
+        const qint64 n = in.read(piece.data(), piece.size());
+        if (n < 0) {
+            error = in.errorString();
+            return false;
+        }
+        if (n == 0)
+            return true;
+        copied += n;
+        if (copied > RegularFile::MaxReadSize) {
+            error = QStringLiteral("too large (more than %1)")
+                        .arg(RegularFile::SizeText(RegularFile::MaxReadSize));
+            return false;
+        }
+        if (out.write(piece.constData(), n) != n) {
+            error = out.errorString();
+            return false;
+        }
+    }
+}
+
 bool CopyStore(const QString& path, const QString& folder, QString& copy, QString& error) {
     copy = folder + QStringLiteral("/places.sqlite");
-    if (!QFile::copy(path, copy)) {
-        error = QStringLiteral("the store cannot be read");
+    if (!CopyRegularFile(path, copy, error)) {
+        error = QStringLiteral("the store cannot be read: %1").arg(error);
         return false;
     }
     // The log holds the changes the browser has not yet written into the database; without it
     // a running browser's recent bookmarks would be missing. The shared-memory index is not
     // copied: it is rebuilt from the log.
     const QString wal = path + QStringLiteral("-wal");
-    if (QFileInfo::exists(wal) && !QFile::copy(wal, copy + QStringLiteral("-wal"))) {
-        error = QStringLiteral("the store's log cannot be read");
+    if (QFileInfo::exists(wal) && !CopyRegularFile(wal, copy + QStringLiteral("-wal"), error)) {
+        error = QStringLiteral("the store's log cannot be read: %1").arg(error);
         return false;
     }
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
@@ -259,8 +293,8 @@ void FindFiles(const QString& folder, const QString& name, int levelsLeft, QStri
 } // namespace
 
 Kind KindOfFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::Open(file, path))
         return Kind::Netscape;
     const QByteArray head = file.read(64);
     if (head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
@@ -357,13 +391,11 @@ SBrowserStoreRead ReadChromiumBookmarks(const QByteArray& json) {
 }
 
 SBrowserStoreRead ReadChromiumBookmarksFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        SBrowserStoreRead result;
-        result.Error = QStringLiteral("the file cannot be read");
+    QByteArray data;
+    SBrowserStoreRead result;
+    if (!RegularFile::Read(path, data, &result.Error))
         return result;
-    }
-    return ReadChromiumBookmarks(CImportExportBookmarks::ReadFileData(file));
+    return ReadChromiumBookmarks(data);
 }
 
 SBrowserStoreRead ReadFirefoxPlaces(const QString& path) {
@@ -511,9 +543,25 @@ int AddEntries(CImportExportBookmarks& io, CRodoRuveFolder* folder,
 
 bool ImportFile(CImportExportBookmarks& io, CRodoRuveFolder* folder, const QString& path,
                 CTagMgr* tags, QString* error) {
+    // Only a regular file is taken for a store (a device or a pipe is no Netscape file either).
+    QFile probe;
+    QString refused;
+    if (!RegularFile::Open(probe, path, &refused)) {
+        if (error)
+            *error = refused;
+        return false;
+    }
+    probe.close();
     const Kind kind = KindOfFile(path);
-    if (kind == Kind::Netscape)
-        return io.ImportNetscapeFile(folder, path);
+    if (kind == Kind::Netscape) {
+        if (io.ImportNetscapeFile(folder, path))
+            return true;
+        // A file that is read but holds no bookmarks is passed over without a reason, as the
+        // file list offers any file; one that cannot be read says why.
+        if (error && io.LastError() != CImportExportBookmarks::NotNetscapeText())
+            *error = io.LastError();
+        return false;
+    }
     const SBrowserStoreRead read = ReadStore(path, kind);
     if (!read.Ok) {
         if (error)

@@ -128,25 +128,6 @@ int CImportExportBookmarks::AddTextFileResults(CRodoRuveFolder* folder,
     return added;
 }
 
-QByteArray CImportExportBookmarks::ReadFileData(QFile& file) {
-    const qint64 size = file.size() - file.pos();
-    if (size <= 0 || size > std::numeric_limits<qsizetype>::max() / 2)
-        return file.readAll();
-    QByteArray data(static_cast<qsizetype>(size), Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < size) {
-        const qint64 n = file.read(data.data() + got, size - got);
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    data.truncate(static_cast<qsizetype>(got));
-    // A file that grew while it was read gives the rest too.
-    if (got == size && !file.atEnd())
-        data += file.readAll();
-    return data;
-}
-
 QString CImportExportBookmarks::TextFromFileData(const QByteArray& data) {
     QStringConverter::Encoding encoding = QStringConverter::Utf8;
     if (auto found = QStringConverter::encodingForData(data))

@@ -59,9 +59,6 @@ public:
     // A file's text as a text-mode read gives it: a byte-order mark decides the encoding (UTF-8
     // without one), CR LF becomes LF.
     static QString TextFromFileData(const QByteArray& data);
-    // The whole content of an open file, read into one buffer of the file's size (readAll grows
-    // its buffer step by step, which costs a large file several copies).
-    static QByteArray ReadFileData(QFile& file);
 
     // --- Netscape bookmark file (NetscapeFile.cpp) ---
 
@@ -110,7 +107,14 @@ public:
     // no last visit, Description from the result. Returns how many bookmarks were returned.
     int AddTextFileResults(CRodoRuveFolder* folder, const QList<UrlInfo>& results);
 
+    // Why the last ImportNetscapeFile or ImportOperaFile read nothing, e.g. "No such file or
+    // directory", "not a regular file (a device)"; empty after a success.
+    const QString& LastError() const { return m_lastError; }
+    // LastError of a file that was read but is no Netscape bookmark file.
+    static QString NotNetscapeText() { return QStringLiteral("not a Netscape bookmark file"); }
+
 private:
     CBookmarkUrls* m_urlIndex = nullptr;
     bool m_includeComments = true;
+    QString m_lastError;
 };

@@ -1,6 +1,7 @@
 #include "exchange/InternetShortcut.h"
 
 #include "common/FolderSync.h"
+#include "common/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,9 +23,10 @@ bool ReadLines(const QString& file, QStringList& lines, bool& exists) {
     exists = f.exists();
     if (!exists)
         return true;
-    if (!f.open(QIODevice::ReadOnly) || f.size() > MaxFileSize)
+    QByteArray data;
+    if (!RegularFile::Read(file, data, nullptr, MaxFileSize))
         return false;
-    QString text = QString::fromUtf8(f.readAll());
+    QString text = QString::fromUtf8(data);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -1,6 +1,7 @@
 #include "exchange/NetscapeFile.h"
 
 #include "common/FolderSync.h"
+#include "common/RegularFile.h"
 #include "exchange/ImportExportBookmarks.h"
 #include "store/BookmarkUrls.h"
 #include "store/RodoRuveFolder.h"
@@ -473,10 +474,14 @@ bool CImportExportBookmarks::ExportHtmlPage(const CRodoRuveFolder* folder,
 }
 
 bool CImportExportBookmarks::ImportNetscapeFile(CRodoRuveFolder* folder, const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray data;
+    m_lastError.clear();
+    if (!RegularFile::Read(path, data, &m_lastError))
         return false;
-    return ImportNetscapeData(folder, ReadFileData(file));
+    if (ImportNetscapeData(folder, data))
+        return true;
+    m_lastError = NotNetscapeText();
+    return false;
 }
 
 bool CImportExportBookmarks::ImportNetscapeData(CRodoRuveFolder* folder, const QByteArray& data) {

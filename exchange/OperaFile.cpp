@@ -1,6 +1,7 @@
 #include "exchange/OperaFile.h"
 
 #include "common/FileChooser.h"
+#include "common/RegularFile.h"
 #include "exchange/ImportExportBookmarks.h"
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
@@ -168,10 +169,11 @@ void CImportExportBookmarks::ImportOperaData(CRodoRuveFolder* top, const QByteAr
 }
 
 bool CImportExportBookmarks::ImportOperaFile(CRodoRuveFolder* folder, const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray data;
+    m_lastError.clear();
+    if (!RegularFile::Read(path, data, &m_lastError))
         return false;
-    ImportOperaData(folder, ReadFileData(file));
+    ImportOperaData(folder, data);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/Notifier.h"
 #include "common/Prompter.h"
+#include "common/RegularFile.h"
 #include "common/StringTable.h"
 #include "store/RodoRuveFolder.h"
 
@@ -99,11 +100,10 @@ int CImportTextFileThread::Run() {
     }
     m_seen.clear();
 
-    QFile file(m_path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QString text =
-            CImportExportBookmarks::TextFromFileData(CImportExportBookmarks::ReadFileData(file));
-        file.close();
+    QByteArray data;
+    if (RegularFile::Read(m_path, data)) {
+        const QString text = CImportExportBookmarks::TextFromFileData(data);
+        data.clear();
         qsizetype pos = 0;
         while (pos < text.size() && !IsStopRequested()) {
             qsizetype end = text.indexOf(u'\n', pos);

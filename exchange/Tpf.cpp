@@ -2,6 +2,7 @@
 
 #include "common/FolderSync.h"
 #include "common/Prompter.h"
+#include "common/RegularFile.h"
 #include "store/HighlightItem.h"
 #include "store/HighlightMgr.h"
 #include "store/RodoRuveFolder.h"
@@ -223,11 +224,9 @@ void CTpfExchange::ImportBytes(CRodoRuveFolder* folder, const QByteArray& bytes)
 
 CTpfExchange::Result CTpfExchange::ImportProprietaryFile(CRodoRuveFolder* folder,
                                                          const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!RegularFile::Read(path, bytes))
         return Result::CannotOpen;
-    const QByteArray bytes = file.readAll();
-    file.close();
     try {
         ImportBytes(folder, bytes);
     } catch (const CArchiveException&) {

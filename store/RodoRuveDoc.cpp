@@ -6,6 +6,7 @@
 #include "common/FileChooser.h"
 #include "common/PasswordProvider.h"
 #include "common/Prompter.h"
+#include "common/RegularFile.h"
 #include "common/StringTable.h"
 #include "security/Blowfish.h"
 #include "security/FieldCodec.h"
@@ -124,6 +125,18 @@ QString CRodoRuveDoc::DisplayName() const {
     if (!m_title.isEmpty())
         return m_title;
     return StringTable::Text(StringTable::Untitled);
+}
+
+QString CRodoRuveDoc::SaveFailure(const QString& path, const QString& reason) {
+    QString text = QStringLiteral("Cannot save %1").arg(path);
+    if (!reason.isEmpty()) {
+        text += QStringLiteral(": ") + reason;
+        if (!reason.endsWith(u'.'))
+            text += u'.';
+    } else {
+        text += u'.';
+    }
+    return text;
 }
 
 void CRodoRuveDoc::Report(const QString& text) const {
@@ -409,6 +422,7 @@ bool CRodoRuveDoc::WriteFile(const QString& path, int compressLevel, QString& er
 
 void CRodoRuveDoc::DeleteContents() {
     StopWatching();
+    m_autoSaveFailure.clear();
     m_preselectedConnection.disconnect();
     m_preselected = nullptr;
     m_results.ClearResults();
@@ -514,9 +528,10 @@ bool CRodoRuveDoc::OnOpenDocument(const QString& pathIn) {
         return false;
     }
     if (opened.Status != BookmarkFile::OpenStatus::Ok) {
-        m_lastError = opened.Status == BookmarkFile::OpenStatus::FileError
+        m_lastError = opened.Status != BookmarkFile::OpenStatus::FileError ? QString()
+                      : opened.Error.isEmpty()
                           ? QStringLiteral("Failed to open document.")
-                          : QString();
+                          : QStringLiteral("Cannot open %1: %2.").arg(path, opened.Error);
         DeleteContents();
         if (!m_lastError.isEmpty())
             Report(m_lastError);
@@ -562,11 +577,12 @@ bool CRodoRuveDoc::OnSaveDocument(const QString& path) {
         m_watchedStamp = StampOf(m_path); // the document's own write is no outside change
     m_saving = false;
     if (!ok) {
-        m_lastError = error.isEmpty() ? QStringLiteral("Failed to save document.") : error;
+        m_lastError = SaveFailure(path, error);
         Report(m_lastError);
         return false;
     }
     m_modified = false;
+    m_autoSaveFailure.clear();
     return true;
 }
 
@@ -574,8 +590,8 @@ bool CRodoRuveDoc::SaveTo(const QString& path, bool takePath) {
     if (!takePath) {
         QString error;
         if (!WriteFile(path, CompressLevel(), error)) {
-            m_lastError = error;
-            Report(error.isEmpty() ? QStringLiteral("Failed to save document.") : error);
+            m_lastError = SaveFailure(path, error);
+            Report(m_lastError);
             return false;
         }
         return true;
@@ -723,12 +739,17 @@ bool CRodoRuveDoc::FinishAutoSave(const CPendingSave& pending, bool written, con
     if (IsWatching() && QFileInfo(pending.Path).absoluteFilePath() == m_path)
         m_watchedStamp = StampOf(m_path); // the document's own write is no outside change
     if (!written) {
-        // The changes are still unsaved; the user is told, as for any failed save.
+        // The changes are still unsaved. The user is told once; while the failure lasts (a full
+        // disk) the next automatic saves retry without another message.
         m_modified = true;
-        m_lastError = error.isEmpty() ? QStringLiteral("Failed to save document.") : error;
-        Report(m_lastError);
+        m_lastError = SaveFailure(pending.Path, error);
+        const bool first = m_autoSaveFailure.isEmpty();
+        m_autoSaveFailure = m_lastError;
+        if (first)
+            Report(m_lastError);
         return false;
     }
+    m_autoSaveFailure.clear();
     if (m_services.Options && m_services.Options->BackupOnAutoSave && pending.Path == m_path)
         Backup();
     return true;
@@ -796,8 +817,8 @@ bool CRodoRuveDoc::StartWatching() {
     StopWatching();
     if (m_path.isEmpty())
         return false;
-    QFile probe(m_path);
-    if (!probe.open(QIODevice::ReadOnly))
+    QFile probe;
+    if (!RegularFile::Open(probe, m_path, nullptr, std::numeric_limits<qint64>::max()))
         return false;
     probe.close();
     m_watcher = std::make_unique<QFileSystemWatcher>();

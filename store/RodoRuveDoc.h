@@ -126,6 +126,10 @@ public:
     int LoadedHeaderVersion() const { return m_loadedHeaderVersion; }
     // Why the last read or write failed.
     QString LastError() const { return m_lastError; }
+    // Why the automatic saves are failing ("Cannot save PATH: No space left on device."), empty
+    // while they succeed. Only the first failure of a run is reported; the next automatic saves
+    // retry quietly, and any successful save (or another document) ends the run.
+    const QString& AutoSaveFailure() const { return m_autoSaveFailure; }
 
     // Views are told of changes with a hint (3 emptied, 5 Deleted Bookmarks emptied).
     boost::signals2::signal<void(int hint)> UpdateAllViews;
@@ -179,9 +183,9 @@ public:
     // thread) and returns nothing when there is nothing to save (as AutoSave decides);
     // WritePending compresses, encrypts and writes them and may run on another thread;
     // FinishAutoSave takes the result back on the model's thread. A change made meanwhile keeps
-    // the document modified; a failed write marks it modified again and is reported as a failed
-    // save is. Until FinishAutoSave, outside-change notices are ignored and no other automatic
-    // save starts. AutoSave runs the three in turn.
+    // the document modified; a failed write marks it modified again and is reported once (see
+    // AutoSaveFailure). Until FinishAutoSave, outside-change notices are ignored and no other
+    // automatic save starts. AutoSave runs the three in turn.
     struct CPendingSave {
         QString Path;
         QByteArray Archive;
@@ -235,6 +239,8 @@ private:
     bool UpgradeBackup(const QString& path);
     void AfterRead(class CArchiveReader& ar, struct CReadState& state);
     void Report(const QString& text) const;
+    // "Cannot save PATH: REASON." for a failed write.
+    static QString SaveFailure(const QString& path, const QString& reason);
     bool SaveTo(const QString& path, bool takePath);
     int CompressLevel() const;
     CBackupSettings BackupSettings() const;
@@ -260,6 +266,7 @@ private:
     qint32 m_loadedContentVersion = 0;
     int m_loadedHeaderVersion = 0;
     QString m_lastError;
+    QString m_autoSaveFailure;
 
     std::unique_ptr<QFileSystemWatcher> m_watcher;
     CStamp m_watchedStamp;

@@ -25,6 +25,7 @@
 #include "ui/panes/LeftViewCommands.h"
 #include "ui/panes/RodoRuveView.h"
 #include "ui/panes/RodoRuveViewCommands.h"
+#include "ui/panes/ShownText.h"
 #include "ui/print/PrintCommands.h"
 #include "ui/properties/PropertiesCommands.h"
 #include "ui/properties/RodoRuveSheet.h"
@@ -218,6 +219,13 @@ void CMainFrame::CreateBars() {
     m_folderStatus->setTextFormat(Qt::PlainText);
     m_folderStatus->setMinimumWidth(200);
     statusBar()->addPermanentWidget(m_folderStatus);
+    // While the automatic saves fail (reported once), this says so until a save succeeds.
+    m_saveStatus = new QLabel(this);
+    m_saveStatus->setObjectName(QStringLiteral("saveStatus"));
+    m_saveStatus->setTextFormat(Qt::PlainText);
+    m_saveStatus->setAccessibleName(tr("Save state"));
+    m_saveStatus->hide();
+    statusBar()->addPermanentWidget(m_saveStatus);
     statusBar()->setAccessibleName(tr("Status bar"));
 
     m_bookmarkDock = new QDockWidget(tr("Bookmark bar"), this);
@@ -418,9 +426,17 @@ void CMainFrame::UpdateInfoBar() {
 void CMainFrame::UpdateStatus() {
     const CRodoRuveFolder* folder = m_doc.CurrentFolder();
     m_folderStatus->setText(
-        folder ? StringTable::Format(kFolderStatus,
-                                     {folder->Name, QString::number(folder->Bookmarks.size())})
+        folder ? StringTable::Format(kFolderStatus, {ShownText(folder->Name, 200),
+                                                     QString::number(folder->Bookmarks.size())})
                : QString());
+    const QString& failure = m_doc.AutoSaveFailure();
+    if (failure.isEmpty()) {
+        m_saveStatus->hide();
+    } else {
+        m_saveStatus->setText(tr("Not saved, retrying: %1").arg(failure));
+        m_saveStatus->setToolTip(failure);
+        m_saveStatus->show();
+    }
 }
 
 void CMainFrame::UpdateTitle() {

@@ -205,6 +205,7 @@ private:
     QToolBar* m_infoBar = nullptr;
     QLabel* m_infoLabel = nullptr;
     QLabel* m_folderStatus = nullptr;
+    QLabel* m_saveStatus = nullptr; // shown while the automatic saves fail
     QDockWidget* m_bookmarkDock = nullptr;
     CBookmarkBar* m_bookmarkBarView = nullptr;
     QSplitter* m_splitter = nullptr;

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include <csignal>
+
 namespace {
 
 QString ProgramFolder() {
@@ -15,6 +17,9 @@ QString ProgramFolder() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A write past a file size limit fails with its reason ("File too large") instead of ending
+    // the program with the changes unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

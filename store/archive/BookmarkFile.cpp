@@ -5,6 +5,7 @@
 #include "common/FolderSync.h"
 #include "common/PasswordProvider.h"
 #include "common/Prompter.h"
+#include "common/RegularFile.h"
 #include "security/Digest.h"
 #include "security/FileCipher.h"
 
@@ -172,28 +173,18 @@ COpenResult OpenBytes(const QByteArray& file, const KeySource& keys) {
 }
 
 COpenResult OpenFile(const QString& path, const KeySource& keys, IPrompter* prompter) {
-    QFile file(path);
     COpenResult result;
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.Status = OpenStatus::FileError;
-        result.Error = file.errorString();
-        return result;
-    }
     // The largest sensible file: the largest archive, compressed (it can only grow a little)
-    // or headerless.
-    const quint64 maxFile = MaxArchiveSize + MaxArchiveSize / 64 + 65536;
-    if (static_cast<quint64>(file.size()) > maxFile) {
+    // or headerless. Only a regular file is read (a named pipe would block, a device never
+    // end), and never past that size.
+    const qint64 maxFile = qint64(MaxArchiveSize + MaxArchiveSize / 64 + 65536);
+    QByteArray bytes;
+    QString error;
+    if (!RegularFile::Read(path, bytes, &error, maxFile)) {
         result.Status = OpenStatus::FileError;
-        result.Error = QStringLiteral("The file is too large to be a bookmark file.");
+        result.Error = error;
         return result;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.Status = OpenStatus::FileError;
-        result.Error = file.errorString();
-        return result;
-    }
-    file.close();
     result = OpenBytes(bytes, keys);
     if (result.Status == OpenStatus::NewerVersion && prompter)
         prompter->Ask(NewerVersionMessage, PromptButtons::Ok, PromptIcon::Warning);
@@ -220,7 +211,21 @@ KeySource PasswordKeySource(IPasswordProvider& passwords, IPrompter& prompter,
 
 bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* error) {
     return WriteFileSafely(
-        path, [&bytes](QIODevice& device) { return device.write(bytes) == bytes.size(); }, error);
+        path,
+        [&bytes](QIODevice& device) {
+            // A full disk first takes part of a write and returns the short count without a
+            // reason; writing the rest then fails with the system's own ("No space left on
+            // device", "File too large"), which the error then names.
+            qint64 done = 0;
+            while (done < bytes.size()) {
+                const qint64 n = device.write(bytes.constData() + done, bytes.size() - done);
+                if (n <= 0)
+                    return false;
+                done += n;
+            }
+            return true;
+        },
+        error);
 }
 
 bool WriteFileSafely(const QString& path, const std::function<bool(QIODevice&)>& produce,

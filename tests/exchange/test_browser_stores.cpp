@@ -3,11 +3,13 @@
 #include "store/TagMgr.h"
 #include "test_netscape_support.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -410,5 +412,53 @@ TEST(BrowserStoresCorpus, ChromiumProfileAndFirefoxProfileWithLog) {
         // The corpus files are left as they were.
         EXPECT_EQ(ReadBytes(places), before);
         EXPECT_EQ(ReadBytes(places + "-wal"), walBefore);
+    }
+}
+
+// A profile's store that is a link to a device or a named pipe is refused with the reason, at
+// once, without reading: neither is ever taken for a Netscape file.
+TEST(BrowserStoresFiles, StoresThatAreNoRegularFilesAreRefused) {
+    const struct {
+        const char* name;
+        const char* store; // the file ImportFile is given
+        std::function<bool(const QString& folder)> make;
+        const char* reason;
+    } cases[] = {
+        {"Bookmarks linked to /dev/zero", "Bookmarks",
+         [](const QString& d) { return QFile::link("/dev/zero", d + "/Bookmarks"); },
+         "not a regular file (a device)"},
+        {"places.sqlite linked to /dev/zero", "places.sqlite",
+         [](const QString& d) { return QFile::link("/dev/zero", d + "/places.sqlite"); },
+         "not a regular file (a device)"},
+        {"Bookmarks as a named pipe", "Bookmarks",
+         [](const QString& d) {
+             return ::mkfifo(QFile::encodeName(d + "/Bookmarks").constData(), 0600) == 0;
+         },
+         "not a regular file (a named pipe)"},
+        {"the log linked to /dev/zero", "places.sqlite",
+         [](const QString& d) {
+             WritePlaces(d + "/places.sqlite", false);
+             return QFile::link("/dev/zero", d + "/places.sqlite-wal");
+         },
+         "the store's log cannot be read: not a regular file (a device)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(c.make(dir.path()));
+        const QString path = dir.filePath(c.store);
+        ExchangeTree tree;
+        CImportExportBookmarks io;
+        QString error;
+        EXPECT_FALSE(BrowserStores::ImportFile(io, tree.Root(), path, nullptr, &error));
+        EXPECT_EQ(error, QLatin1String(c.reason));
+        EXPECT_EQ(tree.Root()->CountBookmarks(), 0);
+        // Read as the store it is named for, it is refused the same way.
+        const Kind kind =
+            QFileInfo(path).fileName() == "Bookmarks" ? Kind::ChromiumJson : Kind::FirefoxPlaces;
+        const SBrowserStoreRead read = BrowserStores::ReadStore(path, kind);
+        EXPECT_FALSE(read.Ok);
+        EXPECT_TRUE(read.Error.contains(QLatin1String("not a regular file")))
+            << read.Error.toStdString();
     }
 }

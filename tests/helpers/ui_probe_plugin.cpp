@@ -10,6 +10,10 @@
 //     row<TAB>Alpha page<TAB>https://example.org/a
 //     modal<TAB>Add Bookmark 1 of 1 (0 Added) to Tessel
 //
+// A modal message box adds its text (line breaks as spaces):
+//
+//     message<TAB>Cannot open /tmp/x.tsb: not a regular file (a named pipe).
+//
 // While a wizard is open over the window it adds the page shown and the check boxes of that
 // page with their state (1 ticked, 0 not):
 //
@@ -26,6 +30,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGenericPlugin>
+#include <QMessageBox>
 #include <QSaveFile>
 #include <QTimer>
 #include <QWidget>
@@ -76,8 +81,11 @@ private:
             text += QStringLiteral("row\t") + model->index(row, 0).data().toString() + u'\t' +
                     model->index(row, 1).data().toString() + u'\n';
         }
-        if (QWidget* modal = QApplication::activeModalWidget())
+        if (QWidget* modal = QApplication::activeModalWidget()) {
             text += QStringLiteral("modal\t") + modal->windowTitle() + u'\n';
+            if (auto* message = qobject_cast<QMessageBox*>(modal))
+                text += QStringLiteral("message\t") + message->text().replace(u'\n', u' ') + u'\n';
+        }
         if (text == m_last)
             return;
         QSaveFile out(m_file);

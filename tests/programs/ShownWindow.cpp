@@ -28,6 +28,8 @@ Shown ReadShown(const QString& file) {
             shown.rows << rest;
         else if (kind == QLatin1String("modal"))
             shown.modal = rest;
+        else if (kind == QLatin1String("message"))
+            shown.message = rest;
     }
     return shown;
 }

@@ -13,6 +13,7 @@ struct Shown {
     QString box;      // the find box's text
     QStringList rows; // "name<TAB>url"
     QString modal;    // the title of the modal dialog up, empty without one
+    QString message;  // the text of a modal message box up, empty without one
 };
 
 // The probe plugin's report file.

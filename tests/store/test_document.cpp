@@ -16,12 +16,20 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -321,7 +329,166 @@ TEST_F(DocumentTest, BackgroundAutomaticSaveKeepsLaterChangesAndReportsFailures)
     EXPECT_FALSE(doc.FinishAutoSave(*pending, false, QStringLiteral("disk full")));
     EXPECT_TRUE(doc.IsModified());
     ASSERT_EQ(prompter.asked.size(), 1u);
-    EXPECT_EQ(prompter.asked[0].text, QStringLiteral("disk full"));
+    EXPECT_EQ(prompter.asked[0].text, QStringLiteral("Cannot save %1: disk full.").arg(path));
+}
+
+// A save that fails names the file and the system's reason, whatever the failure.
+TEST_F(DocumentTest, FailedSaveNamesTheFileAndTheSystemsReason) {
+    CRodoRuveDoc doc(services);
+    doc.OnNewDocument();
+    for (int i = 0; i < 200; ++i)
+        doc.CurrentFolder()->AddBookmark(
+            new CRodoRuveItem(QStringLiteral("https://example.org/%1").arg(i),
+                              QStringLiteral("Bookmark number %1").arg(i)));
+    options.CompressLvl = 0;
+    struct Case {
+        const char* name;
+        QString path;
+        std::function<std::unique_ptr<FileSizeLimit>()> limit;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no such folder", Path(QStringLiteral("no/such/folder/x.tsb")), [] { return nullptr; },
+         "No such file or directory"},
+        {"file size limit", Path(QStringLiteral("limited.tsb")),
+         [] { return std::make_unique<FileSizeLimit>(2048); }, "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.asked.clear();
+        doc.SetModifiedFlag();
+        prompter.Then(PromptAnswer::Ok);
+        {
+            const auto limit = c.limit();
+            EXPECT_FALSE(doc.OnSaveDocument(c.path));
+        }
+        EXPECT_TRUE(doc.IsModified());
+        ASSERT_EQ(prompter.asked.size(), 1u);
+        EXPECT_EQ(prompter.asked[0].text,
+                  QStringLiteral("Cannot save %1: %2.").arg(c.path, QLatin1String(c.reason)));
+        EXPECT_FALSE(QFileInfo::exists(c.path));
+    }
+}
+
+// A full file system, as users meet it: a small memory file system mounted for the test (which
+// needs the right to mount, as root has).
+TEST_F(DocumentTest, SaveOntoAFullDiskSaysNoSpaceLeft) {
+    const QString mountPoint = Path(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    const QByteArray where = QFile::encodeName(mountPoint);
+    if (::mount("tessel-test", where.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+    const auto unmount = qScopeGuard([&where] { ::umount2(where.constData(), MNT_DETACH); });
+    CRodoRuveDoc doc(services);
+    doc.OnNewDocument();
+    // Far more than 64 KiB even compressed: random names.
+    QByteArray noise(4096, Qt::Uninitialized);
+    for (int i = 0; i < 100; ++i) {
+        for (char& c : noise)
+            c = char('a' + std::rand() % 26);
+        doc.CurrentFolder()->AddBookmark(new CRodoRuveItem(
+            QStringLiteral("https://example.org/%1").arg(i), QString::fromLatin1(noise)));
+    }
+    doc.SetModifiedFlag();
+    const QString path = mountPoint + QStringLiteral("/full.tsb");
+    prompter.Then(PromptAnswer::Ok);
+    EXPECT_FALSE(doc.OnSaveDocument(path));
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].text,
+              QStringLiteral("Cannot save %1: No space left on device.").arg(path));
+    EXPECT_EQ(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// While the disk stays full, the automatic saves keep failing: the user is told once, and the
+// failure stays readable (for the status bar) until a save succeeds.
+TEST_F(DocumentTest, FailingAutomaticSavesAreReportedOnceUntilOneSucceeds) {
+    const QString path = SavedFile(QStringLiteral("failing.tsb"));
+    CRodoRuveDoc doc(services);
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    for (int i = 0; i < 200; ++i)
+        doc.CurrentFolder()->AddBookmark(
+            new CRodoRuveItem(QStringLiteral("https://example.org/%1").arg(i),
+                              QStringLiteral("Bookmark number %1").arg(i)));
+    options.CompressLvl = 0;
+    const auto autoSave = [&doc] {
+        std::optional<CRodoRuveDoc::CPendingSave> pending = doc.PrepareAutoSave();
+        if (!pending)
+            return false;
+        QString error;
+        const bool written = CRodoRuveDoc::WritePending(*pending, error);
+        return doc.FinishAutoSave(*pending, written, error);
+    };
+    const QString failure = QStringLiteral("Cannot save %1: File too large.").arg(path);
+    {
+        FileSizeLimit limit(2048);
+        for (int i = 0; i < 5; ++i) {
+            doc.SetModifiedFlag();
+            if (i == 0)
+                prompter.Then(PromptAnswer::Ok);
+            EXPECT_FALSE(autoSave());
+            EXPECT_TRUE(doc.IsModified());
+            EXPECT_EQ(doc.AutoSaveFailure(), failure);
+        }
+    }
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].text, failure);
+    // Room again: the next automatic save succeeds quietly and ends the failure.
+    EXPECT_TRUE(autoSave());
+    EXPECT_TRUE(doc.AutoSaveFailure().isEmpty());
+    EXPECT_EQ(prompter.asked.size(), 1u);
+    // A later failure is news again.
+    {
+        FileSizeLimit limit(2048);
+        doc.CurrentFolder()->AddBookmark(
+            new CRodoRuveItem(QStringLiteral("https://late.example/"), QStringLiteral("Late")));
+        doc.SetModifiedFlag();
+        prompter.Then(PromptAnswer::Ok);
+        EXPECT_FALSE(autoSave());
+    }
+    EXPECT_EQ(prompter.asked.size(), 2u);
+    // A manual save that succeeds ends it too.
+    EXPECT_TRUE(doc.OnSaveDocument(path));
+    EXPECT_TRUE(doc.AutoSaveFailure().isEmpty());
+}
+
+// A named pipe or a device is refused at once with a reason; neither blocks nor fills memory.
+TEST_F(DocumentTest, OpeningSomethingThatIsNoRegularFileIsRefusedWithTheReason) {
+    const QString fifo = Path(QStringLiteral("pipe.tsb"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = Path(QStringLiteral("zero.tsb"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    // Should the open block on the pipe, a writer comes after a while and ends the wait, so that
+    // the test fails on the message instead of hanging.
+    std::atomic<bool> done{false};
+    std::thread unblock([&] {
+        for (int i = 0; i < 50 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!done) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    const struct {
+        QString path;
+        const char* what;
+    } cases[] = {{fifo, "a named pipe"}, {zero, "a device"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRodoRuveDoc doc(services);
+        prompter.asked.clear();
+        prompter.Then(PromptAnswer::Ok);
+        EXPECT_FALSE(doc.OnOpenDocument(c.path));
+        ASSERT_EQ(prompter.asked.size(), 1u);
+        EXPECT_EQ(prompter.asked[0].text, QStringLiteral("Cannot open %1: not a regular file (%2).")
+                                              .arg(c.path, QLatin1String(c.what)));
+        QString error;
+        CRodoRuveDoc read;
+        EXPECT_FALSE(LoadBookmarkFile(c.path, nullptr, read, error));
+        EXPECT_EQ(error, QStringLiteral("not a regular file (%1)").arg(QLatin1String(c.what)));
+    }
+    done = true;
+    unblock.join();
 }
 
 TEST_F(DocumentTest, SaveCopyAsKeepsPathTitleAndModifiedState) {

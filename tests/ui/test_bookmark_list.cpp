@@ -668,3 +668,47 @@ TEST(CellTextCache, ElidesOnlyWhatDoesNotFitAndKeepsEachFontAndWidthApart) {
     EXPECT_EQ(cache.Get(text, font, whole + 10, Qt::ElideRight).text.text(), text);
     EXPECT_NE(cache.Get(text, large, whole + 10, Qt::ElideRight).text.text(), text);
 }
+
+// A name of megabytes is laid out only as far as a cell can show it: its start, its end or both,
+// by the elision, never the whole text.
+TEST(CellTextCache, AGiantTextIsLaidOutOnlyAsFarAsTheCellShows) {
+    const QString giant =
+        QStringLiteral("Start ") + QString(2'000'000, u'm') + QStringLiteral(" \U0001F600end");
+    const int width = 300;
+    struct Case {
+        const char* name;
+        Qt::TextElideMode mode;
+        bool keepsStart;
+        bool keepsEnd;
+    };
+    const Case cases[] = {
+        {"right", Qt::ElideRight, true, false},
+        {"left", Qt::ElideLeft, false, true},
+        {"middle", Qt::ElideMiddle, true, true},
+        {"none", Qt::ElideNone, true, false},
+    };
+    CCellTextCache cache;
+    const QFont font = QApplication::font();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString bounded = CCellTextCache::Bounded(giant, width, c.mode);
+        EXPECT_LE(bounded.size(), 2 * width + 16);
+        EXPECT_EQ(bounded.startsWith(QStringLiteral("Start ")), c.keepsStart);
+        EXPECT_EQ(bounded.endsWith(QStringLiteral(" \U0001F600end")), c.keepsEnd);
+        // No half of a surrogate pair at a cut.
+        EXPECT_FALSE(bounded.front().isLowSurrogate());
+        EXPECT_FALSE(bounded.back().isHighSurrogate());
+        const CCellTextCache::Shown shown = cache.Get(giant, font, width, c.mode);
+        if (c.mode != Qt::ElideNone) {
+            EXPECT_LE(shown.width, width);
+            EXPECT_EQ(shown.text.text(), QFontMetrics(font).elidedText(bounded, c.mode, width));
+        }
+    }
+    // A text that fits is laid out whole, as before.
+    EXPECT_EQ(CCellTextCache::Bounded(QStringLiteral("short"), width, Qt::ElideRight),
+              QStringLiteral("short"));
+    // The pair sits across the cut (characters 35 and 36 of a cut at 36).
+    const QString cutPair = QStringLiteral("a") + QString(34, u'x') + QStringLiteral("\U0001F600");
+    const QString head = CCellTextCache::Bounded(cutPair + QString(100, u'y'), 10, Qt::ElideRight);
+    EXPECT_FALSE(head.back().isHighSurrogate());
+}

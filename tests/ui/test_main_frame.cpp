@@ -19,7 +19,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -443,6 +445,56 @@ TEST(MainFrame, PaneCommandsGoToThePaneWithTheFocus) {
     EXPECT_FALSE(w.Actions().Action(kRenameOnlyInTree)->isEnabled());
     EXPECT_EQ(ran, (QStringList{QStringLiteral("list"), QStringLiteral("tree"),
                                 QStringLiteral("rename")}));
+}
+
+// A folder of bookmarks whose names are megabytes long shows like any other: the list, the tree,
+// the info bar and the bookmark bar lay out only what they can show. The bound is no speed goal:
+// laying the names out whole took the window minutes.
+TEST(MainFrame, AFolderOfGiantNamesShowsWithoutFreezingTheWindow) {
+    WindowFixture f;
+    CMainFrame& w = f.Make();
+    w.resize(1000, 700);
+    w.show();
+    CRodoRuveFolder* giants =
+        new CRodoRuveFolder(QStringLiteral("Giants ") + QString(1 << 20, u'g'));
+    f.doc->CurrentFolder()->AddFolder(giants);
+    for (int i = 0; i < 10; ++i)
+        giants->AddBookmark(new CRodoRuveItem(QStringLiteral("https://giant.example/%1").arg(i),
+                                              QString::number(i) + QString(4 << 20, u'w')));
+    QElapsedTimer clock;
+    clock.start();
+    w.LeftView()->SelectFolder(giants);
+    QApplication::processEvents();
+    w.grab();
+    EXPECT_EQ(w.ListView()->FirstSelectedBookmark(), giants->Bookmarks.first());
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
+// While the automatic saves fail, the status bar says so; a save that succeeds clears it.
+TEST(MainFrame, TheStatusBarShowsAFailingAutomaticSaveUntilASaveSucceeds) {
+    WindowFixture f;
+    CMainFrame& w = f.Make();
+    w.show();
+    auto* state = w.findChild<QLabel*>(QStringLiteral("saveStatus"));
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->isHidden());
+    const QString path = f.dir.filePath(QStringLiteral("status.tsb"));
+    QString error;
+    ASSERT_TRUE(f.doc->WriteFile(path, 1, error));
+    f.doc->SetPathName(path);
+    f.doc->SetModifiedFlag();
+    std::optional<CRodoRuveDoc::CPendingSave> pending = f.doc->PrepareAutoSave();
+    ASSERT_TRUE(pending);
+    f.prompter.Then(PromptAnswer::Ok);
+    f.doc->FinishAutoSave(*pending, false, QStringLiteral("No space left on device"));
+    w.UpdateTitle();
+    EXPECT_FALSE(state->isHidden());
+    EXPECT_EQ(
+        state->text(),
+        QStringLiteral("Not saved, retrying: Cannot save %1: No space left on device.").arg(path));
+    ASSERT_TRUE(f.doc->OnSaveDocument(path));
+    w.UpdateTitle();
+    EXPECT_TRUE(state->isHidden());
 }
 
 } // namespace

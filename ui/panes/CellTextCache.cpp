@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QTransform>
 
+#include <algorithm>
+
 CCellTextCache::Shown CCellTextCache::Make(const QString& text, const QFont& font) {
     Shown shown;
     shown.text.setText(text);
@@ -13,8 +15,38 @@ CCellTextCache::Shown CCellTextCache::Make(const QString& text, const QFont& fon
     return shown;
 }
 
-CCellTextCache::Shown CCellTextCache::Get(const QString& text, const QFont& font, int width,
+QString CCellTextCache::Bounded(const QString& text, int width, Qt::TextElideMode mode) {
+    // No character a font draws is narrower than half a pixel, so a cell shows at most about
+    // twice its width in characters: only those are laid out (and kept in the key), never a
+    // name of megabytes whole.
+    const qsizetype limit = 2 * qsizetype(std::max(width, 0)) + 16;
+    if (text.size() <= limit)
+        return text;
+    const auto head = [&text](qsizetype n) {
+        // Never split a surrogate pair.
+        if (n > 0 && n < text.size() && text.at(n).isLowSurrogate())
+            --n;
+        return text.left(n);
+    };
+    const auto tail = [&text](qsizetype n) {
+        qsizetype from = text.size() - n;
+        if (from > 0 && text.at(from).isLowSurrogate())
+            ++from;
+        return text.mid(from);
+    };
+    switch (mode) {
+    case Qt::ElideLeft:
+        return tail(limit);
+    case Qt::ElideMiddle:
+        return head(limit / 2) + tail(limit / 2);
+    default:
+        return head(limit);
+    }
+}
+
+CCellTextCache::Shown CCellTextCache::Get(const QString& whole, const QFont& font, int width,
                                           Qt::TextElideMode mode) {
+    const QString text = Bounded(whole, width, mode);
     // A cell's font is nearly always the one of the cell before: its key is built once.
     if (m_fontKey.isEmpty() || !(font == m_font)) {
         m_font = font;

@@ -22,6 +22,10 @@ public:
 
     int Count() const { return int(m_cache.count()); }
 
+    // The part of text that can show in width pixels with that elision: the text itself when
+    // short, else its start, its end or both (by mode), about twice the width in characters.
+    static QString Bounded(const QString& text, int width, Qt::TextElideMode mode);
+
 private:
     static Shown Make(const QString& text, const QFont& font);
 

@@ -1,7 +1,8 @@
 #include "ui/panes/InfoBarText.h"
 
 #include "store/RodoRuveItem.h"
+#include "ui/panes/ShownText.h"
 
 QString InfoBarText(const CRodoRuveItem* bookmark, const QString& pattern) {
-    return bookmark ? bookmark->Expand(pattern) : QString();
+    return bookmark ? ShownText(bookmark->Expand(pattern)) : QString();
 }
