@@ -227,6 +227,12 @@ bool CAddBookmarkCommands::ChooseUrls(std::unique_ptr<CGrabURLs>& urls) {
     return ok && !m_frame.IsExiting();
 }
 
+bool CAddBookmarkCommands::ChooseOwn(CGrabURLs& urls) {
+    CGrabURLsDlg dlg(urls, m_frame.Services().Store, &m_frame);
+    const bool ok = RunChooser(dlg);
+    return ok && !m_frame.IsExiting();
+}
+
 void CAddBookmarkCommands::AddChosen(CGrabURLs& urls) {
     if (urls.ChosenCount() == 0 || m_frame.IsExiting() || !m_frame.Document().FirstRoot())
         return;

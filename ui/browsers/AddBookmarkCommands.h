@@ -59,6 +59,11 @@ public:
     // Text pasted into a pane: its URLs are offered; false (message 139) without any.
     bool AddUrlsFromText(const QString& text);
 
+    // The chooser over a collection of the caller's own (a long pasted list), run as
+    // RunChooser runs it: false on Cancel; OK has written the ticks. Pages of the browsers
+    // arriving meanwhile do not replace it.
+    bool ChooseOwn(CGrabURLs& urls);
+
     // The chooser while it is open.
     CGrabURLsDlg* OpenChooser() const { return m_chooser; }
 
