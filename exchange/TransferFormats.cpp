@@ -131,6 +131,19 @@ QString FirstName(const QString& url) {
     return name;
 }
 
+// The local paths of URI list entries that are nothing but file: URLs (the file manager's
+// list of dropped files); empty otherwise.
+QStringList LocalPaths(const QStringList& entries) {
+    QStringList paths;
+    for (const QString& entry : entries) {
+        const QUrl url(entry.trimmed());
+        if (!url.isLocalFile() || url.toLocalFile().isEmpty())
+            return {};
+        paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
 CTransferResult AddedFrom(TransferKind kind, qsizetype first) {
     CTransferResult result;
     result.Kind = kind;
@@ -425,16 +438,9 @@ QStringList CBookmarkTransfer::UriListEntries(const QByteArray& bytes, qsizetype
 }
 
 QStringList CBookmarkTransfer::DroppedFiles(const QByteArray& bytes, qsizetype limit, bool* more) {
-    QStringList paths;
-    for (const QString& entry : UriListEntries(bytes, limit, more)) {
-        const QUrl url(entry.trimmed());
-        if (!url.isLocalFile() || url.toLocalFile().isEmpty()) {
-            if (more)
-                *more = false;
-            return {};
-        }
-        paths.append(url.toLocalFile());
-    }
+    const QStringList paths = LocalPaths(UriListEntries(bytes, limit, more));
+    if (paths.isEmpty() && more)
+        *more = false;
     return paths;
 }
 
@@ -471,14 +477,13 @@ CBookmarkTransfer::ListedUrls(const CTransferData& data, qsizetype limit, bool* 
         *more = false;
     if (!data.Has(kUriList))
         return urls;
-    const QByteArray bytes = data.Get(kUriList);
-    const QStringList paths = DroppedFiles(bytes, limit, more);
-    if (!paths.isEmpty()) {
+    const QStringList entries = UriListEntries(data.Get(kUriList), limit, more);
+    if (const QStringList paths = LocalPaths(entries); !paths.isEmpty()) {
         for (const QString& path : paths)
             urls.push_back(ListedFile(path));
         return urls;
     }
-    for (const QString& entry : UriListEntries(bytes, limit, more))
+    for (const QString& entry : entries)
         urls.push_back({entry, FirstName(entry)});
     return urls;
 }
