@@ -488,8 +488,8 @@ CBookmarkTransfer::ListedUrls(const CTransferData& data, qsizetype limit, bool* 
     return urls;
 }
 
-CTransferResult CBookmarkTransfer::AddListed(const std::vector<SListedUrl>& urls,
-                                             TransferKind kind, CRodoRuveFolder& target) {
+CTransferResult CBookmarkTransfer::AddListed(const std::vector<SListedUrl>& urls, TransferKind kind,
+                                             CRodoRuveFolder& target) {
     qsizetype first = -1;
     for (const SListedUrl& listed : urls) {
         const qsizetype at = AppendUrl(target, listed.Url, listed.Name);

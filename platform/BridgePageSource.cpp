@@ -166,15 +166,16 @@ void RunAll(std::vector<SExchange>& exchanges, Clock::time_point deadline,
             polled.push_back({e.fd, events, 0});
             owners.push_back(&e);
         }
-        const bool waitingToConnect = std::any_of(
-            exchanges.begin(), exchanges.end(),
-            [](const SExchange& e) { return !e.done && !e.connected; });
+        const bool waitingToConnect =
+            std::any_of(exchanges.begin(), exchanges.end(),
+                        [](const SExchange& e) { return !e.done && !e.connected; });
         if (polled.empty() && !waitingToConnect)
             break;
         const auto wait =
             std::chrono::duration_cast<std::chrono::milliseconds>(wakeAt - now).count();
-        const int n = ::poll(polled.data(), polled.size(), static_cast<int>(std::max<long long>(
-                                                               0, std::min<long long>(wait, 1000))));
+        const int n =
+            ::poll(polled.data(), polled.size(),
+                   static_cast<int>(std::max<long long>(0, std::min<long long>(wait, 1000))));
         if (n < 0 && errno != EINTR)
             break;
         if (n <= 0)
@@ -238,8 +239,7 @@ SBrowserPageLists CBridgePageSource::Ask(const QString& folder, bool active, boo
                                          int timeoutMs, const std::atomic<bool>* cancel) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::vector<SExchange> exchanges;
-    for (const QString& socket :
-         CSocketRunningInstances::LiveSockets(folder, IsBridgeSocketName)) {
+    for (const QString& socket : CSocketRunningInstances::LiveSockets(folder, IsBridgeSocketName)) {
         for (const quint32 scope : {0u, 1u}) {
             if ((scope == 0 && !active) || (scope == 1 && !all))
                 continue;

@@ -221,8 +221,7 @@ TEST(BridgePageSource, ACancelledQueryEndsSoonWithTheAnswersSoFar) {
     StandInHost quick(folder.path(), 51, Behaviour::Answer, 0, QStringLiteral("quick"));
     std::vector<std::unique_ptr<StandInHost>> silent;
     for (int i = 0; i < 5; ++i)
-        silent.push_back(
-            std::make_unique<StandInHost>(folder.path(), 60 + i, Behaviour::Silent));
+        silent.push_back(std::make_unique<StandInHost>(folder.path(), 60 + i, Behaviour::Silent));
     CBridgePageSource source(folder.path(), 20000);
     const IBrowserPageSource::DetachedQuery query = source.Detached();
     std::atomic<bool> cancel{false};
@@ -234,8 +233,8 @@ TEST(BridgePageSource, ACancelledQueryEndsSoonWithTheAnswersSoFar) {
     cancel = true;
     worker.join();
     EXPECT_LT(clock.elapsed(), 5000);
-    EXPECT_EQ(Urls(lists.Active), (QStringList{u"http://quick/active/focused"_s,
-                                               u"http://quick/active/other"_s}));
+    EXPECT_EQ(Urls(lists.Active),
+              (QStringList{u"http://quick/active/focused"_s, u"http://quick/active/other"_s}));
 }
 
 TEST(BridgePageSource, NoFolderOrNoHostsFindNothingAtOnce) {

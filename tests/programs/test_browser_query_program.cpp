@@ -95,7 +95,8 @@ TEST(BrowserQueryProgram, TheWindowAnswersWhileHungHostsAreAskedAndTheQueryEndsA
 
     // The command is posted (answered at once) and runs in the window.
     ASSERT_EQ(CSocketRunningInstances::Request(instance, InstanceChannel::MessageType::PostCommand,
-                                               InstanceChannel::EncodeU32(Cmd::AddFromBrowser), 5000),
+                                               InstanceChannel::EncodeU32(Cmd::AddFromBrowser),
+                                               5000),
               std::optional<qint32>(1));
     QElapsedTimer clock;
     clock.start();

@@ -117,11 +117,10 @@ void CAddBookmarkCommands::AddFromBrowsers(bool all) {
     auto promise = std::make_shared<QPromise<SBrowserPageLists>>();
     m_query->watcher->setFuture(promise->future());
     promise->start();
-    QThreadPool::globalInstance()->start(
-        [promise, cancel = m_query->cancel, ask = std::move(ask)] {
-            promise->addResult(ask(*cancel));
-            promise->finish();
-        });
+    QThreadPool::globalInstance()->start([promise, cancel = m_query->cancel, ask = std::move(ask)] {
+        promise->addResult(ask(*cancel));
+        promise->finish();
+    });
 }
 
 QProgressDialog* CAddBookmarkCommands::BrowserQueryProgress() const {
@@ -141,8 +140,7 @@ void CAddBookmarkCommands::ShowQueryProgress() {
     progress->setAutoClose(false);
     progress->setAutoReset(false);
     progress->setWindowModality(Qt::WindowModal);
-    connect(progress, &QProgressDialog::canceled, this,
-            &CAddBookmarkCommands::CancelBrowserQuery);
+    connect(progress, &QProgressDialog::canceled, this, &CAddBookmarkCommands::CancelBrowserQuery);
     m_query->progress = progress;
     progress->show();
 }

@@ -219,9 +219,9 @@ bool CPaneTransfer::ChooseListed(std::vector<CBookmarkTransfer::SListedUrl>& url
     CAddBookmarkCommands* add = CAddBookmarkCommands::Of(m_frame);
     if (!add) {
         IPrompter* prompter = m_frame.Services().Prompter;
-        return prompter && prompter->AskText(tr("Add %1 bookmarks?").arg(urls.size()),
-                                             PromptButtons::YesNo,
-                                             PromptIcon::Question) == PromptAnswer::Yes;
+        return prompter &&
+               prompter->AskText(tr("Add %1 bookmarks?").arg(urls.size()), PromptButtons::YesNo,
+                                 PromptIcon::Question) == PromptAnswer::Yes;
     }
     CGrabURLs collection(&Document().Urls());
     for (const CBookmarkTransfer::SListedUrl& listed : urls)
