@@ -190,8 +190,9 @@ TEST(BridgePageSource, GathersTheAnswersOfEveryHostWithinOneDeadline) {
         // One deadline for the whole query, not one per host (with some room for a busy
         // machine).
         EXPECT_LT(took, k.deadlineMs + 700);
-        if (k.silent == 0)
+        if (k.silent == 0) {
             EXPECT_LT(took, k.answerDelayMs + 700) << "waited on although every host answered";
+        }
     }
 }
 

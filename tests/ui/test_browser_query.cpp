@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -153,7 +154,10 @@ TEST(BrowserQuery, CancelInTheProgressWindowAddsNothing) {
         ASSERT_TRUE(q.w->Actions().Execute(k.all ? CAddBookmarkCommands::kAddFromAllBrowsers
                                                  : int(Cmd::AddFromBrowser)));
         ASSERT_TRUE(ServeUntil([&] { return q.add->BrowserQueryProgress() != nullptr; }).held);
-        q.add->BrowserQueryProgress()->cancel();
+        QPushButton* cancel = q.add->BrowserQueryProgress()->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->text(), u"Cancel"_s);
+        cancel->click();
         EXPECT_FALSE(q.add->BrowserQueryRunning());
         // The worker hears of it and ends.
         ASSERT_TRUE(ServeUntil([&] { return q.pages.state->ended.load(); }).held);
