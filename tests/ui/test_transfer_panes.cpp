@@ -620,11 +620,13 @@ TEST_F(TransferPanes, ALongUriListIsOfferedInTheChooserFirst) {
             Run(list, 57637);
         }
         EXPECT_EQ(chooserRows, k.answer == NotAsked ? -1 : std::min(k.urls, most));
-        if (k.answer != NotAsked)
+        if (k.answer != NotAsked) {
             EXPECT_EQ(firstRow, u"http://www.site0.example.org/page"_s);
+        }
         EXPECT_EQ(fx->prompter.asked.size(), k.cutMessage ? 1u : 0u);
-        if (k.cutMessage && !fx->prompter.asked.empty())
+        if (k.cutMessage && !fx->prompter.asked.empty()) {
             EXPECT_TRUE(fx->prompter.asked[0].text.contains(QLocale().toString(most)));
+        }
         ASSERT_EQ(target->Bookmarks.size(), before + k.added);
         EXPECT_EQ(doc->Urls().GetBookmarkCount(), indexedBefore + k.added);
         if (k.added > 0) {
