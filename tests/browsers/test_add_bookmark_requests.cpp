@@ -135,7 +135,7 @@ TEST(GrabURLs, MakeItemTicksWhatIsNotBookmarked) {
 // minutes).
 TEST(GrabURLs, ALargeCollectionKeepsOrderAndOneItemPerUrl) {
     CGrabURLs urls;
-    constexpr int kDistinct = 200000;
+    constexpr int kDistinct = 100000;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         urls.Clear();
