@@ -612,11 +612,12 @@ TEST_F(TransferPanes, ALongUriListIsOfferedInTheChooserFirst) {
         CRodoRuveFolder* target = k.intoTree ? z : a;
         const qsizetype before = target->Bookmarks.size();
         const int indexedBefore = doc->Urls().GetBookmarkCount();
-        doc->SetModifiedFlag(false);
         if (k.intoTree) {
             ASSERT_TRUE(tree->SelectFolder(z));
+            doc->SetModifiedFlag(false);
             Run(tree, 57637);
         } else {
+            doc->SetModifiedFlag(false);
             Run(list, 57637);
         }
         EXPECT_EQ(chooserRows, k.answer == NotAsked ? -1 : std::min(k.urls, most));
