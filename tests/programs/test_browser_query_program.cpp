@@ -75,6 +75,11 @@ TEST(BrowserQueryProgram, TheWindowAnswersWhileHungHostsAreAskedAndTheQueryEndsA
     box.start(programs::Program(QStringLiteral("tesselbox")), {});
     ASSERT_TRUE(box.waitForStarted(20000));
     const auto stop = [&] { programs::StopBox(box, runtime); };
+    // A test that ends early ends the program (a message may still be up).
+    struct Ender {
+        QProcess& box;
+        ~Ender() { programs::EndProcess(box); }
+    } ender{box};
 
     const QString folder = runtime + QStringLiteral("/tessel");
     std::vector<QString> instances;
@@ -84,8 +89,6 @@ TEST(BrowserQueryProgram, TheWindowAnswersWhileHungHostsAreAskedAndTheQueryEndsA
             return !instances.empty();
         },
         30000);
-    if (!listening)
-        stop();
     ASSERT_TRUE(listening);
     const QString instance = instances.front();
     // The window is up once the probe reports it.
