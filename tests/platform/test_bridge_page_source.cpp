@@ -33,12 +33,19 @@ enum class Behaviour {
     Garbage, // answers bytes that are no frame
 };
 
+// How many queries stand-in hosts hold unanswered at one time, and the most there were.
+struct InFlight {
+    std::atomic<int> now{0};
+    std::atomic<int> most{0};
+};
+
 // One stand-in host on "TesselBridge.<pid>" in the folder, served by a thread of its own.
 class StandInHost {
 public:
     StandInHost(const QString& folder, qint64 pid, Behaviour behaviour, int delayMs = 0,
-                QString name = {})
-        : m_behaviour(behaviour), m_delayMs(delayMs), m_name(std::move(name)) {
+                QString name = {}, std::shared_ptr<InFlight> inFlight = nullptr)
+        : m_behaviour(behaviour), m_delayMs(delayMs), m_name(std::move(name)),
+          m_inFlight(inFlight ? std::move(inFlight) : std::make_shared<InFlight>()) {
         m_listener = ListenSocket(folder, BridgeSocketName(pid));
         EXPECT_GE(m_listener, 0);
         if (m_behaviour != Behaviour::Silent)
@@ -90,8 +97,15 @@ private:
             in.append(chunk, n);
         }
         quint32 scope = 99;
-        if (query.type == quint16(MessageType::PageQuery) && DecodeU32(query.payload, scope))
+        const bool asked =
+            query.type == quint16(MessageType::PageQuery) && DecodeU32(query.payload, scope);
+        if (asked) {
             ++m_queries;
+            const int now = ++m_inFlight->now;
+            int most = m_inFlight->most;
+            while (now > most && !m_inFlight->most.compare_exchange_weak(most, now)) {
+            }
+        }
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_delayMs);
         while (!m_stop && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -106,6 +120,8 @@ private:
                     .arg(m_name, scopeName);
             reply = EncodeFrame(MessageType::PageList, json.toUtf8());
         }
+        if (asked)
+            --m_inFlight->now;
         if (!m_stop)
             (void)::send(fd, reply.constData(), reply.size(), MSG_NOSIGNAL);
         ::close(fd);
@@ -114,6 +130,7 @@ private:
     Behaviour m_behaviour;
     int m_delayMs;
     QString m_name;
+    std::shared_ptr<InFlight> m_inFlight;
     int m_listener = -1;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_queries{0};
@@ -198,21 +215,25 @@ TEST(BridgePageSource, GathersTheAnswersOfEveryHostWithinOneDeadline) {
 
 TEST(BridgePageSource, EachHostIsAskedForBothListsAtOnce) {
     QTemporaryDir folder;
-    StandInHost one(folder.path(), 41, Behaviour::Answer, 700, QStringLiteral("one"));
-    StandInHost two(folder.path(), 42, Behaviour::Answer, 700, QStringLiteral("two"));
+    auto inFlight = std::make_shared<InFlight>();
+    StandInHost one(folder.path(), 41, Behaviour::Answer, 700, u"one"_s, inFlight);
+    StandInHost two(folder.path(), 42, Behaviour::Answer, 700, u"two"_s, inFlight);
     CBridgePageSource source(folder.path(), 1200);
     const IBrowserPageSource::DetachedQuery query = source.Detached();
     ASSERT_TRUE(query);
     std::atomic<bool> cancel{false};
-    // Four answers of 700 ms each, all within 1.2 s.
     const SBrowserPageLists lists = query(cancel);
     EXPECT_EQ(lists.Active.size(), 4u);
     EXPECT_EQ(lists.All.size(), 4u);
     EXPECT_EQ(one.Queries(), 2);
     EXPECT_EQ(two.Queries(), 2);
-    // The blocking calls ask for one list each.
+    // Both hosts held both questions together.
+    EXPECT_EQ(inFlight->most.load(), 4);
+    // The blocking calls ask for one list each, of every host at once.
+    inFlight->most = 0;
     EXPECT_EQ(source.ActivePages().size(), 4u);
     EXPECT_EQ(one.Queries(), 3);
+    EXPECT_EQ(inFlight->most.load(), 2);
     EXPECT_EQ(source.AllPages().size(), 4u);
     EXPECT_EQ(two.Queries(), 4);
 }
