@@ -9,12 +9,17 @@ QString CAddBookmarkRequests::AddOnPage() {
     return QStringLiteral("https://www.ombrix.com/tessel/addon/");
 }
 
-std::unique_ptr<CGrabURLs> CAddBookmarkRequests::NewCollection() const {
-    return std::make_unique<CGrabURLs>(m_services.Index, m_services.Pages, m_services.Windows);
+std::unique_ptr<CGrabURLs> CAddBookmarkRequests::NewCollection(IBrowserPageSource* pages) const {
+    return std::make_unique<CGrabURLs>(m_services.Index, pages ? pages : m_services.Pages,
+                                       m_services.Windows);
 }
 
 bool CAddBookmarkRequests::AddFromBrowsers(bool all) {
-    std::unique_ptr<CGrabURLs> urls = NewCollection();
+    return AddFromBrowsers(all, m_services.Pages);
+}
+
+bool CAddBookmarkRequests::AddFromBrowsers(bool all, IBrowserPageSource* pages) {
+    std::unique_ptr<CGrabURLs> urls = NewCollection(pages);
     if (all) {
         urls->GrabAll();
     } else {

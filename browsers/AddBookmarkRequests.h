@@ -55,6 +55,8 @@ public:
     // "Add bookmark from the active browser" (all = false) or "from all open browsers". False
     // when nothing was collected (message 254 shown) or the chooser took the pages over.
     bool AddFromBrowsers(bool all);
+    // The same with the browsers' pages from another source (answers got beforehand).
+    bool AddFromBrowsers(bool all, IBrowserPageSource* pages);
     // The URLs found in the text, each with an empty title. False with message 139 when there
     // is none; true otherwise (also when the chooser is cancelled).
     bool AddUrlsFromText(const QString& text);
@@ -68,7 +70,7 @@ public:
     const CGrabURLs* LastCollection() const { return m_last.get(); }
 
 private:
-    std::unique_ptr<CGrabURLs> NewCollection() const;
+    std::unique_ptr<CGrabURLs> NewCollection(IBrowserPageSource* pages = nullptr) const;
     // Steps 4 to 6 of every request: one item is chosen; several go through the chooser.
     bool Offer(std::unique_ptr<CGrabURLs> urls);
 

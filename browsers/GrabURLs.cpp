@@ -20,12 +20,12 @@ std::optional<CGrabURLs::Item> CGrabURLs::MakeItem(const QString& url, const QSt
 }
 
 void CGrabURLs::Add(const Item& item) {
-    for (Item& existing : m_items) {
-        if (existing.Url == item.Url) {
-            existing = item;
-            return;
-        }
+    const auto found = m_positions.constFind(item.Url);
+    if (found != m_positions.constEnd()) {
+        m_items[*found] = item;
+        return;
     }
+    m_positions.insert(item.Url, m_items.size());
     m_items.push_back(item);
 }
 

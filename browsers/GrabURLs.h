@@ -2,6 +2,7 @@
 
 #include "browsers/BrowserPageSource.h"
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -32,11 +33,15 @@ public:
 
     // No item for an empty URL; otherwise ticked exactly when the URL is not bookmarked yet.
     std::optional<Item> MakeItem(const QString& url, const QString& title) const;
-    // Stores the item under its URL, replacing an item stored there before.
+    // Stores the item under its URL, replacing an item stored there before (found through an
+    // index of the URLs, so collecting n items takes time in proportion to n).
     void Add(const Item& item);
     // MakeItem, then Add; whether an item was made.
     bool AddMade(const QString& url, const QString& title);
-    void Clear() { m_items.clear(); }
+    void Clear() {
+        m_items.clear();
+        m_positions.clear();
+    }
 
     // Clears the collection and fills it from every running browser; the number of items.
     int GrabAll();
@@ -46,7 +51,8 @@ public:
     // asked once per collection (each answer is a round trip to every browser's add-on).
     const std::vector<SBrowserPage>& ActivePages() const;
 
-    // The items in the order they are offered.
+    // The items in the order they are offered. Callers change their ticks only; a URL changed
+    // here is no longer found by Add.
     std::vector<Item>& Items() { return m_items; }
     const std::vector<Item>& Items() const { return m_items; }
     int Count() const { return int(m_items.size()); }
@@ -59,5 +65,7 @@ private:
     IBrowserPageSource* m_pages;
     IBrowserWindowSource* m_windows;
     std::vector<Item> m_items;
+    // Each item's place in m_items by its URL.
+    QHash<QString, std::size_t> m_positions;
     mutable std::optional<std::vector<SBrowserPage>> m_activePages;
 };

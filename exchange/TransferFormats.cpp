@@ -131,6 +131,19 @@ QString FirstName(const QString& url) {
     return name;
 }
 
+// The local paths of URI list entries that are nothing but file: URLs (the file manager's
+// list of dropped files); empty otherwise.
+QStringList LocalPaths(const QStringList& entries) {
+    QStringList paths;
+    for (const QString& entry : entries) {
+        const QUrl url(entry.trimmed());
+        if (!url.isLocalFile() || url.toLocalFile().isEmpty())
+            return {};
+        paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
 CTransferResult AddedFrom(TransferKind kind, qsizetype first) {
     CTransferResult result;
     result.Kind = kind;
@@ -236,8 +249,8 @@ TransferKind CBookmarkTransfer::FirstKind(const CTransferData& data, bool folder
     if (data.Has(kMozUrl) || data.Has(kNetscapeUrl))
         return TransferKind::Url;
     if (data.Has(kUriList))
-        return DroppedFiles(data.Get(kUriList)).isEmpty() ? TransferKind::UriList
-                                                          : TransferKind::Files;
+        return DroppedFiles(data.Get(kUriList), kMaxListedUrls).isEmpty() ? TransferKind::UriList
+                                                                          : TransferKind::Files;
     if (data.Has(kUtf8Text) || data.Has(kPlainText))
         return TransferKind::Text;
     return TransferKind::None;
@@ -265,15 +278,15 @@ quint32 CBookmarkTransfer::CanPaste(const CTransferData& data, const CRodoRuveFo
 
 CTransferResult CBookmarkTransfer::Paste(const CTransferData& data, CRodoRuveFolder& target,
                                          qsizetype position) const {
-    switch (FirstKind(data, false)) {
+    const TransferKind kind = FirstKind(data, false);
+    switch (kind) {
     case TransferKind::Bookmarks:
         return ReadItems(data.Get(kItem), target, position);
     case TransferKind::Url:
         return ReadUrl(data, target);
     case TransferKind::UriList:
-        return ReadUriList(data.Get(kUriList), target);
     case TransferKind::Files:
-        return ReadFiles(DroppedFiles(data.Get(kUriList)), target);
+        return AddListed(ListedUrls(data, kMaxListedUrls), kind, target);
     case TransferKind::Text: {
         CTransferResult result;
         result.Kind = TransferKind::Text;
@@ -396,51 +409,94 @@ QString CBookmarkTransfer::DecodeUriList(const QByteArray& bytes) {
     return WithoutNuls(utf16 ? FromUtf16Le(bytes) : QString::fromUtf8(bytes));
 }
 
-QStringList CBookmarkTransfer::UriListEntries(const QByteArray& bytes) {
+QStringList CBookmarkTransfer::UriListEntries(const QByteArray& bytes, qsizetype limit,
+                                              bool* more) {
     QStringList entries;
+    if (more)
+        *more = false;
+    const QString text = DecodeUriList(bytes);
     // Lines end with CR LF; a lone LF is taken as a line end too.
-    for (QString line : DecodeUriList(bytes).split(QLatin1Char('\n'))) {
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        QStringView line = QStringView(text).mid(start, end - start);
+        start = end + 1;
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
-        entries.append(line);
+        if (limit >= 0 && entries.size() >= limit) {
+            if (more)
+                *more = true;
+            break;
+        }
+        entries.append(line.toString());
     }
     return entries;
 }
 
-QStringList CBookmarkTransfer::DroppedFiles(const QByteArray& bytes) {
-    QStringList paths;
-    for (const QString& entry : UriListEntries(bytes)) {
-        const QUrl url(entry.trimmed());
-        if (!url.isLocalFile() || url.toLocalFile().isEmpty())
-            return {};
-        paths.append(url.toLocalFile());
-    }
+QStringList CBookmarkTransfer::DroppedFiles(const QByteArray& bytes, qsizetype limit, bool* more) {
+    const QStringList paths = LocalPaths(UriListEntries(bytes, limit, more));
+    if (paths.isEmpty() && more)
+        *more = false;
     return paths;
 }
 
 CTransferResult CBookmarkTransfer::ReadUriList(const QByteArray& bytes, CRodoRuveFolder& target) {
-    qsizetype first = -1;
-    for (const QString& entry : UriListEntries(bytes)) {
-        const qsizetype at = AppendUrl(target, entry, FirstName(entry));
-        if (first < 0)
-            first = at;
-    }
-    return AddedFrom(TransferKind::UriList, first);
+    std::vector<SListedUrl> urls;
+    for (const QString& entry : UriListEntries(bytes, kMaxListedUrls))
+        urls.push_back({entry, FirstName(entry)});
+    return AddListed(urls, TransferKind::UriList, target);
 }
 
+namespace {
+
+// A dropped file as a bookmark: the URL of an Internet Shortcut, else the file's own URL.
+CBookmarkTransfer::SListedUrl ListedFile(const QString& path) {
+    QString url;
+    if (!InternetShortcut::ReadShortcutUrl(path, url))
+        url = CBookmarkTransfer::UrlFromPath(path);
+    return {url, CBookmarkTransfer::NameFromPath(path)};
+}
+
+} // namespace
+
 CTransferResult CBookmarkTransfer::ReadFiles(const QStringList& paths, CRodoRuveFolder& target) {
+    std::vector<SListedUrl> urls;
+    for (const QString& path : paths)
+        urls.push_back(ListedFile(path));
+    return AddListed(urls, TransferKind::Files, target);
+}
+
+std::vector<CBookmarkTransfer::SListedUrl>
+CBookmarkTransfer::ListedUrls(const CTransferData& data, qsizetype limit, bool* more) {
+    std::vector<SListedUrl> urls;
+    if (more)
+        *more = false;
+    if (!data.Has(kUriList))
+        return urls;
+    const QStringList entries = UriListEntries(data.Get(kUriList), limit, more);
+    if (const QStringList paths = LocalPaths(entries); !paths.isEmpty()) {
+        for (const QString& path : paths)
+            urls.push_back(ListedFile(path));
+        return urls;
+    }
+    for (const QString& entry : entries)
+        urls.push_back({entry, FirstName(entry)});
+    return urls;
+}
+
+CTransferResult CBookmarkTransfer::AddListed(const std::vector<SListedUrl>& urls, TransferKind kind,
+                                             CRodoRuveFolder& target) {
     qsizetype first = -1;
-    for (const QString& path : paths) {
-        QString url;
-        if (!InternetShortcut::ReadShortcutUrl(path, url))
-            url = UrlFromPath(path);
-        const qsizetype at = AppendUrl(target, url, NameFromPath(path));
+    for (const SListedUrl& listed : urls) {
+        const qsizetype at = AppendUrl(target, listed.Url, listed.Name);
         if (first < 0)
             first = at;
     }
-    return AddedFrom(TransferKind::Files, first);
+    return AddedFrom(kind, first);
 }
 
 // ---------------------------------------------------------------------------------------------

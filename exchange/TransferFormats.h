@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class CHighlightMgr;
 class CRodoRuveFolder;
@@ -79,6 +80,16 @@ public:
     enum TextMode { UrlText = 1, NameText = 2, UrlAndName = 3, HtmlLink = 4 };
     static constexpr int FirstCopyAsTextCommand = 33538;
 
+    // The most bookmarks a "text/uri-list" (or the list of dropped files it holds) adds; the
+    // entries after them are left out, and a list is judged files or URLs by these first.
+    static constexpr qsizetype kMaxListedUrls = 10000;
+
+    // One entry of a "text/uri-list" as a bookmark: its URL and the name it gets.
+    struct SListedUrl {
+        QString Url;
+        QString Name;
+    };
+
     CBookmarkTransfer(CTagMgr& tags, CHighlightMgr& highlights);
 
     // --- writing ---
@@ -119,8 +130,17 @@ public:
     static std::unique_ptr<CRodoRuveFolder> ReadFolder(const QByteArray& bytes);
     // The URL formats: text/x-moz-url, else _NETSCAPE_URL.
     static CTransferResult ReadUrl(const CTransferData& data, CRodoRuveFolder& target);
+    // At most kMaxListedUrls entries.
     static CTransferResult ReadUriList(const QByteArray& bytes, CRodoRuveFolder& target);
     static CTransferResult ReadFiles(const QStringList& paths, CRodoRuveFolder& target);
+    // The bookmarks the data's "text/uri-list" would add (its URLs, or the dropped files it
+    // lists; nothing for other data), in their order, at most limit; more (when given) tells
+    // whether the list holds further entries. Reads no further into the list than it needs.
+    static std::vector<SListedUrl> ListedUrls(const CTransferData& data, qsizetype limit,
+                                              bool* more = nullptr);
+    // Appends them to the folder; the result has the kind given.
+    static CTransferResult AddListed(const std::vector<SListedUrl>& urls, TransferKind kind,
+                                     CRodoRuveFolder& target);
 
     // --- helpers ---
     // The bookmark's name for a URL: the host's second label for three labels or more, its
@@ -132,10 +152,15 @@ public:
     static QString NameFromPath(const QString& path);
     // "text/uri-list" bytes: UTF-16 when they look like it, else UTF-8.
     static QString DecodeUriList(const QByteArray& bytes);
-    // The lines of a URI list that are neither empty nor comments.
-    static QStringList UriListEntries(const QByteArray& bytes);
-    // The local paths of a URI list that holds nothing but file: URLs; empty otherwise.
-    static QStringList DroppedFiles(const QByteArray& bytes);
+    // The lines of a URI list that are neither empty nor comments, the first limit of them
+    // (every one for a negative limit); more (when given) tells whether further ones follow.
+    static QStringList UriListEntries(const QByteArray& bytes, qsizetype limit = -1,
+                                      bool* more = nullptr);
+    // The local paths of a URI list that holds nothing but file: URLs (judged by its first
+    // limit entries, which are all that is read; every one for a negative limit); empty
+    // otherwise.
+    static QStringList DroppedFiles(const QByteArray& bytes, qsizetype limit = -1,
+                                    bool* more = nullptr);
     // Inserts a new bookmark into the folder's Bookmarks at the position (clamped), entering it
     // into the folder's URL index. Returns its index.
     static qsizetype InsertBookmarkAt(CRodoRuveFolder& folder, CRodoRuveItem* bookmark,

@@ -130,6 +130,36 @@ TEST(GrabURLs, MakeItemTicksWhatIsNotBookmarked) {
                                               {u"http://b/"_s, u"B"_s, true}}));
 }
 
+// A large collection keeps its first-seen order, one item per URL with the last title, also
+// after Clear; collecting it takes a moment (a comparison with every earlier item would take
+// minutes).
+TEST(GrabURLs, ALargeCollectionKeepsOrderAndOneItemPerUrl) {
+    CGrabURLs urls;
+    constexpr int kDistinct = 100000;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        urls.Clear();
+        for (int i = 0; i < kDistinct; ++i)
+            urls.AddMade(u"http://h%1.example/"_s.arg(i), u"first %1"_s.arg(i));
+        // Every tenth URL again, from the end backwards.
+        for (int i = kDistinct - 1; i >= 0; i -= 10)
+            urls.AddMade(u"http://h%1.example/"_s.arg(i), u"again %1"_s.arg(i));
+        ASSERT_EQ(urls.Count(), kDistinct);
+        for (const int i : {0, 1, 9, 12345, kDistinct - 1}) {
+            const CGrabURLs::Item& item = urls.Items()[std::size_t(i)];
+            EXPECT_EQ(item.Url, u"http://h%1.example/"_s.arg(i));
+            EXPECT_EQ(item.Title,
+                      ((kDistinct - 1 - i) % 10 == 0 ? u"again %1"_s : u"first %1"_s).arg(i));
+        }
+    }
+    // A copy goes on finding the URLs it holds.
+    CGrabURLs copy = urls;
+    copy.AddMade(u"http://h7.example/"_s, u"copied"_s);
+    EXPECT_EQ(copy.Count(), kDistinct);
+    EXPECT_EQ(copy.Items()[7].Title, u"copied"_s);
+    EXPECT_EQ(urls.Items()[7].Title, u"first 7"_s);
+}
+
 TEST(AddFromBrowsers, ActiveBrowserFallsThroughToTheNextWindowThenToAllBrowsers) {
     struct Case {
         const char* name;

@@ -321,6 +321,66 @@ TEST(TransferFormats, UriListSkipsCommentsInEitherEncoding) {
     }
 }
 
+// A list of any length is read only as far as the limit: its first entries in order, and
+// whether more follow; one over the most entries is cut there when pasted.
+TEST(TransferFormats, LongUriListsAreReadUpToTheLimit) {
+    // About 50 MB: far more entries than are ever taken.
+    const QByteArray line = "http://www.a-rather-long-host-name.example.org/" +
+                            QByteArray(60, 'p') + "/index.html?query=1\r\n";
+    QByteArray big = "# many\r\n";
+    big.reserve(50 * 1024 * 1024 + line.size());
+    while (big.size() < 50 * 1024 * 1024)
+        big += line;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        qsizetype limit;
+        qsizetype entries;
+        bool more;
+    };
+    const Case cases[] = {
+        {"no limit", "a\r\n#c\r\n\r\nb\nc", -1, 3, false},
+        {"just the limit", "a\r\n#c\r\nb\r\n\r\n", 2, 2, false},
+        {"one over", "a\r\nb\r\nc\r\n", 2, 2, true},
+        {"empty", "", 5, 0, false},
+        {"50 MB", big, TF::kMaxListedUrls, TF::kMaxListedUrls, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool more = !c.more;
+        const QStringList entries = TF::UriListEntries(c.bytes, c.limit, &more);
+        EXPECT_EQ(entries.size(), c.entries);
+        EXPECT_EQ(more, c.more);
+        CTransferData data;
+        data.Set(TransferFormat::UriList, c.bytes);
+        more = !c.more;
+        const std::vector<TF::SListedUrl> listed = TF::ListedUrls(data, c.limit, &more);
+        ASSERT_EQ(qsizetype(listed.size()), c.entries);
+        EXPECT_EQ(more, c.more);
+        for (qsizetype i = 0; i < c.entries; ++i)
+            EXPECT_EQ(listed[std::size_t(i)].Url, entries[i]);
+    }
+    // Pasted, the 50 MB list adds its first entries only.
+    TransferDoc d;
+    CTransferData data;
+    data.Set(TransferFormat::UriList, big);
+    EXPECT_EQ(TF::FirstKind(data, false), TransferKind::UriList);
+    const CTransferResult r = d.transfer.Paste(data, *d.root, -1);
+    EXPECT_EQ(r.Kind, TransferKind::UriList);
+    EXPECT_TRUE(r.Added);
+    EXPECT_EQ(d.root->Bookmarks.size(), TF::kMaxListedUrls);
+    EXPECT_EQ(d.root->Bookmarks.first()->Name, QStringLiteral("A-rather-long-host-name"));
+    big.clear();
+    FavoritesTree t;
+    QByteArray over;
+    for (qsizetype i = 0; i <= TF::kMaxListedUrls; ++i)
+        over += "http://h" + QByteArray::number(i) + ".example.org/\n";
+    EXPECT_TRUE(TF::ReadUriList(over, *t.root).Added);
+    EXPECT_EQ(t.root->Bookmarks.size(), TF::kMaxListedUrls);
+    EXPECT_EQ(t.root->Bookmarks.last()->Url(),
+              QStringLiteral("http://h%1.example.org/").arg(TF::kMaxListedUrls - 1));
+}
+
 TEST(TransferFormats, DroppedFilesAndShortcuts) {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("My Folder.d"));

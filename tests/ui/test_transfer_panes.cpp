@@ -4,8 +4,11 @@
 
 #include "WindowFixture.h"
 
+#include "browsers/GrabURLs.h"
 #include "exchange/TransferFormats.h"
 #include "store/BookmarkUrls.h"
+#include "ui/browsers/AddBookmarkCommands.h"
+#include "ui/browsers/GrabURLsDlg.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/PaneCommandRouter.h"
 #include "ui/panes/BookmarkListModel.h"
@@ -24,7 +27,10 @@
 #include <QItemSelectionModel>
 #include <QMimeData>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -543,6 +549,95 @@ TEST_F(TransferPanes, MalformedPrivateDataAddsNothing) {
     ASSERT_TRUE(tree->SelectFolder(z));
     Run(tree, 57637);
     EXPECT_TRUE(z->Folders.isEmpty());
+}
+
+// A long list of URLs pasted goes through the chooser first; a short one is added at once.
+TEST_F(TransferPanes, ALongUriListIsOfferedInTheChooserFirst) {
+    enum Answer { NotAsked, Cancel, ChooseFirstThree, ChooseAll };
+    struct Case {
+        const char* name;
+        bool intoTree;
+        int urls;
+        Answer answer;
+        int added;
+        bool cutMessage;
+    };
+    const int most = int(CBookmarkTransfer::kMaxListedUrls);
+    const int above = CPaneTransfer::kChooseAboveUrls;
+    const Case cases[] = {
+        {"a few, at once", false, 3, NotAsked, 3, false},
+        {"as many as go without asking", false, above, NotAsked, above, false},
+        {"a thousand, cancelled", false, 1000, Cancel, 0, false},
+        {"a thousand, three chosen", false, 1000, ChooseFirstThree, 3, false},
+        {"a thousand into the tree, cancelled", true, 1000, Cancel, 0, false},
+        {"a thousand into the tree, all chosen", true, 1000, ChooseAll, 1000, false},
+        {"over the most, cut and offered", false, most + 50, Cancel, 0, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Build();
+        CAddBookmarkCommands* add = CAddBookmarkCommands::Of(*w);
+        ASSERT_NE(add, nullptr);
+        int chooserRows = -1;
+        QString firstRow;
+        add->RunChooser = [&](CGrabURLsDlg& dlg) {
+            chooserRows = dlg.List()->topLevelItemCount();
+            firstRow = dlg.List()->topLevelItem(0)->text(0);
+            switch (k.answer) {
+            case NotAsked:
+            case Cancel:
+                dlg.reject();
+                return false;
+            case ChooseFirstThree:
+                dlg.RunChooseCommand(CGrabURLsDlg::kCheckNone);
+                for (int row = 0; row < 3; ++row)
+                    dlg.List()->topLevelItem(row)->setCheckState(0, Qt::Checked);
+                break;
+            case ChooseAll:
+                dlg.RunChooseCommand(CGrabURLsDlg::kCheckAll);
+                break;
+            }
+            dlg.accept();
+            return dlg.result() == QDialog::Accepted;
+        };
+        if (k.cutMessage)
+            fx->prompter.Then(PromptAnswer::Ok);
+        QByteArray uris = "# pasted\r\n";
+        for (int i = 0; i < k.urls; ++i)
+            uris += "http://www.site" + QByteArray::number(i) + ".example.org/page\r\n";
+        auto* mime = new QMimeData;
+        mime->setData(QString::fromLatin1(TransferFormat::UriList), uris);
+        QApplication::clipboard()->setMimeData(mime);
+
+        CRodoRuveFolder* target = k.intoTree ? z : a;
+        const qsizetype before = target->Bookmarks.size();
+        const int indexedBefore = doc->Urls().GetBookmarkCount();
+        if (k.intoTree) {
+            ASSERT_TRUE(tree->SelectFolder(z));
+            doc->SetModifiedFlag(false);
+            Run(tree, 57637);
+        } else {
+            doc->SetModifiedFlag(false);
+            Run(list, 57637);
+        }
+        EXPECT_EQ(chooserRows, k.answer == NotAsked ? -1 : std::min(k.urls, most));
+        if (k.answer != NotAsked) {
+            EXPECT_EQ(firstRow, u"http://www.site0.example.org/page"_s);
+        }
+        EXPECT_EQ(fx->prompter.asked.size(), k.cutMessage ? 1u : 0u);
+        if (k.cutMessage && !fx->prompter.asked.empty()) {
+            EXPECT_TRUE(fx->prompter.asked[0].text.contains(QLocale().toString(most)));
+        }
+        ASSERT_EQ(target->Bookmarks.size(), before + k.added);
+        EXPECT_EQ(doc->Urls().GetBookmarkCount(), indexedBefore + k.added);
+        if (k.added > 0) {
+            EXPECT_EQ(target->Bookmarks[before]->Url(), u"http://www.site0.example.org/page"_s);
+            EXPECT_EQ(target->Bookmarks[before]->Name, u"Site0"_s);
+            EXPECT_EQ(target->Bookmarks.last()->Url(),
+                      u"http://www.site%1.example.org/page"_s.arg(k.added - 1));
+        }
+        EXPECT_EQ(doc->IsModified(), k.added > 0);
+    }
 }
 
 } // namespace

@@ -16,8 +16,26 @@
 #include "ui/panes/LeftView.h"
 #include "ui/panes/RodoRuveView.h"
 
+#include <QFutureWatcher>
 #include <QGuiApplication>
+#include <QProgressDialog>
+#include <QPromise>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <atomic>
+
+// One question to the browsers under way: the worker's answer arrives through the watcher.
+struct CAddBookmarkCommands::SBrowserQuery {
+    bool all = false;
+    std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+    std::unique_ptr<QFutureWatcher<SBrowserPageLists>> watcher;
+    // A child of the window: gone with it if the window goes first.
+    QPointer<QProgressDialog> progress;
+    QTimer delay;
+
+    ~SBrowserQuery() { delete progress.data(); }
+};
 
 CAddBookmarkCommands::CAddBookmarkCommands(CMainFrame& frame)
     : QObject(&frame), m_frame(frame), m_requests({}) {
@@ -31,7 +49,11 @@ CAddBookmarkCommands::CAddBookmarkCommands(CMainFrame& frame)
         [this](const std::vector<UrlListText::Pair>& pairs) { AddUrlsLater(pairs); });
 }
 
-CAddBookmarkCommands::~CAddBookmarkCommands() = default;
+CAddBookmarkCommands::~CAddBookmarkCommands() {
+    // The worker ends soon after; its answer goes to nobody.
+    if (m_query)
+        m_query->cancel->store(true);
+}
 
 CAddBookmarkCommands* CAddBookmarkCommands::Of(const CMainFrame& frame) {
     return frame.findChild<CAddBookmarkCommands*>(QStringLiteral("addBookmarkCommands"),
@@ -58,8 +80,8 @@ void CAddBookmarkCommands::UpdateServices() {
 
 void CAddBookmarkCommands::Register() {
     CActionCollection& actions = m_frame.Actions();
-    actions.SetHandler(Cmd::AddFromBrowser, [this] { m_requests.AddFromBrowsers(false); });
-    actions.SetHandler(kAddFromAllBrowsers, [this] { m_requests.AddFromBrowsers(true); });
+    actions.SetHandler(Cmd::AddFromBrowser, [this] { AddFromBrowsers(false); });
+    actions.SetHandler(kAddFromAllBrowsers, [this] { AddFromBrowsers(true); });
     const auto canChooseFiles = [this] {
         return CCommandState{m_frame.Services().Files != nullptr, false};
     };
@@ -67,6 +89,95 @@ void CAddBookmarkCommands::Register() {
         kAddDocumentBookmark, [this] { AddFileBookmark(false); }, canChooseFiles);
     actions.SetHandler(
         kAddFolderBookmark, [this] { AddFileBookmark(true); }, canChooseFiles);
+}
+
+void CAddBookmarkCommands::AddFromBrowsers(bool all) {
+    IBrowserPageSource* pages = m_requests.GetServices().Pages;
+    IBrowserPageSource::DetachedQuery ask = pages ? pages->Detached() : nullptr;
+    if (!ask) {
+        m_requests.AddFromBrowsers(all);
+        return;
+    }
+    if (m_query) {
+        if (m_query->progress) {
+            m_query->progress->raise();
+            m_query->progress->activateWindow();
+        }
+        return;
+    }
+    m_query = std::make_unique<SBrowserQuery>();
+    m_query->all = all;
+    m_query->watcher = std::make_unique<QFutureWatcher<SBrowserPageLists>>();
+    connect(m_query->watcher.get(), &QFutureWatcherBase::finished, this,
+            &CAddBookmarkCommands::BrowserQueryDone);
+    m_query->delay.setSingleShot(true);
+    connect(&m_query->delay, &QTimer::timeout, this, &CAddBookmarkCommands::ShowQueryProgress);
+    m_query->delay.start(kProgressDelayMs);
+
+    auto promise = std::make_shared<QPromise<SBrowserPageLists>>();
+    m_query->watcher->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, cancel = m_query->cancel, ask = std::move(ask)] {
+        promise->addResult(ask(*cancel));
+        promise->finish();
+    });
+}
+
+QProgressDialog* CAddBookmarkCommands::BrowserQueryProgress() const {
+    return m_query ? m_query->progress.data() : nullptr;
+}
+
+void CAddBookmarkCommands::ShowQueryProgress() {
+    if (!m_query || m_query->progress)
+        return;
+    auto* progress = new QProgressDialog(&m_frame);
+    progress->setObjectName(QStringLiteral("browserQueryProgress"));
+    progress->setWindowTitle(tr("Tessel - Asking the Browsers"));
+    progress->setLabelText(tr("Asking the browsers for their pages..."));
+    progress->setCancelButtonText(tr("Cancel"));
+    progress->setRange(0, 0);
+    progress->setMinimumDuration(0);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setWindowModality(Qt::WindowModal);
+    connect(progress, &QProgressDialog::canceled, this, &CAddBookmarkCommands::CancelBrowserQuery);
+    m_query->progress = progress;
+    progress->show();
+}
+
+void CAddBookmarkCommands::EndBrowserQuery() {
+    if (!m_query)
+        return;
+    m_query->cancel->store(true);
+    m_query->delay.stop();
+    m_query->watcher->disconnect(this);
+    // Deleted later: either may be sending the signal that ends the query.
+    m_query->watcher.release()->deleteLater();
+    if (m_query->progress) {
+        m_query->progress->disconnect(this);
+        m_query->progress->hide();
+        m_query->progress->deleteLater();
+        m_query->progress = nullptr;
+    }
+    m_query.reset();
+}
+
+void CAddBookmarkCommands::CancelBrowserQuery() {
+    EndBrowserQuery();
+}
+
+void CAddBookmarkCommands::BrowserQueryDone() {
+    if (!m_query)
+        return;
+    const QFuture<SBrowserPageLists> future = m_query->watcher->future();
+    SBrowserPageLists lists = future.resultCount() > 0 ? future.result() : SBrowserPageLists();
+    const bool all = m_query->all;
+    EndBrowserQuery();
+    if (m_frame.IsExiting())
+        return;
+    // Kept until the next answers: the collection made from them may outlive the request.
+    m_answers = std::make_unique<CBrowserPageSnapshot>(std::move(lists));
+    m_requests.AddFromBrowsers(all, m_answers.get());
 }
 
 void CAddBookmarkCommands::AddFileBookmark(bool folder) {
@@ -111,6 +222,12 @@ bool CAddBookmarkCommands::ChooseUrls(std::unique_ptr<CGrabURLs>& urls) {
     m_chooser = nullptr;
     if (std::unique_ptr<CGrabURLs> newer = dlg.TakeNewer())
         urls = std::move(newer);
+    return ok && !m_frame.IsExiting();
+}
+
+bool CAddBookmarkCommands::ChooseOwn(CGrabURLs& urls) {
+    CGrabURLsDlg dlg(urls, m_frame.Services().Store, &m_frame);
+    const bool ok = RunChooser(dlg);
     return ok && !m_frame.IsExiting();
 }
 

@@ -15,6 +15,7 @@
 class CAddRodoRuveDlg;
 class CMainFrame;
 class IBrowserWindowSource;
+class QProgressDialog;
 
 // Adding bookmarks in the main window: the commands 33175 "Add bookmark from the active
 // browser", 33176 "from all open browsers", 33416 "Add document bookmark" and 33417 "Add folder
@@ -40,11 +41,28 @@ public:
     std::function<bool(CGrabURLsDlg&)> RunChooser;
     std::function<void(CAddRodoRuveDlg&)> RunAddDialog;
 
+    // How long the browsers may take to answer before a progress window with Cancel shows.
+    static constexpr int kProgressDelayMs = 300;
+    // "Add bookmark from the active browser" (all = false) or "from all open browsers". When
+    // the page source needs a round trip to the browsers, they are asked on a worker thread
+    // while the window keeps running; the request goes on once their answers are in (nothing
+    // happens when the progress window was cancelled). A request made meanwhile brings the
+    // progress window forward.
+    void AddFromBrowsers(bool all);
+    // Whether the browsers are being asked now, and the progress window once it shows.
+    bool BrowserQueryRunning() const { return m_query != nullptr; }
+    QProgressDialog* BrowserQueryProgress() const;
+
     // The pages of the add-URLs command: offered as soon as the event loop runs again, so that
     // the sender of the hand-over gets its answer before the dialogs open.
     void AddUrlsLater(const std::vector<UrlListText::Pair>& pairs);
     // Text pasted into a pane: its URLs are offered; false (message 139) without any.
     bool AddUrlsFromText(const QString& text);
+
+    // The chooser over a collection of the caller's own (a long pasted list), run as
+    // RunChooser runs it: false on Cancel; OK has written the ticks. Pages of the browsers
+    // arriving meanwhile do not replace it.
+    bool ChooseOwn(CGrabURLs& urls);
 
     // The chooser while it is open.
     CGrabURLsDlg* OpenChooser() const { return m_chooser; }
@@ -56,7 +74,13 @@ public:
     void AddChosen(CGrabURLs& urls) override;
 
 private:
+    struct SBrowserQuery;
+
     void Register();
+    void ShowQueryProgress();
+    void BrowserQueryDone();
+    void CancelBrowserQuery();
+    void EndBrowserQuery();
     void UpdateServices();
     void AddFileBookmark(bool folder);
 
@@ -65,4 +89,6 @@ private:
     AddBookmarkSheetFactory m_sheets;
     std::unique_ptr<IBrowserWindowSource> m_ownWindows;
     QPointer<CGrabURLsDlg> m_chooser;
+    std::unique_ptr<SBrowserQuery> m_query;
+    std::unique_ptr<CBrowserPageSnapshot> m_answers;
 };

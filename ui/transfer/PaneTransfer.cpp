@@ -1,6 +1,7 @@
 #include "ui/transfer/PaneTransfer.h"
 
 #include "app/UrlListText.h"
+#include "browsers/GrabURLs.h"
 #include "common/ObxUri.h"
 #include "common/Prompter.h"
 #include "store/BookmarkUrls.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QItemSelectionModel>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -79,7 +81,8 @@ bool CPaneTransfer::PasteIntoFolder(CRodoRuveFolder* target, const CTransferData
     if (!target || CBookmarkTransfer::CanPaste(data, target, true) == DropEffect::None)
         return false;
     if (CBookmarkTransfer::FirstKind(data, true) != TransferKind::Folder) {
-        const CTransferResult result = Formats().Paste(data, *target, -1);
+        const std::optional<CTransferResult> listed = PasteListed(data, *target);
+        const CTransferResult result = listed ? *listed : Formats().Paste(data, *target, -1);
         if (result.Kind == TransferKind::Text)
             return AddUrlsFromText(result.Text);
         if (result.Added)
@@ -145,7 +148,8 @@ CTransferResult CPaneTransfer::PasteInto(const CTransferData& data, qsizetype po
     CRodoRuveFolder* folder = List().Folder();
     if (!folder || CBookmarkTransfer::CanPaste(data, folder, false) == DropEffect::None)
         return {};
-    CTransferResult result = Formats().Paste(data, *folder, position);
+    std::optional<CTransferResult> listed = PasteListed(data, *folder);
+    CTransferResult result = listed ? *listed : Formats().Paste(data, *folder, position);
     if (result.Kind == TransferKind::Text) {
         AddUrlsFromText(result.Text);
         return result;
@@ -185,6 +189,50 @@ int CPaneTransfer::DestroyBookmarks(const QList<CRodoRuveItem*>& bookmarks) {
     }
     Document().SetModifiedFlag();
     return removed;
+}
+
+std::optional<CTransferResult> CPaneTransfer::PasteListed(const CTransferData& data,
+                                                          CRodoRuveFolder& target) {
+    const TransferKind kind = CBookmarkTransfer::FirstKind(data, false);
+    if (kind != TransferKind::UriList && kind != TransferKind::Files)
+        return std::nullopt;
+    bool more = false;
+    std::vector<CBookmarkTransfer::SListedUrl> urls =
+        CBookmarkTransfer::ListedUrls(data, CBookmarkTransfer::kMaxListedUrls, &more);
+    IPrompter* prompter = m_frame.Services().Prompter;
+    if (more && prompter) {
+        const QString most = QLocale().toString(CBookmarkTransfer::kMaxListedUrls);
+        prompter->AskText(tr("The list holds more than %1 addresses. Only the first %1 are "
+                             "offered; add the others in smaller parts.")
+                              .arg(most),
+                          PromptButtons::Ok, PromptIcon::Information);
+    }
+    if (urls.size() > std::size_t(kChooseAboveUrls) && !ChooseListed(urls)) {
+        CTransferResult nothing;
+        nothing.Kind = kind;
+        return nothing;
+    }
+    return CBookmarkTransfer::AddListed(urls, kind, target);
+}
+
+bool CPaneTransfer::ChooseListed(std::vector<CBookmarkTransfer::SListedUrl>& urls) {
+    CAddBookmarkCommands* add = CAddBookmarkCommands::Of(m_frame);
+    if (!add) {
+        IPrompter* prompter = m_frame.Services().Prompter;
+        return prompter &&
+               prompter->AskText(tr("Add %1 bookmarks?").arg(urls.size()), PromptButtons::YesNo,
+                                 PromptIcon::Question) == PromptAnswer::Yes;
+    }
+    CGrabURLs collection(&Document().Urls());
+    for (const CBookmarkTransfer::SListedUrl& listed : urls)
+        collection.AddMade(listed.Url, listed.Name);
+    if (!add->ChooseOwn(collection))
+        return false;
+    urls.clear();
+    for (const CGrabURLs::Item& item : collection.Items())
+        if (item.Chosen)
+            urls.push_back({item.Url, item.Title});
+    return !urls.empty();
 }
 
 bool CPaneTransfer::AddUrlsFromText(const QString& text) {

@@ -2,7 +2,11 @@
 
 #include "exchange/TransferFormats.h"
 
+#include <QCoreApplication>
 #include <QList>
+
+#include <optional>
+#include <vector>
 
 class CLeftView;
 class CMainFrame;
@@ -14,7 +18,13 @@ class CRodoRuveView;
 // The clipboard and drag-and-drop operations of the two panes on the main window's document:
 // what the commands Cut, Copy, Paste and "Copy as text" and the drops of both panes do.
 class CPaneTransfer {
+    Q_DECLARE_TR_FUNCTIONS(CPaneTransfer)
+
 public:
+    // A pasted or dropped list of URLs (or files) longer than this goes through the chooser
+    // (or a question when the window has none) before anything is added.
+    static constexpr int kChooseAboveUrls = 200;
+
     explicit CPaneTransfer(CMainFrame& frame);
 
     CRodoRuveDoc& Document() const;
@@ -54,6 +64,11 @@ public:
     // only their addresses are compared).
     int DestroyBookmarks(const QList<CRodoRuveItem*>& bookmarks);
 
+    // A "text/uri-list" (or the dropped files it lists) into the folder: up to kChooseAboveUrls
+    // entries are added at its end at once; a longer list is offered in the chooser first and
+    // only the chosen ones are added (nothing on Cancel); a list over
+    // CBookmarkTransfer::kMaxListedUrls is cut there with a message. None for other data.
+    std::optional<CTransferResult> PasteListed(const CTransferData& data, CRodoRuveFolder& target);
     // Text offered for adding: the URLs found in it go to the add-URLs flow of the window;
     // message 139 when there is none.
     bool AddUrlsFromText(const QString& text);
@@ -61,5 +76,9 @@ public:
     void Changed();
 
 private:
+    // The chooser over the listed URLs (or the question); false when nothing is to be added,
+    // otherwise urls holds the chosen ones.
+    bool ChooseListed(std::vector<CBookmarkTransfer::SListedUrl>& urls);
+
     CMainFrame& m_frame;
 };
