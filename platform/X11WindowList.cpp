@@ -51,6 +51,7 @@ std::optional<std::vector<X11TopWindow>> CX11WindowList::VisibleTopLevelWindows(
         return Property(m_x, w, prop, type, maxLong);
     };
 
+    LoadNameAtoms();
     const xcb_atom_t stacking = Atom("_NET_CLIENT_LIST_STACKING");
     const xcb_atom_t wmState = Atom("WM_STATE");
 
@@ -96,6 +97,12 @@ std::optional<std::vector<X11TopWindow>> CX11WindowList::VisibleTopLevelWindows(
     return out;
 }
 
+void CX11WindowList::LoadNameAtoms() {
+    // Asked again each time: a long-lived list may have asked before any client made them.
+    m_netName = Atom("_NET_WM_NAME");
+    m_utf8 = Atom("UTF8_STRING");
+}
+
 X11TopWindow CX11WindowList::Describe(std::uint32_t w) {
     X11TopWindow window;
     window.id = w;
@@ -105,11 +112,6 @@ X11TopWindow CX11WindowList::Describe(std::uint32_t w) {
     if (nul != std::string::npos) {
         const std::string rest = wmClass.substr(nul + 1);
         window.className = rest.substr(0, rest.find('\0'));
-    }
-    if (!m_nameAtoms) {
-        m_netName = Atom("_NET_WM_NAME");
-        m_utf8 = Atom("UTF8_STRING");
-        m_nameAtoms = true;
     }
     window.title = Text(Property(m_x, w, m_netName, m_utf8, 1024));
     if (window.title.empty())
@@ -158,6 +160,7 @@ std::uint32_t CX11WindowList::ClientOf(std::uint32_t focus) {
 std::optional<X11Focus> CX11WindowList::KeyboardFocus() {
     if (m_x.Broken())
         return std::nullopt;
+    LoadNameAtoms();
     XcbReply<xcb_get_input_focus_reply_t> reply(
         xcb_get_input_focus_reply(m_x.Get(), xcb_get_input_focus(m_x.Get()), nullptr));
     if (!reply)

@@ -45,6 +45,7 @@ public:
 
 private:
     unsigned int Atom(const char* name);
+    void LoadNameAtoms();
     // The window's WM_CLASS parts and title.
     X11TopWindow Describe(std::uint32_t window);
     bool HasClass(std::uint32_t window);
@@ -52,7 +53,7 @@ private:
     std::uint32_t ClientOf(std::uint32_t window);
 
     CX11Connection m_x;
-    bool m_nameAtoms = false;
+    // The title's atoms (LoadNameAtoms); None when the server has none yet.
     unsigned int m_netName = 0;
     unsigned int m_utf8 = 0;
 };
