@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 using namespace Qt::StringLiterals;
@@ -134,7 +135,7 @@ TEST(PagesOfWindowTitle, ExactWindowTitlesFirstThenTabTitlesThatBeginIt) {
 
 // --- the X11 keyboard focus ---
 
-class X11Focus : public testing::Test {
+class X11KeyboardFocusTest : public testing::Test {
 protected:
     void SetUp() override {
         desktoptest::EnsureApp();
@@ -178,7 +179,7 @@ protected:
     xcb_screen_t* screen = nullptr;
 };
 
-TEST_F(X11Focus, TheFocusedWindowIsTakenUpOrDownToItsClientWindow) {
+TEST_F(X11KeyboardFocusTest, TheFocusedWindowIsTakenUpOrDownToItsClientWindow) {
     const xcb_window_t browser = Make(screen->root, "chromium", "Chromium", "Bank - Chromium");
     // A toolkit's inner window without a class of its own.
     const xcb_window_t inner = Make(browser, nullptr, nullptr, nullptr);
