@@ -288,7 +288,11 @@ FormState ReadForm(QProcess& form) {
     form.waitForBytesWritten(1000);
     if (!form.waitForReadyRead(3000))
         return s;
-    const QList<QByteArray> parts = form.readLine().trimmed().split(' ');
+    // An empty box gives an empty field: only the line's end is taken off.
+    QByteArray line = form.readLine();
+    if (line.endsWith('\n'))
+        line.chop(1);
+    const QList<QByteArray> parts = line.split(' ');
     if (parts.size() != 3)
         return s;
     s.user = QString::fromUtf8(QByteArray::fromBase64(parts[0]));
