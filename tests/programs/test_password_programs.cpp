@@ -566,8 +566,8 @@ TEST(PasswordPrograms, APagesLogonIsTypedOnlyIntoItsBrowsersWindow) {
         QThread::msleep(1500);
         const FormState state = ReadForm(plain);
         EXPECT_EQ(state.enters, 0);
-        EXPECT_EQ(state.user, QString());
-        EXPECT_EQ(state.password, QString());
+        EXPECT_EQ(state.user.toStdString(), "");
+        EXPECT_EQ(state.password.toStdString(), "");
     }
 
     // The browser's window showing Bank's page: Bank's user name, a Tab, Bank's password.
@@ -582,12 +582,12 @@ TEST(PasswordPrograms, APagesLogonIsTypedOnlyIntoItsBrowsersWindow) {
             return state.password == QLatin1String("Bank-secret1");
         },
         20000);
-    EXPECT_EQ(state.user, QStringLiteral("banker"));
-    EXPECT_EQ(state.password, QStringLiteral("Bank-secret1"));
+    EXPECT_EQ(state.user.toStdString(), "banker");
+    EXPECT_EQ(state.password.toStdString(), "Bank-secret1");
     const FormState after = ReadForm(plain);
     EXPECT_EQ(after.enters, 0);
-    EXPECT_EQ(after.user, QString());
-    EXPECT_EQ(after.password, QString());
+    EXPECT_EQ(after.user.toStdString(), "");
+    EXPECT_EQ(after.password.toStdString(), "");
 
     for (QProcess* form : {&plain, &browser}) {
         form->closeWriteChannel();

@@ -462,8 +462,7 @@ TEST(PasswordHotKeyWindow, APagesLogonIsTypedOnlyIntoTheBrowserWindowShowingIt) 
         fx.options->PwdFallbackSelected = c.fallbackSelected;
         fx.keys.events.clear();
         EXPECT_EQ(commands->TypeField(Hotkey::Password), *c.typed != 0);
-        EXPECT_EQ(TypedText(fx.keys), QString::fromLatin1(c.typed))
-            << fx.keys.Joined().toStdString();
+        EXPECT_EQ(TypedText(fx.keys).toStdString(), c.typed) << fx.keys.Joined().toStdString();
     }
 }
 
