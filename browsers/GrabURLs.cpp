@@ -1,6 +1,7 @@
 #include "browsers/GrabURLs.h"
 
 #include "browsers/BrowserWindowList.h"
+#include "browsers/KeyboardFocus.h"
 #include "store/BookmarkUrls.h"
 
 CGrabURLs::CGrabURLs(const CBookmarkUrls* index, IBrowserPageSource* pages,
@@ -94,17 +95,8 @@ std::optional<CGrabURLs::Item> CGrabURLs::GrabFromWindow(const CBrowserData& win
     // window's page is the active tab the add-on reports for a window of the same title.
     if (!m_pages || window.Title.isEmpty())
         return std::nullopt;
-    const std::vector<SBrowserPage>& pages = ActivePages();
-    for (const SBrowserPage& page : pages) {
-        if (!page.WindowTitle.isEmpty() && page.WindowTitle == window.Title)
-            return MakeItem(page.Url, page.Title);
-    }
-    // Without the window's title from the add-on: a browser's window title begins with the
-    // title of its active tab ("Page - Browser").
-    for (const SBrowserPage& page : pages) {
-        if (page.WindowTitle.isEmpty() && !page.Title.isEmpty() &&
-            window.Title.startsWith(page.Title))
-            return MakeItem(page.Url, page.Title);
-    }
+    const std::vector<const SBrowserPage*> shown = PagesOfWindowTitle(ActivePages(), window.Title);
+    if (!shown.empty())
+        return MakeItem(shown.front()->Url, shown.front()->Title);
     return std::nullopt;
 }

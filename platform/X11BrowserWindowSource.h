@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browsers/BrowserWindowSource.h"
+#include "browsers/KeyboardFocus.h"
 
 #include <QByteArray>
 
@@ -13,6 +14,21 @@ public:
     explicit CX11BrowserWindowSource(QByteArray displayName = {});
 
     std::vector<SBrowserWindowInfo> VisibleTopLevelWindows() override;
+
+private:
+    QByteArray m_display;
+};
+
+// The window of an X display that the password typer's keys (XTest, see CX11KeySink) reach: the
+// input focus, or the window under the pointer when the focus follows the pointer, as its
+// top-level client window with its title and WM_CLASS. Unknown without a display (or when the
+// connection breaks). Each call connects for the moment it needs.
+class CX11KeyboardFocus final : public IKeyboardFocusSource {
+public:
+    // The display named by $DISPLAY (or the given name).
+    explicit CX11KeyboardFocus(QByteArray displayName = {});
+
+    SKeyboardFocus KeyboardFocus() override;
 
 private:
     QByteArray m_display;

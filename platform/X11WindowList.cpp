@@ -7,6 +7,23 @@
 namespace {
 
 constexpr std::uint32_t kIconicState = 3; // WM_STATE value of a minimized window
+// How far the search for a focused window's client goes.
+constexpr int kMaxAncestors = 64;
+constexpr int kMaxFrameDepth = 3;
+
+XcbReply<xcb_get_property_reply_t> Property(const CX11Connection& x, xcb_window_t w,
+                                            xcb_atom_t prop, xcb_atom_t type,
+                                            std::uint32_t maxLong) {
+    return XcbReply<xcb_get_property_reply_t>(xcb_get_property_reply(
+        x.Get(), xcb_get_property(x.Get(), 0, w, prop, type, 0, maxLong), nullptr));
+}
+
+std::string Text(const XcbReply<xcb_get_property_reply_t>& r) {
+    if (!r || r->format != 8)
+        return std::string();
+    return std::string(static_cast<const char*>(xcb_get_property_value(r.get())),
+                       static_cast<std::size_t>(xcb_get_property_value_length(r.get())));
+}
 
 } // namespace
 
@@ -31,19 +48,11 @@ std::optional<std::vector<X11TopWindow>> CX11WindowList::VisibleTopLevelWindows(
         return std::nullopt;
 
     auto property = [&](xcb_window_t w, xcb_atom_t prop, xcb_atom_t type, std::uint32_t maxLong) {
-        return XcbReply<xcb_get_property_reply_t>(xcb_get_property_reply(
-            m_x.Get(), xcb_get_property(m_x.Get(), 0, w, prop, type, 0, maxLong), nullptr));
-    };
-    auto text = [](const XcbReply<xcb_get_property_reply_t>& r) {
-        if (!r || r->format != 8)
-            return std::string();
-        return std::string(static_cast<const char*>(xcb_get_property_value(r.get())),
-                           static_cast<std::size_t>(xcb_get_property_value_length(r.get())));
+        return Property(m_x, w, prop, type, maxLong);
     };
 
+    LoadNameAtoms();
     const xcb_atom_t stacking = Atom("_NET_CLIENT_LIST_STACKING");
-    const xcb_atom_t utf8 = Atom("UTF8_STRING");
-    const xcb_atom_t netName = Atom("_NET_WM_NAME");
     const xcb_atom_t wmState = Atom("WM_STATE");
 
     std::vector<xcb_window_t> candidates;
@@ -81,21 +90,96 @@ std::optional<std::vector<X11TopWindow>> CX11WindowList::VisibleTopLevelWindows(
         }
         if (!visible)
             continue;
-        X11TopWindow window;
-        window.id = w;
-        const std::string wmClass = text(property(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256));
-        const std::size_t nul = wmClass.find('\0');
-        window.instanceName = wmClass.substr(0, nul);
-        if (nul != std::string::npos) {
-            const std::string rest = wmClass.substr(nul + 1);
-            window.className = rest.substr(0, rest.find('\0'));
-        }
-        window.title = text(property(w, netName, utf8, 1024));
-        if (window.title.empty())
-            window.title = text(property(w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 1024));
-        out.push_back(std::move(window));
+        out.push_back(Describe(w));
     }
     if (m_x.Broken())
         return std::nullopt;
     return out;
+}
+
+void CX11WindowList::LoadNameAtoms() {
+    // Asked again each time: a long-lived list may have asked before any client made them.
+    m_netName = Atom("_NET_WM_NAME");
+    m_utf8 = Atom("UTF8_STRING");
+}
+
+X11TopWindow CX11WindowList::Describe(std::uint32_t w) {
+    X11TopWindow window;
+    window.id = w;
+    const std::string wmClass = Text(Property(m_x, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256));
+    const std::size_t nul = wmClass.find('\0');
+    window.instanceName = wmClass.substr(0, nul);
+    if (nul != std::string::npos) {
+        const std::string rest = wmClass.substr(nul + 1);
+        window.className = rest.substr(0, rest.find('\0'));
+    }
+    window.title = Text(Property(m_x, w, m_netName, m_utf8, 1024));
+    if (window.title.empty())
+        window.title = Text(Property(m_x, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 1024));
+    return window;
+}
+
+bool CX11WindowList::HasClass(std::uint32_t w) {
+    const auto reply = Property(m_x, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0);
+    return reply && reply->type == XCB_ATOM_STRING;
+}
+
+std::uint32_t CX11WindowList::ClientOf(std::uint32_t focus) {
+    // Up from a child window (a toolkit's inner window) to the top-level client.
+    xcb_window_t top = focus;
+    for (int i = 0; i < kMaxAncestors && top != XCB_NONE; ++i) {
+        if (HasClass(top))
+            return top;
+        XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_x.Get(), xcb_query_tree(m_x.Get(), top), nullptr));
+        if (!tree || tree->parent == m_x.Root() || tree->parent == XCB_NONE)
+            break;
+        top = tree->parent;
+    }
+    // A window manager's frame (a child of the root) holds the client a few levels down.
+    std::vector<xcb_window_t> level{top};
+    for (int depth = 0; depth < kMaxFrameDepth && !level.empty(); ++depth) {
+        std::vector<xcb_window_t> next;
+        for (xcb_window_t w : level) {
+            XcbReply<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(m_x.Get(), xcb_query_tree(m_x.Get(), w), nullptr));
+            if (!tree)
+                continue;
+            const xcb_window_t* ids = xcb_query_tree_children(tree.get());
+            for (int k = 0; k < xcb_query_tree_children_length(tree.get()); ++k) {
+                if (HasClass(ids[k]))
+                    return ids[k];
+                next.push_back(ids[k]);
+            }
+        }
+        level = std::move(next);
+    }
+    return top;
+}
+
+std::optional<X11Focus> CX11WindowList::KeyboardFocus() {
+    if (m_x.Broken())
+        return std::nullopt;
+    LoadNameAtoms();
+    XcbReply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(m_x.Get(), xcb_get_input_focus(m_x.Get()), nullptr));
+    if (!reply)
+        return std::nullopt;
+    X11Focus focus;
+    xcb_window_t window = reply->focus;
+    if (window == XCB_INPUT_FOCUS_POINTER_ROOT || window == m_x.Root()) {
+        // The keys go to the window under the pointer.
+        XcbReply<xcb_query_pointer_reply_t> pointer(
+            xcb_query_pointer_reply(m_x.Get(), xcb_query_pointer(m_x.Get(), m_x.Root()), nullptr));
+        if (!pointer)
+            return std::nullopt;
+        window = pointer->child;
+    }
+    if (window != XCB_NONE) {
+        focus.any = true;
+        focus.window = Describe(ClientOf(window));
+    }
+    if (m_x.Broken())
+        return std::nullopt;
+    return focus;
 }

@@ -6,6 +6,7 @@
 #include "platform/BrowserMonitorControl.h"
 #include "platform/DesktopServices.h"
 #include "platform/InstanceChannel.h"
+#include "platform/X11BrowserWindowSource.h"
 #include "platform/X11HotKeys.h"
 #include "platform/X11IdleTime.h"
 #include "platform/X11KeySink.h"
@@ -52,6 +53,9 @@ void Complete(CAppServices& services) {
         services.Sleep = std::make_unique<CLogindSleepNotifier>();
     if (!services.BrowserPages)
         services.BrowserPages = std::make_unique<CBridgePageSource>(InstanceChannel::Folder());
+    // The display the key sink types on.
+    if (!services.KeyboardFocus)
+        services.KeyboardFocus = std::make_unique<CX11KeyboardFocus>();
     if (!services.ShowOptions)
         services.ShowOptions = [](CMainFrame& frame) {
             const CMainFrameServices& s = frame.Services();

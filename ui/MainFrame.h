@@ -32,6 +32,7 @@ class ISleepNotifier;
 class IBrowserMonitorControl;
 class IFileChooser;
 class IHotKeys;
+class IKeyboardFocusSource;
 class IIdleTime;
 class IPrompter;
 class ISettingsStore;
@@ -70,6 +71,8 @@ struct CMainFrameServices {
     IBrowserPageSource* BrowserPages = nullptr;
     // The browsers' windows; null: the X11 windows when the program runs on X11.
     IBrowserWindowSource* BrowserWindows = nullptr;
+    // The window the typed keys reach; null: unknown (then the add-on's focused page counts).
+    IKeyboardFocusSource* KeyboardFocus = nullptr;
     // Password typing and the automatic sign-out; each may be null (then nothing is typed, the
     // screen saver and sleep rules never fire).
     IKeySink* Keys = nullptr;

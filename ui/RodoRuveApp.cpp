@@ -6,6 +6,7 @@
 #include "app/SettingsStoreChooser.h"
 #include "browsers/BrowserCatalogue.h"
 #include "browsers/BrowserPageSource.h"
+#include "browsers/KeyboardFocus.h"
 #include "common/CommandIds.h"
 #include "common/FileChooser.h"
 #include "common/PasswordProvider.h"
@@ -228,6 +229,7 @@ void CRodoRuveApp::CreateDocumentAndFrame() {
     frame.ScreenSaver = m_services.ScreenSaver.get();
     frame.Sleep = m_services.Sleep.get();
     frame.BrowserPages = m_services.BrowserPages.get();
+    frame.KeyboardFocus = m_services.KeyboardFocus.get();
     frame.PortablePaths = m_services.Portable ? &m_resolver : nullptr;
     frame.TrayAvailable = m_services.TrayAvailable;
     frame.ProgramPath = QApplication::applicationFilePath();

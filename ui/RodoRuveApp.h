@@ -23,6 +23,7 @@ class IBrowserMonitorControl;
 class IFileChooser;
 class IHotKeys;
 class IIdleTime;
+class IKeyboardFocusSource;
 class IKeySink;
 class IScreenSaverState;
 class ISleepNotifier;
@@ -60,6 +61,8 @@ struct CAppServices {
     std::unique_ptr<ISleepNotifier> Sleep;
     // The pages of the browsers, as their add-on reports them.
     std::unique_ptr<IBrowserPageSource> BrowserPages;
+    // The window with the keyboard focus, which the typed keys reach.
+    std::unique_ptr<IKeyboardFocusSource> KeyboardFocus;
     std::function<bool()> TrayAvailable;
     // Runs the first-run setup wizard; empty while the program has none.
     std::function<void(CMainFrame&)> SetupWizard;

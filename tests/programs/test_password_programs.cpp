@@ -1,7 +1,8 @@
 // The master password and password typing as programs: a file whose master password was changed
 // reads back with "tesselcli dump" and the new password; tesselbox types a bookmark's log-on
 // details into another program's form on its hot keys, on a private X server: the selected
-// bookmark's, and the one whose URL a real browser shows (told by our add-on).
+// bookmark's, and the one whose URL a browser shows (told by our add-on, real or stand-in) but
+// only into that browser's window.
 
 #include "BrowserDriver.h"
 #include "Desk.h"
@@ -13,6 +14,7 @@
 #include "app/InstanceCheck.h"
 #include "common/CommandIds.h"
 #include "platform/DesktopTestSupport.h"
+#include "platform/InstanceChannel.h"
 #include "platform/InstanceClient.h"
 #include "platform/X11WindowList.h"
 #include "security/Blowfish.h"
@@ -30,6 +32,13 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -249,18 +258,23 @@ struct FormState {
     int enters = -1;
 };
 
-// Starts the stand-in log-on form on the display and gives it the keyboard.
+// Starts the stand-in log-on form on the display and gives it the keyboard. wmClass and title
+// dress it as another program's window (a browser's).
 ::testing::AssertionResult StartFocusedForm(QProcess& form, const QString& display,
-                                            programs::Desk& desk) {
+                                            programs::Desk& desk, const QString& wmClass = {},
+                                            const QString& title = QStringLiteral("logon_form")) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     form.setProcessEnvironment(env);
-    form.start(programs::Program(QStringLiteral("logon_form")), QStringList());
+    QStringList args{QStringLiteral("--title"), title};
+    if (!wmClass.isEmpty())
+        args << QStringLiteral("--class") << wmClass;
+    form.start(programs::Program(QStringLiteral("logon_form")), args);
     if (!form.waitForStarted(10000) || !form.waitForReadyRead(20000) ||
         form.readLine().trimmed() != "ready")
         return ::testing::AssertionFailure() << "the form did not start";
-    const unsigned long window = WaitForTopWindow(desk.windows, "logon_form");
+    const unsigned long window = WaitForTopWindow(desk.windows, title.toStdString());
     if (window == 0)
         return ::testing::AssertionFailure() << "the form's window did not show";
     if (!desk.FocusOn(window))
@@ -274,7 +288,11 @@ FormState ReadForm(QProcess& form) {
     form.waitForBytesWritten(1000);
     if (!form.waitForReadyRead(3000))
         return s;
-    const QList<QByteArray> parts = form.readLine().trimmed().split(' ');
+    // An empty box gives an empty field: only the line's end is taken off.
+    QByteArray line = form.readLine();
+    if (line.endsWith('\n'))
+        line.chop(1);
+    const QList<QByteArray> parts = line.split(' ');
     if (parts.size() != 3)
         return s;
     s.user = QString::fromUtf8(QByteArray::fromBase64(parts[0]));
@@ -384,8 +402,11 @@ TEST(PasswordPrograms, TheBrowsersPageChoosesTheLogonThroughTheAddon) {
         << "the add-on's host never listened";
     EXPECT_EQ(driver.Command(QStringLiteral("open ") + urlB), QStringLiteral("ok Sign in to B"));
 
+    // The keys must reach the browser's window: the form looks like it (Chromium's class, the
+    // page's title followed by the browser's name).
     QProcess form;
-    ASSERT_TRUE(StartFocusedForm(form, x.display, desk));
+    ASSERT_TRUE(StartFocusedForm(form, x.display, desk, QStringLiteral("chromium"),
+                                 QStringLiteral("Sign in to B - Chromium")));
 
     // "Send user name:" (Ctrl+Shift+F1): B's user name, a Tab, B's password.
     desk.keys.Chord({kControl, kShift, kF1});
@@ -403,6 +424,176 @@ TEST(PasswordPrograms, TheBrowsersPageChoosesTheLogonThroughTheAddon) {
     if (!form.waitForFinished(10000))
         form.kill();
     EXPECT_TRUE(driver.Close());
+    EXPECT_TRUE(box.Exit());
+}
+
+// A stand-in for the live channel of the add-on's host (tesselbridge): listens on
+// "TesselBridge.<pid>" in the instance folder and answers every page query with the pages given,
+// as the add-on would. Serves on a thread of its own until destroyed.
+class StandInAddonChannel {
+public:
+    StandInAddonChannel(const QString& folder, QByteArray pagesJson)
+        : m_json(std::move(pagesJson)) {
+        const QString name = InstanceChannel::BridgeSocketName(::getpid());
+        m_path = folder + u'/' + name;
+        m_listen = InstanceChannel::ListenSocket(folder, name, &error);
+        if (m_listen < 0 || ::pipe2(m_stop, O_CLOEXEC) != 0)
+            return;
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~StandInAddonChannel() {
+        if (m_thread.joinable()) {
+            const char stop = 'x';
+            [[maybe_unused]] const ssize_t n = ::write(m_stop[1], &stop, 1);
+            m_thread.join();
+        }
+        for (int fd : {m_listen, m_stop[0], m_stop[1]})
+            if (fd >= 0)
+                ::close(fd);
+        if (m_listen >= 0)
+            QFile::remove(m_path);
+    }
+    StandInAddonChannel(const StandInAddonChannel&) = delete;
+    StandInAddonChannel& operator=(const StandInAddonChannel&) = delete;
+
+    bool Listening() const { return m_thread.joinable(); }
+    // The page queries answered so far.
+    int Queries() const { return m_queries.load(); }
+
+    QString error;
+
+private:
+    void Serve() {
+        for (;;) {
+            pollfd fds[2] = {{m_listen, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return;
+            }
+            if (fds[1].revents)
+                return;
+            if (!(fds[0].revents & POLLIN))
+                continue;
+            const int peer = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+            if (peer < 0)
+                continue;
+            Answer(peer);
+            ::close(peer);
+        }
+    }
+
+    // One request; a finder that only looks whether the socket listens sends none.
+    void Answer(int peer) {
+        QByteArray buffer;
+        InstanceChannel::Frame frame;
+        for (;;) {
+            pollfd p{peer, POLLIN, 0};
+            if (::poll(&p, 1, 2000) <= 0)
+                return;
+            char chunk[4096];
+            const ssize_t n = ::read(peer, chunk, sizeof chunk);
+            if (n <= 0)
+                return;
+            buffer.append(chunk, n);
+            const auto status = InstanceChannel::DecodeFrame(buffer, frame);
+            if (status == InstanceChannel::DecodeStatus::Invalid)
+                return;
+            if (status == InstanceChannel::DecodeStatus::Ready)
+                break;
+        }
+        if (frame.type != static_cast<quint16>(InstanceChannel::MessageType::PageQuery))
+            return;
+        const QByteArray reply =
+            InstanceChannel::EncodeFrame(InstanceChannel::MessageType::PageList, m_json);
+        qsizetype sent = 0;
+        while (sent < reply.size()) {
+            const ssize_t n =
+                ::send(peer, reply.constData() + sent, size_t(reply.size() - sent), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += n;
+        }
+        ++m_queries;
+    }
+
+    QByteArray m_json;
+    QString m_path;
+    int m_listen = -1;
+    int m_stop[2] = {-1, -1};
+    std::atomic<int> m_queries{0};
+    std::thread m_thread;
+};
+
+// A page's log-on goes only into the browser window that shows the page: with Bank's page
+// reported as the browser's focused tab, the hot key types nothing into a plain program's window
+// that has the keyboard, and Bank's log-on into a window that is that browser's (its class and
+// title). Nothing is selected and the selected-bookmark fallback is off.
+TEST(PasswordPrograms, APagesLogonIsTypedOnlyIntoItsBrowsersWindow) {
+    EnsureApp();
+    programs::Xvfb x(QStringLiteral("1024x768x24"));
+    if (x.display.isEmpty())
+        GTEST_SKIP() << "Xvfb is not available";
+    QTemporaryDir dir;
+    programs::Desk desk(x.display);
+    ASSERT_TRUE(desk.keys.Connected());
+
+    Box box(x.display, dir.path(),
+            {{QStringLiteral("https://bank.example/login"), QStringLiteral("banker"),
+              QStringLiteral("Bank-secret1")},
+             {QStringLiteral("https://mail.example/"), QStringLiteral("mailer"),
+              QStringLiteral("Mail-secret2")}},
+            false);
+    ASSERT_TRUE(box.ok);
+    ASSERT_TRUE(box.WaitUntilRunning());
+    StandInAddonChannel addon(
+        box.runtime + QStringLiteral("/tessel"),
+        R"({"pages": [{"url": "https://bank.example/login", "title": "Bank login",)"
+        R"( "windowTitle": "", "focused": true},)"
+        R"( {"url": "https://mail.example/", "title": "Mail", "windowTitle": "",)"
+        R"( "focused": false}]})");
+    ASSERT_TRUE(addon.Listening()) << addon.error.toStdString();
+
+    // A plain program's window has the keyboard: both hot keys type nothing there.
+    QProcess plain;
+    ASSERT_TRUE(StartFocusedForm(plain, x.display, desk));
+    int queries = 0;
+    for (std::uint32_t key : {kF1, kF2}) {
+        desk.keys.Chord({kControl, kShift, key});
+        // Once the add-on was asked the typing is decided; give any keys time to arrive.
+        EXPECT_TRUE(WaitFor([&] { return addon.Queries() > queries; }, 20000));
+        queries = addon.Queries();
+        QThread::msleep(1500);
+        const FormState state = ReadForm(plain);
+        EXPECT_EQ(state.enters, 0);
+        EXPECT_EQ(state.user.toStdString(), "");
+        EXPECT_EQ(state.password.toStdString(), "");
+    }
+
+    // The browser's window showing Bank's page: Bank's user name, a Tab, Bank's password.
+    QProcess browser;
+    ASSERT_TRUE(StartFocusedForm(browser, x.display, desk, QStringLiteral("chromium"),
+                                 QStringLiteral("Bank login - Chromium")));
+    desk.keys.Chord({kControl, kShift, kF1});
+    FormState state;
+    WaitFor(
+        [&] {
+            state = ReadForm(browser);
+            return state.password == QLatin1String("Bank-secret1");
+        },
+        20000);
+    EXPECT_EQ(state.user.toStdString(), "banker");
+    EXPECT_EQ(state.password.toStdString(), "Bank-secret1");
+    const FormState after = ReadForm(plain);
+    EXPECT_EQ(after.enters, 0);
+    EXPECT_EQ(after.user.toStdString(), "");
+    EXPECT_EQ(after.password.toStdString(), "");
+
+    for (QProcess* form : {&plain, &browser}) {
+        form->closeWriteChannel();
+        if (!form->waitForFinished(10000))
+            form->kill();
+    }
     EXPECT_TRUE(box.Exit());
 }
 

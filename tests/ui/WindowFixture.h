@@ -49,6 +49,8 @@ struct WindowFixture {
         s.Keys = &keys;
         s.ScreenSaver = &screenSaver;
         s.Sleep = &sleep;
+        s.BrowserPages = browserPages;
+        s.KeyboardFocus = keyboardFocus;
         frame = std::make_unique<CMainFrame>(*doc, s);
         recent = std::make_unique<CQzRecentFileList>(*store, nullptr);
         new CDocumentCommands(*frame, *recent, frame.get());
@@ -76,6 +78,9 @@ struct WindowFixture {
     CFakeScreenSaverState screenSaver;
     CFakeSleepNotifier sleep;
     bool trayOk = true;
+    // Set before Make when a test needs them.
+    IBrowserPageSource* browserPages = nullptr;
+    IKeyboardFocusSource* keyboardFocus = nullptr;
     std::vector<int> typed;
     std::unique_ptr<CRodoRuveDoc> doc;
     std::unique_ptr<CQzRecentFileList> recent;

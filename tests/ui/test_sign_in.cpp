@@ -1,6 +1,8 @@
 // The master password dialogs, the sign-in commands of the window and the protect command.
 #include "WindowFixture.h"
 
+#include "browsers/BrowserPageSource.h"
+#include "browsers/KeyboardFocus.h"
 #include "store/Authenticator.h"
 #include "store/DocumentFile.h"
 #include "store/PasswordTyper.h"
@@ -335,6 +337,133 @@ TEST_F(AuthWindowTest, AHotKeyDuringTheSignInDialogIsIgnored) {
     EXPECT_FALSE(commands->TypeField(Hotkey::Password));
     EXPECT_EQ(nested, 1);
     EXPECT_FALSE(fx.keys.events.contains(QStringLiteral("s")));
+}
+
+// --- the browser page's log-on, typed only into its browser window ---
+
+class FakePages final : public IBrowserPageSource {
+public:
+    std::vector<SBrowserPage> ActivePages() override { return pages; }
+    std::vector<SBrowserPage> AllPages() override { return pages; }
+    std::vector<SBrowserPage> pages;
+};
+
+class FakeKeyboardFocus final : public IKeyboardFocusSource {
+public:
+    SKeyboardFocus KeyboardFocus() override { return focus; }
+    SKeyboardFocus focus;
+};
+
+SBrowserPage Page(const char* url, const char* title, bool focused = false) {
+    SBrowserPage page;
+    page.Url = QString::fromLatin1(url);
+    page.Title = QString::fromLatin1(title);
+    page.Focused = focused;
+    return page;
+}
+
+SKeyboardFocus FocusOnWindow(const char* cls, const char* title) {
+    SKeyboardFocus focus;
+    focus.State = SKeyboardFocus::Answer::Window;
+    focus.Window.Id = 42;
+    focus.Window.ClassName = QString::fromLatin1(cls);
+    focus.Window.InstanceName = focus.Window.ClassName.toLower();
+    focus.Window.Title = QString::fromLatin1(title);
+    return focus;
+}
+
+SKeyboardFocus FocusAnswer(SKeyboardFocus::Answer state) {
+    SKeyboardFocus focus;
+    focus.State = state;
+    return focus;
+}
+
+// The characters typed, without the keys around them.
+QString TypedText(const CFakeKeySink& keys) {
+    QString text;
+    for (const QString& e : keys.events)
+        if (e.size() == 1)
+            text += e;
+    return text;
+}
+
+TEST(PasswordHotKeyWindow, APagesLogonIsTypedOnlyIntoTheBrowserWindowShowingIt) {
+    FakePages pages;
+    FakeKeyboardFocus focus;
+    WindowFixture fx;
+    fx.browserPages = &pages;
+    fx.keyboardFocus = &focus;
+    fx.prompter.answerOkWhenEmpty = true;
+    fx.Make();
+    CAuthCommands* commands = CAuthCommands::Of(*fx.frame);
+    ASSERT_NE(commands, nullptr);
+
+    auto* folder = new CRodoRuveFolder(QStringLiteral("Log-ons"));
+    fx.doc->FirstRoot()->AddFolder(folder);
+    const CBlowfish unused;
+    CRodoRuveItem* mail = nullptr;
+    for (const auto& [url, password] : {std::pair{"https://bank.example/login", "BankPw"},
+                                        std::pair{"https://shop.example/", "ShopPw"},
+                                        std::pair{"https://mail.example/", "MailPw"}}) {
+        auto* b = new CRodoRuveItem(QString::fromLatin1(url), QString::fromLatin1(password));
+        b->Security = 0;
+        ASSERT_TRUE(b->EncodeField(QString::fromLatin1(password), &unused, b->PasswordData));
+        folder->AddBookmark(b);
+        mail = b;
+    }
+    fx.frame->ListView()->ShowFolder(folder);
+    ASSERT_TRUE(fx.frame->ListView()->SelectBookmark(mail));
+
+    // The add-on reports Bank's tab in the browser's focused window, Shop's and a page without a
+    // bookmark in others.
+    const std::vector<SBrowserPage> reported = {
+        Page("https://bank.example/login", "Bank login", true),
+        Page("https://shop.example/", "Shop"), Page("https://news.example/", "News")};
+    struct Case {
+        const char* name;
+        std::vector<SBrowserPage> pages;
+        SKeyboardFocus focus;
+        bool fallbackSelected;
+        const char* typed; // empty: nothing typed
+    };
+    const Case cases[] = {
+        {"the page's browser window", reported, FocusOnWindow("Chromium", "Bank login - Chromium"),
+         false, "BankPw"},
+        {"the page's browser window, with the fallback", reported,
+         FocusOnWindow("Chromium", "Bank login - Chromium"), true, "BankPw"},
+        {"a text window", reported, FocusOnWindow("Gedit", "notes.txt - gedit"), false, ""},
+        {"a text window: the selected bookmark", reported,
+         FocusOnWindow("Gedit", "notes.txt - gedit"), true, "MailPw"},
+        {"a text window titled like the browser", reported,
+         FocusOnWindow("Gedit", "Bank login - Chromium"), false, ""},
+        {"the browser window of another page", reported,
+         FocusOnWindow("Chromium", "Shop - Chromium"), false, "ShopPw"},
+        {"a browser window of a page without a bookmark", reported,
+         FocusOnWindow("Chromium", "News - Chromium"), false, ""},
+        {"a browser window of a page without a bookmark: the selected bookmark", reported,
+         FocusOnWindow("Chromium", "News - Chromium"), true, "MailPw"},
+        {"a browser window whose page was not reported", reported,
+         FocusOnWindow("Chromium", "Elsewhere - Chromium"), false, ""},
+        {"no page reported", {}, FocusOnWindow("Chromium", "Bank login - Chromium"), false, ""},
+        {"no page reported: the selected bookmark",
+         {},
+         FocusOnWindow("Chromium", "Bank login - Chromium"),
+         true,
+         "MailPw"},
+        {"no window has the keyboard", reported, FocusAnswer(SKeyboardFocus::Answer::NoWindow),
+         false, ""},
+        {"the window system cannot tell: the add-on's focused window", reported,
+         FocusAnswer(SKeyboardFocus::Answer::Unknown), false, "BankPw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pages.pages = c.pages;
+        focus.focus = c.focus;
+        fx.options->PwdFallbackSelected = c.fallbackSelected;
+        fx.keys.events.clear();
+        EXPECT_EQ(commands->TypeField(Hotkey::Password), *c.typed != 0);
+        EXPECT_EQ(TypedText(fx.keys).toStdString(), c.typed) << fx.keys.Joined().toStdString();
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/OptionsSheet.h"
 #include "browsers/BrowserPageSource.h"
+#include "browsers/KeyboardFocus.h"
 #include "common/Prompter.h"
 #include "common/QzKeyboardInput.h"
 #include "common/StringTable.h"
@@ -155,16 +156,20 @@ bool CAuthCommands::TypeField(int hotKeyId) {
     const auto done = qScopeGuard([this] { m_typing = false; });
     const COptionsValues defaults;
     const COptionsValues& options = s.Options ? *s.Options : defaults;
-    QString url;
+    // A page's secrets go only to the browser window that shows the page: the keys reach the
+    // window with the keyboard focus, whatever page the add-on reports.
+    std::optional<SBrowserPage> shown;
     if (s.BrowserPages) {
-        const std::vector<SBrowserPage> pages = s.BrowserPages->ActivePages();
-        if (!pages.empty())
-            url = pages.front().Url;
+        const SKeyboardFocus focus =
+            s.KeyboardFocus ? s.KeyboardFocus->KeyboardFocus() : SKeyboardFocus();
+        shown = PageWithKeyboardFocus(s.BrowserPages->ActivePages(), focus);
     }
-    CPasswordTyper page(&m_frame.Document(), m_auth.get(), *s.Keys,
-                        [this] { m_control->SignIn(nullptr); });
-    page.SetTarget(page.FindTarget(url, options.PwdFallbackDomain));
-    if (RunTyper(page, hotKeyId))
-        return true;
+    if (shown) {
+        CPasswordTyper page(&m_frame.Document(), m_auth.get(), *s.Keys,
+                            [this] { m_control->SignIn(nullptr); });
+        page.SetTarget(page.FindTarget(shown->Url, options.PwdFallbackDomain));
+        if (RunTyper(page, hotKeyId))
+            return true;
+    }
     return options.PwdFallbackSelected && RunTyper(*m_selectionTyper, hotKeyId);
 }

@@ -14,7 +14,8 @@ class ISleepNotifier;
 // The master password commands of the main window and the password typing hot keys:
 // "&Sign in/out..." (32925), "&Change master password..." (33173), "Encrypt &Tessel file..."
 // (33249), and hot keys 3, 4 and 5 (user name, password, custom text of the bookmark that
-// matches the browser's page, else of the selected bookmark). Owns the document's sign-in state
+// matches the page of the browser window with the keyboard focus, else of the selected bookmark
+// when PwdFallbackSelected allows it). Owns the document's sign-in state
 // (CAuthenticator) and its window side (ISignInControl).
 class CAuthCommands final : public QObject {
     Q_OBJECT
