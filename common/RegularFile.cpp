@@ -126,4 +126,36 @@ bool Read(const QString& path, QByteArray& data, QString* error, qint64 maxSize)
     return true;
 }
 
+bool Copy(const QString& from, const QString& to, QString& error, qint64 maxSize) {
+    QFile in;
+    if (!Open(in, from, &error, maxSize))
+        return false;
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        error = out.errorString();
+        return false;
+    }
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    qint64 copied = 0;
+    for (;;) {
+        const qint64 n = in.read(piece.data(), piece.size());
+        if (n < 0) {
+            error = in.errorString();
+            return false;
+        }
+        if (n == 0)
+            return true;
+        copied += n;
+        // A file that grows while it is copied stops at the bound too.
+        if (copied > maxSize) {
+            error = TooLarge(copied, maxSize);
+            return false;
+        }
+        if (out.write(piece.constData(), n) != n) {
+            error = out.errorString();
+            return false;
+        }
+    }
+}
+
 } // namespace RegularFile

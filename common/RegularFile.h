@@ -25,6 +25,9 @@ bool Open(QFile& file, const QString& path, QString* error = nullptr, qint64 max
 bool Read(const QString& path, QByteArray& data, QString* error = nullptr,
           qint64 maxSize = MaxReadSize);
 
+// Copies a regular file of at most maxSize bytes to "to" (created or truncated) in pieces.
+bool Copy(const QString& from, const QString& to, QString& error, qint64 maxSize = MaxReadSize);
+
 // Why path is no regular file ("a named pipe", "a device", "a folder"...), or empty when it is
 // one or does not exist. Follows symbolic links; never opens the file.
 QString NotRegularReason(const QString& path);

@@ -145,42 +145,9 @@ struct PlaceInfo {
     qint64 LastVisit = 0;
 };
 
-// Copies a regular file of a bounded size (a store linked to a device or a pipe is refused).
-bool CopyRegularFile(const QString& from, const QString& to, QString& error) {
-    QFile in;
-    if (!RegularFile::Open(in, from, &error))
-        return false;
-    QFile out(to);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        error = out.errorString();
-        return false;
-    }
-    QByteArray piece(1 << 20, Qt::Uninitialized);
-    qint64 copied = 0;
-    for (;;) {
-        const qint64 n = in.read(piece.data(), piece.size());
-        if (n < 0) {
-            error = in.errorString();
-            return false;
-        }
-        if (n == 0)
-            return true;
-        copied += n;
-        if (copied > RegularFile::MaxReadSize) {
-            error = QStringLiteral("too large (more than %1)")
-                        .arg(RegularFile::SizeText(RegularFile::MaxReadSize));
-            return false;
-        }
-        if (out.write(piece.constData(), n) != n) {
-            error = out.errorString();
-            return false;
-        }
-    }
-}
-
 bool CopyStore(const QString& path, const QString& folder, QString& copy, QString& error) {
     copy = folder + QStringLiteral("/places.sqlite");
-    if (!CopyRegularFile(path, copy, error)) {
+    if (!RegularFile::Copy(path, copy, error)) {
         error = QStringLiteral("the store cannot be read: %1").arg(error);
         return false;
     }
@@ -188,7 +155,7 @@ bool CopyStore(const QString& path, const QString& folder, QString& copy, QStrin
     // a running browser's recent bookmarks would be missing. The shared-memory index is not
     // copied: it is rebuilt from the log.
     const QString wal = path + QStringLiteral("-wal");
-    if (QFileInfo::exists(wal) && !CopyRegularFile(wal, copy + QStringLiteral("-wal"), error)) {
+    if (QFileInfo::exists(wal) && !RegularFile::Copy(wal, copy + QStringLiteral("-wal"), error)) {
         error = QStringLiteral("the store's log cannot be read: %1").arg(error);
         return false;
     }

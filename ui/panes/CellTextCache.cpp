@@ -1,5 +1,7 @@
 #include "ui/panes/CellTextCache.h"
 
+#include "ui/panes/ShownText.h"
+
 #include <QFontMetrics>
 #include <QTransform>
 
@@ -22,12 +24,6 @@ QString CCellTextCache::Bounded(const QString& text, int width, Qt::TextElideMod
     const qsizetype limit = 2 * qsizetype(std::max(width, 0)) + 16;
     if (text.size() <= limit)
         return text;
-    const auto head = [&text](qsizetype n) {
-        // Never split a surrogate pair.
-        if (n > 0 && n < text.size() && text.at(n).isLowSurrogate())
-            --n;
-        return text.left(n);
-    };
     const auto tail = [&text](qsizetype n) {
         qsizetype from = text.size() - n;
         if (from > 0 && text.at(from).isLowSurrogate())
@@ -38,9 +34,9 @@ QString CCellTextCache::Bounded(const QString& text, int width, Qt::TextElideMod
     case Qt::ElideLeft:
         return tail(limit);
     case Qt::ElideMiddle:
-        return head(limit / 2) + tail(limit / 2);
+        return TextHead(text, limit / 2) + tail(limit / 2);
     default:
-        return head(limit);
+        return TextHead(text, limit);
     }
 }
 
