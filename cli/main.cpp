@@ -9,11 +9,13 @@
 #include "cli/ImportExportCommand.h"
 #include "cli/TpfCommand.h"
 #include "cli/UpdateCheckCommand.h"
+#include "security/ProcessHardening.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -65,6 +67,11 @@ const char* kUsage =
 int main(int argc, char** argv) {
     // A write past a file size limit fails with its reason instead of killing the command.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A protected file's key and its passwords are in memory: no other process of the user
+    // reads them.
+    const ProcessHardening::Result hardening = ProcessHardening::KeepSecretsIn();
+    if (!hardening.error.isEmpty())
+        std::fprintf(stderr, "tesselcli: %s\n", qUtf8Printable(hardening.error));
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -6,6 +6,7 @@
 #include "store/RodoRuveItem.h"
 #include "store/TagMgr.h"
 
+#include <QCollatorSortKey>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -20,7 +21,9 @@
 
 #include <sqlite3.h>
 
+#include <map>
 #include <memory>
+#include <optional>
 
 namespace BrowserStores {
 
@@ -31,6 +34,21 @@ constexpr qint64 kWebKitEpochOffsetSeconds = 11644473600LL;
 
 QString TooDeep() {
     return QStringLiteral("the folders are nested too deeply");
+}
+
+QString CancelledText() {
+    return QStringLiteral("the reading was cancelled");
+}
+
+bool IsCancelled(CancelFlag cancel) {
+    return cancel && cancel->load(std::memory_order_relaxed);
+}
+
+SBrowserStoreRead CancelledRead() {
+    SBrowserStoreRead read;
+    read.Cancelled = true;
+    read.Error = CancelledText();
+    return read;
 }
 
 // --- Chromium ---
@@ -44,7 +62,12 @@ qint64 ChromiumSeconds(const QJsonValue& value) {
     return seconds > 0 ? seconds : 0;
 }
 
-bool ReadChromiumNode(const QJsonObject& node, SBrowserStoreEntry& out, int depth, QString& error) {
+bool ReadChromiumNode(const QJsonObject& node, SBrowserStoreEntry& out, int depth, QString& error,
+                      CancelFlag cancel) {
+    if (IsCancelled(cancel)) {
+        error = CancelledText();
+        return false;
+    }
     if (depth > MaxDepth) {
         error = TooDeep();
         return false;
@@ -74,7 +97,7 @@ bool ReadChromiumNode(const QJsonObject& node, SBrowserStoreEntry& out, int dept
             return false;
         }
         SBrowserStoreEntry entry;
-        if (!ReadChromiumNode(child.toObject(), entry, depth + 1, error))
+        if (!ReadChromiumNode(child.toObject(), entry, depth + 1, error, cancel))
             return false;
         out.Children.append(std::move(entry));
     }
@@ -214,17 +237,55 @@ void MergeTags(CTagMgr& mgr, CRodoRuveItem* bookmark, const QStringList& names) 
     bookmark->Tags.Assign(tags);
 }
 
-int AddChildren(CImportExportBookmarks& io, CRodoRuveFolder* folder,
-                const QList<SBrowserStoreEntry>& entries, CTagMgr* tags) {
+// The subfolders of one folder by name, equal as FindSubfolder compares them (the first of
+// equal names wins), so that a store with thousands of folders side by side is merged in
+// n log n rather than n squared collations.
+class CSubfolderIndex {
+public:
+    explicit CSubfolderIndex(CRodoRuveFolder* folder) : m_folder(folder) {
+        for (CRodoRuveFolder* sub : folder->Folders)
+            m_byName.emplace(CRodoRuveItem::TextSortKey(sub->Name), sub);
+    }
+
+    // The subfolder of that name, made at the end when there is none.
+    CRodoRuveFolder* Get(const QString& name) {
+        QCollatorSortKey key = CRodoRuveItem::TextSortKey(name);
+        if (const auto it = m_byName.lower_bound(key);
+            it != m_byName.end() && it->first.compare(key) == 0)
+            return it->second;
+        auto* sub = new CRodoRuveFolder(name);
+        m_folder->AddFolder(sub);
+        m_byName.emplace(std::move(key), sub);
+        return sub;
+    }
+
+private:
+    struct Less {
+        bool operator()(const QCollatorSortKey& a, const QCollatorSortKey& b) const {
+            return a.compare(b) < 0;
+        }
+    };
+    CRodoRuveFolder* m_folder;
+    std::multimap<QCollatorSortKey, CRodoRuveFolder*, Less> m_byName;
+};
+
+struct AddProgress {
+    const std::function<void(int)>& report;
     int count = 0;
+    void Added() {
+        if (++count % 2000 == 0 && report)
+            report(count);
+    }
+};
+
+void AddChildren(CImportExportBookmarks& io, CRodoRuveFolder* folder,
+                 const QList<SBrowserStoreEntry>& entries, CTagMgr* tags, AddProgress& progress) {
+    std::optional<CSubfolderIndex> subfolders;
     for (const SBrowserStoreEntry& e : entries) {
         if (e.IsFolder) {
-            CRodoRuveFolder* sub = folder->FindSubfolder(e.Name);
-            if (!sub) {
-                sub = new CRodoRuveFolder(e.Name);
-                folder->AddFolder(sub);
-            }
-            count += AddChildren(io, sub, e.Children, tags);
+            if (!subfolders)
+                subfolders.emplace(folder);
+            AddChildren(io, subfolders->Get(e.Name), e.Children, tags, progress);
             continue;
         }
         CRodoRuveItem* b = io.AddImportedBookmark(
@@ -232,13 +293,12 @@ int AddChildren(CImportExportBookmarks& io, CRodoRuveFolder* folder,
             CImportExportBookmarks::DateFromUnixSeconds(e.LastVisit));
         if (!b)
             continue;
-        ++count;
+        progress.Added();
         if (!e.Keyword.isEmpty())
             b->Keyword = e.Keyword;
         if (tags)
             MergeTags(*tags, b, e.Tags);
     }
-    return count;
 }
 
 void FindFiles(const QString& folder, const QString& name, int levelsLeft, QStringList& out) {
@@ -313,10 +373,14 @@ QStringList FindBrowserBookmarkFiles() {
     return FindBrowserBookmarkFiles(home, config);
 }
 
-SBrowserStoreRead ReadChromiumBookmarks(const QByteArray& json) {
+SBrowserStoreRead ReadChromiumBookmarks(QByteArray json, CancelFlag cancel) {
     SBrowserStoreRead result;
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
+    // The parsed tree holds its own copy: the text is no longer needed.
+    json = QByteArray();
+    if (IsCancelled(cancel))
+        return CancelledRead();
     if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
         result.Error = QStringLiteral("the file is damaged or is not a bookmark file");
         return result;
@@ -344,7 +408,9 @@ SBrowserStoreRead ReadChromiumBookmarks(const QByteArray& json) {
         }
         SBrowserStoreEntry entry;
         QString error;
-        if (!ReadChromiumNode(node.toObject(), entry, 0, error) || !entry.IsFolder) {
+        if (!ReadChromiumNode(node.toObject(), entry, 0, error, cancel) || !entry.IsFolder) {
+            if (IsCancelled(cancel))
+                return CancelledRead();
             result.Error = QStringLiteral("the file is damaged: ") +
                            (error.isEmpty() ? QStringLiteral("a root is not a folder") : error);
             return result;
@@ -357,15 +423,15 @@ SBrowserStoreRead ReadChromiumBookmarks(const QByteArray& json) {
     return result;
 }
 
-SBrowserStoreRead ReadChromiumBookmarksFile(const QString& path) {
+SBrowserStoreRead ReadChromiumBookmarksFile(const QString& path, CancelFlag cancel) {
     QByteArray data;
     SBrowserStoreRead result;
     if (!RegularFile::Read(path, data, &result.Error))
         return result;
-    return ReadChromiumBookmarks(data);
+    return ReadChromiumBookmarks(std::move(data), cancel);
 }
 
-SBrowserStoreRead ReadFirefoxPlaces(const QString& path) {
+SBrowserStoreRead ReadFirefoxPlaces(const QString& path, CancelFlag cancel) {
     SBrowserStoreRead result;
     QTemporaryDir temp;
     QString copy;
@@ -375,6 +441,8 @@ SBrowserStoreRead ReadFirefoxPlaces(const QString& path) {
     }
     if (!CopyStore(path, temp.path(), copy, result.Error))
         return result;
+    if (IsCancelled(cancel))
+        return CancelledRead();
 
     sqlite3* raw = nullptr;
     const QByteArray name = QFile::encodeName(copy);
@@ -386,6 +454,12 @@ SBrowserStoreRead ReadFirefoxPlaces(const QString& path) {
         return result;
     }
     sqlite3_busy_timeout(db.get(), 0);
+    // A long query stops when the reading is cancelled (it then fails with SQLITE_INTERRUPT).
+    if (cancel)
+        sqlite3_progress_handler(
+            db.get(), 10000,
+            [](void* flag) { return IsCancelled(static_cast<CancelFlag>(flag)) ? 1 : 0; },
+            const_cast<std::atomic<bool>*>(cancel));
     QString& error = result.Error;
 
     // The bookmark tables must be there; anything else is not a Firefox store.
@@ -487,29 +561,37 @@ SBrowserStoreRead ReadFirefoxPlaces(const QString& path) {
         error = QStringLiteral("the file is not a Firefox bookmark store");
         return result;
     }
+    if (IsCancelled(cancel))
+        return CancelledRead();
     result.Ok = true;
     return result;
 }
 
-SBrowserStoreRead ReadStore(const QString& path, Kind kind) {
-    if (kind == Kind::FirefoxPlaces)
-        return ReadFirefoxPlaces(path);
-    return ReadChromiumBookmarksFile(path);
+SBrowserStoreRead ReadStore(const QString& path, Kind kind, CancelFlag cancel) {
+    SBrowserStoreRead read = kind == Kind::FirefoxPlaces ? ReadFirefoxPlaces(path, cancel)
+                                                         : ReadChromiumBookmarksFile(path, cancel);
+    if (!read.Ok && IsCancelled(cancel))
+        return CancelledRead();
+    return read;
 }
 
 int AddEntries(CImportExportBookmarks& io, CRodoRuveFolder* folder,
-               const QList<SBrowserStoreEntry>& roots, CTagMgr* tags) {
+               const QList<SBrowserStoreEntry>& roots, CTagMgr* tags,
+               const std::function<void(int)>& progress) {
     if (!folder)
         return 0;
     QList<SBrowserStoreEntry> shown;
     for (const SBrowserStoreEntry& root : roots)
         if (!root.IsFolder || !root.Children.isEmpty())
             shown.append(root);
-    return AddChildren(io, folder, shown, tags);
+    AddProgress added{progress};
+    AddChildren(io, folder, shown, tags, added);
+    return added.count;
 }
 
 bool ImportFile(CImportExportBookmarks& io, CRodoRuveFolder* folder, const QString& path,
-                CTagMgr* tags, QString* error) {
+                CTagMgr* tags, QString* error, const StoreReader& reader,
+                const std::function<void(int)>& progress) {
     // Only a regular file is taken for a store (a device or a pipe is no Netscape file either).
     QFile probe;
     QString refused;
@@ -529,13 +611,13 @@ bool ImportFile(CImportExportBookmarks& io, CRodoRuveFolder* folder, const QStri
             *error = io.LastError();
         return false;
     }
-    const SBrowserStoreRead read = ReadStore(path, kind);
+    const SBrowserStoreRead read = reader ? reader(path, kind) : ReadStore(path, kind);
     if (!read.Ok) {
         if (error)
-            *error = read.Error;
+            *error = read.Cancelled ? QString() : read.Error;
         return false;
     }
-    AddEntries(io, folder, read.Roots, tags);
+    AddEntries(io, folder, read.Roots, tags, progress);
     return true;
 }
 

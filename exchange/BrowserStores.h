@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
+
 class CImportExportBookmarks;
 class CRodoRuveFolder;
 class CTagMgr;
@@ -26,6 +29,7 @@ struct SBrowserStoreEntry {
 // bookmarks, ...) or a message saying why nothing can be imported.
 struct SBrowserStoreRead {
     bool Ok = false;
+    bool Cancelled = false; // the reader was asked to stop; Error says so
     QString Error;
     QList<SBrowserStoreEntry> Roots;
 };
@@ -58,32 +62,44 @@ QStringList FindBrowserBookmarkFiles(const QString& homeFolder, const QString& c
 // The same for the user running the program ($HOME, $XDG_CONFIG_HOME).
 QStringList FindBrowserBookmarkFiles();
 
+// The readers below run on any thread; each stops soon after *cancel becomes true (nullptr: never)
+// and then answers Cancelled.
+using CancelFlag = const std::atomic<bool>*;
+
 // Chromium's "Bookmarks" JSON: the roots "bookmark_bar", "other" and "synced" with their
-// children; dates are microseconds since 1601-01-01 UTC, written as decimal texts.
-SBrowserStoreRead ReadChromiumBookmarks(const QByteArray& json);
-SBrowserStoreRead ReadChromiumBookmarksFile(const QString& path);
+// children; dates are microseconds since 1601-01-01 UTC, written as decimal texts. The text is
+// let go as soon as it is parsed.
+SBrowserStoreRead ReadChromiumBookmarks(QByteArray json, CancelFlag cancel = nullptr);
+SBrowserStoreRead ReadChromiumBookmarksFile(const QString& path, CancelFlag cancel = nullptr);
 
 // Firefox's "places.sqlite": the roots "menu", "toolbar", "unfiled" and "mobile" of
 // moz_bookmarks with the addresses of moz_places; the folders below the "tags" root give each
 // address its tags; keywords from moz_keywords where the table exists. The file and its
 // "-wal" are copied to a temporary folder first.
-SBrowserStoreRead ReadFirefoxPlaces(const QString& path);
+SBrowserStoreRead ReadFirefoxPlaces(const QString& path, CancelFlag cancel = nullptr);
 
 // Reads the store of the given kind (not Netscape).
-SBrowserStoreRead ReadStore(const QString& path, Kind kind);
+SBrowserStoreRead ReadStore(const QString& path, Kind kind, CancelFlag cancel = nullptr);
+
+// How ImportFile reads a store: ReadStore itself, or a caller's way of running it (on a worker
+// thread while the window shows progress).
+using StoreReader = std::function<SBrowserStoreRead(const QString& path, Kind kind)>;
 
 // Adds what was read below `folder`: each browser root becomes the subfolder of its name
 // (an existing one, names without regard to case, is reused; empty roots are left out), every
 // bookmark goes through the importers' merge rule (AddImportedBookmark), then takes its
 // keyword and, when a tag list is given, its tags. Returns the number of bookmarks added or
-// updated.
+// updated. progress, when given, is called with that number every few thousand bookmarks.
 int AddEntries(CImportExportBookmarks& io, CRodoRuveFolder* folder,
-               const QList<SBrowserStoreEntry>& roots, CTagMgr* tags);
+               const QList<SBrowserStoreEntry>& roots, CTagMgr* tags,
+               const std::function<void(int)>& progress = {});
 
 // Imports one file of any kind into the folder. True when the file was read; false when it
 // could not be (a Netscape file without its first line; a store that is locked, damaged or
-// not a bookmark store, with the reason in *error).
+// not a bookmark store, with the reason in *error; a store whose reading was cancelled, with
+// *error empty). A store is read through reader (ReadStore when none is given).
 bool ImportFile(CImportExportBookmarks& io, CRodoRuveFolder* folder, const QString& path,
-                CTagMgr* tags, QString* error);
+                CTagMgr* tags, QString* error, const StoreReader& reader = {},
+                const std::function<void(int)>& progress = {});
 
 } // namespace BrowserStores

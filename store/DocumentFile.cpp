@@ -3,9 +3,12 @@
 #include "common/PasswordProvider.h"
 #include "common/Prompter.h"
 #include "common/StringTable.h"
+#include "security/Blowfish.h"
 #include "store/RodoRuveDoc.h"
 
 #include <QFile>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -79,9 +82,20 @@ bool ReadPasswordFile(const QString& path, QString& password, QString& error) {
             QStringLiteral("Cannot read the password file %1: %2").arg(path, file.errorString());
         return false;
     }
+    // As ssh does for keys: a password others may read is no secret. A pipe (a shell's process
+    // substitution) belongs to the user alone and is read as it is.
+    struct stat st {};
+    if (fstat(file.handle(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0) {
+        error = QStringLiteral("The password file %1 can be read or changed by other users "
+                               "(permissions %2): allow only its owner (chmod 600 %1).")
+                    .arg(path)
+                    .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+        return false;
+    }
     QByteArray line = file.readLine(1 << 20);
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     password = QString::fromUtf8(line);
+    SecureZero(line.data(), static_cast<std::size_t>(line.size()));
     return true;
 }

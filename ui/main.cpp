@@ -1,4 +1,5 @@
 #include "browsers/BrowserCatalogue.h"
+#include "security/ProcessHardening.h"
 #include "ui/RodoRuveApp.h"
 #include "ui/wizard/SetupWizard.h"
 
@@ -6,6 +7,7 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -20,6 +22,10 @@ int main(int argc, char** argv) {
     // A write past a file size limit fails with its reason ("File too large") instead of ending
     // the program with the changes unsaved.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Master keys and passwords live in this process: no other process of the user reads them.
+    const ProcessHardening::Result hardening = ProcessHardening::KeepSecretsIn();
+    if (!hardening.error.isEmpty())
+        std::fprintf(stderr, "tesselbox: %s\n", qUtf8Printable(hardening.error));
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

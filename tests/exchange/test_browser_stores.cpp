@@ -462,3 +462,82 @@ TEST(BrowserStoresFiles, StoresThatAreNoRegularFilesAreRefused) {
             << read.Error.toStdString();
     }
 }
+
+namespace {
+
+SBrowserStoreEntry Folder(const QString& name, QList<SBrowserStoreEntry> children = {}) {
+    SBrowserStoreEntry e;
+    e.IsFolder = true;
+    e.Name = name;
+    e.Children = std::move(children);
+    return e;
+}
+
+SBrowserStoreEntry Link(const QString& name, const QString& url) {
+    SBrowserStoreEntry e;
+    e.Name = name;
+    e.Url = url;
+    return e;
+}
+
+} // namespace
+
+// Folders of one name side by side (names compared without regard to case, as everywhere in
+// the tree) go into one folder: the one already there, else the first made; the order of the
+// folders is the store's.
+TEST(BrowserStoreEntries, FoldersOfOneNameMergeIntoTheFirstOfThem) {
+    ExchangeTree tree;
+    auto* existing = new CRodoRuveFolder(QStringLiteral("MISC"));
+    tree.Root()->AddFolder(existing);
+    const QList<SBrowserStoreEntry> roots{
+        Folder(QStringLiteral("Bar"),
+               {Folder(QStringLiteral("Work"), {Link("a", "https://a.example/")}),
+                Folder(QStringLiteral("Zoo"), {Link("z", "https://z.example/")}),
+                Folder(QStringLiteral("work"), {Link("b", "https://b.example/")}),
+                Folder(QStringLiteral("Work"),
+                       {Folder(QStringLiteral("Inner"), {Link("c", "https://c.example/")})})})};
+    CImportExportBookmarks io;
+    EXPECT_EQ(BrowserStores::AddEntries(io, tree.Root(), roots, nullptr), 4);
+    EXPECT_EQ(FolderPaths(tree.Root()),
+              QStringList({"MISC", "Bar", "Bar/Work", "Bar/Work/Inner", "Bar/Zoo"}));
+    EXPECT_EQ(BookmarkNames(FolderAt(tree.Root(), "Bar/Work")), QStringList({"a", "b"}));
+
+    // Into a folder that has them: "misc" and "Misc" find "MISC".
+    const QList<SBrowserStoreEntry> again{
+        Folder(QStringLiteral("misc"), {Link("m", "https://m.example/")}),
+        Folder(QStringLiteral("Misc"), {Link("n", "https://n.example/")})};
+    EXPECT_EQ(BrowserStores::AddEntries(io, tree.Root(), again, nullptr), 2);
+    EXPECT_EQ(tree.Root()->Folders.size(), 2);
+    EXPECT_EQ(BookmarkNames(existing), QStringList({"m", "n"}));
+}
+
+// A reader asked to stop answers Cancelled and imports nothing, whatever the store's kind.
+TEST(BrowserStoreEntries, ACancelledReadingImportsNothing) {
+    QTemporaryDir dir;
+    const QString chromium = dir.filePath("Bookmarks");
+    ASSERT_TRUE(WriteBytes(chromium, ChromiumJson()));
+    const QString places = dir.filePath("places.sqlite");
+    WritePlaces(places, false);
+    std::atomic<bool> stop{true};
+    for (const auto& [path, kind] :
+         {std::pair{chromium, Kind::ChromiumJson}, std::pair{places, Kind::FirefoxPlaces}}) {
+        SCOPED_TRACE(path.toStdString());
+        const SBrowserStoreRead read = BrowserStores::ReadStore(path, kind, &stop);
+        EXPECT_FALSE(read.Ok);
+        EXPECT_TRUE(read.Cancelled);
+        EXPECT_TRUE(read.Roots.isEmpty());
+        // Not cancelled, the same store reads.
+        EXPECT_TRUE(BrowserStores::ReadStore(path, kind).Ok);
+
+        // Through ImportFile: false, no reason to show, nothing added.
+        ExchangeTree tree;
+        CImportExportBookmarks io;
+        QString error = QStringLiteral("unchanged");
+        EXPECT_FALSE(BrowserStores::ImportFile(
+            io, tree.Root(), path, nullptr, &error,
+            [&stop](const QString& p, Kind k) { return BrowserStores::ReadStore(p, k, &stop); }));
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(tree.Root()->CountBookmarks(), 0);
+        EXPECT_TRUE(tree.Root()->Folders.isEmpty());
+    }
+}

@@ -31,6 +31,12 @@ bool WriteAll(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
+// A master password file as a user keeps one: readable by its owner only.
+bool WritePasswordFile(const QString& path, const QByteArray& bytes) {
+    return WriteAll(path, bytes) &&
+           QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 // A document with every kind of content; dates whose value needs all 17 digits.
 const char kDocument[] = R"({
   "currentFolder": [0, 0, 1],
@@ -138,9 +144,9 @@ TEST_F(CliDocumentTest, CreateThenDumpGivesTheSameJsonBack) {
 
 TEST_F(CliDocumentTest, ProtectedFileAndWrongPassword) {
     ASSERT_TRUE(WriteAll(Path("in.json"), kDocument));
-    ASSERT_TRUE(WriteAll(Path("pw"), "s\xc3\xa9"
-                                     "cret\n"));
-    ASSERT_TRUE(WriteAll(Path("wrong"), "secret\n"));
+    ASSERT_TRUE(WritePasswordFile(Path("pw"), "s\xc3\xa9"
+                                              "cret\n"));
+    ASSERT_TRUE(WritePasswordFile(Path("wrong"), "secret\n"));
     const QString file = Path("p.tsb");
     ASSERT_EQ(Run({"create", file, "--from", Path("in.json"), "--password-file", Path("pw")}).code,
               0);
@@ -159,6 +165,51 @@ TEST_F(CliDocumentTest, ProtectedFileAndWrongPassword) {
         EXPECT_EQ(bad.err.count(u'\n'), 1) << bad.err.toStdString();
     }
     EXPECT_EQ(ReadAll(file), bytes);
+}
+
+// A master password in a file that other users may read is no secret: refused as ssh refuses
+// such a key, naming the file and how to mend it. A pipe of the user's shell is read.
+TEST_F(CliDocumentTest, PasswordFileOthersMayReadIsRefused) {
+    ASSERT_TRUE(WriteAll(Path("in.json"), kDocument));
+    ASSERT_TRUE(WritePasswordFile(Path("pw"), "secret\n"));
+    const QString file = Path("p.tsb");
+    ASSERT_EQ(Run({"create", file, "--from", Path("in.json"), "--password-file", Path("pw")}).code,
+              0);
+    struct Case {
+        QFileDevice::Permissions permissions;
+        bool opens;
+    };
+    using P = QFileDevice;
+    const Case cases[] = {
+        {P::ReadOwner | P::WriteOwner, true},
+        {P::ReadOwner, true},
+        {P::ReadOwner | P::WriteOwner | P::ReadGroup, false},
+        {P::ReadOwner | P::ReadOther, false},
+        {P::ReadOwner | P::WriteOwner | P::WriteGroup, false},
+        {P::ReadOwner | P::WriteOther, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::number(int(c.permissions), 16).toStdString());
+        ASSERT_TRUE(QFile::setPermissions(Path("pw"), c.permissions));
+        const Outcome o = Run({"dump", file, "--password-file", Path("pw")});
+        ASSERT_TRUE(o.finished);
+        EXPECT_EQ(o.code, c.opens ? 0 : 1) << o.err.toStdString();
+        if (!c.opens) {
+            EXPECT_TRUE(o.out.isEmpty());
+            EXPECT_TRUE(o.err.contains(Path("pw")) && o.err.contains("other users") &&
+                        o.err.contains("chmod 600"))
+                << o.err.toStdString();
+        }
+    }
+    QProcess shell;
+    shell.start(QStringLiteral("bash"), {QStringLiteral("-c"),
+                                         QStringLiteral("\"$0\" dump \"$1\" --password-file "
+                                                        "<(printf 'secret\\n')"),
+                                         program, file});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    EXPECT_TRUE(
+        QJsonDocument::fromJson(shell.readAllStandardOutput()).object()["protected"].toBool());
 }
 
 TEST_F(CliDocumentTest, DamagedAndForeignFilesGiveOneLineAndNoWrite) {

@@ -208,6 +208,7 @@ TEST(CliFiles, ImportIntoAMissingFileStartsANewBookmarkFile) {
     // With a master password given, the new file is protected with it.
     const QString password = dir.path() + "/pw";
     ASSERT_TRUE(WriteFile(password, "open sesame\n"));
+    ASSERT_TRUE(QFile::setPermissions(password, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     const QString secret = dir.path() + "/secret.tsb";
     const Result imported =
         Cli(dir, {"import", secret, "--opera", Fixture("opera-hotlist.adr")}, password);

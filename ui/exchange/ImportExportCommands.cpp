@@ -22,6 +22,7 @@
 #include "ui/exchange/ImportIEFavDlg.h"
 #include "ui/exchange/ImportTextFileDialog.h"
 #include "ui/exchange/NetscapeBookmarkFilesDlg.h"
+#include "ui/exchange/StoreReadProgress.h"
 #include "ui/exchange/SyncDlg.h"
 #include "ui/panes/FolderTreeModel.h"
 #include "ui/panes/LeftView.h"
@@ -200,9 +201,16 @@ int CImportExportCommands::ImportFiles(CRodoRuveFolder* folder, const QStringLis
     QStringList failures;
     {
         WaitCursor wait;
+        // A browser's store is read off the window's thread, with progress and Cancel.
+        CStoreReadProgress progress(&m_frame);
+        const BrowserStores::StoreReader reader = [&progress](const QString& path,
+                                                              BrowserStores::Kind kind) {
+            return progress.Read(path, kind);
+        };
+        const auto added = [&progress](int count) { progress.Added(count); };
         for (const QString& path : files) {
             QString error;
-            if (BrowserStores::ImportFile(io, folder, path, &doc.Tags(), &error))
+            if (BrowserStores::ImportFile(io, folder, path, &doc.Tags(), &error, reader, added))
                 ++read;
             else if (!error.isEmpty())
                 failures << QStringLiteral("%1 could not be read: %2.").arg(path, error);
