@@ -5,6 +5,8 @@
 
 #include "app/RecentFileList.h"
 #include "common/CommandIds.h"
+#include "store/RodoRuveFolder.h"
+#include "store/RodoRuveItem.h"
 #include "ui/DocumentCommands.h"
 #include "ui/TrayIcon.h"
 #include "ui/bars/StandardToolBar.h"
@@ -495,6 +497,57 @@ TEST(MainFrame, TheStatusBarShowsAFailingAutomaticSaveUntilASaveSucceeds) {
     ASSERT_TRUE(f.doc->OnSaveDocument(path));
     w.UpdateTitle();
     EXPECT_TRUE(state->isHidden());
+}
+
+} // namespace
+
+namespace {
+
+QString FolderStatusText(const CMainFrame& w) {
+    const auto* label = w.findChild<QLabel*>(QStringLiteral("folderStatus"));
+    return label ? label->text() : QStringLiteral("<no label>");
+}
+
+// After a file opens from the recent list (a menu entry, with the tree holding the keyboard
+// focus), the tree selects the file's current folder, the list shows it and the status bar
+// counts its bookmarks: the three agree without a click.
+TEST(MainFrame, AfterOpeningARecentFileTreeListAndStatusBarAgree) {
+    WindowFixture f;
+    CMainFrame& w = f.Make();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QApplication::setActiveWindow(&w);
+    CRodoRuveFolder* mine = f.doc->FirstRoot()->Folders.first();
+    auto* travel = new CRodoRuveFolder(QStringLiteral("Travel"));
+    mine->AddFolder(travel);
+    for (const char* name : {"a", "b", "c"})
+        travel->AddBookmark(new CRodoRuveItem(QStringLiteral("http://%1.example/").arg(name),
+                                              QString::fromLatin1(name)));
+    f.doc->Trash().AddBookmark(
+        new CRodoRuveItem(QStringLiteral("http://gone.example/"), QStringLiteral("gone")));
+    ASSERT_TRUE(w.LeftView()->SelectFolder(travel));
+    const QString path = f.dir.filePath(QStringLiteral("travel.tsb"));
+    ASSERT_TRUE(f.doc->OnSaveDocument(path));
+    CDocumentCommands* commands = CDocumentCommands::Of(w);
+    ASSERT_TRUE(commands->OpenFile(path)); // enters the recent list
+    ASSERT_TRUE(commands->NewFile(false));
+    w.LeftView()->setFocus();
+    Settle();
+
+    QAction* entry = commands->RecentActions().value(0);
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    Settle();
+    QTest::qWait(50);
+    Settle();
+
+    CRodoRuveFolder* current = f.doc->CurrentFolder();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->Name, QStringLiteral("Travel"));
+    EXPECT_EQ(w.LeftView()->SelectedFolder(), current);
+    EXPECT_EQ(w.ListView()->Folder(), current);
+    EXPECT_EQ(w.ListView()->model()->rowCount(), 3);
+    EXPECT_EQ(FolderStatusText(w), QStringLiteral("Travel contains 3 bookmarks"));
 }
 
 } // namespace
