@@ -228,6 +228,7 @@ constexpr Singular kSingulars[] = {
                u"faults.\n\nWould you like to move it to the top of the list?"},
     {347, 0b1, u"%1!d! unique URL found in %2"},
     {59142, 0b10, u"%1 contains %2!d! bookmark"},
+    {61700, 0b1, u"Please enter no more than %1 character."},
 };
 
 // The text of the number for these inserts: its singular wording when one is written for the

@@ -53,6 +53,8 @@ TEST(StringTable, CountMessagesAgreeWithTheirNumbers) {
         {347, {"2", "a.txt"}, "2 unique URLs found in a.txt"},
         {322, {"1"}, "Apply changes to 1 bookmark?\n\nMake sure you have reviewed the changes."},
         {322, {"2"}, "Apply changes to 2 bookmarks?\n\nMake sure you have reviewed the changes."},
+        {61700, {"1"}, "Please enter no more than 1 character."},
+        {61700, {"56"}, "Please enter no more than 56 characters."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StringTable::Format(c.id, c.inserts), c.expected) << c.id;
