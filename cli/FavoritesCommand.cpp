@@ -110,8 +110,8 @@ int RunFavoritesImport(const QStringList& args, const CCliIo& io) {
     *io.Out << "added "
             << StringTable::Count(counter.added, QStringLiteral("bookmark"),
                                   QStringLiteral("bookmarks"))
-            << ", updated " << counter.updated
-            << ", new folders " << (folder->CountFolders() - foldersBefore) << Qt::endl;
+            << ", updated " << counter.updated << ", new folders "
+            << (folder->CountFolders() - foldersBefore) << Qt::endl;
     return io.WriteBack(a.File) ? ExchangeExit::Ok : ExchangeExit::Failed;
 }
 

@@ -51,8 +51,7 @@ int RunTpfImport(const QStringList& args, const CCliIo& io) {
     *io.Out << "read "
             << StringTable::Count(tpf.ImportedBookmarks(), QStringLiteral("bookmark"),
                                   QStringLiteral("bookmarks"))
-            << ", new folders "
-            << tpf.CreatedFolders() << Qt::endl;
+            << ", new folders " << tpf.CreatedFolders() << Qt::endl;
     if (result == CTpfExchange::Result::UnexpectedFormat)
         *io.Err << StringTable::Text(CTpfExchange::UnexpectedFormatMessage) << Qt::endl;
     if (!io.WriteBack(a.File))

@@ -223,9 +223,10 @@ constexpr Singular kSingulars[] = {
     {255, 0b10, u"%1!d! Bookmarks, %2!d! Subfolder"},
     {255, 0b11, u"%1!d! Bookmark, %2!d! Subfolder"},
     {322, 0b1, u"Apply changes to %1!d! bookmark?\n\nMake sure you have reviewed the changes."},
-    {333, 0b1, u"Tessel recommends to apply changes to %1!d! bookmark.\n\nRecommendations are based "
-               u"on results that are consistent over several days to avoid temporary website "
-               u"faults.\n\nWould you like to move it to the top of the list?"},
+    {333, 0b1,
+     u"Tessel recommends to apply changes to %1!d! bookmark.\n\nRecommendations are based "
+     u"on results that are consistent over several days to avoid temporary website "
+     u"faults.\n\nWould you like to move it to the top of the list?"},
     {347, 0b1, u"%1!d! unique URL found in %2"},
     {59142, 0b10, u"%1 contains %2!d! bookmark"},
     {61700, 0b1, u"Please enter no more than %1 character."},

@@ -58,13 +58,13 @@ TEST(StringTable, CountMessagesAgreeWithTheirNumbers) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(StringTable::Format(c.id, c.inserts), c.expected) << c.id;
-    EXPECT_TRUE(StringTable::Format(333, {"1"}).startsWith(
-        "Tessel recommends to apply changes to 1 bookmark.\n"));
-    EXPECT_TRUE(StringTable::Format(333, {"4"}).startsWith(
-        "Tessel recommends to apply changes to 4 bookmarks.\n"));
+    EXPECT_TRUE(StringTable::Format(333, {"1"})
+                    .startsWith("Tessel recommends to apply changes to 1 bookmark.\n"));
+    EXPECT_TRUE(StringTable::Format(333, {"4"})
+                    .startsWith("Tessel recommends to apply changes to 4 bookmarks.\n"));
 
-    const std::tuple<qint64, QString> counts[] = {{0, "0 bookmarks"}, {1, "1 bookmark"},
-                                                  {2, "2 bookmarks"}, {-1, "-1 bookmarks"}};
+    const std::tuple<qint64, QString> counts[] = {
+        {0, "0 bookmarks"}, {1, "1 bookmark"}, {2, "2 bookmarks"}, {-1, "-1 bookmarks"}};
     for (const auto& [n, expected] : counts)
         EXPECT_EQ(StringTable::Count(n, "bookmark", "bookmarks"), expected);
 }
@@ -78,9 +78,14 @@ TEST(StringTable, ConfirmationsNameWhatTheyConcern) {
     const Case cases[] = {
         {204, {"Bank", "1"}, QString::fromUtf8("Delete \u201CBank\u201D?")},
         {204, {"Bank", "3"}, "Delete 3 bookmarks?"},
-        {213, {"Bank", "1", "Travel"}, QString::fromUtf8("Move \u201CBank\u201D to \u201CTravel\u201D?")},
-        {213, {"Bank", "3", "Travel"}, QString::fromUtf8("Move 3 bookmarks to \u201CTravel\u201D?")},
-        {212, {"Work", "Archive"},
+        {213,
+         {"Bank", "1", "Travel"},
+         QString::fromUtf8("Move \u201CBank\u201D to \u201CTravel\u201D?")},
+        {213,
+         {"Bank", "3", "Travel"},
+         QString::fromUtf8("Move 3 bookmarks to \u201CTravel\u201D?")},
+        {212,
+         {"Work", "Archive"},
          QString::fromUtf8("Move the folder \u201CWork\u201D into \u201CArchive\u201D?")},
     };
     for (const Case& c : cases)

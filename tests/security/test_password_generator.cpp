@@ -136,8 +136,8 @@ TEST(PasswordGenerator, EveryChosenSetAppearsInEveryPassword) {
             const QStringList sets = CPasswordGenerator::Sets(probe);
             ASSERT_EQ(sets.join(QString()), CPasswordGenerator::Pool(probe));
             for (int length : {int(sets.size()), int(sets.size()) + 1, 6, 14}) {
-                SCOPED_TRACE(testing::Message() << "attributes " << (attributes | extra)
-                                                << ", length " << length);
+                SCOPED_TRACE(testing::Message()
+                             << "attributes " << (attributes | extra) << ", length " << length);
                 QStringList list;
                 generator.Generate(Settings(attributes | extra, length, 400), &list);
                 ASSERT_EQ(list.size(), 400);

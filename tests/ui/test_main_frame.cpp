@@ -524,9 +524,9 @@ TEST(MainFrame, AfterOpeningARecentFileTreeListAndStatusBarAgree) {
         auto* travel = new CRodoRuveFolder(QStringLiteral("Travel"));
         mine->AddFolder(travel);
         for (const char* name : {"a", "b", "c"})
-            travel->AddBookmark(new CRodoRuveItem(
-                QStringLiteral("http://%1.example/").arg(QLatin1String(name)),
-                QString::fromLatin1(name)));
+            travel->AddBookmark(
+                new CRodoRuveItem(QStringLiteral("http://%1.example/").arg(QLatin1String(name)),
+                                  QString::fromLatin1(name)));
         f.doc->Trash().AddBookmark(
             new CRodoRuveItem(QStringLiteral("http://gone.example/"), QStringLiteral("gone")));
         ASSERT_TRUE(w.LeftView()->SelectFolder(travel));
@@ -534,13 +534,12 @@ TEST(MainFrame, AfterOpeningARecentFileTreeListAndStatusBarAgree) {
         ASSERT_TRUE(f.doc->OnSaveDocument(path));
         CDocumentCommands* commands = CDocumentCommands::Of(w);
         ASSERT_TRUE(commands->OpenFile(path)); // enters the recent list
-        CRodoRuveFolder* shownBefore = QLatin1String(before) == QLatin1String("Deleted Bookmarks")
-                                           ? &f.doc->Trash()
-                                       : QLatin1String(before) == QLatin1String("Search Results")
-                                           ? &f.doc->SearchResults()
-                                       : QLatin1String(before) == QLatin1String("Travel")
-                                           ? f.doc->FirstRoot()->Folders.first()->Folders.first()
-                                           : f.doc->FirstRoot()->Folders.first();
+        CRodoRuveFolder* shownBefore =
+            QLatin1String(before) == QLatin1String("Deleted Bookmarks") ? &f.doc->Trash()
+            : QLatin1String(before) == QLatin1String("Search Results")  ? &f.doc->SearchResults()
+            : QLatin1String(before) == QLatin1String("Travel")
+                ? f.doc->FirstRoot()->Folders.first()->Folders.first()
+                : f.doc->FirstRoot()->Folders.first();
         ASSERT_TRUE(w.LeftView()->SelectFolder(shownBefore));
         f.doc->SetModifiedFlag(false); // no save question before the open
         w.LeftView()->setFocus();

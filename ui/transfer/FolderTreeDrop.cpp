@@ -187,10 +187,10 @@ PromptAnswer CFolderTreeDrop::AskMove(IPrompter& prompter, TransferKind kind,
     }
     const QList<CRodoRuveItem*>& dragged = m_transfer.DraggedBookmarks();
     if (!dragged.isEmpty())
-        return prompter.Ask(MoveBookmarksQuestion,
-                            {ShownText(dragged.first()->Name, 200),
-                             QString::number(dragged.size()), into},
-                            PromptButtons::YesNo, PromptIcon::Question);
+        return prompter.Ask(
+            MoveBookmarksQuestion,
+            {ShownText(dragged.first()->Name, 200), QString::number(dragged.size()), into},
+            PromptButtons::YesNo, PromptIcon::Question);
     return prompter.AskText(tr("Move the dropped bookmarks to \u201C%1\u201D?").arg(into),
                             PromptButtons::YesNo, PromptIcon::Question);
 }
