@@ -1,6 +1,7 @@
 #include "cli/FavoritesCommand.h"
 
 #include "cli/FolderPath.h"
+#include "common/StringTable.h"
 #include "exchange/Favorites.h"
 #include "exchange/ImportExportBookmarks.h"
 #include "exchange/Sync.h"
@@ -106,8 +107,11 @@ int RunFavoritesImport(const QStringList& args, const CCliIo& io) {
         *io.Err << "Cannot list the favorites folder " << a.Value("--favorites") << Qt::endl;
         return ExchangeExit::Failed;
     }
-    *io.Out << "added " << counter.added << " bookmarks, updated " << counter.updated
-            << ", new folders " << (folder->CountFolders() - foldersBefore) << Qt::endl;
+    *io.Out << "added "
+            << StringTable::Count(counter.added, QStringLiteral("bookmark"),
+                                  QStringLiteral("bookmarks"))
+            << ", updated " << counter.updated << ", new folders "
+            << (folder->CountFolders() - foldersBefore) << Qt::endl;
     return io.WriteBack(a.File) ? ExchangeExit::Ok : ExchangeExit::Failed;
 }
 

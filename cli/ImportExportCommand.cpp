@@ -3,6 +3,7 @@
 #include "cli/FolderPath.h"
 #include "common/Notifier.h"
 #include "common/RegularFile.h"
+#include "common/StringTable.h"
 #include "exchange/ImportExportBookmarks.h"
 #include "exchange/StockSet.h"
 #include "exchange/TextFileScan.h"
@@ -261,9 +262,11 @@ int RunExport(const QStringList& args, const CCliIo& io) {
         io.Fail("cannot write " + parsed.other);
         return 1;
     }
-    Print(io.Out, QStringLiteral("exported %1 bookmarks in %2 folders, failed 0")
-                      .arg(source->CountBookmarks())
-                      .arg(source->CountFolders()));
+    Print(io.Out, QStringLiteral("exported %1 in %2, failed 0")
+                      .arg(StringTable::Count(source->CountBookmarks(), QStringLiteral("bookmark"),
+                                              QStringLiteral("bookmarks")),
+                           StringTable::Count(source->CountFolders(), QStringLiteral("folder"),
+                                              QStringLiteral("folders"))));
     return 0;
 }
 

@@ -48,8 +48,10 @@ int RunTpfImport(const QStringList& args, const CCliIo& io) {
         *io.Err << "Cannot open " << a.Value("--tpf") << Qt::endl;
         return ExchangeExit::Failed;
     }
-    *io.Out << "read " << tpf.ImportedBookmarks() << " bookmarks, new folders "
-            << tpf.CreatedFolders() << Qt::endl;
+    *io.Out << "read "
+            << StringTable::Count(tpf.ImportedBookmarks(), QStringLiteral("bookmark"),
+                                  QStringLiteral("bookmarks"))
+            << ", new folders " << tpf.CreatedFolders() << Qt::endl;
     if (result == CTpfExchange::Result::UnexpectedFormat)
         *io.Err << StringTable::Text(CTpfExchange::UnexpectedFormatMessage) << Qt::endl;
     if (!io.WriteBack(a.File))
@@ -75,7 +77,12 @@ int RunTpfExport(const QStringList& args, const CCliIo& io) {
         *io.Err << "Cannot write " << a.Value("--tpf") << Qt::endl;
         return ExchangeExit::Failed;
     }
-    *io.Out << "wrote " << folder->CountBookmarks() << " bookmarks in " << folder->CountFolders()
-            << " folders to " << a.Value("--tpf") << Qt::endl;
+    *io.Out << "wrote "
+            << StringTable::Count(folder->CountBookmarks(), QStringLiteral("bookmark"),
+                                  QStringLiteral("bookmarks"))
+            << " in "
+            << StringTable::Count(folder->CountFolders(), QStringLiteral("folder"),
+                                  QStringLiteral("folders"))
+            << " to " << a.Value("--tpf") << Qt::endl;
     return ExchangeExit::Ok;
 }

@@ -66,7 +66,7 @@ constexpr Entry kTexts[] = {
     {182, u"The bookmark file was created with a newer version of Tessel.\n\nPlease use a more "
           u"recent version of Tessel."},
     {190, u"Folder Properties"},
-    {204, u"Are you sure you want to delete the selected bookmark(s)?"},
+    {204, u"Delete %2!d! bookmarks?"},
     {206, u"New Highlight"},
     {207, u"Bold"},
     {208, u"Yellow Background"},
@@ -76,8 +76,8 @@ constexpr Entry kTexts[] = {
           u"preferences.\n\nIf you choose to exit the wizard now, then you can manually configure "
           u"Tessel later by clicking Options in the Tools menu.\n\nDo you really want to exit "
           u"this wizard?"},
-    {212, u"Are you sure you want to move the selected folder?"},
-    {213, u"Are you sure you want to move the selected bookmark(s)?"},
+    {212, u"Move the folder \u201C%1\u201D into \u201C%2\u201D?"},
+    {213, u"Move %2!d! bookmarks to \u201C%3\u201D?"},
     {214, u"Are you sure you want to open %1!d! bookmarks?"},
     {215, u"Browser\nProgram Location"},
     {230, u"Cool Blue"},
@@ -207,6 +207,49 @@ constexpr bool Sorted() {
 }
 static_assert(Sorted(), "keep the string table sorted by number, without repeats");
 
+// The wording of a numbered text when counted inserts are 1: Ones has bit n-1 set for each
+// insert %n that is 1. An insert is counted when any entry of its text has its bit.
+struct Singular {
+    int id;
+    unsigned ones;
+    const char16_t* text;
+};
+
+constexpr Singular kSingulars[] = {
+    {204, 0b10, u"Delete \u201C%1\u201D?"},
+    {213, 0b10, u"Move \u201C%1\u201D to \u201C%3\u201D?"},
+    {214, 0b1, u"Are you sure you want to open %1!d! bookmark?"},
+    {255, 0b01, u"%1!d! Bookmark, %2!d! Subfolders"},
+    {255, 0b10, u"%1!d! Bookmarks, %2!d! Subfolder"},
+    {255, 0b11, u"%1!d! Bookmark, %2!d! Subfolder"},
+    {322, 0b1, u"Apply changes to %1!d! bookmark?\n\nMake sure you have reviewed the changes."},
+    {333, 0b1,
+     u"Tessel recommends to apply changes to %1!d! bookmark.\n\nRecommendations are based "
+     u"on results that are consistent over several days to avoid temporary website "
+     u"faults.\n\nWould you like to move it to the top of the list?"},
+    {347, 0b1, u"%1!d! unique URL found in %2"},
+    {59142, 0b10, u"%1 contains %2!d! bookmark"},
+    {61700, 0b1, u"Please enter no more than %1 character."},
+};
+
+// The text of the number for these inserts: its singular wording when one is written for the
+// counted inserts that are 1, else the numbered text itself.
+const char16_t* Worded(const Entry& entry, const QStringList& inserts) {
+    unsigned counted = 0;
+    for (const Singular& s : kSingulars)
+        if (s.id == entry.id)
+            counted |= s.ones;
+    unsigned ones = 0;
+    for (qsizetype i = 0; i < inserts.size() && i < 9; ++i)
+        if ((counted & (1u << i)) && inserts[i] == QLatin1String("1"))
+            ones |= 1u << i;
+    if (ones != 0)
+        for (const Singular& s : kSingulars)
+            if (s.id == entry.id && s.ones == ones)
+                return s.text;
+    return entry.text;
+}
+
 const Entry* Find(int id) {
     auto it = std::lower_bound(std::begin(kTexts), std::end(kTexts), id,
                                [](const Entry& e, int key) { return e.id < key; });
@@ -251,7 +294,12 @@ QString FormatText(const QString& text, const QStringList& inserts) {
 }
 
 QString Format(int id, const QStringList& inserts) {
-    return FormatText(Text(id), inserts);
+    const Entry* e = Find(id);
+    return e ? FormatText(QString::fromUtf16(Worded(*e, inserts)), inserts) : QString();
+}
+
+QString Count(qint64 n, const QString& one, const QString& many) {
+    return QString::number(n) + u' ' + (n == 1 ? one : many);
 }
 
 } // namespace StringTable

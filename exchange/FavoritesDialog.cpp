@@ -16,7 +16,7 @@ const QString kFlags = QStringLiteral("ImportIEFavDlgFlags");
 
 QString CImportIEFavDlgValues::Caption() const {
     return StringTable::Text(ExportMode ? ExportCaptionId : ImportCaptionId) + QChar(' ') +
-           QStringLiteral("Internet Explorer Favorites");
+           QStringLiteral("Internet Shortcuts (.url files)");
 }
 
 void CImportIEFavDlgValues::Open(const ISettingsStore& settings, const QString& favoritesFolder) {

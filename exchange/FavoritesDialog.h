@@ -7,7 +7,7 @@ class IPrompter;
 class ISettingsStore;
 class CPortablePathResolver;
 
-// What "Internet Explorer Favorites" (import or export) shows and the rules behind it.
+// What the Internet Shortcut folder dialog (import or export) shows and the rules behind it.
 struct CImportIEFavDlgValues {
     static constexpr int DialogId = 138;
     static constexpr int ImportCaptionId = 161; // "Import"
@@ -24,7 +24,7 @@ struct CImportIEFavDlgValues {
     bool IncludeSubfolders = true; // 1010
     bool DeleteExisting = false;   // 1175
 
-    // "Import Internet Explorer Favorites" or "Export Internet Explorer Favorites".
+    // "Import Internet Shortcuts (.url files)" or "Export Internet Shortcuts (.url files)".
     QString Caption() const;
     bool ShowsDeleteBox() const { return ExportMode; } // 1175
     bool ShowsTip() const { return !ExportMode; }      // 1225

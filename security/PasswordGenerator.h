@@ -43,12 +43,21 @@ public:
     // the ambiguous and excluded characters removed, then the include text appended.
     static QString Pool(const CPwdGeneratorSettings& settings);
 
+    // The chosen character sets that still hold characters, each as its part of the pool (in
+    // the pool's order; the include text is a set of its own). Their concatenation is Pool().
+    static QStringList Sets(const CPwdGeneratorSettings& settings);
+
     explicit CPasswordGenerator(RandomSource random = {});
 
     // Makes Quantity passwords of Length characters (none when the pool is empty). Returns
     // the first (empty when none was made); fills list with all of them when given.
+    // When several sets are chosen and the length allows, every password holds at least one
+    // character of each: one drawn from each set, the rest from the whole pool, all put in an
+    // order drawn uniformly (Fisher-Yates), so no set keeps a favoured position.
     QString Generate(const CPwdGeneratorSettings& settings, QStringList* list = nullptr) const;
 
 private:
+    QString MakeOne(const QString& pool, const QStringList& sets, int length) const;
+
     RandomSource m_random;
 };

@@ -169,6 +169,11 @@ void CMainFrame::CreatePanes() {
         UpdateStatus();
         UpdateInfoBar();
     });
+    // The status bar counts what the list shows, whenever its rows change.
+    QAbstractItemModel* rows = m_listView->model();
+    connect(rows, &QAbstractItemModel::modelReset, this, &CMainFrame::UpdateStatus);
+    connect(rows, &QAbstractItemModel::rowsInserted, this, &CMainFrame::UpdateStatus);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, &CMainFrame::UpdateStatus);
     connect(m_listView, &CRodoRuveView::BookmarkSelectionChanged, this, [this] {
         UpdateInfoBar();
         UpdateCommands();
@@ -424,7 +429,10 @@ void CMainFrame::UpdateInfoBar() {
 }
 
 void CMainFrame::UpdateStatus() {
-    const CRodoRuveFolder* folder = m_doc.CurrentFolder();
+    if (!m_folderStatus)
+        return; // the panes are made before the status bar
+    // The folder the list shows (Search Results too), so the count is that of the rows seen.
+    const CRodoRuveFolder* folder = m_listView ? m_listView->Folder() : m_doc.CurrentFolder();
     m_folderStatus->setText(
         folder ? StringTable::Format(kFolderStatus, {ShownText(folder->Name, 200),
                                                      QString::number(folder->Bookmarks.size())})

@@ -125,8 +125,9 @@ QString Progress(int done, int total) {
 
 QString FailedLine(int failed, int total) {
     return StringTable::FormatText(
-        QStringLiteral("%1 bookmarks (%2%) failed:"),
-        {QString::number(failed), QString::number(ProgressPercent(failed, total))});
+        QStringLiteral("%1 (%2%) failed:"),
+        {StringTable::Count(failed, QStringLiteral("bookmark"), QStringLiteral("bookmarks")),
+         QString::number(ProgressPercent(failed, total))});
 }
 
 QString FormatNumbered(int id, const QStringList& inserts) {

@@ -158,13 +158,13 @@ TEST_F(LinkCheckCommandTest, TextLinesAndRecommendedActions) {
     m.Add(&m.root, Url("/ok"), "ok");
     ASSERT_EQ(Run({"--failures", "book.tsb", "--apply-recommended"}), 0);
     // Only previous failures: the one bookmark with a score.
-    EXPECT_EQ(out, "1 bookmarks (100%) failed:\ngone\t" + Url("/gone") +
+    EXPECT_EQ(out, "1 bookmark (100%) failed:\ngone\t" + Url("/gone") +
                        "\t410 Gone\t\tRoot/Sub\t130\tDelete bookmark\n");
     EXPECT_EQ(gone->Parent, &m.trash);
     EXPECT_EQ(young->CheckScore, 0);
 
     ASSERT_EQ(Run({"book.tsb", "--unchecked"}), 0);
-    EXPECT_TRUE(out.startsWith("1 bookmarks (50%) failed:\nyoung\t")) << out.toStdString();
+    EXPECT_TRUE(out.startsWith("1 bookmark (50%) failed:\nyoung\t")) << out.toStdString();
     EXPECT_EQ(young->CheckScore, 20);
     EXPECT_EQ(young->Parent, m.sub); // nothing recommended, nothing applied
     EXPECT_EQ(saved.size(), 2);

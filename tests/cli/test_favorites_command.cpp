@@ -101,7 +101,7 @@ TEST(FavoritesCommand, ImportIntoAFolderAndSave) {
         RunFavoritesImport({"book.tsb", "--favorites", dir.path(), "--into", "target"}, h.Io()), 0);
     EXPECT_EQ(h.saves, 1);
     h.outStream.flush();
-    EXPECT_EQ(h.out, "added 1 bookmarks, updated 1, new folders 1\n");
+    EXPECT_EQ(h.out, "added 1 bookmark, updated 1, new folders 1\n");
     EXPECT_EQ(FavoritesTree::Names(target), QStringList({"A"}));
     EXPECT_EQ(target->CountBookmarks(), 2);
 }

@@ -210,7 +210,7 @@ TEST(ImportExportCommand, ExportHtmlAndPageFromAFolder) {
     QTemporaryDir dir;
 
     EXPECT_EQ(h.Export({"b.tsb", "--html", dir.filePath("all.html")}), 0);
-    EXPECT_EQ(h.outText, "exported 2 bookmarks in 1 folders, failed 0\n");
+    EXPECT_EQ(h.outText, "exported 2 bookmarks in 1 folder, failed 0\n");
     EXPECT_TRUE(ReadBytes(dir.filePath("all.html")).contains("<DD>comment"));
     EXPECT_EQ(
         h.Export({"b.tsb", "--html", dir.filePath("sub.html"), "--from", "sub", "--no-comments"}),

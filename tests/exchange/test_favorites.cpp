@@ -324,7 +324,7 @@ TEST(FavoritesDialog, OpensFromStoredFlagsAndRefusesAMissingFolder) {
     CIniSettingsStore settings(dir.filePath("options.dat"));
     CImportIEFavDlgValues importDlg(false);
     importDlg.Open(settings, dir.filePath("fav/"));
-    EXPECT_EQ(importDlg.Caption(), "Import Internet Explorer Favorites");
+    EXPECT_EQ(importDlg.Caption(), "Import Internet Shortcuts (.url files)");
     EXPECT_TRUE(importDlg.IncludeSubfolders);
     EXPECT_FALSE(importDlg.DeleteExisting);
     EXPECT_TRUE(importDlg.ShowsTip());
@@ -343,7 +343,7 @@ TEST(FavoritesDialog, OpensFromStoredFlagsAndRefusesAMissingFolder) {
     chooser.answers.push_back(dir.filePath("chosen"));
     CImportIEFavDlgValues exportDlg(true);
     exportDlg.Open(settings);
-    EXPECT_EQ(exportDlg.Caption(), "Export Internet Explorer Favorites");
+    EXPECT_EQ(exportDlg.Caption(), "Export Internet Shortcuts (.url files)");
     EXPECT_TRUE(exportDlg.ShowsDeleteBox());
     exportDlg.Browse(chooser);
     exportDlg.IncludeSubfolders = false;

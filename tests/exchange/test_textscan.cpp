@@ -203,7 +203,7 @@ TEST(TextScanDialog, StartStopEndAndImport) {
     EXPECT_FALSE(view.stop);
     EXPECT_FALSE(view.progress);
     EXPECT_TRUE(view.import);
-    EXPECT_EQ(view.lines.last(), "-1 1 unique URLs found in " + path);
+    EXPECT_EQ(view.lines.last(), "-1 1 unique URL found in " + path);
 
     CImportExportBookmarks io;
     ASSERT_TRUE(dlg.OnImport(io));

@@ -274,7 +274,9 @@ TEST_F(FileWriters, KilledSavesLeaveTheOldOrTheNewFile) {
             ASSERT_EQ(r.code, 0) << "a killed save left a file that does not open";
             ++count;
             EXPECT_EQ(r.out.trimmed(),
-                      QStringLiteral("exported %1 bookmarks in 1 folders, failed 0").arg(count))
+                      QStringLiteral("exported %1 in 1 folder, failed 0")
+                          .arg(count == 1 ? QStringLiteral("1 bookmark")
+                                          : QStringLiteral("%1 bookmarks").arg(count)))
                 << r.out.constData();
             EXPECT_TRUE(Bytes(inputs + "/check.html").contains("http://" + tag.toUtf8() + "-0"));
             QFile::remove(inputs + "/check.html");

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -110,6 +113,91 @@ TEST(PasswordGenerator, EveryCharacterOfThePoolIsReachable) {
     // practically impossible).
     CPasswordGenerator real;
     EXPECT_NE(real.Generate(Settings(55, 20, 1)), real.Generate(Settings(55, 20, 1)));
+}
+
+// Which of the sets (given as their characters) holds c; -1 for none.
+int SetOf(const QStringList& sets, QChar c) {
+    for (qsizetype i = 0; i < sets.size(); ++i)
+        if (sets[i].contains(c))
+            return int(i);
+    return -1;
+}
+
+TEST(PasswordGenerator, EveryChosenSetAppearsInEveryPassword) {
+    const quint32 bits[] = {S::LowerCase, S::UpperCase, S::Numbers, S::Punctuation};
+    CPasswordGenerator generator;
+    for (quint32 combination = 1; combination < 16; ++combination) {
+        quint32 attributes = 0;
+        for (int b = 0; b < 4; ++b)
+            if (combination & (1u << b))
+                attributes |= bits[b];
+        for (quint32 extra : {0u, quint32(S::ExcludeAmbiguous)}) {
+            const CPwdGeneratorSettings probe = Settings(attributes | extra, 1, 1);
+            const QStringList sets = CPasswordGenerator::Sets(probe);
+            ASSERT_EQ(sets.join(QString()), CPasswordGenerator::Pool(probe));
+            for (int length : {int(sets.size()), int(sets.size()) + 1, 6, 14}) {
+                SCOPED_TRACE(testing::Message()
+                             << "attributes " << (attributes | extra) << ", length " << length);
+                QStringList list;
+                generator.Generate(Settings(attributes | extra, length, 400), &list);
+                ASSERT_EQ(list.size(), 400);
+                int missing = 0;
+                for (const QString& password : list) {
+                    ASSERT_EQ(password.size(), length);
+                    std::vector<bool> seen(std::size_t(sets.size()), false);
+                    for (QChar c : password) {
+                        const int set = SetOf(sets, c);
+                        ASSERT_GE(set, 0);
+                        seen[std::size_t(set)] = true;
+                    }
+                    missing += int(std::count(seen.begin(), seen.end(), false) > 0);
+                }
+                EXPECT_EQ(missing, 0);
+            }
+        }
+    }
+    // The include text is a set of its own; a set emptied by the exclusions is not asked for.
+    const CPwdGeneratorSettings s =
+        Settings(S::Numbers | S::LowerCase | S::ExcludeChars | S::IncludeChars, 3, 300,
+                 QStringLiteral("0123456789"), QStringLiteral("#"));
+    EXPECT_EQ(CPasswordGenerator::Sets(s).size(), 2);
+    QStringList list;
+    generator.Generate(s, &list);
+    for (const QString& password : list)
+        EXPECT_TRUE(password.contains(u'#')) << password.toStdString();
+}
+
+TEST(PasswordGenerator, EverySetIsEquallyLikelyAtEveryPosition) {
+    // The characters of each set are counted by position over many passwords; a set that
+    // kept a favoured place (the drawn-per-set characters first, say) fails this loose
+    // chi-square bound, which a fair order exceeds about once in a million runs.
+    CPasswordGenerator generator;
+    for (int length : {4, 5, 8}) {
+        const CPwdGeneratorSettings s =
+            Settings(S::LowerCase | S::UpperCase | S::Numbers | S::Punctuation, length, 9000);
+        const QStringList sets = CPasswordGenerator::Sets(s);
+        std::vector<std::vector<double>> counts(std::size_t(sets.size()),
+                                                std::vector<double>(std::size_t(length), 0));
+        for (int round = 0; round < 3; ++round) {
+            QStringList list;
+            generator.Generate(s, &list);
+            for (const QString& password : list)
+                for (int p = 0; p < length; ++p)
+                    counts[std::size_t(SetOf(sets, password[p]))][std::size_t(p)] += 1;
+        }
+        const double freedom = length - 1;
+        const double bound = freedom + 10 * std::sqrt(2 * freedom);
+        for (std::size_t set = 0; set < counts.size(); ++set) {
+            double total = 0;
+            for (double c : counts[set])
+                total += c;
+            const double expected = total / length;
+            double chiSquare = 0;
+            for (double c : counts[set])
+                chiSquare += (c - expected) * (c - expected) / expected;
+            EXPECT_LT(chiSquare, bound) << "set " << set << ", length " << length;
+        }
+    }
 }
 
 } // namespace

@@ -182,7 +182,7 @@ TEST(AddRodoRuveDlg, CaptionCountsAddAndSkipThroughThreeItems) {
     EXPECT_EQ(dlg->windowTitle(), u"Add Bookmark 1 of 3 (0 Added) to Tessel"_s);
     // The tree opens on the current folder (no preselected folder).
     EXPECT_EQ(dlg->TargetFolder(), f.beta);
-    EXPECT_EQ(dlg->PathLabel()->text(), u"Bookmarks\\My Bookmarks\\Beta"_s);
+    EXPECT_EQ(dlg->PathLabel()->text(), u"Bookmarks/My Bookmarks/Beta"_s);
     EXPECT_EQ(f.Plain(*dlg).UrlEdit()->text(), u"http://a/"_s);
     EXPECT_EQ(f.Plain(*dlg).NameEdit()->text(), u"Title of http://a/"_s);
     dlg->Add();

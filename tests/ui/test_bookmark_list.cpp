@@ -372,7 +372,14 @@ TEST_F(BookmarkListTest, DeleteAsksThenMovesOrDestroysAndSelectsTheNextRow) {
     f.prompter.Then(PromptAnswer::No);
     list->DeleteSelection(true, &f.doc->Trash());
     EXPECT_EQ(f.prompter.asked.back().messageId, 204);
+    EXPECT_EQ(f.prompter.asked.back().text, QStringLiteral("Delete 2 bookmarks?"));
     EXPECT_EQ(RowNames(*list), QStringList({"a", "b", "c", "d"}));
+    // One bookmark is named.
+    SelectRows({2}); // c
+    f.prompter.Then(PromptAnswer::No);
+    list->DeleteSelection(true, &f.doc->Trash());
+    EXPECT_EQ(f.prompter.asked.back().text, QString::fromUtf8("Delete \u201Cc\u201D?"));
+    SelectRows({1, 2});
 
     f.prompter.Then(PromptAnswer::Yes);
     list->DeleteSelection(true, &f.doc->Trash());

@@ -5,6 +5,8 @@
 
 #include "app/RecentFileList.h"
 #include "common/CommandIds.h"
+#include "store/RodoRuveFolder.h"
+#include "store/RodoRuveItem.h"
 #include "ui/DocumentCommands.h"
 #include "ui/TrayIcon.h"
 #include "ui/bars/StandardToolBar.h"
@@ -495,6 +497,88 @@ TEST(MainFrame, TheStatusBarShowsAFailingAutomaticSaveUntilASaveSucceeds) {
     ASSERT_TRUE(f.doc->OnSaveDocument(path));
     w.UpdateTitle();
     EXPECT_TRUE(state->isHidden());
+}
+
+} // namespace
+
+namespace {
+
+QString FolderStatusText(const CMainFrame& w) {
+    const auto* label = w.findChild<QLabel*>(QStringLiteral("folderStatus"));
+    return label ? label->text() : QStringLiteral("<no label>");
+}
+
+// After a file opens from the recent list (a menu entry, with the tree holding the keyboard
+// focus), the tree selects the file's current folder, the list shows it and the status bar
+// counts its bookmarks: the three agree without a click, whatever was selected before
+// (Deleted Bookmarks and Search Results belong to every document).
+TEST(MainFrame, AfterOpeningARecentFileTreeListAndStatusBarAgree) {
+    for (const char* before : {"Travel", "Deleted Bookmarks", "Search Results", "My Bookmarks"}) {
+        SCOPED_TRACE(before);
+        WindowFixture f;
+        CMainFrame& w = f.Make();
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QApplication::setActiveWindow(&w);
+        CRodoRuveFolder* mine = f.doc->FirstRoot()->Folders.first();
+        auto* travel = new CRodoRuveFolder(QStringLiteral("Travel"));
+        mine->AddFolder(travel);
+        for (const char* name : {"a", "b", "c"})
+            travel->AddBookmark(
+                new CRodoRuveItem(QStringLiteral("http://%1.example/").arg(QLatin1String(name)),
+                                  QString::fromLatin1(name)));
+        f.doc->Trash().AddBookmark(
+            new CRodoRuveItem(QStringLiteral("http://gone.example/"), QStringLiteral("gone")));
+        ASSERT_TRUE(w.LeftView()->SelectFolder(travel));
+        const QString path = f.dir.filePath(QStringLiteral("travel.tsb"));
+        ASSERT_TRUE(f.doc->OnSaveDocument(path));
+        CDocumentCommands* commands = CDocumentCommands::Of(w);
+        ASSERT_TRUE(commands->OpenFile(path)); // enters the recent list
+        CRodoRuveFolder* shownBefore =
+            QLatin1String(before) == QLatin1String("Deleted Bookmarks") ? &f.doc->Trash()
+            : QLatin1String(before) == QLatin1String("Search Results")  ? &f.doc->SearchResults()
+            : QLatin1String(before) == QLatin1String("Travel")
+                ? f.doc->FirstRoot()->Folders.first()->Folders.first()
+                : f.doc->FirstRoot()->Folders.first();
+        ASSERT_TRUE(w.LeftView()->SelectFolder(shownBefore));
+        f.doc->SetModifiedFlag(false); // no save question before the open
+        w.LeftView()->setFocus();
+        Settle();
+
+        QAction* entry = commands->RecentActions().value(0);
+        ASSERT_NE(entry, nullptr);
+        entry->trigger();
+        Settle();
+
+        CRodoRuveFolder* current = f.doc->CurrentFolder();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->Name, QStringLiteral("Travel"));
+        EXPECT_EQ(w.LeftView()->SelectedFolder(), current);
+        EXPECT_EQ(w.ListView()->Folder(), current);
+        EXPECT_EQ(w.ListView()->model()->rowCount(), 3);
+        EXPECT_EQ(FolderStatusText(w), QStringLiteral("Travel contains 3 bookmarks"));
+    }
+}
+
+// The exchange menus name what the files are on this desktop.
+TEST(MainFrame, ExchangeEntriesNameTheirFiles) {
+    WindowFixture f;
+    CMainFrame& w = f.Make();
+    const std::pair<int, const char*> entries[] = {
+        {32784, "&Folder of Internet Shortcuts (.url)..."},
+        {32831, "&Folder of Internet Shortcuts (.url)..."},
+        {32920, "&Folder of Internet Shortcuts (.url)..."},
+        {33183, "&Folder of Internet Shortcuts (.url)..."},
+        {33418, "Tessel &exchange file (.tpf)..."},
+        {33419, "Tessel &exchange file (.tpf)..."},
+        {33420, "Tessel &exchange file (.tpf)..."},
+        {33421, "Tessel &exchange file (.tpf)..."},
+    };
+    for (const auto& [id, text] : entries) {
+        QAction* action = w.Actions().Action(id);
+        ASSERT_NE(action, nullptr) << id;
+        EXPECT_EQ(action->text(), QString::fromLatin1(text)) << id;
+    }
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "ui/print/PrintDlg.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -206,6 +208,37 @@ TEST_F(Printing, PreviewShowsThePagesOfTheRange) {
     commands->Preview(PrintRange::FolderOnly, f.frame.get());
     // 70 bookmarks of three 10-point lines need more than one page.
     EXPECT_GE(pages, 2);
+}
+
+// Labels with a mnemonic ("&File:") that name no control show the "&" as text.
+QStringList MnemonicsWithoutBuddy(const QWidget& window) {
+    QStringList bad;
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        QString text = label->text();
+        text.replace(QStringLiteral("&&"), QString());
+        if (text.contains(u'&') && !label->buddy())
+            bad << label->text();
+    }
+    return bad;
+}
+
+TEST_F(Printing, EveryMnemonicOfThePrintDialogsNamesItsControl) {
+    CPrintDlg print(0, &f.files);
+    print.show();
+    EXPECT_EQ(MnemonicsWithoutBuddy(print), QStringList());
+    auto* file = print.findChild<QLineEdit*>(QStringLiteral("pdfFile"));
+    ASSERT_NE(file, nullptr);
+    bool named = false;
+    for (const QLabel* label : print.findChildren<QLabel*>())
+        named |= label->text() == QStringLiteral("&File:") && label->buddy() == file;
+    EXPECT_TRUE(named);
+    if (const QString folder = qEnvironmentVariable("TESSEL_SCREENSHOT_DIR"); !folder.isEmpty())
+        print.grab().save(QDir(folder).filePath(QStringLiteral("print-dialog.png")));
+    COptionsValues values = *f.options;
+    COptionsDialogContext context;
+    context.prompter = &f.prompter;
+    COptionsPageSetupDlg setup(values, context);
+    EXPECT_EQ(MnemonicsWithoutBuddy(setup), QStringList());
 }
 
 TEST_F(Printing, PageSetupStoresTheSettings) {

@@ -485,7 +485,7 @@ TEST_F(SheetTest, FolderPropertiesStoreNameHighlightAndComment) {
     boost::signals2::scoped_connection c = folder->FolderChanged.connect(
         [&folderChanges](CRodoRuveFolder*, CQzEventArgs&) { ++folderChanges; });
     CFolderPropertiesDlg dlg(*folder, context);
-    EXPECT_EQ(dlg.ContainsText()->text(), QStringLiteral("2 Bookmarks, 1 Subfolders"));
+    EXPECT_EQ(dlg.ContainsText()->text(), QStringLiteral("2 Bookmarks, 1 Subfolder"));
     dlg.NameBox()->setText(QStringLiteral("Renamed"));
     dlg.CommentBox()->setPlainText(QStringLiteral("about"));
     dlg.SetHighlightId(style);

@@ -28,6 +28,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -413,6 +414,49 @@ TEST_F(SearchWindowTest, AdvancedFindSearchesAndRemembersItsCriteria) {
         f.frame.reset();
         f.doc.reset();
     }
+}
+
+// While Search Results are shown the status bar counts them, and the find bar shows the words
+// of the search that made them, not words typed before.
+TEST_F(SearchWindowTest, AdvancedFindResultsInTheStatusBarAndTheirWordsInTheFindBar) {
+    Open();
+    const auto* status = f.frame->findChild<QLabel*>(QStringLiteral("folderStatus"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("My Bookmarks contains 3 bookmarks"));
+    bar->Box()->SetText(QStringLiteral("older words"));
+    struct Case {
+        const char* words;
+        bool subfolders;
+        QString status;
+    } cases[] = {
+        {"alpha", false, QStringLiteral("Search Results contains 1 bookmark")},
+        {"alpha", true, QStringLiteral("Search Results contains 2 bookmarks")},
+        // Nothing found: a message, and the list stays where it was.
+        {"nothing-like-this", false, QStringLiteral("My Bookmarks contains 3 bookmarks")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        const bool found = c.status.startsWith(QStringLiteral("Search Results"));
+        if (!found)
+            f.prompter.Then(PromptAnswer::Ok); // "Could not find a matching bookmark."
+        WhenModal<CAdvancedFindDlg>([&c](CAdvancedFindDlg* dlg) {
+            dlg->findChild<QLineEdit*>(QStringLiteral("findText"))
+                ->setText(QString::fromLatin1(c.words));
+            dlg->findChild<QRadioButton*>(QStringLiteral("thisFolder"))->setChecked(true);
+            dlg->findChild<QCheckBox*>(QStringLiteral("includeSubfolders"))
+                ->setChecked(c.subfolders);
+            dlg->accept();
+        });
+        ASSERT_TRUE(f.frame->Actions().Execute(CSearchCommands::AdvancedFind));
+        Settle();
+        EXPECT_EQ(f.frame->ListView()->Folder(), found ? &f.doc->SearchResults() : mine);
+        EXPECT_EQ(status->text(), c.status);
+        EXPECT_EQ(bar->Box()->currentText(), QString::fromLatin1(c.words));
+        f.frame->LeftView()->SelectFolder(mine);
+        Settle();
+        EXPECT_EQ(status->text(), QStringLiteral("My Bookmarks contains 3 bookmarks"));
+    }
+    f.prompter.answers.clear();
 }
 
 // A saved search added from the find bar, run from the menu, edited in Find Settings through

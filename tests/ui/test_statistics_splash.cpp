@@ -33,10 +33,12 @@ void Screenshot(QWidget& window, const char* name) {
 class FakeSignIn : public ISignInControl {
 public:
     const CBlowfish* SignedInKey() const override { return signedIn ? &key : nullptr; }
+    bool HasMasterPassword() const override { return hasMaster; }
     bool SignIn(QWidget* parent) override {
         ++signInCalls;
         signInParent = parent;
         signedIn = acceptsSignIn;
+        hasMaster = hasMaster || acceptsSignIn; // signing in first sets one
         changed();
         return signedIn;
     }
@@ -51,6 +53,7 @@ public:
 
     CBlowfish key{QStringLiteral("master words")};
     bool signedIn = false;
+    bool hasMaster = true;
     bool acceptsSignIn = true;
     int signInCalls = 0;
     QWidget* signInParent = nullptr;
@@ -145,6 +148,26 @@ TEST_F(StatisticsTest, SigningInShowsTheLogOnLinesAndSigningOutHidesThem) {
     QTest::mouseClick(dlg.SignInButton(), Qt::LeftButton);
     EXPECT_EQ(control.signInCalls, 2);
     ExpectSignedOut(dlg);
+}
+
+TEST_F(StatisticsTest, WithoutAMasterPasswordTheNoteSaysSoAndOffersToSetOne) {
+    control.hasMaster = false;
+    CStatisticsDlg dlg(doc, &control, {});
+    dlg.show();
+    ExpectSignedOut(dlg);
+    EXPECT_EQ(dlg.SignInNote()->text(),
+              QStringLiteral("No master password is set. Set one to protect stored passwords and "
+                             "to view this information."));
+    EXPECT_EQ(dlg.SignInButton()->text(), QStringLiteral("&Set master password..."));
+    Screenshot(dlg, "statistics-no-master-password.png");
+    // Setting one signs in: the lines show; signed out again, the ordinary note is back.
+    QTest::mouseClick(dlg.SignInButton(), Qt::LeftButton);
+    EXPECT_EQ(control.signInCalls, 1);
+    EXPECT_TRUE(dlg.IsLineShown(Line::WithPasswords));
+    QTest::mouseClick(dlg.SignOutButton(), Qt::LeftButton);
+    ExpectSignedOut(dlg);
+    EXPECT_EQ(dlg.SignInNote()->text(), QStringLiteral("Sign in to view this information"));
+    EXPECT_EQ(dlg.SignInButton()->text(), QStringLiteral("&Sign in..."));
 }
 
 TEST_F(StatisticsTest, AlreadySignedInOpensWithTheLogOnLines) {

@@ -381,6 +381,11 @@ TEST_F(TransferPanes, MoveQuestionsDecide) {
         }
         ASSERT_EQ(fx->prompter.asked.size(), 1u) << "case " << i;
         EXPECT_EQ(fx->prompter.asked[0].messageId, k.message);
+        // The question names what moves and where to.
+        EXPECT_EQ(fx->prompter.asked[0].text,
+                  k.folder ? QString::fromUtf8("Move the folder \u201CZ\u201D into \u201CC\u201D?")
+                           : QString::fromUtf8("Move \u201Ca1\u201D to \u201CC\u201D?"))
+            << "case " << i;
     }
 }
 

@@ -216,7 +216,9 @@ TEST(LinkCheckTexts, ProgressActionAndNumberedInserts) {
     EXPECT_EQ(LinkCheckText::Progress(3, 10), "Checked bookmark 3 of 10 (7 remaining)");
     EXPECT_EQ(LinkCheckText::ProgressPercent(2, 3), 66);
     EXPECT_EQ(LinkCheckText::ProgressPercent(0, 0), 0);
-    EXPECT_EQ(LinkCheckText::FailedLine(1, 3), "1 bookmarks (33%) failed:");
+    EXPECT_EQ(LinkCheckText::FailedLine(1, 3), "1 bookmark (33%) failed:");
+    EXPECT_EQ(LinkCheckText::FailedLine(2, 3), "2 bookmarks (66%) failed:");
+    EXPECT_EQ(LinkCheckText::FailedLine(0, 3), "0 bookmarks (0%) failed:");
     EXPECT_EQ(LinkCheckText::Action(0), "");
     EXPECT_EQ(LinkCheckText::Action(1), "Delete bookmark");
     EXPECT_EQ(LinkCheckText::Action(2), "Change to new URL");

@@ -17,6 +17,10 @@ const CBlowfish* CQtSignInControl::SignedInKey() const {
     return m_auth.SignedInKey();
 }
 
+bool CQtSignInControl::HasMasterPassword() const {
+    return m_auth.HasMasterPassword();
+}
+
 bool CQtSignInControl::SignIn(QWidget* parent) {
     CSignInDlg dlg(m_auth, m_services, parent);
     return dlg.RunSignIn();

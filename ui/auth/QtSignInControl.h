@@ -26,6 +26,7 @@ public:
     std::optional<QString> RequestPassword(QWidget* parent);
 
     CAuthenticator& Authenticator() const { return m_auth; }
+    bool HasMasterPassword() const override;
     const CSignInDialogServices& Services() const { return m_services; }
     void SetServices(CSignInDialogServices services) { m_services = std::move(services); }
 

@@ -226,7 +226,7 @@ void CAddRodoRuveDlg::SelectFolder(CRodoRuveFolder* folder) {
 
 void CAddRodoRuveDlg::OnFolderSelected() {
     m_target = m_tree->SelectedFolder();
-    m_path->setText(m_target ? m_target->Path(QStringLiteral("\\"), true) : QString());
+    m_path->setText(m_target ? m_target->Path(QStringLiteral("/"), true) : QString());
     const QSignalBlocker block(m_preselect);
     m_preselect->setChecked(m_target && m_target == m_doc.PreselectedFolder());
     m_preselect->setEnabled(m_target != nullptr);

@@ -58,7 +58,8 @@ CStatisticsDlg::CStatisticsDlg(const CRodoRuveDoc& doc, ISignInControl* signIn,
         grid->addWidget(m_labels[i], i, 0);
         grid->addWidget(m_figures[i], i, 1);
     }
-    m_note = new QLabel(QStringLiteral("Sign in to view this information"), this);
+    m_note = new QLabel(this);
+    m_note->setWordWrap(true);
     m_note->setObjectName(QStringLiteral("signInNote"));
     QFont italic = m_note->font();
     italic.setItalic(true);
@@ -112,6 +113,14 @@ void CStatisticsDlg::Refresh() {
     show(Line::Duplicates, s.Duplicates);
     show(Line::WithUserNames, s.WithUserNames);
     show(Line::WithPasswords, s.WithPasswords);
+    // Without a master password there is nothing to sign in to: the note says so and the
+    // button sets one (signing in leads through choosing it).
+    const bool hasMaster = !m_control || m_control->HasMasterPassword();
+    m_note->setText(hasMaster ? QStringLiteral("Sign in to view this information")
+                              : QStringLiteral("No master password is set. Set one to protect "
+                                               "stored passwords and to view this information."));
+    m_signIn->setText(hasMaster ? QStringLiteral("&Sign in...")
+                                : QStringLiteral("&Set master password..."));
     m_note->setVisible(!signedIn);
     m_signIn->setVisible(!signedIn);
     m_signOut->setVisible(signedIn);

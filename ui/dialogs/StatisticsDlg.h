@@ -11,7 +11,8 @@ class QLabel;
 class QPushButton;
 
 // "Statistics": the figures of the open bookmark file. The two lines about stored log-on
-// details show only while signed in; signed out, a note and "Sign in..." stand in their place.
+// details show only while signed in; signed out, a note and "Sign in..." stand in their place
+// (without a master password, a note saying so and "Set master password...").
 class CStatisticsDlg : public QDialog {
     Q_OBJECT
 public:

@@ -331,8 +331,11 @@ void CLeftView::OnRowsInserted(const QModelIndex& parent, int first, int last) {
 
 void CLeftView::OnModelAboutToBeReset() {
     // The folder shown last is selected again after a rebuild; a folder picked only while
-    // folders were leaving is not.
-    m_noted = m_announced;
+    // folders were leaving is not. An emptied document (another file is opening) keeps none:
+    // Deleted Bookmarks and Search Results belong to every document, and the next one
+    // names its own current folder.
+    const CRodoRuveDoc* doc = Document();
+    m_noted = doc && !doc->FirstRoot() ? nullptr : m_announced;
     m_announcePending = false;
     m_removing = 0;
 }

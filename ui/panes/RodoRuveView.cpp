@@ -15,6 +15,7 @@
 #include "ui/panes/LeftView.h"
 #include "ui/panes/PaneDragDrop.h"
 #include "ui/panes/PaneZoom.h"
+#include "ui/panes/ShownText.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -359,8 +360,12 @@ void CRodoRuveView::DeleteSelection(bool ask, CRodoRuveFolder* target) {
         return;
     std::sort(rows.begin(), rows.end());
     if (ask) {
+        // The question names the bookmark, or says how many.
         IPrompter* prompter = doc->Services().Prompter;
-        if (!prompter || prompter->Ask(kAskDeleteBookmarks, PromptButtons::YesNo,
+        const CRodoRuveItem* first = m_model->BookmarkAt(rows.front());
+        const QStringList inserts{first ? ShownText(first->Name, 200) : QString(),
+                                  QString::number(rows.size())};
+        if (!prompter || prompter->Ask(kAskDeleteBookmarks, inserts, PromptButtons::YesNo,
                                        PromptIcon::Question) != PromptAnswer::Yes)
             return;
     }

@@ -8,6 +8,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -45,7 +46,10 @@ CPrintDlg::CPrintDlg(int range, IFileChooser* files, QWidget* parent)
     browse->setAutoDefault(false);
     pdfRow->addWidget(m_pdfPath, 1);
     pdfRow->addWidget(browse);
-    form->addRow(QStringLiteral("&File:"), pdfRow);
+    // A row of several controls gets no buddy from the form: the label names the file box.
+    auto* pdfLabel = new QLabel(QStringLiteral("&File:"), this);
+    pdfLabel->setBuddy(m_pdfPath);
+    form->addRow(pdfLabel, pdfRow);
     m_copies = new QSpinBox(this);
     m_copies->setObjectName(QStringLiteral("copies"));
     m_copies->setRange(1, 999);

@@ -14,6 +14,8 @@ public:
     virtual ~ISignInControl() = default;
     // The master-key context while signed in; null while signed out.
     virtual const CBlowfish* SignedInKey() const = 0;
+    // Whether the document has a master password (signing in first sets one when not).
+    virtual bool HasMasterPassword() const { return true; }
     // Runs the sign-in dialog over parent; true when the user is signed in afterwards.
     virtual bool SignIn(QWidget* parent) = 0;
     virtual void SignOut() = 0;

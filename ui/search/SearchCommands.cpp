@@ -61,20 +61,30 @@ int CSearchCommands::AdvancedFindCommand() {
     const CMainFrameServices& s = m_frame.Services();
     CRodoRuveDoc& doc = m_frame.Document();
     const CFindSettingsServices services = DialogServices();
-    const auto edit = [this, &services](CBookmarkFinder& finder) {
+    QString words;
+    const auto edit = [this, &services, &words](CBookmarkFinder& finder) {
         CAdvancedFindDlg dialog(finder, services, &m_frame);
-        return dialog.Open() == QDialog::Accepted;
+        if (dialog.Open() != QDialog::Accepted)
+            return false;
+        words = finder.Text;
+        return true;
     };
+    int found = -1;
     if (s.Store) {
         const bool history = !s.Options || s.Options->FindBarHistory;
-        return RunAdvancedFind(*s.Store, Host(), doc.CurrentFolder(), history, edit);
+        found = RunAdvancedFind(*s.Store, Host(), doc.CurrentFolder(), history, edit);
+    } else {
+        // Without a settings store nothing is read or remembered.
+        CBookmarkFinder finder;
+        finder.Folder = doc.CurrentFolder();
+        if (edit(finder))
+            found = finder.FindAll(Host(), false);
     }
-    // Without a settings store nothing is read or remembered.
-    CBookmarkFinder finder;
-    finder.Folder = doc.CurrentFolder();
-    if (!edit(finder))
-        return -1;
-    return finder.FindAll(Host(), false);
+    // The find bar shows the words of the search whose results are shown, not older ones.
+    if (found >= 0)
+        if (CFindBar* bar = m_frame.FindBar())
+            bar->Box()->SetText(words);
+    return found;
 }
 
 // --- saved searches ---

@@ -28,8 +28,10 @@ void CBookmarkListDrop::StartDrag(Qt::DropActions) {
     // The dragged bookmarks themselves: a drop in this list may change the selection.
     const QList<CRodoRuveItem*> dragged = m_transfer.Selection();
     m_internal = true;
+    m_transfer.SetDraggedBookmarks(dragged);
     const Qt::DropAction result = RunDrag(&list, MimeTransfer::ToMime(data),
                                           Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+    m_transfer.SetDraggedBookmarks({});
     m_internal = false;
     m_dropRow = QPersistentModelIndex();
     // The copies live on in the target; the originals go.

@@ -6,6 +6,7 @@
 #include "ui/MainFrame.h"
 #include "ui/panes/FolderTreeModel.h"
 #include "ui/panes/LeftView.h"
+#include "ui/panes/ShownText.h"
 #include "ui/transfer/MimeTransfer.h"
 #include "ui/transfer/PaneTransfer.h"
 
@@ -152,13 +153,9 @@ void CFolderTreeDrop::Drop(QDropEvent* event) {
     if (effect == Qt::MoveAction) {
         const COptionsSheet* options = m_frame.Services().Options;
         IPrompter* prompter = m_frame.Services().Prompter;
-        int question = 0;
-        if (kind == TransferKind::Folder && (!options || options->AskMoveFolder))
-            question = MoveFolderQuestion;
-        else if (kind == TransferKind::Bookmarks && (!options || options->AskMoveBM))
-            question = MoveBookmarksQuestion;
-        if (question && (!prompter || prompter->Ask(question, PromptButtons::YesNo,
-                                                    PromptIcon::Question) != PromptAnswer::Yes)) {
+        const bool asks = (kind == TransferKind::Folder && (!options || options->AskMoveFolder)) ||
+                          (kind == TransferKind::Bookmarks && (!options || options->AskMoveBM));
+        if (asks && (!prompter || AskMove(*prompter, kind, place.Target) != PromptAnswer::Yes)) {
             event->ignore();
             return;
         }
@@ -174,6 +171,28 @@ void CFolderTreeDrop::Drop(QDropEvent* event) {
     }
     event->setDropAction(effect);
     event->accept();
+}
+
+PromptAnswer CFolderTreeDrop::AskMove(IPrompter& prompter, TransferKind kind,
+                                      const CRodoRuveFolder* target) const {
+    // The question names what moves and where; what came from another window is named by
+    // its kind alone.
+    const QString into = target ? ShownText(target->Name, 200) : QString();
+    if (kind == TransferKind::Folder) {
+        if (m_dragged)
+            return prompter.Ask(MoveFolderQuestion, {ShownText(m_dragged->Name, 200), into},
+                                PromptButtons::YesNo, PromptIcon::Question);
+        return prompter.AskText(tr("Move the dropped folder into \u201C%1\u201D?").arg(into),
+                                PromptButtons::YesNo, PromptIcon::Question);
+    }
+    const QList<CRodoRuveItem*>& dragged = m_transfer.DraggedBookmarks();
+    if (!dragged.isEmpty())
+        return prompter.Ask(
+            MoveBookmarksQuestion,
+            {ShownText(dragged.first()->Name, 200), QString::number(dragged.size()), into},
+            PromptButtons::YesNo, PromptIcon::Question);
+    return prompter.AskText(tr("Move the dropped bookmarks to \u201C%1\u201D?").arg(into),
+                            PromptButtons::YesNo, PromptIcon::Question);
 }
 
 void CFolderTreeDrop::PaintOver(QPainter& painter) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Prompter.h"
 #include "exchange/TransferFormats.h"
 #include "ui/panes/PaneDragDrop.h"
 #include "ui/transfer/DropEffects.h"
@@ -54,6 +55,9 @@ public:
 
 private:
     Qt::DropActions Allowed(const CPlace& place) const;
+    // Question 212 or 213 naming the moved folder or bookmarks and the target.
+    PromptAnswer AskMove(IPrompter& prompter, TransferKind kind,
+                         const CRodoRuveFolder* target) const;
     void ClearPlace();
 
     CPaneTransfer& m_transfer;

@@ -4,6 +4,7 @@
 #include "browsers/GrabURLs.h"
 #include "common/ObxUri.h"
 #include "common/Prompter.h"
+#include "common/StringTable.h"
 #include "store/BookmarkUrls.h"
 #include "store/RodoRuveDoc.h"
 #include "ui/MainFrame.h"
@@ -220,8 +221,9 @@ bool CPaneTransfer::ChooseListed(std::vector<CBookmarkTransfer::SListedUrl>& url
     if (!add) {
         IPrompter* prompter = m_frame.Services().Prompter;
         return prompter &&
-               prompter->AskText(tr("Add %1 bookmarks?").arg(urls.size()), PromptButtons::YesNo,
-                                 PromptIcon::Question) == PromptAnswer::Yes;
+               prompter->AskText(tr("Add %1?").arg(StringTable::Count(
+                                     qint64(urls.size()), tr("bookmark"), tr("bookmarks"))),
+                                 PromptButtons::YesNo, PromptIcon::Question) == PromptAnswer::Yes;
     }
     CGrabURLs collection(&Document().Urls());
     for (const CBookmarkTransfer::SListedUrl& listed : urls)

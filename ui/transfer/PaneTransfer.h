@@ -49,6 +49,10 @@ public:
 
     // --- the bookmark list ---
     QList<CRodoRuveItem*> Selection() const;
+    // The bookmarks a drag from the list carries while it runs (empty otherwise), so that a
+    // drop on the tree can name them.
+    const QList<CRodoRuveItem*>& DraggedBookmarks() const { return m_dragged; }
+    void SetDraggedBookmarks(const QList<CRodoRuveItem*>& bookmarks) { m_dragged = bookmarks; }
     CTransferData FillDataSource() const;
     void Copy();
     // Copy, then the selected bookmarks are destroyed at once.
@@ -81,4 +85,5 @@ private:
     bool ChooseListed(std::vector<CBookmarkTransfer::SListedUrl>& urls);
 
     CMainFrame& m_frame;
+    QList<CRodoRuveItem*> m_dragged;
 };
