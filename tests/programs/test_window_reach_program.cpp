@@ -15,6 +15,7 @@
 #include "common/CommandIds.h"
 #include "platform/InstanceClient.h"
 #include "platform/X11WindowList.h"
+#include "security/Digest.h"
 #include "store/RodoRuveDoc.h"
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
@@ -334,6 +335,39 @@ TEST(WindowReachProgram, ASecondStartGivesUpOnAModalDialogInBoundedTime) {
         EXPECT_EQ(box.state(), QProcess::Running);
         EXPECT_FALSE(programs::ReadShown(c.probe).message.isEmpty());
     }
+
+    // The message closes with Enter.
+    desktoptest::XClient keys(x.display.toLocal8Bit());
+    ASSERT_TRUE(keys.Connected());
+    bool closed = false;
+    for (int attempt = 0; attempt < 5 && !closed; ++attempt) {
+        if (!programs::ReadShown(c.probe).modal.isEmpty())
+            keys.Chord({0xff0d});
+        closed = WaitFor([&] { return programs::ReadShown(c.probe).modal.isEmpty(); }, 4000);
+    }
+    ASSERT_TRUE(closed);
+
+    // A dialog the hand-over itself brings up (the master password of a protected file): the
+    // start waits for the answer only so long.
+    const QString locked = dir.filePath(QStringLiteral("locked.tsb"));
+    {
+        CRodoRuveDoc doc;
+        doc.OnNewDocument();
+        doc.SetMasterDigest(CDigest::OfPassword(QStringLiteral("secret")));
+        doc.SetProtected(true);
+        QString error;
+        ASSERT_TRUE(doc.WriteFile(locked, 1, error)) << error.toStdString();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const ProgramResult r = RunStarter(c, {QStringLiteral("-open"), locked}, 90000);
+    EXPECT_NE(r.code, -1) << "still waiting after 90 s";
+    EXPECT_NE(r.code, 0);
+    EXPECT_LT(clock.elapsed(), 60000);
+    EXPECT_TRUE(r.err.contains("did not answer within")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("was not opened")) << r.err.toStdString();
+    EXPECT_FALSE(programs::ReadShown(c.probe).modal.isEmpty()) << "the password dialog went";
+    EXPECT_EQ(box.state(), QProcess::Running);
 }
 
 TEST(WindowReachProgram, WithARealTrayCloseHidesAndTheTrayIconBringsTheWindowBack) {
