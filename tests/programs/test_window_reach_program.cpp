@@ -13,15 +13,19 @@
 #include "app/IniSettingsStore.h"
 #include "app/InstanceCheck.h"
 #include "common/CommandIds.h"
+#include "platform/BrowserMonitorControl.h"
 #include "platform/InstanceClient.h"
+#include "platform/MonitorChannel.h"
 #include "platform/X11WindowList.h"
 #include "security/Digest.h"
 #include "store/RodoRuveDoc.h"
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -32,6 +36,7 @@
 #include <QRect>
 
 #include <cstring>
+#include <functional>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -370,6 +375,42 @@ TEST(WindowReachProgram, ASecondStartGivesUpOnAModalDialogInBoundedTime) {
     EXPECT_EQ(box.state(), QProcess::Running);
 }
 
+// The monitor (tesselwatch) closed right after the window started it, before it listens: the
+// close waits for it to listen and ends it, instead of leaving it running.
+TEST(WindowReachProgram, AMonitorClosedRightAfterItsStartEnds) {
+    programs::EnsureCoreApplication();
+    programs::Xvfb x;
+    if (x.display.isEmpty())
+        GTEST_SKIP() << "Xvfb is not available";
+    QTemporaryDir dir;
+    const auto [config, runtime] = programs::MakeUserFolders(dir.path());
+    const QString folder = runtime + QStringLiteral("/tessel");
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The monitor starts with this process's environment.
+    const QByteArray savedDisplay = qgetenv("DISPLAY");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("DISPLAY", x.display.toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    const auto restore = qScopeGuard([&] {
+        qputenv("DISPLAY", savedDisplay);
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+        // Never leave a monitor behind, whatever the outcome.
+        WaitFor([&] { return MonitorChannel::IsRunning(folder); }, 3000);
+        MonitorChannel::Close(folder);
+    });
+    CBrowserMonitorControl control(programs::BinDir(), folder);
+    ASSERT_TRUE(control.Start(programs::Program(QStringLiteral("tesselwatch"))));
+    EXPECT_TRUE(control.Close()) << "the starting monitor was not reached";
+    EXPECT_TRUE(WaitFor([&] { return !MonitorChannel::IsRunning(folder); }, 5000));
+    // Once gone it stays gone (nothing started a second one meanwhile).
+    QThread::msleep(500);
+    EXPECT_FALSE(MonitorChannel::IsRunning(folder));
+}
+
 TEST(WindowReachProgram, WithARealTrayCloseHidesAndTheTrayIconBringsTheWindowBack) {
     programs::EnsureCoreApplication();
     if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
@@ -416,13 +457,22 @@ TEST(WindowReachProgram, WithARealTrayCloseHidesAndTheTrayIconBringsTheWindowBac
         << "started shown although the tray shows the icon";
     unsigned long window = 0;
 
-    // A click on the tray icon brings the window.
-    const auto clickIcon = [&] {
-        const QRect r = pointer.Geometry(icon);
-        pointer.Click(r.center().x(), r.center().y());
+    // A click on the tray icon brings the window. (The tray may still be settling the icon's
+    // place when the first click comes: a few clicks are allowed.)
+    const auto clickIconUntil = [&](const std::function<bool()>& shown) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (const xcb_window_t now = pointer.EmbeddedIcon())
+                icon = now;
+            const QRect r = pointer.Geometry(icon);
+            pointer.Click(r.center().x(), r.center().y());
+            if (WaitFor(shown, 5000))
+                return true;
+        }
+        return false;
     };
-    clickIcon();
-    window = programs::WaitForTopWindow(windows, title);
+    EXPECT_TRUE(clickIconUntil(
+        [&] { return (window = programs::WaitForTopWindow(windows, title, 200)) != 0; }))
+        << "the tray icon did not bring the window";
     ASSERT_NE(window, 0u);
     EXPECT_TRUE(WaitFor([&] { return pointer.Viewable(xcb_window_t(window)); }, 10000));
 
@@ -430,8 +480,7 @@ TEST(WindowReachProgram, WithARealTrayCloseHidesAndTheTrayIconBringsTheWindowBac
     pointer.Close(xcb_window_t(window));
     EXPECT_TRUE(WaitFor([&] { return !pointer.Viewable(xcb_window_t(window)); }, 10000));
     EXPECT_FALSE(box.waitForFinished(1000));
-    clickIcon();
-    EXPECT_TRUE(WaitFor([&] { return pointer.Viewable(xcb_window_t(window)); }, 10000))
+    EXPECT_TRUE(clickIconUntil([&] { return pointer.Viewable(xcb_window_t(window)); }))
         << "the tray icon did not bring the window back";
 
     // Hidden again, then the tray goes away: the window comes back by itself.
