@@ -10,7 +10,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config ccache git
     qt6-base-dev qt6-base-dev-tools libgl-dev libboost-dev zlib1g-dev libcurl4-openssl-dev
     googletest libgtest-dev libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-screensaver0-dev
     libqt6svg6 qt6-qpa-plugins
-    xvfb xauth x11-utils xdg-utils python3
+    xvfb xauth x11-utils xdg-utils python3 trayer
     poppler-utils libsqlite3-dev
     scdoc desktop-file-utils appstream man-db shared-mime-info dpkg-dev fakeroot)
 

@@ -2,6 +2,9 @@
 
 #include "common/CommandIds.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <algorithm>
 #include <set>
 
@@ -62,12 +65,18 @@ bool CInstanceCheck::Run(const CAppCommandLineInfo& info,
         m_instances.Restore(target);
     m_instances.BringToForeground(target);
 
-    if (!m_instances.IsEnabled(target)) {
+    // A modal dialog of the instance drops the command; a file to open waits a while for the
+    // dialog to close, then gives up and says so.
+    const bool opens = info.m_bOpen && !info.m_strFileName.isEmpty();
+    if (!m_instances.IsEnabled(target) && (!opens || !WaitUntilEnabled(target))) {
         m_instances.BringPopupToForeground(target);
+        if (opens)
+            m_failures << QStringLiteral("Tessel is showing a dialog; %1 was not opened.")
+                              .arg(info.m_strFileName);
         return false;
     }
     // The file first, so that what the other switches add goes into it.
-    if (info.m_bOpen && !info.m_strFileName.isEmpty())
+    if (opens)
         HandOverFile(target, info.m_strFileName);
     if (info.m_bAddBookmark)
         m_instances.PostCommand(target, Cmd::AddFromBrowser);
@@ -87,8 +96,35 @@ void CInstanceCheck::CloseAll() {
         if (next == found.end())
             return;
         asked.insert(*next);
-        m_instances.SendCommand(*next, Cmd::Exit);
+        // An instance whose modal dialog stays up is left as it is: closing it would take the
+        // dialog from under the user.
+        if (!m_instances.IsEnabled(*next) && !WaitUntilEnabled(*next)) {
+            m_instances.BringPopupToForeground(*next);
+            m_failures << QStringLiteral("Tessel is showing a dialog and did not exit.");
+            continue;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<int> answer =
+            m_instances.SendCommandWithin(*next, Cmd::Exit, m_handledWaitMs);
+        if (!answer && TimedOut(clock.elapsed()))
+            m_failures << QStringLiteral("Tessel did not answer within %1 seconds (it may be "
+                                         "showing a dialog) and did not exit.")
+                              .arg(m_handledWaitMs / 1000);
+        else if (answer && *answer == 0)
+            m_failures << QStringLiteral("Tessel did not exit.");
     }
+}
+
+bool CInstanceCheck::WaitUntilEnabled(const InstanceId& target) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < m_modalWaitMs) {
+        QThread::msleep(static_cast<unsigned long>(std::max(1, m_pollMs)));
+        if (m_instances.IsEnabled(target))
+            return true;
+    }
+    return false;
 }
 
 bool CInstanceCheck::HandOverUrlList(const InstanceId& target, const QString& urlList) {
@@ -100,7 +136,20 @@ bool CInstanceCheck::HandOverUrlList(const InstanceId& target, const QString& ur
 }
 
 bool CInstanceCheck::HandOverFile(const InstanceId& target, const QString& fileName) {
-    return m_instances.SendCopyData(target, HandOverRecord::Make(Cmd::FileOpen, fileName)) != 0;
+    QElapsedTimer clock;
+    clock.start();
+    const std::optional<int> answer = m_instances.SendCopyDataWithin(
+        target, HandOverRecord::Make(Cmd::FileOpen, fileName), m_handledWaitMs);
+    if (answer && *answer != 0)
+        return true;
+    if (!answer && TimedOut(clock.elapsed()))
+        m_failures << QStringLiteral("Tessel did not answer within %1 seconds (it may be showing "
+                                     "a dialog); %2 was not opened.")
+                          .arg(m_handledWaitMs / 1000)
+                          .arg(fileName);
+    else
+        m_failures << QStringLiteral("%1 was not opened.").arg(fileName);
+    return false;
 }
 
 bool RunUrlListHere(IAddUrlsTarget& self, const QString& urlList) {

@@ -6,7 +6,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QStringList>
+
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The marker that a hand-over record carries: the sender proves that it is this program (the same
@@ -61,12 +64,43 @@ public:
     virtual int SendCommand(const InstanceId& id, int command) = 0;
     // Sends a hand-over record and waits for the answer (0 when refused or not reached).
     virtual int SendCopyData(const InstanceId& id, const CCopyDataRecord& record) = 0;
+
+    // The same two, waiting at most timeoutMs: nothing when no answer came in that time (or the
+    // instance could not be reached).
+    virtual std::optional<int> SendCommandWithin(const InstanceId& id, int command,
+                                                 int timeoutMs) {
+        (void)timeoutMs;
+        return SendCommand(id, command);
+    }
+    virtual std::optional<int> SendCopyDataWithin(const InstanceId& id,
+                                                  const CCopyDataRecord& record, int timeoutMs) {
+        (void)timeoutMs;
+        return SendCopyData(id, record);
+    }
 };
 
 // What a starting process does about the instances that already run.
 class CInstanceCheck {
 public:
+    // A second start that needs the instance itself (the open and exit switches) waits this long
+    // for a modal dialog of the instance to close, then this long for the instance to have
+    // handled its command (which may show dialogs meanwhile); then it gives up.
+    static constexpr int kModalWaitMs = 5000;
+    static constexpr int kHandledWaitMs = 20000;
+
     explicit CInstanceCheck(IRunningInstances& instances) : m_instances(instances) {}
+
+    // The waits above (tests shorten them); pollMs: how often a modal dialog is looked at.
+    void SetWaits(int modalMs, int handledMs, int pollMs = 200) {
+        m_modalWaitMs = modalMs;
+        m_handledWaitMs = handledMs;
+        m_pollMs = pollMs;
+    }
+    // What the start ends with: 0, or 1 when the open or exit switch did not get its way (the
+    // instance showed a dialog too long, did not answer in time, or refused).
+    int ExitCode() const { return m_failures.isEmpty() ? 0 : 1; }
+    // Why, one line each, for standard error.
+    const QStringList& Failures() const { return m_failures; }
 
     // The single-instance check. True: go on and become a running instance. False: the command
     // was handed over (or dropped because the running instance shows a modal dialog, or the exit
@@ -84,11 +118,21 @@ public:
     bool HandOverUrlList(const InstanceId& target, const QString& urlList);
 
     // Hands a bookmark file name to another running instance (the open switch): a record with
-    // dwData Cmd::FileOpen and the name as its text. True when the instance opened the file.
+    // dwData Cmd::FileOpen and the name as its text. True when the instance opened the file;
+    // gives up after the handled wait.
     bool HandOverFile(const InstanceId& target, const QString& fileName);
 
 private:
+    // Waits up to the modal wait for the instance's modal dialog to close; false when it stays.
+    bool WaitUntilEnabled(const InstanceId& target);
+    // A request that was not answered in the handled wait: true when that time has passed.
+    bool TimedOut(qint64 elapsedMs) const { return elapsedMs >= m_handledWaitMs; }
+
     IRunningInstances& m_instances;
+    int m_modalWaitMs = kModalWaitMs;
+    int m_handledWaitMs = kHandledWaitMs;
+    int m_pollMs = 200;
+    QStringList m_failures;
 };
 
 // Hands a URL list text to this process's own main window: runs the command directly.

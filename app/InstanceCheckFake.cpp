@@ -29,7 +29,9 @@ bool CFakeRunningInstances::IsMinimized(const InstanceId& id) {
 }
 
 bool CFakeRunningInstances::IsEnabled(const InstanceId& id) {
-    const Instance* i = Get(id);
+    Instance* i = Get(id);
+    if (i && i->enabledAfterAsks > 0 && --i->enabledAfterAsks == 0)
+        i->enabled = true;
     return i && i->enabled;
 }
 

@@ -15,6 +15,9 @@ public:
         InstanceId id;
         bool minimized = false;
         bool enabled = true;
+        // While above 0, IsEnabled counts it down and answers false; at 0 the modal dialog
+        // closes (enabled becomes true).
+        int enabledAfterAsks = 0;
         bool closesOnExit = true; // false: answers Exit with 0 and stays
         // Answers a hand-over record; without one the instance answers 0.
         std::function<int(const CCopyDataRecord&)> onCopyData;

@@ -33,7 +33,7 @@ void CSetupWizValues::Init(bool portable, const QString& programFolder,
         Path = proposed;
     }
     StartWithWindows = !portable;
-    StartMin = !portable;
+    StartMin = !portable && HasTray;
     StartWithBrowser = !portable;
     ExitWithBrowser = false;
     AddToIE = !portable;

@@ -27,7 +27,9 @@ struct CSetupWizValues {
 
     // The defaults of every page and the File page's opening rule: the proposed path is the
     // program folder (portable) or the documents target, "/" and the default file name; when
-    // that file exists, choice 2 with its path.
+    // that file exists, choice 2 with its path. "Start minimized to the notification area" is
+    // proposed only where a notification area shows the icon (HasTray): nothing the wizard
+    // proposes hides the window where the user could not bring it back.
     void Init(bool portable, const QString& programFolder,
               const QString& documentsTarget = DefaultDocumentsTarget());
 
@@ -64,6 +66,8 @@ struct CSetupWizValues {
     void CopyTo(COptionsValues& options) const;
 
     bool Portable = false;
+    // Whether the desktop shows the program's notification-area icon (set before Init).
+    bool HasTray = true;
     QString ProgramFolder;
     QString DocumentsTarget;
 

@@ -244,3 +244,15 @@ int CSocketRunningInstances::SendCommand(const InstanceId& id, int command) {
 int CSocketRunningInstances::SendCopyData(const InstanceId& id, const CCopyDataRecord& record) {
     return Request(id, MessageType::CopyData, EncodeCopyData(record), m_handledMs).value_or(0);
 }
+
+std::optional<int> CSocketRunningInstances::SendCommandWithin(const InstanceId& id, int command,
+                                                              int timeoutMs) {
+    return Request(id, MessageType::SendCommand, EncodeU32(static_cast<quint32>(command)),
+                   timeoutMs);
+}
+
+std::optional<int> CSocketRunningInstances::SendCopyDataWithin(const InstanceId& id,
+                                                               const CCopyDataRecord& record,
+                                                               int timeoutMs) {
+    return Request(id, MessageType::CopyData, EncodeCopyData(record), timeoutMs);
+}

@@ -33,6 +33,10 @@ public:
     bool PostCommand(const InstanceId& id, int command) override;
     int SendCommand(const InstanceId& id, int command) override;
     int SendCopyData(const InstanceId& id, const CCopyDataRecord& record) override;
+    std::optional<int> SendCommandWithin(const InstanceId& id, int command,
+                                         int timeoutMs) override;
+    std::optional<int> SendCopyDataWithin(const InstanceId& id, const CCopyDataRecord& record,
+                                          int timeoutMs) override;
 
     // The sockets of folder whose names pass isName and whose listeners answer a connection,
     // oldest first; a socket that refuses the connection is removed (its listener is gone).

@@ -257,9 +257,15 @@ void CRodoRuveDoc::ReadArchive(const QByteArray& archive) {
         CArchiveReader::Fail(CArchiveException::Cause::BadFormat, "the file holds no bookmarks");
     try {
         CArchiveReader ar(ModelArchive::Registry(), archive);
-        CReadState state;
-        Records::ReadDocument(ar, state.Record);
-        AfterRead(ar, state);
+        try {
+            CReadState state;
+            Records::ReadDocument(ar, state.Record);
+            AfterRead(ar, state);
+        } catch (CArchiveException& e) {
+            if (e.Position() < 0)
+                e.SetPosition(ar.Position(), false);
+            throw;
+        }
     } catch (...) {
         DeleteContents();
         throw;
@@ -367,6 +373,9 @@ bool CRodoRuveDoc::ReadFile(const QString& path, IPasswordProvider* passwords, I
     BookmarkFile::COpenResult opened;
     try {
         opened = BookmarkFile::OpenFile(path, keys, prompter);
+    } catch (const CArchiveException& e) {
+        error = BookmarkFile::FailureReason(e, false, {});
+        return false;
     } catch (const std::exception& e) {
         error = QStringLiteral("Failed to open document: %1").arg(QString::fromUtf8(e.what()));
         return false;
@@ -389,6 +398,9 @@ bool CRodoRuveDoc::ReadFile(const QString& path, IPasswordProvider* passwords, I
     }
     try {
         ReadArchive(opened.Archive);
+    } catch (const CArchiveException& e) {
+        error = BookmarkFile::FailureReason(e, opened.HeaderVersion == 0, opened.Archive);
+        return false;
     } catch (const std::exception& e) {
         error = QStringLiteral("Failed to open document: %1").arg(QString::fromUtf8(e.what()));
         return false;
@@ -502,8 +514,18 @@ bool CRodoRuveDoc::AskUpgrade(const QString& path) {
 
 bool CRodoRuveDoc::OnOpenDocument(const QString& pathIn) {
     const QString path = QFileInfo(pathIn).absoluteFilePath();
+    // A file that cannot be opened leaves the document as it was, watched as before.
+    const bool wasWatching = IsWatching();
     StopWatching();
-    // The container first: the upgrade question comes before the document is emptied.
+    const auto keep = [this, wasWatching, &path](const QString& reason) {
+        m_lastError =
+            reason.isEmpty() ? QString() : QStringLiteral("Cannot open %1: %2.").arg(path, reason);
+        if (wasWatching)
+            StartWatching();
+        if (!m_lastError.isEmpty())
+            Report(m_lastError);
+        return false;
+    };
     BookmarkFile::KeySource keys;
     if (m_services.Passwords && m_services.Prompter)
         keys = BookmarkFile::PasswordKeySource(*m_services.Passwords, *m_services.Prompter,
@@ -521,27 +543,37 @@ bool CRodoRuveDoc::OnOpenDocument(const QString& pathIn) {
     BookmarkFile::COpenResult opened;
     try {
         opened = BookmarkFile::OpenFile(path, keys, m_services.Prompter);
-    } catch (const std::exception& e) {
-        m_lastError = QStringLiteral("Failed to open document.");
-        DeleteContents();
-        Report(m_lastError);
-        return false;
+    } catch (const CArchiveException& e) {
+        return keep(BookmarkFile::FailureReason(e, false, {}));
+    } catch (const std::exception&) {
+        return keep(QStringLiteral("Failed to open document"));
     }
-    if (opened.Status != BookmarkFile::OpenStatus::Ok) {
-        m_lastError = opened.Status != BookmarkFile::OpenStatus::FileError ? QString()
-                      : opened.Error.isEmpty()
-                          ? QStringLiteral("Failed to open document.")
-                          : QStringLiteral("Cannot open %1: %2.").arg(path, opened.Error);
-        DeleteContents();
-        if (!m_lastError.isEmpty())
-            Report(m_lastError);
-        return false;
+    switch (opened.Status) {
+    case BookmarkFile::OpenStatus::Ok:
+        break;
+    case BookmarkFile::OpenStatus::FileError:
+        return keep(opened.Error.isEmpty() ? QStringLiteral("Failed to open document")
+                                           : opened.Error);
+    case BookmarkFile::OpenStatus::UnsupportedHeader:
+        return keep(QStringLiteral("not a bookmark file of a known version"));
+    case BookmarkFile::OpenStatus::NewerVersion: // message 182 has been shown
+    case BookmarkFile::OpenStatus::Cancelled:
+        return keep(QString());
+    }
+    // The whole archive is read once aside before anything is asked or replaced: a file that
+    // is no bookmark file at all is never taken for an old one (no upgrade question, no
+    // backup copy), and a damaged one leaves the open document as it is.
+    try {
+        CRodoRuveDoc trial;
+        trial.ReadArchive(opened.Archive);
+    } catch (const CArchiveException& e) {
+        return keep(BookmarkFile::FailureReason(e, opened.HeaderVersion == 0, opened.Archive));
+    } catch (const std::exception&) {
+        return keep(QStringLiteral("Failed to open document"));
     }
     const bool older = opened.ContentVersion < ContentVersion;
-    if (older && !AskUpgrade(path)) {
-        m_lastError.clear();
-        return false;
-    }
+    if (older && !AskUpgrade(path))
+        return keep(QString());
     try {
         ReadArchive(opened.Archive);
     } catch (const std::exception&) {

@@ -108,16 +108,16 @@ bool CDocumentCommands::NewFile(bool ask) {
 bool CDocumentCommands::OpenFile(const QString& path, bool quiet) {
     if (quiet && !QFileInfo(path).isFile())
         return false;
-    const bool opened = m_doc.OnOpenDocument(path);
-    if (opened) {
-        RememberPath();
-    } else {
-        // The old contents are gone: go on with a new empty document.
-        m_doc.OnNewDocument();
-        m_doc.SetPathName(QString());
+    // A file that fails to open leaves the open document as it was (the document has said
+    // why); only a file that opened joins the recent file list.
+    if (!m_doc.OnOpenDocument(path)) {
+        m_frame.UpdateTitle();
+        m_frame.UpdateCommands();
+        return false;
     }
+    RememberPath();
     AfterDocumentReplaced();
-    return opened;
+    return true;
 }
 
 bool CDocumentCommands::OpenWithDialog() {

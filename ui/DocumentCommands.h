@@ -22,8 +22,9 @@ public:
 
     // "New": asks to save first when ask is set; false when cancelled.
     bool NewFile(bool ask = true);
-    // Opens a file into the document (no save question). A failed open leaves a new empty
-    // document. With quiet set a file that does not exist fails without a message.
+    // Opens a file into the document (no save question). A failed open keeps the document
+    // that was open and says why. With quiet set a file that does not exist fails without a
+    // message.
     bool OpenFile(const QString& path, bool quiet = false);
     // "Open": save question, the file dialog, then the file.
     bool OpenWithDialog();

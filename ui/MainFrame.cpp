@@ -5,6 +5,7 @@
 #include "common/StringTable.h"
 #include "platform/DesktopServices.h"
 #include "store/RodoRuveDoc.h"
+#include "ui/TrayHost.h"
 #include "ui/TrayIcon.h"
 #include "ui/UiIcons.h"
 #include "ui/WindowRules.h"
@@ -101,7 +102,7 @@ CMainFrame::CMainFrame(CRodoRuveDoc& doc, CMainFrameServices services, QWidget* 
     setObjectName(QStringLiteral("mainFrame"));
     setWindowIcon(UiIcons::Icon(QStringLiteral("tessel")));
     if (!m_services.TrayAvailable)
-        m_services.TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+        m_services.TrayAvailable = [] { return TrayHost::Present(); };
 
     // Creation, in order: the saved placement, the bars, their visibility, the tray icon.
     if (m_services.Store)
@@ -252,6 +253,7 @@ void CMainFrame::CreateMenus() {
 void CMainFrame::CreateTray() {
     m_tray = std::make_unique<CQzTrayIcon>(m_trayMenu, m_services.TrayAvailable, nullptr);
     connect(m_tray.get(), &CQzTrayIcon::OpenRequested, this, &CMainFrame::OpenFromOutside);
+    connect(m_tray.get(), &CQzTrayIcon::ShownChanged, this, [this] { KeepReachable(); });
     const COptionsSheet* options = m_services.Options;
     if (options && options->TrayIcon && m_tray->Show() && options->StartMin && options->TrayBalloon)
         m_tray->ShowBalloon(StringTable::Text(kBalloonTitle), StringTable::Text(kBalloonText),
@@ -457,11 +459,28 @@ void CMainFrame::UpdateTitle() {
 
 // --- showing, minimizing, closing ---
 
+bool CMainFrame::TrayShown() const {
+    return m_tray && m_tray->IsShown();
+}
+
+void CMainFrame::KeepReachable() {
+    // Hidden in a notification area that is gone (or an icon turned off): the window comes back,
+    // as it was before it was minimized, without taking the focus.
+    if (!m_shownOnce || m_closed || !isHidden() || TrayShown())
+        return;
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+}
+
 void CMainFrame::FirstShow() {
     m_shownOnce = true;
     const COptionsSheet* options = m_services.Options;
-    const bool startMin = options && options->StartMin;
-    const bool hideOnMin = options && options->HideOnMin && m_tray && m_tray->IsShown();
+    // "Start minimized to the notification area" only where one shows the icon: without it the
+    // window starts as usual, so that a start always gives the user something to reach.
+    const bool startMin = options && options->StartMin && TrayShown();
+    const bool hideOnMin = options && options->HideOnMin && TrayShown();
     if (startMin) {
         // Minimized without activation; restored as maximized when it was so.
         setAttribute(Qt::WA_ShowWithoutActivating, true);
@@ -525,7 +544,10 @@ bool CMainFrame::Exit() {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (!m_exiting) {
-        const bool minOnClose = m_services.Options && m_services.Options->MinOnClose;
+        // Minimizing on close needs a notification area to come back from: without one the
+        // close button closes, as it does for every other program on such a desktop.
+        const bool minOnClose =
+            m_services.Options && m_services.Options->MinOnClose && TrayShown();
         const bool keepVisible = m_services.Options && m_services.Options->KeepWindowVisible;
         switch (WindowRules::OnCloseButton(minOnClose, isMinimized(), keepVisible, isVisible())) {
         case WindowRules::CloseAction::Exit:
@@ -551,6 +573,10 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     m_doc.OnCloseDocument();
     SaveState();
     UnregisterHotKeys();
+    // A monitor this program started, while starting with the browser is off, ends with it.
+    if (m_startedMonitor && m_services.Monitor && m_services.Options &&
+        !m_services.Options->StartWithBrowser)
+        m_services.Monitor->Close();
     if (m_tray)
         m_tray->Remove();
     m_autoSaveTimer->stop();
@@ -564,7 +590,7 @@ void CMainFrame::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
         const COptionsSheet* options = m_services.Options;
-        if (isMinimized() && options && options->HideOnMin && m_tray && m_tray->IsShown())
+        if (isMinimized() && options && options->HideOnMin && TrayShown())
             QTimer::singleShot(0, this, [this] {
                 if (isMinimized())
                     hide();
@@ -757,11 +783,12 @@ void CMainFrame::UnregisterHotKeys() {
 void CMainFrame::ApplyOptions(const COptionsSheet& options) {
     RegisterHotKeys();
     if (options.TrayIcon) {
-        if (m_tray && !m_tray->IsShown())
+        if (m_tray && !m_tray->IsWanted())
             m_tray->Show();
     } else if (m_tray) {
         m_tray->Remove();
     }
+    KeepReachable();
     if (options.AutoSave)
         m_autoSaveTimer->start(options.AutoSaveMins * 60000);
     else
@@ -806,7 +833,8 @@ void CMainFrame::ApplyBrowserMonitor(const COptionsSheet& options) {
         const QString program = m_services.Monitor->FindProgram();
         if (program.isEmpty())
             return;
-        m_services.Monitor->Start(program);
+        if (m_services.Monitor->Start(program))
+            m_startedMonitor = true;
         if (m_services.Autostart)
             m_services.Autostart->Set(entry, program);
     } else {

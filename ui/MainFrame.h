@@ -115,8 +115,11 @@ public:
     int VisibleBars() const;
     void SetBarVisible(int bar, bool visible);
 
-    // Shows the window the first time, with the saved placement and StartMin.
+    // Shows the window the first time, with the saved placement and StartMin (which needs a
+    // notification area that shows the icon).
     void FirstShow();
+    // Whether the tray icon shows in a notification area now.
+    bool TrayShown() const;
     // The window title from the document's title.
     void UpdateTitle();
     // Decides enabling and check marks of every command now.
@@ -197,6 +200,8 @@ private:
     void ApplyAutostart(const COptionsSheet& options);
     void ApplyBrowserMonitor(const COptionsSheet& options);
     void FinishAutoSave();
+    // Shows a window hidden to the notification area when there is none to bring it back.
+    void KeepReachable();
 
     CRodoRuveDoc& m_doc;
     CMainFrameServices m_services;
@@ -225,6 +230,7 @@ private:
     bool m_closed = false;
     bool m_addRunning = false;
     bool m_shownOnce = false;
+    bool m_startedMonitor = false; // this run started tesselwatch
     std::vector<UrlListText::Pair> m_received;
     std::function<void(const std::vector<UrlListText::Pair>&)> m_addUrls;
 };

@@ -83,8 +83,14 @@ bool CRodoRuveApp::CheckSingleInstance() {
     // same moment: the election lasts until this one's socket listens.
     CInstanceElection election(m_instanceFolder);
     // Handing over can take long: the others need not wait for it.
-    if (!CInstanceCheck(instances).Run(m_cmdInfo, [&election] { election.Release(); }))
+    CInstanceCheck check(instances);
+    if (!check.Run(m_cmdInfo, [&election] { election.Release(); })) {
+        // A start that did not get its way says why and fails.
+        for (const QString& failure : check.Failures())
+            std::fprintf(stderr, "tesselbox: %s\n", qPrintable(failure));
+        m_starterExitCode = check.ExitCode();
         return false;
+    }
     ListenEarly();
     return true;
 }

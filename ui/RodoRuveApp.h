@@ -86,6 +86,9 @@ public:
     // and hands it to a running instance. False when this process ends here (command handed
     // over, or the exit switch); needs no display.
     bool CheckCommandLine(const QStringList& arguments, const QString& programFolder);
+    // The exit code of a start that ended in CheckCommandLine: 0, or 1 when its open or exit
+    // switch did not get its way (said on standard error).
+    int StarterExitCode() const { return m_starterExitCode; }
     // Reads the command line only (tests, and a start that skips the instance check).
     void ParseCommandLine(const QStringList& arguments, const QString& programFolder);
     // The rest of start-up, once the framework's application object exists; false when there
@@ -147,6 +150,7 @@ private:
     std::unique_ptr<CQzRecentFileList> m_recentFiles;
     QString m_instanceFolder;
     int m_earlyListenFd = -1;
+    int m_starterExitCode = 0;
     QString m_earlyListenPath;
     std::unique_ptr<CRodoRuveDoc> m_doc;
     std::unique_ptr<CMainFrame> m_mainFrame;

@@ -5,13 +5,15 @@
 
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace {
 constexpr int kAppName = 57344;
 }
 
 CQzTrayIcon::CQzTrayIcon(QMenu* menu, std::function<bool()> available, QObject* parent)
-    : QObject(parent), m_icon(new QSystemTrayIcon(this)), m_available(std::move(available)) {
+    : QObject(parent), m_icon(new QSystemTrayIcon(this)), m_recheck(new QTimer(this)),
+      m_available(std::move(available)) {
     QIcon icon = UiIcons::Icon(QStringLiteral("tessel-tray"));
     if (icon.isNull())
         icon = UiIcons::Icon(QStringLiteral("tessel"));
@@ -24,6 +26,8 @@ CQzTrayIcon::CQzTrayIcon(QMenu* menu, std::function<bool()> available, QObject* 
                     Q_EMIT OpenRequested();
             });
     connect(m_icon, &QSystemTrayIcon::messageClicked, this, &CQzTrayIcon::OpenRequested);
+    m_recheck->setInterval(kRecheckMs);
+    connect(m_recheck, &QTimer::timeout, this, &CQzTrayIcon::Recheck);
 }
 
 CQzTrayIcon::~CQzTrayIcon() {
@@ -31,19 +35,29 @@ CQzTrayIcon::~CQzTrayIcon() {
 }
 
 bool CQzTrayIcon::Show() {
-    if (!m_available || !m_available())
-        return false;
-    // A notification area that comes back after the desktop restarted gets the icon again
-    // from Qt itself.
-    m_icon->show();
-    m_shown = true;
-    return true;
+    m_wanted = true;
+    m_recheck->start();
+    Recheck();
+    return m_shown;
 }
 
 void CQzTrayIcon::Remove() {
-    if (m_shown)
-        m_icon->hide();
+    m_recheck->stop();
+    m_wanted = false;
+    m_icon->hide();
     m_shown = false;
+}
+
+void CQzTrayIcon::Recheck() {
+    const bool shown = m_wanted && m_available && m_available();
+    // Qt's icon is shown while a notification area is there; one that comes back after the
+    // desktop restarted gets it again.
+    if (shown && (!m_shown || !m_icon->isVisible()))
+        m_icon->show();
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    Q_EMIT ShownChanged(shown);
 }
 
 void CQzTrayIcon::ShowBalloon(const QString& title, const QString& text, int timeoutMs) {

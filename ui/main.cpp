@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     // A second start hands its command over before any window system connection is made.
     CRodoRuveApp app;
     if (!app.CheckCommandLine(arguments, ProgramFolder()))
-        return 0;
+        return app.StarterExitCode();
 
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessel"));

@@ -23,7 +23,18 @@ public:
         : std::runtime_error(what), m_cause(cause) {}
 
     Cause GetCause() const { return m_cause; }
+    // Where in the file (or, for a compressed body, in its expanded contents) the reader found
+    // the fault; -1 when unknown. Position() of the reader, or the zlib stream's input taken.
+    long long Position() const { return m_position; }
+    // Whether Position counts bytes of the file itself (else of the expanded contents).
+    bool PositionInFile() const { return m_inFile; }
+    void SetPosition(long long position, bool inFile) {
+        m_position = position;
+        m_inFile = inFile;
+    }
 
 private:
     Cause m_cause;
+    long long m_position = -1;
+    bool m_inFile = false;
 };

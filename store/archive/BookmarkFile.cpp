@@ -39,8 +39,11 @@ CHeader ParseHeader(const QByteArray& file) {
         return header; // headerless: the whole file is the archive
     qsizetype pos = SignatureSize;
     auto need = [&](qsizetype size) {
-        if (file.size() - pos < size)
-            Fail(Cause::EndOfFile, "the bookmark file ends inside its header");
+        if (file.size() - pos < size) {
+            CArchiveException e(Cause::EndOfFile, "the bookmark file ends inside its header");
+            e.SetPosition(file.size(), true);
+            throw e;
+        }
     };
     need(1 + CheckSize);
     header.HeaderVersion = static_cast<quint8>(file.at(pos));
@@ -98,11 +101,18 @@ QByteArray Expand(const QByteArray& body, quint32 announcedLength) {
     Bytef dummy = 0;
     Bytef* dest = announcedLength ? reinterpret_cast<Bytef*>(archive.data()) : &dummy;
     uLongf size = announcedLength;
-    const int rc = uncompress(dest, &size, reinterpret_cast<const Bytef*>(body.constData()),
-                              static_cast<uLong>(body.size()));
-    if (rc != Z_OK)
-        Fail(Cause::Compression,
-             "the bookmark file body does not expand (zlib error " + std::to_string(rc) + ")");
+    uLong taken = static_cast<uLong>(body.size());
+    const int rc = uncompress2(dest, &size, reinterpret_cast<const Bytef*>(body.constData()),
+                               &taken);
+    if (rc != Z_OK) {
+        // Where the stream broke off: the input zlib had taken when it gave up (all of it for
+        // a body cut short).
+        CArchiveException e(Cause::Compression, "the bookmark file body does not expand (zlib "
+                                                "error " +
+                                                    std::to_string(rc) + ")");
+        e.SetPosition(static_cast<long long>(taken), true);
+        throw e;
+    }
     archive.truncate(static_cast<qsizetype>(size));
     return archive;
 }
@@ -159,17 +169,49 @@ COpenResult OpenBytes(const QByteArray& file, const KeySource& keys) {
         return result;
     }
     QByteArray body = file.mid(header.BodyOffset);
-    if (header.IsProtected()) {
-        std::unique_ptr<IBlockCipher> cipher = keys ? keys(header.Check) : nullptr;
-        if (!cipher) {
-            result.Status = OpenStatus::Cancelled;
-            return result;
+    try {
+        if (header.IsProtected()) {
+            std::unique_ptr<IBlockCipher> cipher = keys ? keys(header.Check) : nullptr;
+            if (!cipher) {
+                result.Status = OpenStatus::Cancelled;
+                return result;
+            }
+            DecryptBody(body, *cipher);
+            result.Protected = true;
         }
-        DecryptBody(body, *cipher);
-        result.Protected = true;
+        result.Archive = Expand(body, header.UncompressedLength);
+    } catch (CArchiveException& e) {
+        // A place in the body is a place in the file, after the header.
+        e.SetPosition(e.Position() >= 0 ? e.Position() + header.BodyOffset : file.size(), true);
+        throw;
     }
-    result.Archive = Expand(body, header.UncompressedLength);
     return result;
+}
+
+bool LooksLikeArchive(const QByteArray& archive) {
+    static constexpr char kFolderClass[] = "CRodoRuveFolder";
+    constexpr qsizetype nameSize = sizeof(kFolderClass) - 1;
+    const auto word = [&archive](qsizetype at) {
+        return qFromLittleEndian<quint16>(archive.constData() + at);
+    };
+    if (archive.size() < 2)
+        return false;
+    if (word(0) == 0x0000) // the null object
+        return true;
+    // A new class: the tag, the class version, the length of the name, the name.
+    return word(0) == 0xFFFF && archive.size() >= 6 + nameSize && word(4) == nameSize &&
+           std::memcmp(archive.constData() + 6, kFolderClass, nameSize) == 0;
+}
+
+QString FailureReason(const CArchiveException& e, bool headerless, const QByteArray& archive) {
+    if (headerless && !LooksLikeArchive(archive))
+        return QStringLiteral("not a Tessel bookmark file");
+    if (e.Position() < 0)
+        return QStringLiteral("damaged");
+    // A headerless file's contents are the file itself.
+    if (e.PositionInFile() || headerless)
+        return QStringLiteral("damaged at byte %1").arg(e.Position());
+    return QStringLiteral("damaged at byte %1 of its contents").arg(e.Position());
 }
 
 COpenResult OpenFile(const QString& path, const KeySource& keys, IPrompter* prompter) {

@@ -122,6 +122,18 @@ using KeySource = std::function<std::unique_ptr<IBlockCipher>(const QByteArray& 
 // keys (without one, a protected file counts as cancelled).
 COpenResult OpenBytes(const QByteArray& file, const KeySource& keys);
 
+// Whether an archive can be one of this program's: it begins with the document record's first
+// object, the current folder, as the null object or the new class "CRodoRuveFolder". A text
+// file, another program's file or an empty file cannot; a headerless file that fails this test
+// is no bookmark file at all (rather than a damaged one).
+bool LooksLikeArchive(const QByteArray& archive);
+
+// The reason a bookmark file could not be read, as the window and tesselcli both say it:
+// "not a Tessel bookmark file" for a headerless file that is no archive of this program,
+// "damaged at byte N" where the reader found the fault in the file, "damaged at byte N of its
+// contents" for a fault inside a compressed body's expanded contents.
+QString FailureReason(const CArchiveException& e, bool headerless, const QByteArray& archive);
+
 // Reads the file and opens it; shows message 182 through the prompter (when given) for a file
 // of a newer version.
 COpenResult OpenFile(const QString& path, const KeySource& keys, IPrompter* prompter = nullptr);

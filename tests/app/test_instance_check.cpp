@@ -253,3 +253,51 @@ TEST(ShellCommand, PairsWithEmptyUrlsOnlyBringTheWindowForward) {
     EXPECT_EQ(target.broughtToFront, 1);
     EXPECT_TRUE(target.added.empty());
 }
+
+// The open and exit switches need the instance itself: a modal dialog that closes soon is waited
+// for; one that stays makes the start give up, say why and fail, and the instance keeps it.
+TEST(InstanceCheck, OpenAndExitWaitForAModalDialogOnlySoLong) {
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        int enabledAfterAsks; // 0: the dialog stays
+        QStringList log;
+        QString failure; // empty: the start got its way
+    };
+    const Case cases[] = {
+        {"open waits for a dialog that closes",
+         {u"-open"_s, u"/b.tsb"_s},
+         3,
+         {u"find"_s, u"foreground A"_s, u"copydata A 57601 /b.tsb"_s},
+         {}},
+        {"open gives up on a dialog that stays",
+         {u"-open"_s, u"/b.tsb"_s},
+         0,
+         {u"find"_s, u"foreground A"_s, u"popup A"_s},
+         u"Tessel is showing a dialog; /b.tsb was not opened."_s},
+        {"exit waits for a dialog that closes",
+         {u"/exit"_s},
+         3,
+         {u"find"_s, u"send A 32774"_s, u"find"_s},
+         {}},
+        {"exit gives up on a dialog that stays",
+         {u"/exit"_s},
+         0,
+         {u"find"_s, u"popup A"_s, u"find"_s},
+         u"Tessel is showing a dialog and did not exit."_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFakeRunningInstances instances;
+        auto& a = instances.Add(u"A"_s);
+        a.enabled = false;
+        a.enabledAfterAsks = c.enabledAfterAsks;
+        a.onCopyData = [](const CCopyDataRecord&) { return 1; };
+        CInstanceCheck check(instances);
+        check.SetWaits(/*modalMs=*/300, /*handledMs=*/300, /*pollMs=*/10);
+        EXPECT_FALSE(check.Run(Parse(c.arguments)));
+        EXPECT_EQ(instances.log, c.log);
+        EXPECT_EQ(check.ExitCode(), c.failure.isEmpty() ? 0 : 1);
+        EXPECT_EQ(check.Failures().value(0), c.failure);
+    }
+}

@@ -9,6 +9,8 @@
 #include "security/Blowfish.h"
 #include "security/FieldCodec.h"
 #include "store/DocumentFile.h"
+#include "store/RodoRuveFolder.h"
+#include "store/RodoRuveItem.h"
 #include "support/Fakes.h"
 #include "support/FileSizeLimit.h"
 
@@ -129,19 +131,28 @@ TEST_F(DocumentTest, UpgradeBackupAndItsFailure) {
     EXPECT_FALSE(doc.IsModified());
 }
 
-TEST_F(DocumentTest, FailedOpenLeavesTheDocumentEmptyAndTheFileAlone) {
+TEST_F(DocumentTest, FailedOpenKeepsTheDocumentAndLeavesTheFileAlone) {
     const QString path = Path(QStringLiteral("bad.tsb"));
     const QByteArray bytes = BookmarkFile::BuildFile(QByteArray("not an archive"), 1);
     ASSERT_TRUE(WriteAll(path, bytes));
     CRodoRuveDoc doc(services);
     doc.OnNewDocument();
+    doc.CurrentFolder()->AddBookmark(
+        new CRodoRuveItem(QStringLiteral("https://example.org/"), QStringLiteral("Mine")));
     prompter.answerOkWhenEmpty = true;
     EXPECT_FALSE(doc.OnOpenDocument(path));
-    EXPECT_TRUE(doc.Roots().isEmpty());
+    // The document that was open stays as it was.
+    ASSERT_EQ(doc.Roots().size(), 1);
+    ASSERT_NE(doc.CurrentFolder(), nullptr);
+    ASSERT_EQ(doc.CurrentFolder()->Bookmarks.size(), 1);
+    EXPECT_EQ(doc.Urls().GetBookmarkCount(), 1);
     EXPECT_TRUE(doc.PathName().isEmpty());
     EXPECT_EQ(ReadAll(path), bytes);
-    ASSERT_FALSE(prompter.asked.empty());
+    ASSERT_EQ(prompter.asked.size(), 1u);
     EXPECT_EQ(prompter.asked.back().icon, PromptIcon::Error);
+    EXPECT_TRUE(prompter.asked.back().text.startsWith(
+        QStringLiteral("Cannot open %1: damaged at byte ").arg(path)))
+        << prompter.asked.back().text.toStdString();
 }
 
 TEST_F(DocumentTest, SaveQuestion) {

@@ -328,7 +328,7 @@ TEST(MainFrame, TitleShowsThePathOrUntitledAndOpenedFilesEnterTheRecentList) {
     EXPECT_EQ(f.store->GetText(QStringLiteral("Recent File List"), QStringLiteral("File1")), path);
     ASSERT_EQ(CDocumentCommands::Of(w)->RecentActions().size(), 1);
     EXPECT_TRUE(CDocumentCommands::Of(w)->RecentActions()[0]->text().endsWith(path));
-    // A file that cannot be read leaves a new empty document.
+    // A file that cannot be read leaves the open file open and the recent list as it was.
     const QString bad = f.dir.filePath(QStringLiteral("bad.tsb"));
     QFile file(bad);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -339,8 +339,11 @@ TEST(MainFrame, TitleShowsThePathOrUntitledAndOpenedFilesEnterTheRecentList) {
     f.prompter.Then(PromptAnswer::Cancel);
     EXPECT_FALSE(CDocumentCommands::Of(w)->OpenFile(bad));
     f.prompter.answers.clear();
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Untitled - Tessel"));
+    EXPECT_EQ(w.windowTitle(), path + QStringLiteral(" - Tessel"));
+    EXPECT_EQ(f.doc->PathName(), path);
     ASSERT_NE(f.doc->FirstRoot(), nullptr);
+    EXPECT_EQ(f.store->GetText(QStringLiteral("Recent File List"), QStringLiteral("File1")), path);
+    EXPECT_EQ(CDocumentCommands::Of(w)->RecentActions().size(), 1);
 }
 
 TEST(MainFrame, ToolbarCustomizeResetAsksYesNoCancel) {

@@ -579,6 +579,7 @@ bool Run(CMainFrame& frame, const QString& programFolder, bool portable) {
     if (!s.Prompter)
         return false;
     CSetupWizValues values;
+    values.HasTray = frame.TrayShown();
     values.Init(portable, programFolder);
     CSetupWizard wizard(values, *s.Prompter, s.Files, &frame);
     if (wizard.exec() != QDialog::Accepted)
