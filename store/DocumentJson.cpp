@@ -403,8 +403,8 @@ void Build(const QJsonObject& o, CRodoRuveDoc& doc, DocumentJson::CJsonProtectio
             Fail(QStringLiteral("\"kdf\": %1").arg(refused));
         protection.Kdf = params;
     }
-    doc.SetProtected(
-        BoolOf(o, "protected", protection.Form && *protection.Form != ProtectionForm::None));
+    // The form alone protects nothing yet: its key needs the password, which the caller has.
+    doc.SetProtected(BoolOf(o, "protected", false));
     if (doc.IsProtected() && doc.MasterDigest() == CDigest::Initial())
         Fail(QStringLiteral("a protected file needs a master password (\"digest\" or "
                             "--password-file)"));
