@@ -114,8 +114,8 @@ int RunDocumentCommand(const QStringList& args) {
         // JSON's digest) can be written.
         if (!form)
             form = wanted.Form;
-        if (!form && passwordOrNull)
-            form = ProtectionForm::Modern;
+        if (passwordOrNull && (!form || *form == ProtectionForm::None))
+            form = ProtectionForm::Modern; // a password file asks for protection
         if (form == ProtectionForm::Modern && !passwordOrNull) {
             err << "tesselcli: " << from << ": modern protection needs the master password "
                 << "(--password-file F)\n";

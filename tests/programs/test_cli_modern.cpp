@@ -169,8 +169,9 @@ TEST_F(CliModernTest, ImportKeepsTheFormAndTheCost) {
     ASSERT_EQ(Cli({"create", file, "--from", Path("costly.json"), "--password-file", Path("pw")})
                   .code,
               0);
-    ASSERT_TRUE(WriteAll(Path("one.html"), "<DL><p><DT><A HREF=\"https://three.example/\">Three"
-                                           "</A>\n</DL><p>\n"));
+    ASSERT_TRUE(WriteAll(Path("one.html"), "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+                                           "<DT><A HREF=\"https://three.example/\">Three</A>\n"
+                                           "</DL><p>\n"));
     const ProgramResult imported = Cli({"import", file, "--html", Path("one.html")}, Path("pw"));
     ASSERT_EQ(imported.code, 0) << imported.err.constData();
     const QByteArray bytes = ReadAll(file);
