@@ -44,10 +44,12 @@ int main() {
     for (const ModernCipher::CKdfParams& p :
          {tuned, ModernCipher::CKdfParams{2, 64 * 1024}, ModernCipher::CKdfParams{3, 256 * 1024}}) {
         std::printf("key derivation, %2u passes over %4u MiB: %8.1f ms, peak memory %ld KB\n",
-                    p.OpsLimit, p.MemLimitKiB / 1024, BestMs(3, [&] {
-                        if (!ModernCipher::CFileKey::Derive(password, salt, p))
-                            std::printf("derivation failed\n");
-                    }),
+                    p.OpsLimit, p.MemLimitKiB / 1024,
+                    BestMs(3,
+                           [&] {
+                               if (!ModernCipher::CFileKey::Derive(password, salt, p))
+                                   std::printf("derivation failed\n");
+                           }),
                     bench::PeakKb());
     }
 
@@ -62,9 +64,9 @@ int main() {
         const char* name;
         ProtectionForm form;
     };
-    for (const Form& f : {Form{"plain", ProtectionForm::None},
-                          Form{"original", ProtectionForm::Original},
-                          Form{"modern", ProtectionForm::Modern}}) {
+    for (const Form& f :
+         {Form{"plain", ProtectionForm::None}, Form{"original", ProtectionForm::Original},
+          Form{"modern", ProtectionForm::Modern}}) {
         const QString path = dir.filePath(QString::fromLatin1(f.name) + QStringLiteral(".tsb"));
         QString error;
         // The first save sets the protection (the modern one derives its key once).
@@ -85,8 +87,7 @@ int main() {
         });
         std::printf("%-8s save %7.1f ms (first, protecting: %lld ms), open %7.1f ms, file %lld "
                     "bytes\n",
-                    f.name, saveMs, (long long)firstMs, openMs,
-                    (long long)QFileInfo(path).size());
+                    f.name, saveMs, (long long)firstMs, openMs, (long long)QFileInfo(path).size());
         source.SetProtected(false);
     }
     std::printf("peak memory: %ld KB\n", bench::PeakKb());

@@ -84,8 +84,8 @@ TEST_F(CliModernTest, NewProtectionIsModernAndDumpSaysWhichForm) {
     CheapMachine();
     const QString modern = Path("modern.tsb");
     const QString original = Path("original.tsb");
-    ASSERT_EQ(Cli({"create", modern, "--from", Path("in.json"), "--password-file", Path("pw")}).code,
-              0);
+    ASSERT_EQ(
+        Cli({"create", modern, "--from", Path("in.json"), "--password-file", Path("pw")}).code, 0);
     const ProgramResult made = Cli({"create", original, "--from", Path("in.json"),
                                     "--password-file", Path("pw"), "--protection", "original"});
     ASSERT_EQ(made.code, 0) << made.err.constData();
@@ -105,9 +105,8 @@ TEST_F(CliModernTest, NewProtectionIsModernAndDumpSaysWhichForm) {
 
     // The dump made into a file again keeps the form and the cost it names.
     ASSERT_TRUE(WriteAll(Path("again.json"), QJsonDocument(m).toJson()));
-    const ProgramResult again =
-        Cli({"create", Path("again.tsb"), "--from", Path("again.json"), "--password-file",
-             Path("pw")});
+    const ProgramResult again = Cli(
+        {"create", Path("again.tsb"), "--from", Path("again.json"), "--password-file", Path("pw")});
     ASSERT_EQ(again.code, 0) << again.err.constData();
     EXPECT_EQ(Dump(Path("again.tsb"), Path("pw"))["protection"].toString(),
               QString::fromLatin1(kModern));
@@ -116,9 +115,9 @@ TEST_F(CliModernTest, NewProtectionIsModernAndDumpSaysWhichForm) {
     EXPECT_EQ(without.code, 1);
     EXPECT_TRUE(without.err.contains("--password-file")) << without.err.constData();
     EXPECT_FALSE(QFile::exists(Path("nope.tsb")));
-    EXPECT_EQ(Cli({"create", Path("x.tsb"), "--from", Path("in.json"), "--protection", "blowfish"})
-                  .code,
-              2);
+    EXPECT_EQ(
+        Cli({"create", Path("x.tsb"), "--from", Path("in.json"), "--protection", "blowfish"}).code,
+        2);
 }
 
 TEST_F(CliModernTest, WrongPasswordAndChangedFilesAreRefusedWithOneLine) {
@@ -166,9 +165,9 @@ TEST_F(CliModernTest, ImportKeepsTheFormAndTheCost) {
     const QString file = Path("modern.tsb");
     ASSERT_TRUE(WriteAll(Path("costly.json"),
                          R"({"protection": "modern", "kdf": {"passes": 3, "memoryKiB": 1024}})"));
-    ASSERT_EQ(Cli({"create", file, "--from", Path("costly.json"), "--password-file", Path("pw")})
-                  .code,
-              0);
+    ASSERT_EQ(
+        Cli({"create", file, "--from", Path("costly.json"), "--password-file", Path("pw")}).code,
+        0);
     ASSERT_TRUE(WriteAll(Path("one.html"), "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
                                            "<DT><A HREF=\"https://three.example/\">Three</A>\n"
                                            "</DL><p>\n"));

@@ -49,11 +49,10 @@ TEST(ModernCipher, TheKeyCheckFollowsPasswordSaltAndCost) {
     EXPECT_EQ(key->Salt(), kSalt);
     EXPECT_EQ(key->Params(), kCheap);
     EXPECT_TRUE(key->Matches(CFileKey::Derive(QStringLiteral("fuzz"), kSalt, kCheap)->KeyCheck()));
-    for (const auto& other :
-         {CFileKey::Derive(QStringLiteral("Fuzz"), kSalt, kCheap),
-          CFileKey::Derive(QStringLiteral("fuzz"), QByteArray(16, 't'), kCheap),
-          CFileKey::Derive(QStringLiteral("fuzz"), kSalt, CKdfParams{2, 8}),
-          CFileKey::Derive(QStringLiteral("fuzz"), kSalt, CKdfParams{1, 16})}) {
+    for (const auto& other : {CFileKey::Derive(QStringLiteral("Fuzz"), kSalt, kCheap),
+                              CFileKey::Derive(QStringLiteral("fuzz"), QByteArray(16, 't'), kCheap),
+                              CFileKey::Derive(QStringLiteral("fuzz"), kSalt, CKdfParams{2, 8}),
+                              CFileKey::Derive(QStringLiteral("fuzz"), kSalt, CKdfParams{1, 16})}) {
         ASSERT_TRUE(other);
         EXPECT_FALSE(key->Matches(other->KeyCheck()));
     }
