@@ -43,14 +43,13 @@ int main() {
     const QByteArray salt = ModernCipher::RandomBytes(ModernCipher::SaltSize);
     for (const ModernCipher::CKdfParams& p :
          {tuned, ModernCipher::CKdfParams{2, 64 * 1024}, ModernCipher::CKdfParams{3, 256 * 1024}}) {
-        std::printf("key derivation, %2u passes over %4u MiB: %8.1f ms, peak memory %ld KB\n",
-                    p.OpsLimit, p.MemLimitKiB / 1024,
-                    BestMs(3,
-                           [&] {
-                               if (!ModernCipher::CFileKey::Derive(password, salt, p))
-                                   std::printf("derivation failed\n");
-                           }),
-                    bench::PeakKb());
+        const double ms = BestMs(3, [&] {
+            if (!ModernCipher::CFileKey::Derive(password, salt, p))
+                std::printf("derivation failed\n");
+        });
+        std::printf(
+            "key derivation, %2u passes over %4u MiB: %8.1f ms, peak memory so far %ld KB\n",
+            p.OpsLimit, p.MemLimitKiB / 1024, ms, bench::PeakKb());
     }
 
     const int count = 100000;
