@@ -11,7 +11,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config ccache git
     googletest libgtest-dev libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-screensaver0-dev
     libqt6svg6 qt6-qpa-plugins
     xvfb xauth x11-utils xdg-utils python3 trayer
-    poppler-utils libsqlite3-dev
+    poppler-utils libsqlite3-dev libsodium-dev
     scdoc desktop-file-utils appstream man-db shared-mime-info dpkg-dev fakeroot)
 
 install_packages() {

@@ -45,11 +45,14 @@ const std::vector<Command>& Commands() {
          "Prints the bookmark file as JSON.",
          {{"--password-file", "F", "the master password is the first line of F"}}},
         {"create",
-         "create FILE --from JSON [--level N] [--password-file F]",
+         "create FILE --from JSON [--level N] [--password-file F] [--protection FORM]",
          "Writes a new bookmark file from its JSON form (as dump prints it).",
          {{"--from", "JSON", "the JSON file to read"},
           {"--level", "N", "compression level 0 to 9"},
-          {"--password-file", "F", "protect the file with the password on the first line of F"}}},
+          {"--password-file", "F", "protect the file with the password on the first line of F"},
+          {"--protection", "FORM",
+           "modern (Argon2id, XChaCha20-Poly1305; the default with a password) or original "
+           "(SHA-1 key, Blowfish ECB)"}}},
         {"backup", "backup FILE", "Makes a backup of the bookmark file now.", {}},
         {"find",
          "find FILE TEXT... [--fields name,url,...] [--any|--all] [--rating A-B[:and]] "

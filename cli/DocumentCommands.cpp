@@ -14,11 +14,14 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <optional>
+
 namespace {
 
 int Usage(QTextStream& err) {
     err << "usage: tesselcli dump FILE [--password-file F]\n"
-           "       tesselcli create FILE --from JSON [--level N] [--password-file F] [--force]\n"
+           "       tesselcli create FILE --from JSON [--level N] [--password-file F]\n"
+           "                        [--protection modern|original] [--force]\n"
            "       tesselcli backup FILE\n";
     return 2;
 }
@@ -32,6 +35,7 @@ int RunDocumentCommand(const QStringList& args) {
     QString file;
     QString passwordFile;
     QString from;
+    std::optional<ProtectionForm> form;
     int level = -1;
     bool force = false;
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -46,6 +50,10 @@ int RunDocumentCommand(const QStringList& args) {
             force = true;
         } else if (a == QLatin1String("--password-file")) {
             if (!value(passwordFile))
+                return Usage(err);
+        } else if (a == QLatin1String("--protection") && command == QLatin1String("create")) {
+            QString text;
+            if (!value(text) || !(form = ProtectionFormOf(text)) || *form == ProtectionForm::None)
                 return Usage(err);
         } else if (a == QLatin1String("--from")) {
             if (!value(from))
@@ -96,10 +104,32 @@ int RunDocumentCommand(const QStringList& args) {
             return 1;
         }
         CRodoRuveDoc doc;
-        if (!DocumentJson::Build(json, doc, error)) {
+        DocumentJson::CJsonProtection wanted;
+        if (!DocumentJson::Build(json, doc, error, &wanted)) {
             err << "tesselcli: " << from << ": " << error << '\n';
             return 1;
         }
+        // New protection is modern unless the option or the JSON asks for another form; the
+        // modern key comes from the password, so without one only the original form (from the
+        // JSON's digest) can be written.
+        if (!form)
+            form = wanted.Form;
+        if (passwordOrNull && (!form || *form == ProtectionForm::None))
+            form = ProtectionForm::Modern; // a password file asks for protection
+        if (form == ProtectionForm::Modern && !passwordOrNull) {
+            err << "tesselcli: " << from << ": modern protection needs the master password "
+                << "(--password-file F)\n";
+            return 1;
+        }
+        if (form && !passwordOrNull && (*form != ProtectionForm::None) != doc.IsProtected()) {
+            err << "tesselcli: " << from << ": \"protection\" needs --password-file F\n";
+            return 1;
+        }
+        CDocumentServices services;
+        services.KdfParams = [kdf = wanted.Kdf] {
+            return kdf ? *kdf : CCliFileSession::MachineKdfParams();
+        };
+        doc.SetServices(services);
         // The file it replaces is claimed as every writing command claims its file.
         CCliFileSession claim;
         claim.SetForce(force);
@@ -107,7 +137,8 @@ int RunDocumentCommand(const QStringList& args) {
             err << "tesselcli: " << error << '\n';
             return 1;
         }
-        if (!SaveBookmarkFile(file, passwordOrNull, doc, error, level)) {
+        if (!SaveBookmarkFile(file, passwordOrNull, doc, error, level,
+                              form.value_or(ProtectionForm::Modern))) {
             err << "tesselcli: " << file << ": " << error << '\n';
             return 1;
         }

@@ -2,12 +2,23 @@
 
 #include "app/SettingsStoreChooser.h"
 #include "store/DocumentFile.h"
+#include "store/KdfTuning.h"
 #include "store/RodoRuveDoc.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
-CCliFileSession::CCliFileSession() : m_doc(std::make_unique<CRodoRuveDoc>()) {}
+CCliFileSession::CCliFileSession() : m_doc(std::make_unique<CRodoRuveDoc>()) {
+    CDocumentServices services;
+    services.KdfParams = [] { return MachineKdfParams(); };
+    m_doc->SetServices(services);
+}
+
+ModernCipher::CKdfParams CCliFileSession::MachineKdfParams() {
+    const CSettingsStoreChoice choice =
+        CSettingsStoreChooser::Choose(QCoreApplication::applicationDirPath(), false);
+    return ::MachineKdfParams(choice.store.get());
+}
 
 CCliFileSession::~CCliFileSession() = default;
 
@@ -45,7 +56,8 @@ bool CCliFileSession::Save(QString& error) {
                                    : 1;
     // A file read keeps its own protection: no new password is given then.
     const QString* password = m_created && m_hasPassword ? &m_password : nullptr;
-    const bool saved = SaveBookmarkFile(m_path, password, *m_doc, error, level);
+    const bool saved =
+        SaveBookmarkFile(m_path, password, *m_doc, error, level, ProtectionForm::Modern);
     Release();
     return saved;
 }

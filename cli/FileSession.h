@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/CliDocument.h"
+#include "security/ModernCipher.h"
 #include "store/BookmarkFileLock.h"
 
 #include <QString>
@@ -14,7 +15,8 @@ class CRodoRuveDoc;
 // save when the command changed it. A protected file is opened with the master password in the
 // file named by $TESSEL_PASSWORD_FILE (first line). Opened with CliOpen::CreateMissing, a path
 // where no file is gets a new document (root "Bookmarks" with "My Bookmarks"), written there by
-// Save (protected with that password when one is given).
+// Save (protected with that password in the modern form when one is given; a file read keeps
+// its form).
 //
 // A command that may write the file claims it first (Claim): the file's writing lock
 // (CBookmarkFileLock) is taken, waiting a moment for another writer, and kept until the session
@@ -42,6 +44,9 @@ public:
 
     CRodoRuveDoc& Doc() { return *m_doc; }
     bool Created() const { return m_created; }
+
+    // The cost of new modern keys on this machine, kept in tesselcli's settings store.
+    static ModernCipher::CKdfParams MachineKdfParams();
 
     // The load and save of a session for the commands, printing to out and err.
     static CCliIo Io(const std::shared_ptr<CCliFileSession>& session, QTextStream& out,

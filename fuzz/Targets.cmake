@@ -10,6 +10,7 @@ set(TESSEL_FUZZ_TARGETS
     bridge:tessel_bridge
     bookmarkfile:tessel_store
     bookmarkfile_protected:tessel_store
+    bookmarkfile_modern:tessel_store
     tpf:tessel_exchange
     url:tessel_exchange
     instance:tessel_platform

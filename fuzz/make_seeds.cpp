@@ -12,6 +12,7 @@
 #include "store/DocumentFile.h"
 #include "store/DocumentTestFiles.h" // tests/store: documents and old layouts
 #include "store/archive/BlowfishBlockCipher.h"
+#include "store/archive/ModernFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,6 +89,22 @@ void BookmarkFiles() {
     BookmarkFile::DecryptBody(body, CBlowfishBlockCipher(CDigest::OfPassword(password)));
     Put(protectedFolder, QStringLiteral("small-decrypted.bin"),
         file.left(header.BodyOffset) + body);
+
+    // With modern protection, keyed as the target keys (salt "s" x 16, the smallest cost), and
+    // the small file's header followed by its compressed body unsealed.
+    const QString modernFolder = QStringLiteral("bookmarkfile_modern");
+    const auto key = ModernCipher::CFileKey::Derive(
+        password, QByteArray(ModernCipher::SaltSize, 's'),
+        ModernCipher::CKdfParams{ModernCipher::MinOpsLimit, ModernCipher::MinMemLimitKiB});
+    if (!key)
+        Fail(QStringLiteral("no key"));
+    const QByteArray modernSmall = BookmarkFile::BuildModernFile(small.WriteArchive(), 5, *key);
+    Put(modernFolder, QStringLiteral("small.tsb"), modernSmall);
+    Put(modernFolder, QStringLiteral("full.tsb"),
+        BookmarkFile::BuildModernFile(full.WriteArchive(), 9, *key));
+    Put(modernFolder, QStringLiteral("small-unsealed.bin"),
+        modernSmall.left(BookmarkFile::ModernHeaderSize) +
+            BookmarkFile::Compress(small.WriteArchive(), 5));
 }
 
 void TpfFiles() {

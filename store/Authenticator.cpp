@@ -89,9 +89,18 @@ bool CAuthenticator::Check(const QString& password) const {
     return CDigest::OfPassword(password) == m_doc.MasterDigest();
 }
 
-bool CAuthenticator::Change(const QString& oldText, const QString& newText) {
+bool CAuthenticator::Change(const QString& oldText, const QString& newText, bool toModern) {
     if (!Check(oldText))
         return false;
+    // The key of the modern form comes from the password itself: kept, the file would still
+    // open with the old one.
+    std::shared_ptr<const ModernCipher::CFileKey> modern;
+    const ProtectionForm form = m_doc.Protection();
+    if (form == ProtectionForm::Modern || (toModern && form == ProtectionForm::Original)) {
+        modern = m_doc.DeriveModernKey(newText);
+        if (!modern)
+            return false;
+    }
     const CBlowfish oldKey(oldText);
     const CBlowfish newKey(newText);
     m_doc.SetMasterDigest(CDigest::OfPassword(newText));
@@ -99,6 +108,8 @@ bool CAuthenticator::Change(const QString& oldText, const QString& newText) {
         m_masterKey.Key(newText);
     else
         m_masterKey.Clear();
+    if (modern)
+        m_doc.SetModernKey(std::move(modern));
     CPassPhraseChangedEventArgs args(oldText, newText, oldKey, newKey);
     PassPhraseChanged(args);
     return true;

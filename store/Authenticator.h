@@ -99,8 +99,11 @@ public:
     bool Check(const QString& password) const;
     bool HasMasterPassword() const { return !Check(QString()); }
     // Changes the master password; false (nothing changed) when old is not the current one.
-    // The signed-in state stays; PassPhraseChanged runs before it returns.
-    bool Change(const QString& oldText, const QString& newText);
+    // The signed-in state stays; PassPhraseChanged runs before it returns. A document protected
+    // in the modern form gets a key of the new password (new salt); toModern moves a document
+    // protected in the original form to the modern one too. False, nothing changed, when that
+    // key cannot be derived (no memory).
+    bool Change(const QString& oldText, const QString& newText, bool toModern = false);
 
     // Signs in with the password: false when it is not the master password (or none is set).
     // On success raises SignedIn and, while still signed in, starts the automatic sign-outs

@@ -61,10 +61,19 @@ bool LoadBookmarkFile(const QString& path, const QString* password, CRodoRuveDoc
 }
 
 bool SaveBookmarkFile(const QString& path, const QString* password, CRodoRuveDoc& doc,
-                      QString& error, int compressLevel) {
+                      QString& error, int compressLevel, ProtectionForm form) {
     if (password) {
+        if (form == ProtectionForm::Modern) {
+            if (!doc.ProtectModern(*password)) {
+                error = QStringLiteral("There is not enough memory to derive the file's key.");
+                return false;
+            }
+        } else if (form == ProtectionForm::Original) {
+            doc.ProtectOriginal();
+        } else {
+            doc.SetProtected(false);
+        }
         doc.SetMasterDigest(CDigest::OfPassword(*password));
-        doc.SetProtected(true);
     }
     const int level = compressLevel < 0 ? 1 : std::min(compressLevel, 9);
     if (!doc.WriteFile(path, level, error)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/ProtectionForm.h"
+
 #include <QString>
 
 class CRodoRuveDoc;
@@ -14,11 +16,13 @@ bool LoadBookmarkFile(const QString& path, const QString* password, CRodoRuveDoc
                       QString& error);
 
 // Writes the document through the safe save at the compression level (0..9; -1: the level of a
-// new settings store, 1). With a password the file is protected with it (the document's master
-// password becomes that password); without one it is protected as the document is. On failure
-// the old file is left as it was.
+// new settings store, 1). With a password the file is protected with it in the form given (the
+// document's master password becomes that password; the modern form derives a new key at the
+// document's KdfParams); without one it is protected as the document is. On failure the old
+// file is left as it was.
 bool SaveBookmarkFile(const QString& path, const QString* password, CRodoRuveDoc& doc,
-                      QString& error, int compressLevel = -1);
+                      QString& error, int compressLevel = -1,
+                      ProtectionForm form = ProtectionForm::Original);
 
 // The master password kept in a file: its first line without the line end.
 bool ReadPasswordFile(const QString& path, QString& password, QString& error);

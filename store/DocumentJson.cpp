@@ -283,11 +283,11 @@ CRodoRuveFolder* ResolvePath(CRodoRuveDoc& doc, const QJsonValue& v, const char*
     return f;
 }
 
-void Build(const QJsonObject& o, CRodoRuveDoc& doc) {
+void Build(const QJsonObject& o, CRodoRuveDoc& doc, DocumentJson::CJsonProtection& protection) {
     CheckKeys(o,
-              {"contentVersion", "headerVersion", "protected", "digest", "currentFolder",
-               "preselectedFolder", "searchResults", "roots", "trash", "highlights", "tags",
-               "nextTagId", "savedSearches"},
+              {"contentVersion", "headerVersion", "protected", "protection", "kdf", "digest",
+               "currentFolder", "preselectedFolder", "searchResults", "roots", "trash",
+               "highlights", "tags", "nextTagId", "savedSearches"},
               "the document");
     // A new document supplies what the JSON leaves out.
     doc.OnNewDocument();
@@ -386,6 +386,24 @@ void Build(const QJsonObject& o, CRodoRuveDoc& doc) {
             digest.Words[i] = text.mid(i * 8, 8).toUInt(nullptr, 16);
         doc.SetMasterDigest(digest);
     }
+    if (o.contains(QLatin1String("protection"))) {
+        protection.Form = ProtectionFormOf(TextOf(o, "protection", QString()));
+        if (!protection.Form)
+            Fail(QStringLiteral("\"protection\" must be none, original or modern"));
+        if (o.contains(QLatin1String("protected")) &&
+            BoolOf(o, "protected", false) != (*protection.Form != ProtectionForm::None))
+            Fail(QStringLiteral("\"protected\" and \"protection\" disagree"));
+    }
+    if (o.contains(QLatin1String("kdf"))) {
+        const QJsonObject k = ObjectOf(o.value(QLatin1String("kdf")), "\"kdf\"");
+        CheckKeys(k, {"passes", "memoryKiB"}, "\"kdf\"");
+        const ModernCipher::CKdfParams params{quint32(IntOf(k, "passes", 0)),
+                                              quint32(IntOf(k, "memoryKiB", 0))};
+        if (const QString refused = ModernCipher::CheckParams(params); !refused.isEmpty())
+            Fail(QStringLiteral("\"kdf\": %1").arg(refused));
+        protection.Kdf = params;
+    }
+    // The form alone protects nothing yet: its key needs the password, which the caller has.
     doc.SetProtected(BoolOf(o, "protected", false));
     if (doc.IsProtected() && doc.MasterDigest() == CDigest::Initial())
         Fail(QStringLiteral("a protected file needs a master password (\"digest\" or "
@@ -401,6 +419,10 @@ QByteArray Dump(const CRodoRuveDoc& doc) {
     o.insert("contentVersion", doc.LoadedContentVersion());
     o.insert("headerVersion", doc.LoadedHeaderVersion());
     o.insert("protected", doc.IsProtected());
+    o.insert("protection", ProtectionFormText(doc.Protection()));
+    if (const auto& key = doc.ModernKey(); key && doc.IsProtected())
+        o.insert("kdf", QJsonObject{{"passes", qint64(key->Params().OpsLimit)},
+                                    {"memoryKiB", qint64(key->Params().MemLimitKiB)}});
     o.insert("digest", doc.MasterDigest().Text());
     o.insert("currentFolder", FolderPath(doc, doc.CurrentFolder()));
     o.insert("preselectedFolder", FolderPath(doc, doc.PreselectedFolder()));
@@ -456,7 +478,10 @@ QByteArray Dump(const CRodoRuveDoc& doc) {
     return text.toUtf8();
 }
 
-bool Build(const QByteArray& json, CRodoRuveDoc& doc, QString& error) {
+bool Build(const QByteArray& json, CRodoRuveDoc& doc, QString& error, CJsonProtection* protection) {
+    CJsonProtection ignored;
+    CJsonProtection& wanted = protection ? *protection : ignored;
+    wanted = CJsonProtection();
     QJsonParseError parseError;
     const QJsonDocument parsed = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError || !parsed.isObject()) {
@@ -468,7 +493,7 @@ bool Build(const QByteArray& json, CRodoRuveDoc& doc, QString& error) {
         return false;
     }
     try {
-        ::Build(parsed.object(), doc);
+        ::Build(parsed.object(), doc, wanted);
     } catch (const CBuildError& e) {
         error = e.what;
         doc.DeleteContents();

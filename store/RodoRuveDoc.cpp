@@ -11,6 +11,7 @@
 #include "security/Blowfish.h"
 #include "security/FieldCodec.h"
 #include "store/BookmarkFileLock.h"
+#include "store/KdfTuning.h"
 #include "store/ModelArchive.h"
 #include "store/archive/BookmarkFile.h"
 
@@ -368,11 +369,15 @@ bool CRodoRuveDoc::ReadFile(const QString& path, IPasswordProvider* passwords, I
     error.clear();
     DeleteContents();
     BookmarkFile::KeySource keys;
-    if (passwords && prompter)
+    BookmarkFile::ModernKeySource modernKeys;
+    if (passwords && prompter) {
         keys = BookmarkFile::PasswordKeySource(*passwords, *prompter, QFileInfo(path).fileName());
+        modernKeys = BookmarkFile::PasswordModernKeySource(*passwords, *prompter,
+                                                           QFileInfo(path).fileName());
+    }
     BookmarkFile::COpenResult opened;
     try {
-        opened = BookmarkFile::OpenFile(path, keys, prompter);
+        opened = BookmarkFile::OpenFile(path, keys, prompter, modernKeys);
     } catch (const CArchiveException& e) {
         error = BookmarkFile::FailureReason(e, false, {});
         return false;
@@ -393,6 +398,7 @@ bool CRodoRuveDoc::ReadFile(const QString& path, IPasswordProvider* passwords, I
         error.clear();
         return false;
     case BookmarkFile::OpenStatus::FileError:
+    case BookmarkFile::OpenStatus::Refused:
         error = opened.Error.isEmpty() ? QStringLiteral("Failed to open document.") : opened.Error;
         return false;
     }
@@ -409,6 +415,7 @@ bool CRodoRuveDoc::ReadFile(const QString& path, IPasswordProvider* passwords, I
     if (opened.HeaderVersion != 0)
         m_loadedContentVersion = opened.ContentVersion;
     m_protected = opened.Protected;
+    m_modernKey = opened.ModernKey;
     m_modified = false;
     return true;
 }
@@ -426,7 +433,8 @@ bool CRodoRuveDoc::WriteFile(const QString& path, int compressLevel, QString& er
     if (m_services.LockFiles && !TakeWritingLock(lock, error))
         return false;
     return BookmarkFile::SaveArchive(path, archive, compressLevel,
-                                     m_protected ? &m_digest : nullptr, &error);
+                                     m_protected ? &m_digest : nullptr, &error,
+                                     m_protected ? m_modernKey.get() : nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -451,6 +459,7 @@ void CRodoRuveDoc::DeleteContents() {
     m_tags.Clear();
     m_searches.RemoveAll();
     m_protected = false;
+    m_modernKey.reset();
     m_loadedContentVersion = 0;
     m_loadedHeaderVersion = 0;
     CurrentFolderChanged(nullptr);
@@ -527,9 +536,13 @@ bool CRodoRuveDoc::OnOpenDocument(const QString& pathIn) {
         return false;
     };
     BookmarkFile::KeySource keys;
-    if (m_services.Passwords && m_services.Prompter)
+    BookmarkFile::ModernKeySource modernKeys;
+    if (m_services.Passwords && m_services.Prompter) {
         keys = BookmarkFile::PasswordKeySource(*m_services.Passwords, *m_services.Prompter,
                                                QFileInfo(path).fileName());
+        modernKeys = BookmarkFile::PasswordModernKeySource(
+            *m_services.Passwords, *m_services.Prompter, QFileInfo(path).fileName());
+    }
     // Held open before it is read, and read once a writer under way has finished: tesselcli
     // tests the hold under its writing lock, so no write slips between the read and the hold.
     // The writing lock is not kept while reading (the password may be asked meanwhile); a
@@ -542,7 +555,7 @@ bool CRodoRuveDoc::OnOpenDocument(const QString& pathIn) {
     }
     BookmarkFile::COpenResult opened;
     try {
-        opened = BookmarkFile::OpenFile(path, keys, m_services.Prompter);
+        opened = BookmarkFile::OpenFile(path, keys, m_services.Prompter, modernKeys);
     } catch (const CArchiveException& e) {
         return keep(BookmarkFile::FailureReason(e, false, {}));
     } catch (const std::exception&) {
@@ -552,6 +565,7 @@ bool CRodoRuveDoc::OnOpenDocument(const QString& pathIn) {
     case BookmarkFile::OpenStatus::Ok:
         break;
     case BookmarkFile::OpenStatus::FileError:
+    case BookmarkFile::OpenStatus::Refused: // a modern file that fails its checks
         return keep(opened.Error.isEmpty() ? QStringLiteral("Failed to open document")
                                            : opened.Error);
     case BookmarkFile::OpenStatus::UnsupportedHeader:
@@ -586,6 +600,7 @@ bool CRodoRuveDoc::OnOpenDocument(const QString& pathIn) {
         m_loadedContentVersion = opened.ContentVersion;
     m_modified = false;
     m_protected = opened.Protected;
+    m_modernKey = opened.ModernKey;
     SetPathName(path);
     if (older) {
         m_modified = true;
@@ -750,8 +765,10 @@ std::optional<CRodoRuveDoc::CPendingSave> CRodoRuveDoc::PrepareAutoSave() {
     pending.Path = m_path;
     pending.CompressLevel = CompressLevel();
     pending.Lock = m_services.LockFiles;
-    if (m_protected)
+    if (m_protected) {
         pending.Protection = m_digest;
+        pending.ModernKey = m_modernKey;
+    }
     m_autoSaving = true;
     // Changes from now on mark the document modified again.
     m_modified = false;
@@ -763,7 +780,8 @@ bool CRodoRuveDoc::WritePending(const CPendingSave& pending, QString& error) {
     if (pending.Lock && !TakeWritingLock(lock, error))
         return false;
     return BookmarkFile::SaveArchive(pending.Path, pending.Archive, pending.CompressLevel,
-                                     pending.Protection ? &*pending.Protection : nullptr, &error);
+                                     pending.Protection ? &*pending.Protection : nullptr, &error,
+                                     pending.Protection ? pending.ModernKey.get() : nullptr);
 }
 
 bool CRodoRuveDoc::FinishAutoSave(const CPendingSave& pending, bool written, const QString& error) {
@@ -814,6 +832,52 @@ CDocumentStatistics CRodoRuveDoc::Statistics(const CBlowfish* signedIn) const {
     s.WithUserNames = users;
     s.WithPasswords = passwords;
     return s;
+}
+
+void CRodoRuveDoc::SetProtected(bool on) {
+    m_protected = on;
+    if (!on)
+        m_modernKey.reset();
+}
+
+ProtectionForm CRodoRuveDoc::Protection() const {
+    if (!m_protected)
+        return ProtectionForm::None;
+    return m_modernKey ? ProtectionForm::Modern : ProtectionForm::Original;
+}
+
+void CRodoRuveDoc::ProtectOriginal() {
+    m_protected = true;
+    m_modernKey.reset();
+}
+
+bool CRodoRuveDoc::ProtectModern(const QString& password) {
+    return ProtectModern(password, KdfParams());
+}
+
+bool CRodoRuveDoc::ProtectModern(const QString& password, const ModernCipher::CKdfParams& params) {
+    std::shared_ptr<const ModernCipher::CFileKey> key =
+        ModernCipher::CFileKey::DeriveNew(password, params);
+    if (!key)
+        return false;
+    SetModernKey(std::move(key));
+    return true;
+}
+
+void CRodoRuveDoc::SetModernKey(std::shared_ptr<const ModernCipher::CFileKey> key) {
+    m_protected = true;
+    m_modernKey = std::move(key);
+}
+
+std::shared_ptr<const ModernCipher::CFileKey>
+CRodoRuveDoc::DeriveModernKey(const QString& password) const {
+    return ModernCipher::CFileKey::DeriveNew(password, KdfParams());
+}
+
+ModernCipher::CKdfParams CRodoRuveDoc::KdfParams() const {
+    if (m_services.KdfParams)
+        return m_services.KdfParams();
+    return MachineKdfParams(m_services.Options ? &m_services.Options->Store() : nullptr);
 }
 
 void CRodoRuveDoc::OnPassPhraseChanged(const CBlowfish& oldKey, const CBlowfish& newKey) {

@@ -3,8 +3,10 @@
 #include "backup/BackupRestore.h"
 #include "common/MailSender.h"
 #include "security/Digest.h"
+#include "security/ModernCipher.h"
 #include "store/BookmarkUrls.h"
 #include "store/HighlightMgr.h"
+#include "store/ProtectionForm.h"
 #include "store/RodoRuveFolder.h"
 #include "store/SavedSearch.h"
 #include "store/SearchResultsFolder.h"
@@ -41,6 +43,9 @@ struct CDocumentServices {
     IMailSender* Mail = nullptr;
     // Set in portable mode: the title then also shows the path relative to the program folder.
     const CPortablePathResolver* PortablePaths = nullptr;
+    // The cost of new modern keys (Argon2id passes and memory); empty: the machine's tuned cost
+    // (MachineKdfParams over the settings store of Options, else measured once per process).
+    std::function<ModernCipher::CKdfParams()> KdfParams;
     // tesselbox: the file that is the document is held open (CBookmarkFileLock) so that
     // tesselcli does not write it behind the program's back, and every save and open takes the
     // file's writing lock, waiting for a writer under way.
@@ -109,7 +114,27 @@ public:
     const CDigest& MasterDigest() const { return m_digest; }
     void SetMasterDigest(const CDigest& digest) { m_digest = digest; }
     bool IsProtected() const { return m_protected; }
-    void SetProtected(bool on) { m_protected = on; }
+    // On: protected in the form the document has (the original one unless it holds a modern
+    // key). Off: plain, and the modern key is forgotten.
+    void SetProtected(bool on);
+    ProtectionForm Protection() const;
+    // Protected in the original form; a modern key is forgotten.
+    void ProtectOriginal();
+    // Protected in the modern form with a key derived from the password: a new salt and the
+    // cost of KdfParams (or the one given). False, nothing changed, when the derivation cannot
+    // get its memory.
+    bool ProtectModern(const QString& password);
+    bool ProtectModern(const QString& password, const ModernCipher::CKdfParams& params);
+    // Protected in the modern form with this key (nullptr: the original form, as ProtectOriginal).
+    void SetModernKey(std::shared_ptr<const ModernCipher::CFileKey> key);
+    // The key of the modern form while the document has it (kept in secure memory, wiped when
+    // the last holder lets it go: when the document is emptied or leaves the modern form).
+    const std::shared_ptr<const ModernCipher::CFileKey>& ModernKey() const { return m_modernKey; }
+    // A new modern key of the password with a new salt and the cost of KdfParams; nullptr when
+    // the derivation cannot get its memory. The document is not changed.
+    std::shared_ptr<const ModernCipher::CFileKey> DeriveModernKey(const QString& password) const;
+    // The cost of new modern keys (the services' KdfParams, else the machine's).
+    ModernCipher::CKdfParams KdfParams() const;
 
     bool IsModified() const override { return m_modified; }
     void SetModifiedFlag(bool modified = true) { m_modified = modified; }
@@ -191,6 +216,8 @@ public:
         QByteArray Archive;
         int CompressLevel = 1;
         std::optional<CDigest> Protection;
+        // The modern form: written with this key (Protection is then ignored).
+        std::shared_ptr<const ModernCipher::CFileKey> ModernKey;
         bool Lock = false; // take the file's writing lock (LockFiles)
     };
     std::optional<CPendingSave> PrepareAutoSave();
@@ -260,6 +287,7 @@ private:
     CRodoRuveFolder* m_preselected = nullptr;
     boost::signals2::scoped_connection m_preselectedConnection;
     bool m_protected = false;
+    std::shared_ptr<const ModernCipher::CFileKey> m_modernKey;
     bool m_modified = false;
     QString m_path;
     QString m_title;

@@ -151,7 +151,51 @@ QByteArray BuildFile(const QByteArray& archive, int level, const IBlockCipher* c
     return file;
 }
 
-COpenResult OpenBytes(const QByteArray& file, const KeySource& keys) {
+namespace {
+
+COpenResult OpenModern(const QByteArray& file, const ModernKeySource& keys) {
+    COpenResult result;
+    result.HeaderVersion = ModernHeaderVersion;
+    const CModernHeader header = ParseModernHeader(file);
+    result.ContentVersion = header.ContentVersion;
+    if (header.ReaderVersion > ModernReaderVersion ||
+        header.ContentVersion > CurrentContentVersion) {
+        result.Status = OpenStatus::NewerVersion;
+        return result;
+    }
+    if (!header.ChecksumMatches()) {
+        result.Status = OpenStatus::Refused;
+        result.Error = QStringLiteral("the file is damaged: its header does not match its "
+                                      "checksum");
+        return result;
+    }
+    if (const QString refused = ModernCipher::CheckParams(header.Params); !refused.isEmpty()) {
+        result.Status = OpenStatus::Refused;
+        result.Error = QStringLiteral("the file is refused: %1").arg(refused);
+        return result;
+    }
+    std::shared_ptr<const ModernCipher::CFileKey> key = keys ? keys(header) : nullptr;
+    if (!key) {
+        result.Status = OpenStatus::Cancelled;
+        return result;
+    }
+    QByteArray body;
+    if (!key->Open(file.mid(ModernHeaderSize), header.Bytes, header.Nonce, body)) {
+        result.Status = OpenStatus::Refused;
+        result.Error = QStringLiteral("the file is damaged or was changed: its content does not "
+                                      "pass the integrity check of its protection");
+        return result;
+    }
+    result.Archive = Expand(body, header.UncompressedLength);
+    result.Protected = true;
+    result.ModernKey = std::move(key);
+    return result;
+}
+
+} // namespace
+
+COpenResult OpenBytes(const QByteArray& file, const KeySource& keys,
+                      const ModernKeySource& modernKeys) {
     COpenResult result;
     const CHeader header = ParseHeader(file);
     result.HeaderVersion = header.HeaderVersion;
@@ -160,6 +204,8 @@ COpenResult OpenBytes(const QByteArray& file, const KeySource& keys) {
         result.Archive = file;
         return result;
     }
+    if (header.HeaderVersion == ModernHeaderVersion)
+        return OpenModern(file, modernKeys);
     if (header.ContentVersion > CurrentContentVersion) {
         result.Status = OpenStatus::NewerVersion;
         return result;
@@ -214,7 +260,8 @@ QString FailureReason(const CArchiveException& e, bool headerless, const QByteAr
     return QStringLiteral("damaged at byte %1 of its contents").arg(e.Position());
 }
 
-COpenResult OpenFile(const QString& path, const KeySource& keys, IPrompter* prompter) {
+COpenResult OpenFile(const QString& path, const KeySource& keys, IPrompter* prompter,
+                     const ModernKeySource& modernKeys) {
     COpenResult result;
     // The largest sensible file: the largest archive, compressed (it can only grow a little)
     // or headerless. Only a regular file is read (a named pipe would block, a device never
@@ -227,7 +274,7 @@ COpenResult OpenFile(const QString& path, const KeySource& keys, IPrompter* prom
         result.Error = error;
         return result;
     }
-    result = OpenBytes(bytes, keys);
+    result = OpenBytes(bytes, keys, modernKeys);
     if (result.Status == OpenStatus::NewerVersion && prompter)
         prompter->Ask(NewerVersionMessage, PromptButtons::Ok, PromptIcon::Warning);
     return result;
@@ -302,11 +349,13 @@ bool WriteFileSafely(const QString& path, const std::function<bool(QIODevice&)>&
 }
 
 bool SaveArchive(const QString& path, const QByteArray& archive, int level,
-                 const CDigest* protectWith, QString* error) {
+                 const CDigest* protectWith, QString* error,
+                 const ModernCipher::CFileKey* modernKey) {
     QByteArray file;
     try {
-        file = protectWith ? BuildProtectedFile(archive, level, *protectWith)
-                           : BuildFile(archive, level);
+        file = modernKey     ? BuildModernFile(archive, level, *modernKey)
+               : protectWith ? BuildProtectedFile(archive, level, *protectWith)
+                             : BuildFile(archive, level);
     } catch (const CArchiveException& e) {
         if (error)
             *error = QString::fromStdString(e.what());

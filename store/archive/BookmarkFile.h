@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/archive/ArchiveException.h"
+#include "store/archive/ModernFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -37,7 +38,8 @@ public:
 //           whole number of 8-byte blocks and encrypted
 //
 // A file that does not start with the signature is an old headerless file: the whole file is
-// the archive, uncompressed and unencrypted, content version 0.
+// the archive, uncompressed and unencrypted, content version 0. Header version 5 is the modern
+// protection (ModernFile.h).
 namespace BookmarkFile {
 
 inline constexpr char Signature[] = "QMVTE:KD";
@@ -100,7 +102,9 @@ QByteArray BuildFile(const QByteArray& archive, int level, const IBlockCipher* c
 enum class OpenStatus {
     Ok,
     NewerVersion,      // content version above 17: message 182, nothing is opened
-    UnsupportedHeader, // header version other than 3 or 4: fails without a message
+    UnsupportedHeader, // header version other than 3, 4 or 5: fails without a message
+    Refused,           // a file with modern protection that is damaged or was changed, or that
+                       // asks for too costly a key derivation: Error says which
     Cancelled,         // the password prompt was cancelled: fails without a message
     FileError,         // the file cannot be opened or read
 };
@@ -111,7 +115,9 @@ struct COpenResult {
     int HeaderVersion = 0; // 0 headerless
     qint32 ContentVersion = 0;
     bool Protected = false;
-    QString Error; // FileError: why
+    // The key a file with modern protection was opened with (kept to save it again).
+    std::shared_ptr<const ModernCipher::CFileKey> ModernKey;
+    QString Error; // FileError, Refused: why
 };
 
 // Gives the cipher of a protected file whose check bytes are given, or nullptr when the user
@@ -119,8 +125,12 @@ struct COpenResult {
 using KeySource = std::function<std::unique_ptr<IBlockCipher>(const QByteArray& check)>;
 
 // Opens the bytes of a file. A damaged body throws CArchiveException. A protected file asks
-// keys (without one, a protected file counts as cancelled).
-COpenResult OpenBytes(const QByteArray& file, const KeySource& keys);
+// keys, one with modern protection modernKeys (without them, it counts as cancelled). A file
+// with modern protection is refused, before any password is asked, when its header checksum
+// does not match or its key derivation costs more than the bounds allow, and after it when
+// its content does not pass authentication.
+COpenResult OpenBytes(const QByteArray& file, const KeySource& keys,
+                      const ModernKeySource& modernKeys = {});
 
 // Whether an archive can be one of this program's: it begins with the document record's first
 // object, the current folder, as the null object or the new class "CRodoRuveFolder". A text
@@ -136,7 +146,8 @@ QString FailureReason(const CArchiveException& e, bool headerless, const QByteAr
 
 // Reads the file and opens it; shows message 182 through the prompter (when given) for a file
 // of a newer version.
-COpenResult OpenFile(const QString& path, const KeySource& keys, IPrompter* prompter = nullptr);
+COpenResult OpenFile(const QString& path, const KeySource& keys, IPrompter* prompter = nullptr,
+                     const ModernKeySource& modernKeys = {});
 
 // The master password loop of a protected file: asks the provider (attempts counted from 1);
 // a password whose digest text does not match the check bytes (ignoring case) shows message
@@ -154,10 +165,12 @@ bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* erro
 bool WriteFileSafely(const QString& path, const std::function<bool(QIODevice&)>& produce,
                      QString* error = nullptr);
 
-// Writes the archive as a bookmark file of the current form at the compression level, protected
-// with the master password digest when one is given, through the safe save. Returns false with
-// the reason in error when compressing or writing fails; the old file is then kept.
+// Writes the archive as a bookmark file of the current form at the compression level, through
+// the safe save: with a modern key in the modern form, else protected with the master password
+// digest when one is given, else plain. Returns false with the reason in error when compressing
+// or writing fails; the old file is then kept.
 bool SaveArchive(const QString& path, const QByteArray& archive, int level,
-                 const CDigest* protectWith = nullptr, QString* error = nullptr);
+                 const CDigest* protectWith = nullptr, QString* error = nullptr,
+                 const ModernCipher::CFileKey* modernKey = nullptr);
 
 } // namespace BookmarkFile

@@ -142,12 +142,18 @@ TEST(BookmarkFileContainer, OlderFormsAndRefusedHeaders) {
          0},
         {"header version 1", OldHeader(1, archive.size(), body), OpenStatus::UnsupportedHeader, 1,
          0},
-        {"header version 5", OldHeader(5, archive.size(), body, 17), OpenStatus::UnsupportedHeader,
-         5, 17},
+        {"header version 6", OldHeader(6, archive.size(), body, 17), OpenStatus::UnsupportedHeader,
+         6, 17},
         {"content version 18", OldHeader(4, archive.size(), body, 18), OpenStatus::NewerVersion, 4,
          18},
-        {"header version 5, content version 18", OldHeader(5, archive.size(), body, 18),
-         OpenStatus::NewerVersion, 5, 18},
+        {"header version 6, content version 18", OldHeader(6, archive.size(), body, 18),
+         OpenStatus::NewerVersion, 6, 18},
+        // Header version 5 is the modern protection: its field at 29 is the reader version, the
+        // content version follows at 33 (here the body's first bytes).
+        {"header version 5, no modern header", OldHeader(5, archive.size(), body, 17),
+         OpenStatus::Refused, 5, qFromLittleEndian<qint32>(body.constData())},
+        {"header version 5, reader version 19", OldHeader(5, archive.size(), body, 19),
+         OpenStatus::NewerVersion, 5, qFromLittleEndian<qint32>(body.constData())},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

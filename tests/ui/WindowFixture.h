@@ -22,6 +22,10 @@ struct WindowFixture {
     explicit WindowFixture(bool trayAvailable = true) {
         store = std::make_unique<CIniSettingsStore>(dir.filePath(QStringLiteral("settings.ini")));
         options = std::make_unique<COptionsSheet>(*store, false);
+        // A cheap key derivation for the modern protection, as if this machine had been tuned
+        // to it (tuning would take a second and 64 MiB in every test).
+        store->WriteInt(QStringLiteral("Protection"), QStringLiteral("KdfPasses"), 1);
+        store->WriteInt(QStringLiteral("Protection"), QStringLiteral("KdfMemoryKiB"), 256);
         trayOk = trayAvailable;
     }
 

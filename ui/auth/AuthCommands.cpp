@@ -14,6 +14,7 @@
 #include "ui/panes/RodoRuveView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QScopeGuard>
 
 namespace {
@@ -117,16 +118,41 @@ void CAuthCommands::SignInOut() {
 }
 
 bool CAuthCommands::ChangePassword() {
-    return m_control->ChangePassword(&m_frame);
+    const ProtectionForm before = m_frame.Document().Protection();
+    if (!m_control->ChangePassword(&m_frame))
+        return false;
+    // An upgrade to the modern form is written at once, as a change of protection is.
+    if (m_frame.Document().Protection() != before)
+        m_frame.Actions().Execute(kFileSave);
+    return true;
 }
 
 bool CAuthCommands::ToggleProtection() {
-    std::optional<QString> password = m_control->RequestPassword(&m_frame);
+    CRodoRuveDoc& doc = m_frame.Document();
+    const bool protecting = !doc.IsProtected();
+    bool modern = true;
+    std::optional<QString> password =
+        m_control->RequestPassword(&m_frame, protecting ? &modern : nullptr);
     if (!password)
         return false;
+    bool derived = true;
+    if (!protecting) {
+        doc.SetProtected(false);
+    } else if (modern) {
+        QApplication::setOverrideCursor(Qt::WaitCursor); // about half a second
+        derived = doc.ProtectModern(*password);
+        QApplication::restoreOverrideCursor();
+    } else {
+        doc.ProtectOriginal();
+    }
     WipeText(*password);
-    CRodoRuveDoc& doc = m_frame.Document();
-    doc.SetProtected(!doc.IsProtected());
+    if (!derived) {
+        if (IPrompter* prompter = m_frame.Services().Prompter)
+            prompter->AskText(tr("There is not enough memory for the modern protection. The "
+                                 "file stays as it was."),
+                              PromptButtons::Ok, PromptIcon::Warning);
+        return false;
+    }
     doc.SetModifiedFlag(true);
     m_frame.Actions().Execute(kFileSave);
     if (IPrompter* prompter = m_frame.Services().Prompter)

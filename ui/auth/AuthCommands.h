@@ -36,10 +36,10 @@ public:
 
     // 32925: signed in, sign out; otherwise the sign-in dialog.
     void SignInOut();
-    // 33173.
+    // 33173; an upgrade to the modern form chosen there is saved at once.
     bool ChangePassword();
     // 33249: after the master password, the file switches between protected and plain and is
-    // saved at once; false when cancelled.
+    // saved at once; false when cancelled. New protection offers the modern form (checked).
     bool ToggleProtection();
 
     // Hot keys 3 (user name), 4 (password), 5 (custom text); whether anything was typed. A hot

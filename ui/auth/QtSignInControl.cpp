@@ -38,9 +38,13 @@ bool CQtSignInControl::ChangePassword(QWidget* parent) {
     return ok;
 }
 
-std::optional<QString> CQtSignInControl::RequestPassword(QWidget* parent) {
+std::optional<QString> CQtSignInControl::RequestPassword(QWidget* parent, bool* modern) {
     CRequestPassPhraseDlg dlg(&m_auth, m_services, parent);
+    if (modern)
+        dlg.OfferModern();
     if (!dlg.RunRequest())
         return std::nullopt;
+    if (modern)
+        *modern = dlg.ModernChosen();
     return dlg.TakePassword();
 }

@@ -22,8 +22,9 @@ public:
 
     // The change dialog; true on OK.
     bool ChangePassword(QWidget* parent);
-    // "Master Password Required" over the record; nothing when cancelled.
-    std::optional<QString> RequestPassword(QWidget* parent);
+    // "Master Password Required" over the record; nothing when cancelled. With modern, the
+    // form of a new protection is offered (the modern one checked) and the choice put there.
+    std::optional<QString> RequestPassword(QWidget* parent, bool* modern = nullptr);
 
     CAuthenticator& Authenticator() const { return m_auth; }
     bool HasMasterPassword() const override;

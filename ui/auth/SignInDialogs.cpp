@@ -2,7 +2,9 @@
 
 #include "common/Prompter.h"
 #include "store/PasswordTyper.h"
+#include "store/RodoRuveDoc.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -46,6 +48,30 @@ void ClearEdit(QLineEdit* edit) {
     WipeText(text);
 }
 
+// The choice of the modern form, hidden until offered.
+QCheckBox* ModernBox(QWidget* parent) {
+    auto* box = new QCheckBox(parent);
+    box->setObjectName(QStringLiteral("modernProtection"));
+    box->setAccessibleName(QObject::tr("Modern protection"));
+    box->setVisible(false);
+    return box;
+}
+
+const char* const kNewProtectionText =
+    QT_TRANSLATE_NOOP("CSignInDialogs", "Use &modern protection (Argon2id, XChaCha20-Poly1305). "
+                                        "Older versions of Tessel cannot open the file.");
+const char* const kUpgradeText =
+    QT_TRANSLATE_NOOP("CSignInDialogs", "&Upgrade the file to modern protection (Argon2id, "
+                                        "XChaCha20-Poly1305). Older versions of Tessel cannot "
+                                        "open it.");
+
+// Key derivation takes about half a second.
+class CBusyCursor {
+public:
+    CBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CBusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
 QDialogButtonBox* Buttons(QDialog* dialog, const QString& okText) {
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     box->setObjectName(QStringLiteral("buttons"));
@@ -83,9 +109,28 @@ CChangePassPhraseDlg::CChangePassPhraseDlg(CAuthenticator& auth, CSignInDialogSe
     form->addRow(tr("&Type the current master password:"), m_current);
     form->addRow(tr("T&ype the new master password:"), m_new);
     form->addRow(tr("&Re-type the new master password:"), m_retype);
+    m_modern = ModernBox(this);
+    // A file protected in the original form may move to the modern one with the change.
+    if (m_auth.Document().Protection() == ProtectionForm::Original) {
+        m_upgrade = true;
+        m_modern->setText(qApp->translate("CSignInDialogs", kUpgradeText));
+        m_modern->setVisible(true);
+    }
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(m_modern);
     layout->addWidget(Buttons(this, tr("OK")));
+}
+
+void CChangePassPhraseDlg::OfferNewProtection() {
+    m_upgrade = false;
+    m_modern->setText(qApp->translate("CSignInDialogs", kNewProtectionText));
+    m_modern->setChecked(true);
+    m_modern->setVisible(true);
+}
+
+bool CChangePassPhraseDlg::ModernChosen() const {
+    return !m_modern->isHidden() && m_modern->isChecked();
 }
 
 CChangePassPhraseDlg::~CChangePassPhraseDlg() {
@@ -118,7 +163,13 @@ bool CChangePassPhraseDlg::Validate() {
     if (newText != m_retype->text())
         return Refuse(kMismatch, m_retype);
     const QString current = m_current->isEnabled() ? m_current->text() : QString();
-    if (!m_auth.Change(current, newText))
+    bool changed = false;
+    {
+        // A file with modern protection gets a key of the new password.
+        const CBusyCursor busy;
+        changed = m_auth.Change(current, newText, m_upgrade && ModernChosen());
+    }
+    if (!changed)
         return Refuse(kNotChanged, m_current);
     Tell(m_services.Prompter, kChanged, PromptIcon::Information);
     m_accepted = newText;
@@ -235,9 +286,18 @@ CRequestPassPhraseDlg::CRequestPassPhraseDlg(CAuthenticator* auth, CSignInDialog
     m_password = MaskedEdit(QStringLiteral("password"), tr("Master password"), this);
     auto* form = new QFormLayout;
     form->addRow(tr("&Type the master password:"), m_password);
+    m_modern = ModernBox(this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(m_modern);
     layout->addWidget(Buttons(this, tr("OK")));
+}
+
+void CRequestPassPhraseDlg::OfferModern() {
+    m_offerModern = true;
+    m_modern->setText(qApp->translate("CSignInDialogs", kNewProtectionText));
+    m_modern->setChecked(true);
+    m_modern->setVisible(true);
 }
 
 CRequestPassPhraseDlg::~CRequestPassPhraseDlg() {
@@ -249,9 +309,12 @@ bool CRequestPassPhraseDlg::RunRequest() {
     if (m_auth && !m_auth->HasMasterPassword()) {
         Tell(m_services.Prompter, kNoMasterPassword, PromptIcon::Warning);
         CChangePassPhraseDlg change(*m_auth, m_services, parentWidget());
+        if (m_offerModern)
+            change.OfferNewProtection();
         if (m_services.RunDialog(change) != QDialog::Accepted)
             return false;
         m_accepted = change.TakeNewPassword();
+        m_modernChosen = m_offerModern && change.ModernChosen();
         return true;
     }
     return m_services.RunDialog(*this) == QDialog::Accepted;
@@ -272,6 +335,7 @@ bool CRequestPassPhraseDlg::Validate() {
         return false;
     }
     m_accepted = text;
+    m_modernChosen = m_offerModern && m_modern->isChecked();
     ClearEdit(m_password);
     return true;
 }

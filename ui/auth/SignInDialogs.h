@@ -24,6 +24,9 @@ struct CSignInDialogServices {
 // "Change Master Password": the current password (disabled while none is set) and the new one
 // typed twice. OK checks, in order: ASCII only (164), longer than five characters (151), both
 // new texts alike (152), then changes it (154 on success and closes; 153 and stays otherwise).
+// For a document protected in the original form it offers the upgrade to the modern form
+// (unchecked: a file keeps its form until the user changes it), saying that older versions
+// cannot open it; the upgrade happens together with the change.
 class CChangePassPhraseDlg : public CQzDialog {
     Q_OBJECT
 public:
@@ -36,10 +39,17 @@ public:
 
     // The new password after OK; the dialog forgets it.
     QString TakeNewPassword();
+    // For a document about to be protected: offers the form of the new protection, the
+    // modern one checked.
+    void OfferNewProtection();
+    // Whether the modern form was chosen (the upgrade, or the new protection's form).
+    bool ModernChosen() const;
 
     QLineEdit* CurrentEdit() const { return m_current; }
     QLineEdit* NewEdit() const { return m_new; }
     QLineEdit* RetypeEdit() const { return m_retype; }
+    // Shown only when a choice of form is offered.
+    QCheckBox* ModernCheck() const { return m_modern; }
 
 protected:
     bool Validate() override;
@@ -52,6 +62,8 @@ private:
     QLineEdit* m_current = nullptr;
     QLineEdit* m_new = nullptr;
     QLineEdit* m_retype = nullptr;
+    QCheckBox* m_modern = nullptr;
+    bool m_upgrade = false; // the check box offers the upgrade of an original-form document
     QString m_accepted;
 };
 
@@ -105,8 +117,14 @@ public:
     bool RunRequest();
     // The password after OK; the dialog forgets it.
     QString TakePassword();
+    // For protecting a document: offers the modern form (checked), in this dialog or in the
+    // change dialog that runs instead.
+    void OfferModern();
+    // Whether the modern form was chosen (after OK).
+    bool ModernChosen() const { return m_modernChosen; }
 
     QLineEdit* PasswordEdit() const { return m_password; }
+    QCheckBox* ModernCheck() const { return m_modern; }
 
 protected:
     bool Validate() override;
@@ -115,5 +133,8 @@ private:
     CAuthenticator* m_auth;
     CSignInDialogServices m_services;
     QLineEdit* m_password = nullptr;
+    QCheckBox* m_modern = nullptr;
+    bool m_offerModern = false;
+    bool m_modernChosen = false;
     QString m_accepted;
 };
