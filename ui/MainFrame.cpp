@@ -5,6 +5,7 @@
 #include "common/StringTable.h"
 #include "platform/DesktopServices.h"
 #include "store/RodoRuveDoc.h"
+#include "ui/HelpCommands.h"
 #include "ui/TrayIcon.h"
 #include "ui/UiIcons.h"
 #include "ui/WindowRules.h"
@@ -228,7 +229,8 @@ void CMainFrame::CreateBars() {
     statusBar()->addPermanentWidget(m_saveStatus);
     statusBar()->setAccessibleName(tr("Status bar"));
 
-    m_bookmarkDock = new QDockWidget(tr("Bookmark bar"), this);
+    // Titled by what it shows; the View menu names it "Bookmark bar".
+    m_bookmarkDock = new QDockWidget(tr("Bookmark Properties"), this);
     m_bookmarkDock->setObjectName(QStringLiteral("bookmarkBar"));
     m_bookmarkDock->setFeatures(QDockWidget::DockWidgetClosable);
     m_bookmarkBarView = new CBookmarkBar(m_bookmarkDock);
@@ -337,6 +339,7 @@ void CMainFrame::RegisterCommands() {
     adding->SetSheetFactory(properties->AddSheetFactory());
     // Import and export, synchronization.
     new CImportExportCommands(*this);
+    new CHelpCommands(*this); // the user guide and About
 }
 
 void CMainFrame::UpdateCommands() {

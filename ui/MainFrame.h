@@ -42,6 +42,7 @@ class QLabel;
 class QMenu;
 class QSplitter;
 class QTimer;
+class QUrl;
 class QThread;
 class QToolBar;
 struct CPendingAutoSave;
@@ -78,6 +79,11 @@ struct CMainFrameServices {
     IKeySink* Keys = nullptr;
     IScreenSaverState* ScreenSaver = nullptr;
     ISleepNotifier* Sleep = nullptr;
+    // Shows a web page or a folder in the desktop's own program; empty: QDesktopServices.
+    std::function<bool(const QUrl&)> OpenUrl;
+    // The folder of the running program, where its shipped files are found; empty: the
+    // application's own folder.
+    QString ProgramFolder;
 };
 
 // The program's one top-level window: the folder tree and the bookmark list side by side, the
