@@ -163,15 +163,15 @@ shot wizard-hotkeys
 key Return # the hot key boxes take every other key as a hot key
 shot wizard-browser
 key alt+n
+key alt+m # the bookmark files of the browsers found
 shot wizard-import
 key alt+n
 shot wizard-startup
 key alt+n
 shot wizard-complete
 key alt+f
-# The import asks which browsers' bookmark files to read.
-sleep 2
-if xdotool search --onlyvisible --name "Bookmark Files|Mozilla|Netscape|Import" >/dev/null 2>&1; then
+# The import asks which of the browsers' bookmark files to read.
+if focus "Bookmark Files"; then
     shot import-choose-files
     key Return
 fi
@@ -180,16 +180,17 @@ focus " - Tessel"
 shot main-after-import 2
 
 # --- The property pane: empty (a folder without bookmarks), then a bookmark -------------------
-# The folder tree has the focus after the start; Home selects the first folder (the root).
-key ctrl+g Escape 2>/dev/null || true # new folder: an empty folder is selected
+# A click into the folder tree's empty lower part gives it the focus; Home selects its first
+# entry and Down the root folder "Bookmarks", which holds folders only.
+main=$(wait_window " - Tessel")
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove --window "$main" 60 $((HEIGHT - 90)) click 1
+key Home Down
 shot property-pane-empty 2
-key Delete
-sleep 1
-key Return 2>/dev/null || true
-focus " - Tessel"
-key Home Down Down
-sleep 1
-key Tab Down
+# The find bar selects the first bookmark that matches.
+key ctrl+f
+xdotool type --delay 50 Debian
+key Return
 shot property-pane-filled 2
 
 # --- Options, page by page ----------------------------------------------------------------------
@@ -207,9 +208,16 @@ printf 'This is not a bookmark file.\n' >"$HOME/Documents/notes.tsb"
 "$BIN/tesselbox" -open "$HOME/Documents/notes.tsb" >/dev/null 2>&1 &
 OPENER=$!
 PIDS+=("$OPENER")
-shot failed-open 3
-key Return
-sleep 1
+sleep 2
+# Every message it shows, in turn (the default button answers each).
+for step in 1 2 3 4; do
+    msg=$(xdotool search --onlyvisible --name "^Tessel$" 2>/dev/null | tail -n1 || true)
+    [ -n "$msg" ] || break
+    xdotool windowactivate --sync "$msg" 2>/dev/null || true
+    shot "failed-open-$step" 0.5
+    key Return
+    sleep 1
+done
 kill "$OPENER" 2>/dev/null || true
 
 # --- Help: the menu, the user guide in the desktop's browser, About ------------------------------

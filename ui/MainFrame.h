@@ -92,6 +92,13 @@ struct CMainFrameServices {
 class CMainFrame final : public QMainWindow, public IOptionsApplier, public IAddUrlsTarget {
     Q_OBJECT
 public:
+    // The folder tree's start width while the user has not chosen one.
+    static constexpr int kStartTreeWidth = 220;
+    // The width the list keeps while the bookmark bar can still give way.
+    static constexpr int kListRoom = 320;
+    // The folder tree gives way down to this width (or its own, when narrower).
+    static constexpr int kTreeRoom = 120;
+
     // Timer ids as the settings name them.
     static constexpr int kAutoSaveTimer = 1;
     static constexpr int kIdleTimer = 3;
@@ -185,6 +192,8 @@ protected:
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateBars();
@@ -203,6 +212,14 @@ private:
     void ApplyAutostart(const COptionsSheet& options);
     void ApplyBrowserMonitor(const COptionsSheet& options);
     void FinishAutoSave();
+    // Until the user sets the folder tree's width, it starts wide enough for the names it
+    // shows (at least kStartTreeWidth, at most a third of the window).
+    void FitTreeWidth();
+    // The list has the stretch: while the window is wide enough, the folder tree and the
+    // bookmark bar have the widths they are meant to have and the list the rest; when it
+    // narrows, the list keeps kListRoom while the two give way in proportion (down to their
+    // minimums), and they take their widths back when it grows again.
+    void FitPanes();
 
     CRodoRuveDoc& m_doc;
     CMainFrameServices m_services;
@@ -231,6 +248,11 @@ private:
     bool m_closed = false;
     bool m_addRunning = false;
     bool m_shownOnce = false;
+    bool m_treeWidthChosen = false; // stored, or the user moved the divider
+    int m_treeWidth = 0;            // the tree's width when there is room for it
+    int m_barWidth = 0;             // the bookmark bar's width when there is room for it
+    int m_frameWidth = 0;           // the window's width at the last resize
+    bool m_fitting = false;         // the panes' next resizes are the window's own
     std::vector<UrlListText::Pair> m_received;
     std::function<void(const std::vector<UrlListText::Pair>&)> m_addUrls;
 };

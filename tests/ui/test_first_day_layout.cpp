@@ -22,6 +22,8 @@
 #include <QSplitter>
 #include <QToolBar>
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -105,4 +107,112 @@ TEST(ViewMenu, HasOneToolbarEntryHoldingShowLabelsAndCustomize) {
     EXPECT_TRUE(items[0]->isCheckable());
     EXPECT_EQ(items[1], w.Actions().Action(32782)); // text labels
     EXPECT_EQ(items[2], w.Actions().Action(32783)); // customize
+}
+
+// --- the layout ---
+
+namespace {
+
+// A window as on the first day: a folder with a long name from an import, with bookmarks, and a
+// bookmark shown in the bookmark bar.
+struct FirstDayWindow {
+    explicit FirstDayWindow(const QString& split = QString()) {
+        if (!split.isEmpty())
+            f.store->WriteText(u"FrmWnd"_s, u"Split"_s, split);
+        w = &f.Make();
+        imported = new CRodoRuveFolder(u"Chromium (Default) bookmarks imported 2026-12-13"_s);
+        f.doc->FirstRoot()->AddFolder(imported);
+        for (int i = 0; i < 3; ++i)
+            imported->AddBookmark(new CRodoRuveItem(u"https://%1.example/"_s.arg(i),
+                                                    u"Page number %1"_s.arg(i)));
+        other = new CRodoRuveFolder(u"Other"_s);
+        f.doc->FirstRoot()->AddFolder(other);
+        other->AddBookmark(new CRodoRuveItem(u"https://o.example/"_s, u"O"_s));
+        f.doc->UpdateAllViews(2); // the tree is built again
+        w->setGeometry(40, 40, 1200, 700);
+        w->FirstShow();
+        w->SetBarVisible(Bars::BookmarkBar, true);
+        Settle();
+    }
+    int TreeWidth() const { return w->LeftView()->width(); }
+    int ListWidth() const { return w->ListView()->width(); }
+    int BarWidth() const { return w->BookmarkBar()->width(); }
+    void ResizeTo(int width) {
+        w->resize(width, 700);
+        Settle();
+        Settle();
+    }
+
+    WindowFixture f;
+    CMainFrame* w = nullptr;
+    CRodoRuveFolder* imported = nullptr;
+    CRodoRuveFolder* other = nullptr;
+};
+
+} // namespace
+
+// The folder tree starts wide enough for the names it shows until the user sets its width.
+TEST(FirstDayLayout, FolderTreeStartsWideEnoughForItsNames) {
+    FirstDayWindow d;
+    CLeftView* tree = d.w->LeftView();
+    tree->expandAll();
+    Settle();
+    Settle();
+    const int needed = static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0);
+    EXPECT_GE(tree->viewport()->width(), needed) << "tree " << d.TreeWidth();
+    EXPECT_LE(d.TreeWidth(), d.w->width() / 3 + 1);
+
+    // A width the user chose stays.
+    FirstDayWindow stored(u"160 600"_s);
+    stored.w->LeftView()->expandAll();
+    Settle();
+    EXPECT_EQ(stored.TreeWidth(), 160);
+}
+
+// Narrowing the window takes width from the bookmark bar before the list; widening gives it back.
+TEST(FirstDayLayout, ListKeepsTheStretchWhenTheWindowNarrows) {
+    FirstDayWindow d;
+    d.w->ListView()->ShowFolder(d.imported);
+    d.w->ListView()->SelectRow(0); // the bar shows a bookmark with its sheet
+    Settle();
+    const int barBefore = d.BarWidth();
+    const int treeBefore = d.TreeWidth();
+    std::printf("1200: tree %d list %d bar %d (bar min %d)\n", d.TreeWidth(), d.ListWidth(),
+                d.BarWidth(), d.w->BookmarkBar()->minimumSizeHint().width());
+
+    d.ResizeTo(760);
+    std::printf("760: tree %d list %d bar %d\n", d.TreeWidth(), d.ListWidth(), d.BarWidth());
+    EXPECT_GE(d.ListWidth(), 300);
+    EXPECT_LT(d.BarWidth(), barBefore); // the side panes gave way, the list did not
+    EXPECT_LT(d.TreeWidth(), treeBefore);
+
+    d.ResizeTo(1200);
+    std::printf("1200 again: tree %d list %d bar %d\n", d.TreeWidth(), d.ListWidth(),
+                d.BarWidth());
+    EXPECT_EQ(d.BarWidth(), barBefore);
+    EXPECT_EQ(d.TreeWidth(), treeBefore);
+}
+
+// Switching folders keeps the list's columns where they were.
+TEST(FirstDayLayout, ColumnsStayWhenSwitchingFolders) {
+    FirstDayWindow d;
+    CRodoRuveView* list = d.w->ListView();
+    QHeaderView* header = list->horizontalHeader();
+    const auto columns = [header] {
+        std::vector<std::pair<int, int>> c; // position and width of each shown section
+        for (int s = 0; s < header->count(); ++s)
+            if (!header->isSectionHidden(s))
+                c.emplace_back(header->sectionViewportPosition(s), header->sectionSize(s));
+        return c;
+    };
+    list->ShowFolder(d.imported);
+    Settle();
+    const auto first = columns();
+    CRodoRuveFolder* trash = &d.f.doc->Trash();
+    for (CRodoRuveFolder* folder : {d.other, d.f.doc->FirstRoot(), trash, d.imported}) {
+        SCOPED_TRACE(folder->Name.toStdString());
+        list->ShowFolder(folder);
+        Settle();
+        EXPECT_EQ(columns(), first);
+    }
 }
