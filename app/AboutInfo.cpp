@@ -19,10 +19,10 @@ CAboutInfo CAboutInfo::Make(const CAboutSources& s) {
     info.Version = QStringLiteral(TESSEL_VERSION);
     info.Licence = QStringLiteral("Proprietary software of Ombrix. All rights reserved.");
 
-    info.Places.push_back({QStringLiteral("Settings"), s.SettingsFile,
-                           s.Portable ? QStringLiteral("portable mode: beside the program")
-                                      : QString(),
-                           FolderOf(s.SettingsFile)});
+    info.Places.push_back(
+        {QStringLiteral("Settings"), s.SettingsFile,
+         s.Portable ? QStringLiteral("portable mode: beside the program") : QString(),
+         FolderOf(s.SettingsFile)});
     if (s.BookmarkFile.isEmpty())
         info.Places.push_back({QStringLiteral("Bookmark file"), QString(),
                                QStringLiteral("not saved yet"), QString()});

@@ -19,10 +19,10 @@ struct CAboutSources {
     QString ProgramFolder;
     QString SettingsFile; // the settings store's file
     bool Portable = false;
-    QString BookmarkFile; // the open document's file; empty when never saved
-    int BackupToMethod = 0;   // 0 beside the bookmark file, 1 the fixed folder
-    QString BackupFolder;     // the fixed folder, already resolved (may be empty)
-    QString UserGuide;        // the user guide's HTML file; empty when not found
+    QString BookmarkFile;   // the open document's file; empty when never saved
+    int BackupToMethod = 0; // 0 beside the bookmark file, 1 the fixed folder
+    QString BackupFolder;   // the fixed folder, already resolved (may be empty)
+    QString UserGuide;      // the user guide's HTML file; empty when not found
 };
 
 struct CAboutInfo {

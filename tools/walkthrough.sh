@@ -130,7 +130,7 @@ shot() {
     echo "walkthrough: $file"
 }
 key() {
-    xdotool key --clearmodifiers "$@"
+    xdotool key --clearmodifiers "$@" || true
 }
 # Waits for a window whose title matches; prints its id.
 wait_window() {
@@ -163,6 +163,7 @@ shot wizard-hotkeys
 key Return # the hot key boxes take every other key as a hot key
 shot wizard-browser
 key alt+n
+sleep 1
 key alt+m # the bookmark files of the browsers found
 shot wizard-import
 key alt+n
@@ -192,6 +193,12 @@ key ctrl+f
 xdotool type --delay 50 Debian
 key Return
 shot property-pane-filled 2
+# The Tag dialog of the selected bookmark.
+key ctrl+shift+t
+if focus "^Tag$"; then
+    shot tag-dialog
+    key Escape
+fi
 
 # --- Options, page by page ----------------------------------------------------------------------
 key ctrl+i
@@ -211,7 +218,12 @@ PIDS+=("$OPENER")
 sleep 2
 # Every message it shows, in turn (the default button answers each).
 for step in 1 2 3 4; do
-    msg=$(xdotool search --onlyvisible --name "^Tessel$" 2>/dev/null | tail -n1 || true)
+    msg=""
+    for _ in 1 2 3; do
+        msg=$(xdotool search --onlyvisible --name "^Tessel$" 2>/dev/null | tail -n1 || true)
+        [ -n "$msg" ] && break
+        sleep 1
+    done
     [ -n "$msg" ] || break
     xdotool windowactivate --sync "$msg" 2>/dev/null || true
     shot "failed-open-$step" 0.5
@@ -221,6 +233,9 @@ done
 kill "$OPENER" 2>/dev/null || true
 
 # --- Help: the menu, the user guide in the desktop's browser, About ------------------------------
+# A message still open from the failed open is answered first.
+msg=$(xdotool search --onlyvisible --name "^Tessel$" 2>/dev/null | tail -n1 || true)
+[ -n "$msg" ] && { shot failed-open-last 0.5; key Return; sleep 1; }
 focus " - Tessel"
 key alt+h
 shot help-menu

@@ -81,6 +81,7 @@ CAboutInfo CHelpCommands::AboutInfo() const {
 }
 
 void CHelpCommands::ShowAbout() {
-    CAboutDlg dlg(AboutInfo(), [this](const QUrl& url) { return Open(url); }, &m_frame);
+    CAboutDlg dlg(
+        AboutInfo(), [this](const QUrl& url) { return Open(url); }, &m_frame);
     dlg.exec();
 }

@@ -680,7 +680,8 @@ void CMainFrame::FitPanes() {
         m_barWidth = bar;
     const int wantedBar = withBar ? m_barWidth : 0;
     const int wantedTree = std::max(CFramePlacement::kMinPaneWidth, m_treeWidth);
-    const int barMin = withBar ? std::max(dock->minimumSizeHint().width(), dock->minimumWidth()) : 0;
+    const int barMin =
+        withBar ? std::max(dock->minimumSizeHint().width(), dock->minimumWidth()) : 0;
     const int treeMin = std::min(wantedTree, kTreeRoom);
 
     // What the three share, and what is left for the tree and the bar once the list has room.
@@ -702,7 +703,8 @@ void CMainFrame::FitPanes() {
     if (withBar && newBar != bar)
         resizeDocks({dock}, {newBar}, Qt::Horizontal);
     // The layout runs on a posted request; this comes after it.
-    QMetaObject::invokeMethod(this, [this] { m_fitting = false; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { m_fitting = false; }, Qt::QueuedConnection);
 }
 
 CFramePlacement CMainFrame::CurrentPlacement() const {

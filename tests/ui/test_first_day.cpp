@@ -53,9 +53,9 @@ TEST(UserGuide, IsMadeBesideTheProgramsAndCoversTheFirstDay) {
     const QString html = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(html.startsWith(u"<!DOCTYPE html>"_s));
     EXPECT_TRUE(html.contains(u"<title>Tessel User Guide</title>"_s));
-    for (const char* topic : {"set-up wizard", "Importing bookmarks", "Folders and bookmarks",
-                              "Finding bookmarks", "Passwords", "Backups", "browser add-on",
-                              "tesselcli"})
+    for (const char* topic :
+         {"set-up wizard", "Importing bookmarks", "Folders and bookmarks", "Finding bookmarks",
+          "Passwords", "Backups", "browser add-on", "tesselcli"})
         EXPECT_TRUE(html.contains(QString::fromUtf8(topic), Qt::CaseInsensitive)) << topic;
     EXPECT_FALSE(html.contains(u"[TOC]"_s)); // the table of contents was made
 }
@@ -160,4 +160,3 @@ TEST(About, ListsVersionLicenceAndTheProgramsFoldersOpenable) {
     EXPECT_EQ(f.opened[0], QUrl::fromLocalFile(settingsFolder));
     EXPECT_EQ(dlg.findChild<QPushButton*>(u"placeLogsOpen"_s), nullptr);
 }
-

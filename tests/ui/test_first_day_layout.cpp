@@ -13,16 +13,18 @@
 #include "ui/properties/RodoRuveSheet.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
-
-#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -123,8 +125,8 @@ struct FirstDayWindow {
         imported = new CRodoRuveFolder(u"Chromium (Default) bookmarks imported 2026-12-13"_s);
         f.doc->FirstRoot()->AddFolder(imported);
         for (int i = 0; i < 3; ++i)
-            imported->AddBookmark(new CRodoRuveItem(u"https://%1.example/"_s.arg(i),
-                                                    u"Page number %1"_s.arg(i)));
+            imported->AddBookmark(
+                new CRodoRuveItem(u"https://%1.example/"_s.arg(i), u"Page number %1"_s.arg(i)));
         other = new CRodoRuveFolder(u"Other"_s);
         f.doc->FirstRoot()->AddFolder(other);
         other->AddBookmark(new CRodoRuveItem(u"https://o.example/"_s, u"O"_s));
@@ -177,18 +179,13 @@ TEST(FirstDayLayout, ListKeepsTheStretchWhenTheWindowNarrows) {
     Settle();
     const int barBefore = d.BarWidth();
     const int treeBefore = d.TreeWidth();
-    std::printf("1200: tree %d list %d bar %d (bar min %d)\n", d.TreeWidth(), d.ListWidth(),
-                d.BarWidth(), d.w->BookmarkBar()->minimumSizeHint().width());
 
     d.ResizeTo(760);
-    std::printf("760: tree %d list %d bar %d\n", d.TreeWidth(), d.ListWidth(), d.BarWidth());
     EXPECT_GE(d.ListWidth(), 300);
     EXPECT_LT(d.BarWidth(), barBefore); // the side panes gave way, the list did not
     EXPECT_LT(d.TreeWidth(), treeBefore);
 
     d.ResizeTo(1200);
-    std::printf("1200 again: tree %d list %d bar %d\n", d.TreeWidth(), d.ListWidth(),
-                d.BarWidth());
     EXPECT_EQ(d.BarWidth(), barBefore);
     EXPECT_EQ(d.TreeWidth(), treeBefore);
 }
@@ -215,4 +212,32 @@ TEST(FirstDayLayout, ColumnsStayWhenSwitchingFolders) {
         Settle();
         EXPECT_EQ(columns(), first);
     }
+}
+
+// The Tag dialog's check boxes are drawn inside the list, not against its frame.
+TEST(FirstDayLayout, TagCheckBoxesAreNotCutAtTheLeft) {
+    WindowFixture f;
+    CMainFrame& w = f.Make();
+    auto* folder = new CRodoRuveFolder(u"F"_s);
+    f.doc->FirstRoot()->AddFolder(folder);
+    folder->AddBookmark(new CRodoRuveItem(u"https://a.example/"_s, u"A"_s));
+    w.resize(1000, 700);
+    w.show();
+    w.ListView()->ShowFolder(folder);
+    w.ListView()->SelectRow(0);
+    Settle();
+    QListWidget* list = nullptr;
+    QTimer::singleShot(0, [&list] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == u"tagDlg"_s && top->isVisible()) {
+                list = top->findChild<QListWidget*>(u"tagList"_s);
+                ASSERT_NE(list, nullptr);
+                ASSERT_GT(list->count(), 0);
+                EXPECT_GE(list->visualItemRect(list->item(0)).left(), 2);
+                EXPECT_GE(list->visualItemRect(list->item(0)).top(), 2);
+                static_cast<QDialog*>(top)->reject();
+            }
+    });
+    EXPECT_TRUE(w.Actions().Execute(33213));
+    EXPECT_NE(list, nullptr);
 }

@@ -60,8 +60,7 @@ CAboutDlg::CAboutDlg(CAboutInfo info, Opener open, QWidget* parent)
         places->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
         QString shown = place.Path;
         if (!place.Note.isEmpty())
-            shown = shown.isEmpty() ? place.Note
-                                    : shown + QStringLiteral(" (") + place.Note + u')';
+            shown = shown.isEmpty() ? place.Note : shown + QStringLiteral(" (") + place.Note + u')';
         // A read-only line: the whole path can be selected and copied, however long.
         auto* path = new QLineEdit(shown, this);
         path->setObjectName(ObjectNameOf(place.Label));

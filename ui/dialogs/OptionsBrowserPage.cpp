@@ -116,7 +116,8 @@ void COptionsBrowserPage::RefillList() {
     }
     // The names are short: the name column takes what they need, the locations the rest.
     m_list->resizeColumnToContents(0);
-    m_list->setColumnWidth(0, m_list->columnWidth(0) + m_list->fontMetrics().averageCharWidth() * 2);
+    m_list->setColumnWidth(0,
+                           m_list->columnWidth(0) + m_list->fontMetrics().averageCharWidth() * 2);
 }
 
 void COptionsBrowserPage::ActivateRow(int browserId) {
