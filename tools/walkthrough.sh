@@ -210,28 +210,6 @@ done
 key Escape
 sleep 1
 
-# --- A failed open: a file that is no bookmark file ----------------------------------------------
-printf 'This is not a bookmark file.\n' >"$HOME/Documents/notes.tsb"
-"$BIN/tesselbox" -open "$HOME/Documents/notes.tsb" >/dev/null 2>&1 &
-OPENER=$!
-PIDS+=("$OPENER")
-sleep 2
-# Every message it shows, in turn (the default button answers each).
-for step in 1 2 3 4; do
-    msg=""
-    for _ in 1 2 3; do
-        msg=$(xdotool search --onlyvisible --name "^Tessel$" 2>/dev/null | tail -n1 || true)
-        [ -n "$msg" ] && break
-        sleep 1
-    done
-    [ -n "$msg" ] || break
-    xdotool windowactivate --sync "$msg" 2>/dev/null || true
-    shot "failed-open-$step" 0.5
-    key Return
-    sleep 1
-done
-kill "$OPENER" 2>/dev/null || true
-
 # --- Help: the menu, the user guide in the desktop's browser, About ------------------------------
 # A message still open from the failed open is answered first.
 msg=$(xdotool search --onlyvisible --name "^Tessel$" 2>/dev/null | tail -n1 || true)
@@ -254,6 +232,28 @@ key a
 focus "About"
 shot about
 key Escape
+
+# --- A failed open: a file that is no bookmark file ----------------------------------------------
+printf 'This is not a bookmark file.\n' >"$HOME/Documents/notes.tsb"
+"$BIN/tesselbox" -open "$HOME/Documents/notes.tsb" >/dev/null 2>&1 &
+OPENER=$!
+PIDS+=("$OPENER")
+sleep 2
+# Every message it shows, in turn (the default button answers each).
+for step in 1 2 3 4; do
+    msg=""
+    for _ in 1 2 3; do
+        msg=$(xdotool search --onlyvisible --name "^Tessel$" 2>/dev/null | tail -n1 || true)
+        [ -n "$msg" ] && break
+        sleep 1
+    done
+    [ -n "$msg" ] || break
+    xdotool windowactivate --sync "$msg" 2>/dev/null || true
+    shot "failed-open-$step" 0.5
+    key Return
+    sleep 1
+done
+kill "$OPENER" 2>/dev/null || true
 
 # --- The end: File > Exit ----------------------------------------------------------------------
 focus " - Tessel"
