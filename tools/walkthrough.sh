@@ -215,7 +215,8 @@ sleep 1
 msg=$(xdotool search --onlyvisible --name "^Tessel$" 2>/dev/null | tail -n1 || true)
 [ -n "$msg" ] && { shot failed-open-last 0.5; key Return; sleep 1; }
 focus " - Tessel"
-key alt+h
+main=$(wait_window " - Tessel")
+xdotool mousemove --window "$main" 310 10 click 1
 shot help-menu
 key Escape
 key F1
@@ -226,7 +227,9 @@ if [ -n "$browser" ]; then
     [ -n "$bid" ] && xdotool windowclose "$bid" 2>/dev/null || xdotool windowkill "$bid" 2>/dev/null || true
 fi
 focus " - Tessel"
-key alt+h
+# Alt+H is also the bookmark bar's Highlight button: the menu is opened with the mouse.
+main=$(wait_window " - Tessel")
+xdotool mousemove --window "$main" 310 10 click 1
 sleep 0.5
 key a
 focus "About"
