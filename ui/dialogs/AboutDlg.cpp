@@ -67,7 +67,8 @@ CAboutDlg::CAboutDlg(CAboutInfo info, Opener open, QWidget* parent)
         path->setReadOnly(true);
         path->setAccessibleName(place.Label);
         path->setCursorPosition(0);
-        path->setMinimumWidth(360);
+        path->setMinimumWidth(480);
+        path->setToolTip(shown);
         label->setBuddy(path);
         places->addWidget(path, row, 1);
         if (!place.Folder.isEmpty()) {
