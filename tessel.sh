@@ -12,7 +12,8 @@ PACKAGES=(cmake ninja-build g++ pkg-config ccache git
     libqt6svg6 qt6-qpa-plugins
     xvfb xauth x11-utils xdg-utils python3 trayer
     poppler-utils libsqlite3-dev libsodium-dev
-    scdoc desktop-file-utils appstream man-db shared-mime-info dpkg-dev fakeroot)
+    scdoc desktop-file-utils appstream man-db shared-mime-info dpkg-dev fakeroot
+    python3-markdown openbox xdotool)
 
 install_packages() {
     local missing=()

@@ -46,6 +46,7 @@ CFramePlacement CFramePlacement::Load(const ISettingsStore& store, const QRect& 
     if (!split.isEmpty()) {
         p.Split[0] = split[0];
         p.Split[1] = split[1];
+        p.SplitStored = true;
     }
     for (int& width : p.Split) {
         if (width < kMinPaneWidth + 1)

@@ -23,6 +23,9 @@ struct CFramePlacement {
     bool Iconic = false; // written at exit; StartMin, not this, decides the next start
     bool Max = false;
     int Split[2] = {175, 300};
+    // Whether "Split" held the widths (else the defaults above stand, and the window chooses a
+    // start width that fits the folder names).
+    bool SplitStored = false;
     int VisBars = Bars::All; // as shown: the bookmark bar rule of Load already applied
 
     // The default rectangle: the screen inset by one eighth of its width and height per side.

@@ -5,6 +5,7 @@
 #include "common/StringTable.h"
 #include "platform/DesktopServices.h"
 #include "store/RodoRuveDoc.h"
+#include "ui/HelpCommands.h"
 #include "ui/TrayHost.h"
 #include "ui/TrayIcon.h"
 #include "ui/UiIcons.h"
@@ -35,6 +36,7 @@
 #include "ui/transfer/TransferCommands.h"
 #include "ui/webcheck/WebCheckCommands.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,13 +44,17 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -161,10 +167,26 @@ void CMainFrame::CreatePanes() {
     m_splitter->addWidget(m_listView);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({m_placement.Split[0], m_placement.Split[1]});
+    m_treeWidthChosen = m_placement.SplitStored;
+    m_treeWidth = m_placement.Split[0];
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
+        m_treeWidthChosen = true;
+        m_treeWidth = m_splitter->sizes().value(0, m_treeWidth);
+    });
     setCentralWidget(m_splitter);
     LinkPanes(*m_leftView, *m_listView);
     m_leftView->SetDocument(&m_doc);
     m_listView->SetDocument(&m_doc);
+    // New folders (an import, another file) may need a wider tree while the user has not set it.
+    const auto fitLater = [this] {
+        if (!m_treeWidthChosen)
+            QTimer::singleShot(0, this, &CMainFrame::FitTreeWidth);
+    };
+    if (QAbstractItemModel* tree = m_leftView->model()) {
+        connect(tree, &QAbstractItemModel::modelReset, this, fitLater);
+        connect(tree, &QAbstractItemModel::rowsInserted, this, fitLater);
+    }
+    connect(m_leftView, &QTreeView::expanded, this, fitLater);
     m_listView->SetSettingsStore(m_services.Store);
     connect(m_leftView, &CLeftView::FolderSelected, this, [this] {
         UpdateStatus();
@@ -234,12 +256,14 @@ void CMainFrame::CreateBars() {
     statusBar()->addPermanentWidget(m_saveStatus);
     statusBar()->setAccessibleName(tr("Status bar"));
 
-    m_bookmarkDock = new QDockWidget(tr("Bookmark bar"), this);
+    // Titled by what it shows; the View menu names it "Bookmark bar".
+    m_bookmarkDock = new QDockWidget(tr("Bookmark Properties"), this);
     m_bookmarkDock->setObjectName(QStringLiteral("bookmarkBar"));
     m_bookmarkDock->setFeatures(QDockWidget::DockWidgetClosable);
     m_bookmarkBarView = new CBookmarkBar(m_bookmarkDock);
     m_bookmarkDock->setWidget(m_bookmarkBarView);
     addDockWidget(Qt::RightDockWidgetArea, m_bookmarkDock);
+    m_bookmarkDock->installEventFilter(this);
 }
 
 void CMainFrame::CreateMenus() {
@@ -344,6 +368,7 @@ void CMainFrame::RegisterCommands() {
     adding->SetSheetFactory(properties->AddSheetFactory());
     // Import and export, synchronization.
     new CImportExportCommands(*this);
+    new CHelpCommands(*this); // the user guide and About
 }
 
 void CMainFrame::UpdateCommands() {
@@ -476,6 +501,7 @@ void CMainFrame::KeepReachable() {
 
 void CMainFrame::FirstShow() {
     m_shownOnce = true;
+    FitTreeWidth();
     const COptionsSheet* options = m_services.Options;
     // "Start minimized to the notification area" only where one shows the icon: without it the
     // window starts as usual, so that a start always gives the user something to reach.
@@ -642,6 +668,77 @@ void CMainFrame::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QMainWindow::keyPressEvent(event);
+}
+
+// --- layout ---
+
+void CMainFrame::FitTreeWidth() {
+    if (m_treeWidthChosen)
+        return;
+    const QAbstractItemView* tree = m_leftView; // public there
+    const int needed = tree->sizeHintForColumn(0) + 2 * m_leftView->frameWidth() +
+                       m_leftView->verticalScrollBar()->sizeHint().width();
+    const int most = std::max(kStartTreeWidth, width() / 3);
+    m_treeWidth = std::clamp(needed, kStartTreeWidth, most);
+    FitPanes();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    m_frameWidth = width();
+    // After the layout has given the panes their new widths.
+    QTimer::singleShot(0, this, &CMainFrame::FitPanes);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_bookmarkDock && event->type() == QEvent::Resize) {
+        // A resize while the window kept its width is the user's (the divider was dragged),
+        // unless this window asked for it.
+        if (!m_fitting && width() == m_frameWidth && m_bookmarkDock->isVisible() &&
+            !m_bookmarkDock->isFloating())
+            m_barWidth = m_bookmarkDock->width();
+    } else if (watched == m_bookmarkDock && event->type() == QEvent::Show) {
+        QTimer::singleShot(0, this, &CMainFrame::FitPanes);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::FitPanes() {
+    const QList<int> sizes = m_splitter->sizes();
+    if (sizes.size() != 2)
+        return;
+    QDockWidget* dock = m_bookmarkDock;
+    const bool withBar = isVisible() && !dock->isHidden() && !dock->isFloating();
+    const int bar = withBar ? dock->width() : 0;
+    if (withBar && m_barWidth <= 0)
+        m_barWidth = bar;
+    const int wantedBar = withBar ? m_barWidth : 0;
+    const int wantedTree = std::max(CFramePlacement::kMinPaneWidth, m_treeWidth);
+    const int barMin =
+        withBar ? std::max(dock->minimumSizeHint().width(), dock->minimumWidth()) : 0;
+    const int treeMin = std::min(wantedTree, kTreeRoom);
+
+    // What the three share, and what is left for the tree and the bar once the list has room.
+    const int shared = sizes[0] + sizes[1] + bar;
+    const int spare = shared - kListRoom;
+    int tree = wantedTree;
+    int newBar = wantedBar;
+    if (wantedTree + wantedBar > spare) {
+        const double share = std::max(0, spare) / double(wantedTree + wantedBar);
+        tree = std::max(treeMin, int(wantedTree * share));
+        newBar = withBar ? std::max(barMin, int(wantedBar * share)) : 0;
+    }
+    if (!isVisible())
+        tree = wantedTree; // laid out when shown
+    m_fitting = true;
+    if (tree != sizes[0])
+        m_splitter->setSizes(
+            {tree, std::max(CFramePlacement::kMinPaneWidth, sizes[0] + sizes[1] - tree)});
+    if (withBar && newBar != bar)
+        resizeDocks({dock}, {newBar}, Qt::Horizontal);
+    // The layout runs on a posted request; this comes after it.
+    QMetaObject::invokeMethod(
+        this, [this] { m_fitting = false; }, Qt::QueuedConnection);
 }
 
 CFramePlacement CMainFrame::CurrentPlacement() const {

@@ -42,6 +42,7 @@ class QLabel;
 class QMenu;
 class QSplitter;
 class QTimer;
+class QUrl;
 class QThread;
 class QToolBar;
 struct CPendingAutoSave;
@@ -78,6 +79,11 @@ struct CMainFrameServices {
     IKeySink* Keys = nullptr;
     IScreenSaverState* ScreenSaver = nullptr;
     ISleepNotifier* Sleep = nullptr;
+    // Shows a web page or a folder in the desktop's own program; empty: QDesktopServices.
+    std::function<bool(const QUrl&)> OpenUrl;
+    // The folder of the running program, where its shipped files are found; empty: the
+    // application's own folder.
+    QString ProgramFolder;
 };
 
 // The program's one top-level window: the folder tree and the bookmark list side by side, the
@@ -86,6 +92,13 @@ struct CMainFrameServices {
 class CMainFrame final : public QMainWindow, public IOptionsApplier, public IAddUrlsTarget {
     Q_OBJECT
 public:
+    // The folder tree's start width while the user has not chosen one.
+    static constexpr int kStartTreeWidth = 220;
+    // The width the list keeps while the bookmark bar can still give way.
+    static constexpr int kListRoom = 320;
+    // The folder tree gives way down to this width (or its own, when narrower).
+    static constexpr int kTreeRoom = 120;
+
     // Timer ids as the settings name them.
     static constexpr int kAutoSaveTimer = 1;
     static constexpr int kIdleTimer = 3;
@@ -182,6 +195,8 @@ protected:
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateBars();
@@ -202,6 +217,14 @@ private:
     void FinishAutoSave();
     // Shows a window hidden to the notification area when there is none to bring it back.
     void KeepReachable();
+    // Until the user sets the folder tree's width, it starts wide enough for the names it
+    // shows (at least kStartTreeWidth, at most a third of the window).
+    void FitTreeWidth();
+    // The list has the stretch: while the window is wide enough, the folder tree and the
+    // bookmark bar have the widths they are meant to have and the list the rest; when it
+    // narrows, the list keeps kListRoom while the two give way in proportion (down to their
+    // minimums), and they take their widths back when it grows again.
+    void FitPanes();
 
     CRodoRuveDoc& m_doc;
     CMainFrameServices m_services;
@@ -231,6 +254,11 @@ private:
     bool m_addRunning = false;
     bool m_shownOnce = false;
     bool m_startedMonitor = false; // this run started tesselwatch
+    bool m_treeWidthChosen = false; // stored, or the user moved the divider
+    int m_treeWidth = 0;            // the tree's width when there is room for it
+    int m_barWidth = 0;             // the bookmark bar's width when there is room for it
+    int m_frameWidth = 0;           // the window's width at the last resize
+    bool m_fitting = false;         // the panes' next resizes are the window's own
     std::vector<UrlListText::Pair> m_received;
     std::function<void(const std::vector<UrlListText::Pair>&)> m_addUrls;
 };

@@ -37,7 +37,8 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || {
 for program in tesselbox tesselcli tesselbridge tesselwatch; do
     [ -x "$prefix/bin/$program" ] || fail "bin/$program is missing or not executable"
 done
-for file in stock.dat tss.dat addon/manifest.json addon/background.js addon/icons/tessel-128.png; do
+for file in stock.dat tss.dat addon/manifest.json addon/background.js addon/icons/tessel-128.png \
+    help/user-guide.html; do
     [ -f "$prefix/share/tessel/$file" ] || fail "share/tessel/$file is missing"
 done
 # Nothing of the tests: helpers, benches, the probe plugin.

@@ -47,6 +47,7 @@ done
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/files"
 for file in /usr/bin/tesselbox /usr/bin/tesselcli /usr/bin/tesselbridge /usr/bin/tesselwatch \
     /usr/share/tessel/stock.dat /usr/share/tessel/tss.dat /usr/share/tessel/addon/manifest.json \
+    /usr/share/tessel/help/user-guide.html \
     /usr/share/applications/org.ombrix.Tessel.desktop \
     /usr/share/mime/packages/org.ombrix.Tessel.xml \
     /usr/share/metainfo/org.ombrix.Tessel.metainfo.xml \

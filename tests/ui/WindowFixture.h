@@ -12,6 +12,7 @@
 #include "ui/MainFrame.h"
 
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <memory>
 #include <vector>
@@ -55,6 +56,11 @@ struct WindowFixture {
         s.Sleep = &sleep;
         s.BrowserPages = browserPages;
         s.KeyboardFocus = keyboardFocus;
+        s.OpenUrl = [this](const QUrl& url) {
+            opened.push_back(url);
+            return openSucceeds;
+        };
+        s.ProgramFolder = programFolder;
         frame = std::make_unique<CMainFrame>(*doc, s);
         recent = std::make_unique<CQzRecentFileList>(*store, nullptr);
         new CDocumentCommands(*frame, *recent, frame.get());
@@ -86,6 +92,11 @@ struct WindowFixture {
     IBrowserPageSource* browserPages = nullptr;
     IKeyboardFocusSource* keyboardFocus = nullptr;
     std::vector<int> typed;
+    // What the window asked the desktop to show, and whether the desktop could.
+    std::vector<QUrl> opened;
+    bool openSucceeds = true;
+    // The program's folder as the window sees it (the user guide is looked for there).
+    QString programFolder;
     std::unique_ptr<CRodoRuveDoc> doc;
     std::unique_ptr<CQzRecentFileList> recent;
     std::unique_ptr<CMainFrame> frame;

@@ -11,21 +11,35 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 
-CBookmarkBar::CBookmarkBar(QWidget* parent) : QWidget(parent), m_toolBar(new QToolBar(this)) {
+CBookmarkBar::CBookmarkBar(QWidget* parent)
+    : QWidget(parent), m_toolBar(new QToolBar(this)), m_empty(new QLabel(this)) {
     setObjectName(QStringLiteral("bookmarkBarView"));
     setAccessibleName(tr("Bookmark bar"));
     m_toolBar->setIconSize(QSize(10, 8));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_empty->setObjectName(QStringLiteral("bookmarkBarEmpty"));
+    m_empty->setTextFormat(Qt::RichText);
+    m_empty->setText(tr("<p><b>No bookmark selected</b></p>"
+                        "<p>Select a bookmark in the list to see and change its properties "
+                        "here.</p>"));
+    m_empty->setAccessibleName(tr("No bookmark selected"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_empty->setMargin(12);
+    m_empty->setEnabled(false); // drawn in the palette's quieter colour
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 1, 2, 0);
     layout->setSpacing(0);
     layout->addWidget(m_toolBar, 0, Qt::AlignRight);
+    layout->addWidget(m_empty, 1);
     setMinimumWidth(160);
+    ShowState();
     connect(qApp, &QApplication::focusChanged, this, &CBookmarkBar::OnFocusChanged);
 }
 
@@ -37,6 +51,7 @@ void CBookmarkBar::Attach(const CSheetContext& context, CBookmarkListModel* list
     m_sheet = new CRodoRuveSheet(nullptr, context, this);
     m_sheet->setVisible(false);
     static_cast<QVBoxLayout*>(layout())->addWidget(m_sheet, 1);
+    ShowState();
     m_list = list;
     if (!list)
         return;
@@ -75,7 +90,15 @@ void CBookmarkBar::Forget() {
     if (!m_sheet)
         return;
     m_sheet->LoadBookmark(nullptr);
-    m_sheet->setVisible(false);
+    ShowState();
+}
+
+void CBookmarkBar::ShowState() {
+    const bool shown = m_sheet && m_bookmark;
+    if (m_sheet)
+        m_sheet->setVisible(shown);
+    m_toolBar->setVisible(shown);
+    m_empty->setVisible(!shown);
 }
 
 void CBookmarkBar::ShowBookmark(CRodoRuveItem* bookmark) {
@@ -84,7 +107,7 @@ void CBookmarkBar::ShowBookmark(CRodoRuveItem* bookmark) {
     Apply(); // the edits of the bookmark shown so far
     m_bookmark = bookmark;
     m_sheet->LoadBookmark(bookmark);
-    m_sheet->setVisible(bookmark != nullptr);
+    ShowState();
 }
 
 bool CBookmarkBar::CanApply() const {

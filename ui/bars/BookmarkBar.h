@@ -9,11 +9,13 @@ class CBookmarkListModel;
 class CRodoRuveItem;
 class CRodoRuveSheet;
 class QAction;
+class QLabel;
 class QToolBar;
 
 // The bookmark bar docked on the right: the properties of the bookmark selected in the list,
 // in an embedded property sheet. Edits are applied with Apply, Enter, when the focus leaves the
-// bar, or when another bookmark is shown; Escape and Undo throw them away.
+// bar, or when another bookmark is shown; Escape and Undo throw them away. With no bookmark it
+// says so ("No bookmark selected") instead of showing an empty sheet and its buttons.
 class CBookmarkBar final : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +45,8 @@ public:
 
     CRodoRuveSheet* Sheet() const { return m_sheet; }
     QToolBar* ToolBar() const { return m_toolBar; }
+    // The text shown while no bookmark is shown.
+    QLabel* EmptyState() const { return m_empty; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -51,9 +55,12 @@ private:
     void Forget();
     void OnFocusChanged(QWidget* old, QWidget* now);
     void ReturnFocus();
+    // The sheet and its buttons with a bookmark, the empty state without one.
+    void ShowState();
 
     CRodoRuveSheet* m_sheet = nullptr;
     QToolBar* m_toolBar;
+    QLabel* m_empty;
     CRodoRuveItem* m_bookmark = nullptr;
     QPointer<CBookmarkListModel> m_list;
     QPointer<QWidget> m_activeView;

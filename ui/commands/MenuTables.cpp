@@ -78,14 +78,15 @@ constexpr CMenuRow kMainMenu[] = {
     {2, 33251, nullptr},
     {2, 33252, nullptr},
     {0, Submenu, "&View"},
-    {1, 59392, nullptr},
+    // One entry for the toolbar: showing it, its text labels and its buttons.
+    {1, Submenu, "&Toolbar"},
+    {2, 59392, nullptr},
+    {2, 32782, nullptr},
+    {2, 32783, nullptr},
     {1, 32904, nullptr},
     {1, 32902, nullptr},
     {1, 33574, nullptr},
     {1, 59393, nullptr},
-    {1, Submenu, "Tool&bar"},
-    {2, 32782, nullptr},
-    {2, 32783, nullptr},
     {1, Separator, nullptr},
     {1, 32776, nullptr},
     {1, 32777, nullptr},
@@ -203,6 +204,8 @@ constexpr CMenuRow kMainMenu[] = {
     {0, Submenu, "&Help"},
     {1, 57670, nullptr},
     {1, 33412, nullptr},
+    {1, Separator, nullptr},
+    {1, 57664, nullptr},
 };
 
 constexpr CMenuRow kTrayMenu[] = {

@@ -114,8 +114,10 @@ void COptionsBrowserPage::RefillList() {
         item->setText(1, LocationOf(id));
         item->setData(0, Qt::UserRole, id);
     }
-    const int width = m_list->viewport()->width() > 0 ? m_list->viewport()->width() : 420;
-    m_list->setColumnWidth(0, width * 40 / 100);
+    // The names are short: the name column takes what they need, the locations the rest.
+    m_list->resizeColumnToContents(0);
+    m_list->setColumnWidth(0,
+                           m_list->columnWidth(0) + m_list->fontMetrics().averageCharWidth() * 2);
 }
 
 void COptionsBrowserPage::ActivateRow(int browserId) {

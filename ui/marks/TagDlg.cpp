@@ -24,6 +24,8 @@ CTagDlg::CTagDlg(CTagChoice& choice, Customize customize, ISettingsStore* store,
     m_list->setAccessibleName(tr("Tags"));
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Room around each row, so that the check boxes are not drawn against the frame.
+    m_list->setSpacing(2);
     label->setBuddy(m_list);
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);

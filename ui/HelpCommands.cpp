@@ -1,0 +1,87 @@
+#include "ui/HelpCommands.h"
+
+#include "app/IniSettingsStore.h"
+#include "app/OptionsSheet.h"
+#include "app/PortablePathResolver.h"
+#include "common/Prompter.h"
+#include "store/RodoRuveDoc.h"
+#include "ui/MainFrame.h"
+#include "ui/commands/ActionCollection.h"
+#include "ui/dialogs/AboutDlg.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QUrl>
+
+CHelpCommands::CHelpCommands(CMainFrame& frame) : QObject(&frame), m_frame(frame) {
+    setObjectName(QStringLiteral("helpCommands"));
+    CActionCollection& actions = frame.Actions();
+    actions.SetHandler(kUserGuide, [this] { OpenUserGuide(); });
+    actions.SetHandler(kAbout, [this] { ShowAbout(); });
+}
+
+CHelpCommands* CHelpCommands::Of(const CMainFrame& frame) {
+    return frame.findChild<CHelpCommands*>(QStringLiteral("helpCommands"),
+                                           Qt::FindDirectChildrenOnly);
+}
+
+QString CHelpCommands::ProgramFolder() const {
+    const QString& folder = m_frame.Services().ProgramFolder;
+    return folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
+}
+
+QString CHelpCommands::UserGuidePath() const {
+    return UserGuide::Find(ProgramFolder());
+}
+
+bool CHelpCommands::Open(const QUrl& url) const {
+    const auto& open = m_frame.Services().OpenUrl;
+    return open ? open(url) : QDesktopServices::openUrl(url);
+}
+
+bool CHelpCommands::OpenUserGuide() {
+    IPrompter* prompter = m_frame.Services().Prompter;
+    const QString path = UserGuidePath();
+    if (path.isEmpty()) {
+        if (prompter)
+            prompter->AskText(
+                tr("The user guide is not installed: %1 was not found beside the program or in %2.")
+                    .arg(UserGuide::RelativePath(),
+                         QDir::cleanPath(ProgramFolder() + QStringLiteral("/../share/tessel"))),
+                PromptButtons::Ok, PromptIcon::Warning);
+        return false;
+    }
+    if (Open(QUrl::fromLocalFile(path)))
+        return true;
+    if (prompter)
+        prompter->AskText(tr("Cannot show the user guide %1: no program to show web pages was "
+                             "found.")
+                              .arg(path),
+                          PromptButtons::Ok, PromptIcon::Warning);
+    return false;
+}
+
+CAboutInfo CHelpCommands::AboutInfo() const {
+    const CMainFrameServices& services = m_frame.Services();
+    CAboutSources sources;
+    sources.ProgramFolder = ProgramFolder();
+    if (const auto* ini = dynamic_cast<const CIniSettingsStore*>(services.Store))
+        sources.SettingsFile = ini->FilePath();
+    if (const COptionsSheet* options = services.Options) {
+        sources.Portable = options->IsPortable();
+        sources.BackupToMethod = options->BackupToMethod;
+        sources.BackupFolder = services.PortablePaths
+                                   ? services.PortablePaths->Resolve(options->BackupStaticPath)
+                                   : options->BackupStaticPath;
+    }
+    sources.BookmarkFile = m_frame.Document().PathName();
+    sources.UserGuide = UserGuidePath();
+    return CAboutInfo::Make(sources);
+}
+
+void CHelpCommands::ShowAbout() {
+    CAboutDlg dlg(
+        AboutInfo(), [this](const QUrl& url) { return Open(url); }, &m_frame);
+    dlg.exec();
+}
