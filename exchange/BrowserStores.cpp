@@ -6,6 +6,7 @@
 #include "store/RodoRuveItem.h"
 #include "store/TagMgr.h"
 
+#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -196,35 +197,19 @@ void BuildFirefoxTree(qint64 parent, const QHash<qint64, QList<PlacesRow>>& chil
     }
 }
 
-void MergeTags(CTagMgr& mgr, CRodoRuveItem* bookmark, const QStringList& names) {
-    if (names.isEmpty())
-        return;
-    CTags tags(&mgr);
-    tags.Assign(bookmark->Tags);
-    tags.Manager = &mgr;
-    for (QString name : names) {
-        name = name.trimmed();
-        name.replace(QLatin1Char(' '), QLatin1Char('_'));
-        if (name.isEmpty())
-            continue;
-        const qint32 id = mgr.FindOrCreate(name)->Id;
-        if (!tags.Ids.contains(id))
-            tags.Add(id);
-    }
-    bookmark->Tags.Assign(tags);
-}
-
 int AddChildren(CImportExportBookmarks& io, CRodoRuveFolder* folder,
-                const QList<SBrowserStoreEntry>& entries, CTagMgr* tags) {
+                const QList<SBrowserStoreEntry>& entries) {
     int count = 0;
     for (const SBrowserStoreEntry& e : entries) {
+        if (!e.IsFolder && CImportExportBookmarks::IsBrowserQuery(e.Url))
+            continue;
         if (e.IsFolder) {
             CRodoRuveFolder* sub = folder->FindSubfolder(e.Name);
             if (!sub) {
                 sub = new CRodoRuveFolder(e.Name);
                 folder->AddFolder(sub);
             }
-            count += AddChildren(io, sub, e.Children, tags);
+            count += AddChildren(io, sub, e.Children);
             continue;
         }
         CRodoRuveItem* b = io.AddImportedBookmark(
@@ -235,8 +220,7 @@ int AddChildren(CImportExportBookmarks& io, CRodoRuveFolder* folder,
         ++count;
         if (!e.Keyword.isEmpty())
             b->Keyword = e.Keyword;
-        if (tags)
-            MergeTags(*tags, b, e.Tags);
+        io.MergeTags(b, e.Tags);
     }
     return count;
 }
@@ -505,7 +489,12 @@ int AddEntries(CImportExportBookmarks& io, CRodoRuveFolder* folder,
     for (const SBrowserStoreEntry& root : roots)
         if (!root.IsFolder || !root.Children.isEmpty())
             shown.append(root);
-    return AddChildren(io, folder, shown, tags);
+    CTagMgr* const before = io.TagManager();
+    if (tags)
+        io.SetTagManager(tags);
+    const int count = AddChildren(io, folder, shown);
+    io.SetTagManager(before);
+    return count;
 }
 
 bool ImportFile(CImportExportBookmarks& io, CRodoRuveFolder* folder, const QString& path,
@@ -521,7 +510,12 @@ bool ImportFile(CImportExportBookmarks& io, CRodoRuveFolder* folder, const QStri
     probe.close();
     const Kind kind = KindOfFile(path);
     if (kind == Kind::Netscape) {
-        if (io.ImportNetscapeFile(folder, path))
+        CTagMgr* const before = io.TagManager();
+        if (tags)
+            io.SetTagManager(tags);
+        const bool read = io.ImportNetscapeFile(folder, path);
+        io.SetTagManager(before);
+        if (read)
             return true;
         // A file that is read but holds no bookmarks is passed over without a reason, as the
         // file list offers any file; one that cannot be read says why.
@@ -537,6 +531,87 @@ bool ImportFile(CImportExportBookmarks& io, CRodoRuveFolder* folder, const QStri
     }
     AddEntries(io, folder, read.Roots, tags);
     return true;
+}
+
+namespace {
+
+// The browsers whose profiles FindBrowserBookmarkFiles searches, by a folder of their path.
+struct SBrowserFolder {
+    const char* folder;
+    const char* name;
+};
+constexpr SBrowserFolder kBrowserFolders[] = {
+    {"/.mozilla/firefox/", "Firefox"},
+    {"/snap/firefox/", "Firefox"},
+    {"/org.mozilla.firefox/", "Firefox"},
+    {"/google-chrome/", "Google Chrome"},
+    {"/chromium/", "Chromium"},
+    {"/BraveSoftware/Brave-Browser/", "Brave"},
+    {"/microsoft-edge/", "Microsoft Edge"},
+    {"/vivaldi/", "Vivaldi"},
+};
+
+} // namespace
+
+QString BrowserOf(const QString& path) {
+    const QString file = QFileInfo(path).fileName();
+    if (file != QLatin1String("Bookmarks") && file != QLatin1String("places.sqlite") &&
+        file != QLatin1String("bookmarks.html"))
+        return QString();
+    for (const SBrowserFolder& b : kBrowserFolders)
+        if (path.contains(QLatin1String(b.folder)))
+            return QString::fromLatin1(b.name);
+    return QString();
+}
+
+QString SourceName(const QString& path) {
+    const QString browser = BrowserOf(path);
+    const QFileInfo info(path);
+    if (browser.isEmpty())
+        return info.fileName();
+    // Firefox's profile folders are "<random>.<profile name>"; Chromium's are the name itself.
+    QString profile = info.dir().dirName();
+    if (browser == QLatin1String("Firefox") && profile.contains(QLatin1Char('.')))
+        profile = profile.section(QLatin1Char('.'), 1);
+    return profile.isEmpty() ? browser : QStringLiteral("%1 (%2)").arg(browser, profile);
+}
+
+QStringList BrowserNames(const QStringList& paths) {
+    QStringList names;
+    for (const QString& path : paths) {
+        const QString name = BrowserOf(path);
+        if (!name.isEmpty() && !names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+QString ImportFolderName(const QString& path, const QDate& day) {
+    return SourceName(path) + QLatin1Char(' ') + day.toString(Qt::ISODate);
+}
+
+CRodoRuveFolder* ImportIntoNewFolder(CImportExportBookmarks& io, CRodoRuveFolder* parent,
+                                     const QString& path, CTagMgr* tags, const QDate& day,
+                                     QString* error) {
+    if (!parent)
+        return nullptr;
+    // The read of a store is whole before the document sees it; a Netscape file that is not
+    // one is found out before anything is read.
+    const QString base = ImportFolderName(path, day);
+    QString name = base;
+    for (int n = 2; parent->FindSubfolder(name); ++n)
+        name = QStringLiteral("%1 (%2)").arg(base).arg(n);
+    auto* folder = new CRodoRuveFolder(name);
+    parent->AddFolder(folder);
+    const bool skip = io.SkipBrowserQueries();
+    io.SetSkipBrowserQueries(true);
+    const bool read = ImportFile(io, folder, path, tags, error);
+    io.SetSkipBrowserQueries(skip);
+    if (!read) {
+        folder->Delete(nullptr);
+        return nullptr;
+    }
+    return folder;
 }
 
 } // namespace BrowserStores
