@@ -136,7 +136,7 @@ TEST_F(FetchTest, FailsAsAWholeAndLeavesNothing) {
         {"not found", server.Url("/missing"), "the server answered 404"},
         {"server error", server.Url("/error"), "the server answered 500"},
         {"unregistered path", server.Url("/nowhere"), "the server answered 404"},
-        {"endless redirects", server.Url("/loop"), "Number of redirects hit maximum amount"},
+        {"endless redirects", server.Url("/loop"), "Maximum (20) redirects followed"},
         {"refused connection", refused, "Failed to connect"},
         {"a local file", QStringLiteral("file:///etc/hostname"), ""},
         {"not a URL", QStringLiteral("no url at all"), ""},

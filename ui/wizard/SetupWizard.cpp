@@ -552,6 +552,11 @@ void Finish(CMainFrame& frame, const CSetupWizValues& values, const QString& pro
     if (imported)
         doc.SetModifiedFlag();
     doc.UpdateAllViews(CFolderTreeModel::HintRebuild);
+    // The browsers' bookmarks shown (before the save, so that the file opens on them), and
+    // what arrived said. An existing file chosen below replaces them.
+    if (browserImport && values.Choice != CSetupWizValues::OpenExisting)
+        if (CImportExportCommands* commands = CImportExportCommands::Of(frame))
+            commands->ShowLastImport();
 
     // 3. The answers into the settings, saved and applied.
     if (COptionsSheet* options = s.Options) {
@@ -576,11 +581,6 @@ void Finish(CMainFrame& frame, const CSetupWizValues& values, const QString& pro
     default:
         break;
     }
-
-    // 5. The browsers' bookmarks shown, and what arrived said.
-    if (browserImport && values.Choice != CSetupWizValues::OpenExisting)
-        if (CImportExportCommands* commands = CImportExportCommands::Of(frame))
-            commands->ShowLastImport();
 }
 
 bool Run(CMainFrame& frame, const QString& programFolder, bool portable) {
