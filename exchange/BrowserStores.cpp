@@ -569,10 +569,17 @@ QString SourceName(const QString& path) {
     const QFileInfo info(path);
     if (browser.isEmpty())
         return info.fileName();
-    // Firefox's profile folders are "<random>.<profile name>"; Chromium's are the name itself.
+    // Firefox's profile folders are "<random>.<profile name>" in its "firefox" folder;
+    // Chromium's are the name itself. A file beside the profiles names no profile.
     QString profile = info.dir().dirName();
-    if (browser == QLatin1String("Firefox") && profile.contains(QLatin1Char('.')))
-        profile = profile.section(QLatin1Char('.'), 1);
+    if (browser == QLatin1String("Firefox")) {
+        const QString above = QFileInfo(QFileInfo(info.path()).path()).fileName();
+        const bool inProfile = above == QLatin1String("firefox");
+        if (!inProfile)
+            profile.clear();
+        else if (profile.contains(QLatin1Char('.')))
+            profile = profile.section(QLatin1Char('.'), 1);
+    }
     return profile.isEmpty() ? browser : QStringLiteral("%1 (%2)").arg(browser, profile);
 }
 

@@ -483,6 +483,8 @@ TEST(BrowserImportFolders, NamedAfterTheBrowserAndProfileOrTheFile) {
         {"/h/.config/microsoft-edge/Default/Bookmarks", "Microsoft Edge",
          "Microsoft Edge (Default)"},
         {"/h/.config/vivaldi/Default/Bookmarks", "Vivaldi", "Vivaldi (Default)"},
+        {"/h/.mozilla/firefox/bookmarks.html", "Firefox", "Firefox"},
+        {"/h/.mozilla/firefox/abc.default/bookmarkbackups/bookmarks.html", "Firefox", "Firefox"},
         {"/tmp/saved/bookmarks.html", "", "bookmarks.html"},
         {"/h/.mozilla/firefox/abc.default/notes.html", "", "notes.html"},
     };
