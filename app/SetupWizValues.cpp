@@ -85,3 +85,13 @@ void CSetupWizValues::CopyTo(COptionsValues& options) const {
     options.BrowserPaths = BrowserPaths;
     options.AddToIE = AddToIE && !Portable;
 }
+
+QString CSetupWizValues::BrowserImportText(const QStringList& browsers) {
+    if (browsers.isEmpty())
+        return QStringLiteral("Import bookmarks from &browser files");
+    QString names = QLatin1Char('&') + browsers.first();
+    for (qsizetype i = 1; i < browsers.size(); ++i)
+        names += (i + 1 == browsers.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) +
+                 browsers[i];
+    return QStringLiteral("Import bookmarks from ") + names;
+}

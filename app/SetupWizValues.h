@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <map>
 
@@ -24,6 +25,10 @@ struct CSetupWizValues {
     static QString DefaultFileName();
     // The user's documents folder and "/Tessel".
     static QString DefaultDocumentsTarget();
+    // The import page's box for the browsers' bookmarks, naming the browsers found:
+    // "Import bookmarks from &Firefox and Chromium"; "Import bookmarks from &browser files"
+    // when none was found.
+    static QString BrowserImportText(const QStringList& browsers);
 
     // The defaults of every page and the File page's opening rule: the proposed path is the
     // program folder (portable) or the documents target, "/" and the default file name; when
@@ -87,6 +92,8 @@ struct CSetupWizValues {
     bool ImportStock = false;
     bool ImportFavorites = false;
     bool ImportNetscape = false;
+    // The browsers whose bookmarks were found on this machine ("Firefox", "Chromium"...).
+    QStringList FoundBrowsers;
     bool ImportOpera = false;
 
     // Startup page.

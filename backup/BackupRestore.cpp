@@ -2,6 +2,7 @@
 
 #include "backup/BackupFiles.h"
 #include "common/FileChooser.h"
+#include "common/FileFilters.h"
 #include "common/Prompter.h"
 #include "security/Digest.h"
 
@@ -167,7 +168,7 @@ std::optional<QString> CBackupRestore::ChooseOriginal(const QString& backupPath,
     if (!IsFixedFolderBackup(backupPath))
         return original;
     // The folder the file came from is not known: ask, proposing its name.
-    return chooser.ChooseSaveFile(QString(), QString::fromLatin1(DocumentFilter),
+    return chooser.ChooseSaveFile(QString(), FileFilters::Filter(FileFilters::Id::DocumentOnly),
                                   QFileInfo(original).fileName());
 }
 

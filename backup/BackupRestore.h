@@ -79,7 +79,6 @@ public:
     static constexpr int RotationAgeDays = 1;
     static constexpr const char* SearchPattern = "*.BAK*";
     static constexpr const char* BesidePattern = "%f.BAK%n";
-    static constexpr const char* DocumentFilter = "Tessel Files (*.tsb)";
 
     // The resolver turns a stored relative folder into a full path (the portable path
     // resolver); without one the stored text is used as it is.

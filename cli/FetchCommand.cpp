@@ -42,7 +42,9 @@ int RunFetchCommand(const QStringList& args) {
     CWebPageFetcher fetcher;
     fetcher.SetUrl(url);
     if (!fetcher.Fetch()) {
-        std::fprintf(stderr, "%s\n", CWebPageRetrieval::RetrieveErrorText().toUtf8().constData());
+        std::fprintf(
+            stderr, "%s\n",
+            CWebPageRetrieval::RetrieveErrorText(url, fetcher.ErrorText()).toUtf8().constData());
         return 1;
     }
     if (what & WebPageRetrieve::Name)

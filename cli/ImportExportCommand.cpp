@@ -195,6 +195,8 @@ int RunImport(const QStringList& args, const CCliIo& io, const Options& options)
     }
 
     CImportExportBookmarks bookmarks(nullptr, parsed.comments);
+    // Tags a bookmark file carries (TAGS="a,b") become the document's tags.
+    bookmarks.SetTagManager(doc.Tags);
     Snapshot before;
     Take(target, before);
     Report report;

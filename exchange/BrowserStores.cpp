@@ -7,6 +7,7 @@
 #include "store/TagMgr.h"
 
 #include <QCollatorSortKey>
+#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -219,24 +220,6 @@ void BuildFirefoxTree(qint64 parent, const QHash<qint64, QList<PlacesRow>>& chil
     }
 }
 
-void MergeTags(CTagMgr& mgr, CRodoRuveItem* bookmark, const QStringList& names) {
-    if (names.isEmpty())
-        return;
-    CTags tags(&mgr);
-    tags.Assign(bookmark->Tags);
-    tags.Manager = &mgr;
-    for (QString name : names) {
-        name = name.trimmed();
-        name.replace(QLatin1Char(' '), QLatin1Char('_'));
-        if (name.isEmpty())
-            continue;
-        const qint32 id = mgr.FindOrCreate(name)->Id;
-        if (!tags.Ids.contains(id))
-            tags.Add(id);
-    }
-    bookmark->Tags.Assign(tags);
-}
-
 // The subfolders of one folder by name, equal as FindSubfolder compares them (the first of
 // equal names wins), so that a store with thousands of folders side by side is merged in
 // n log n rather than n squared collations.
@@ -279,13 +262,15 @@ struct AddProgress {
 };
 
 void AddChildren(CImportExportBookmarks& io, CRodoRuveFolder* folder,
-                 const QList<SBrowserStoreEntry>& entries, CTagMgr* tags, AddProgress& progress) {
+                 const QList<SBrowserStoreEntry>& entries, AddProgress& progress) {
     std::optional<CSubfolderIndex> subfolders;
     for (const SBrowserStoreEntry& e : entries) {
+        if (!e.IsFolder && CImportExportBookmarks::IsBrowserQuery(e.Url))
+            continue;
         if (e.IsFolder) {
             if (!subfolders)
                 subfolders.emplace(folder);
-            AddChildren(io, subfolders->Get(e.Name), e.Children, tags, progress);
+            AddChildren(io, subfolders->Get(e.Name), e.Children, progress);
             continue;
         }
         CRodoRuveItem* b = io.AddImportedBookmark(
@@ -296,8 +281,7 @@ void AddChildren(CImportExportBookmarks& io, CRodoRuveFolder* folder,
         progress.Added();
         if (!e.Keyword.isEmpty())
             b->Keyword = e.Keyword;
-        if (tags)
-            MergeTags(*tags, b, e.Tags);
+        io.MergeTags(b, e.Tags);
     }
 }
 
@@ -584,8 +568,12 @@ int AddEntries(CImportExportBookmarks& io, CRodoRuveFolder* folder,
     for (const SBrowserStoreEntry& root : roots)
         if (!root.IsFolder || !root.Children.isEmpty())
             shown.append(root);
+    CTagMgr* const before = io.TagManager();
+    if (tags)
+        io.SetTagManager(tags);
     AddProgress added{progress};
-    AddChildren(io, folder, shown, tags, added);
+    AddChildren(io, folder, shown, added);
+    io.SetTagManager(before);
     return added.count;
 }
 
@@ -603,7 +591,12 @@ bool ImportFile(CImportExportBookmarks& io, CRodoRuveFolder* folder, const QStri
     probe.close();
     const Kind kind = KindOfFile(path);
     if (kind == Kind::Netscape) {
-        if (io.ImportNetscapeFile(folder, path))
+        CTagMgr* const before = io.TagManager();
+        if (tags)
+            io.SetTagManager(tags);
+        const bool read = io.ImportNetscapeFile(folder, path);
+        io.SetTagManager(before);
+        if (read)
             return true;
         // A file that is read but holds no bookmarks is passed over without a reason, as the
         // file list offers any file; one that cannot be read says why.
@@ -619,6 +612,95 @@ bool ImportFile(CImportExportBookmarks& io, CRodoRuveFolder* folder, const QStri
     }
     AddEntries(io, folder, read.Roots, tags, progress);
     return true;
+}
+
+namespace {
+
+// The browsers whose profiles FindBrowserBookmarkFiles searches, by a folder of their path.
+struct SBrowserFolder {
+    const char* folder;
+    const char* name;
+};
+constexpr SBrowserFolder kBrowserFolders[] = {
+    {"/.mozilla/firefox/", "Firefox"},
+    {"/snap/firefox/", "Firefox"},
+    {"/org.mozilla.firefox/", "Firefox"},
+    {"/google-chrome/", "Google Chrome"},
+    {"/chromium/", "Chromium"},
+    {"/BraveSoftware/Brave-Browser/", "Brave"},
+    {"/microsoft-edge/", "Microsoft Edge"},
+    {"/vivaldi/", "Vivaldi"},
+};
+
+} // namespace
+
+QString BrowserOf(const QString& path) {
+    const QString file = QFileInfo(path).fileName();
+    if (file != QLatin1String("Bookmarks") && file != QLatin1String("places.sqlite") &&
+        file != QLatin1String("bookmarks.html"))
+        return QString();
+    for (const SBrowserFolder& b : kBrowserFolders)
+        if (path.contains(QLatin1String(b.folder)))
+            return QString::fromLatin1(b.name);
+    return QString();
+}
+
+QString SourceName(const QString& path) {
+    const QString browser = BrowserOf(path);
+    const QFileInfo info(path);
+    if (browser.isEmpty())
+        return info.fileName();
+    // Firefox's profile folders are "<random>.<profile name>" in its "firefox" folder;
+    // Chromium's are the name itself. A file beside the profiles names no profile.
+    QString profile = info.dir().dirName();
+    if (browser == QLatin1String("Firefox")) {
+        const QString above = QFileInfo(QFileInfo(info.path()).path()).fileName();
+        const bool inProfile = above == QLatin1String("firefox");
+        if (!inProfile)
+            profile.clear();
+        else if (profile.contains(QLatin1Char('.')))
+            profile = profile.section(QLatin1Char('.'), 1);
+    }
+    return profile.isEmpty() ? browser : QStringLiteral("%1 (%2)").arg(browser, profile);
+}
+
+QStringList BrowserNames(const QStringList& paths) {
+    QStringList names;
+    for (const QString& path : paths) {
+        const QString name = BrowserOf(path);
+        if (!name.isEmpty() && !names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+QString ImportFolderName(const QString& path, const QDate& day) {
+    return SourceName(path) + QLatin1Char(' ') + day.toString(Qt::ISODate);
+}
+
+CRodoRuveFolder* ImportIntoNewFolder(CImportExportBookmarks& io, CRodoRuveFolder* parent,
+                                     const QString& path, CTagMgr* tags, const QDate& day,
+                                     QString* error, const StoreReader& reader,
+                                     const std::function<void(int)>& progress) {
+    if (!parent)
+        return nullptr;
+    // The read of a store is whole before the document sees it; a Netscape file that is not
+    // one is found out before anything is read.
+    const QString base = ImportFolderName(path, day);
+    QString name = base;
+    for (int n = 2; parent->FindSubfolder(name); ++n)
+        name = QStringLiteral("%1 (%2)").arg(base).arg(n);
+    auto* folder = new CRodoRuveFolder(name);
+    parent->AddFolder(folder);
+    const bool skip = io.SkipBrowserQueries();
+    io.SetSkipBrowserQueries(true);
+    const bool read = ImportFile(io, folder, path, tags, error, reader, progress);
+    io.SetSkipBrowserQueries(skip);
+    if (!read) {
+        folder->Delete(nullptr);
+        return nullptr;
+    }
+    return folder;
 }
 
 } // namespace BrowserStores

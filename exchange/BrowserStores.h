@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -85,11 +86,33 @@ SBrowserStoreRead ReadStore(const QString& path, Kind kind, CancelFlag cancel = 
 // thread while the window shows progress).
 using StoreReader = std::function<SBrowserStoreRead(const QString& path, Kind kind)>;
 
+// The browser whose profile holds the file ("Firefox", "Chromium", "Google Chrome", "Brave",
+// "Microsoft Edge", "Vivaldi"), by the folders FindBrowserBookmarkFiles searches; empty for
+// any other file.
+QString BrowserOf(const QString& path);
+// The browsers of the files, each once, in the files' order.
+QStringList BrowserNames(const QStringList& paths);
+// What an import from the file is named after: the browser and its profile ("Firefox
+// (default-release)", "Chromium (Default)"), else the file's name.
+QString SourceName(const QString& path);
+// The name of the folder an import lands in: SourceName and the day, "Firefox
+// (default-release) 2026-12-13".
+QString ImportFolderName(const QString& path, const QDate& day);
+// Imports the file (ImportFile) into a new folder appended to `parent`, named
+// ImportFolderName (with " (2)", " (3)"... when the parent holds that name already); the
+// browsers' own queries (Firefox's "place:" entries) are left out. The new folder, or null
+// when the file could not be read (no folder is left then; the reason in *error).
+CRodoRuveFolder* ImportIntoNewFolder(CImportExportBookmarks& io, CRodoRuveFolder* parent,
+                                     const QString& path, CTagMgr* tags, const QDate& day,
+                                     QString* error, const StoreReader& reader = {},
+                                     const std::function<void(int)>& progress = {});
+
 // Adds what was read below `folder`: each browser root becomes the subfolder of its name
 // (an existing one, names without regard to case, is reused; empty roots are left out), every
 // bookmark goes through the importers' merge rule (AddImportedBookmark), then takes its
-// keyword and, when a tag list is given, its tags. Returns the number of bookmarks added or
-// updated. progress, when given, is called with that number every few thousand bookmarks.
+// keyword and, when a tag manager is given (or the reader has one), its tags. Firefox's
+// "place:" queries are left out. Returns the number of bookmarks added or updated. progress,
+// when given, is called with that number every few thousand bookmarks.
 int AddEntries(CImportExportBookmarks& io, CRodoRuveFolder* folder,
                const QList<SBrowserStoreEntry>& roots, CTagMgr* tags,
                const std::function<void(int)>& progress = {});

@@ -3,6 +3,7 @@
 #include "store/BookmarkUrls.h"
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
+#include "store/TagMgr.h"
 
 #include <QDate>
 #include <QStringConverter>
@@ -67,6 +68,27 @@ CRodoRuveItem* CImportExportBookmarks::AddImportedBookmark(
             bookmark->Visits = 1;
     }
     return bookmark;
+}
+
+bool CImportExportBookmarks::IsBrowserQuery(const QString& url) {
+    return url.startsWith(QLatin1String("place:"), Qt::CaseInsensitive);
+}
+
+void CImportExportBookmarks::MergeTags(CRodoRuveItem* bookmark, const QStringList& names) const {
+    if (!m_tagMgr || !bookmark || names.isEmpty())
+        return;
+    CTags tags(m_tagMgr);
+    tags.Ids = bookmark->Tags.Ids;
+    for (QString name : names) {
+        name = name.trimmed();
+        name.replace(QLatin1Char(' '), QLatin1Char('_'));
+        if (name.isEmpty())
+            continue;
+        const qint32 id = m_tagMgr->FindOrCreate(name)->Id;
+        if (!tags.Ids.contains(id))
+            tags.Add(id);
+    }
+    bookmark->Tags.Assign(tags);
 }
 
 // The conversions go through the C library (localtime_r) rather than QDateTime's local time,

@@ -12,6 +12,7 @@
 class CBookmarkUrls;
 class CRodoRuveFolder;
 class CRodoRuveItem;
+class CTagMgr;
 
 // Reads and writes the exchange formats of the bookmark tree: the Netscape bookmark file and
 // the plain HTML page (NetscapeFile.cpp), Opera bookmark files (OperaFile.cpp), the scanned
@@ -36,6 +37,17 @@ public:
     void SetIncludeComments(bool on) { m_includeComments = on; }
     CBookmarkUrls* UrlIndex() const { return m_urlIndex; }
     void SetUrlIndex(CBookmarkUrls* index) { m_urlIndex = index; }
+    // The tag manager that tags read from a file are found in or added to; without one (the
+    // default) tags in a file are passed over.
+    CTagMgr* TagManager() const { return m_tagMgr; }
+    void SetTagManager(CTagMgr* tags) { m_tagMgr = tags; }
+    // Whether a browser's own queries (IsBrowserQuery) are left out of what is read (off by
+    // default: the file is read as it is).
+    bool SkipBrowserQueries() const { return m_skipQueries; }
+    void SetSkipBrowserQueries(bool on) { m_skipQueries = on; }
+    // A browser's internal query rather than a page: Firefox's "place:" addresses ("Recent
+    // Tags", "Most Visited" and the other smart folders).
+    static bool IsBrowserQuery(const QString& url);
 
     // --- The merge rule of every importer ---
 
@@ -60,10 +72,17 @@ public:
     // without one), CR LF becomes LF.
     static QString TextFromFileData(const QByteArray& data);
 
+    // Adds the named tags to the bookmark's tags (those it has stay, none twice), each found by
+    // name in the tag manager or made there. Names are trimmed and their spaces made "_" (a tag
+    // is one word); empty names are skipped. Nothing without a tag manager.
+    void MergeTags(CRodoRuveItem* bookmark, const QStringList& names) const;
+
     // --- Netscape bookmark file (NetscapeFile.cpp) ---
 
     // Writes the folder's subtree as a Netscape bookmark file: UTF-8 with a byte-order mark,
-    // CR LF line ends. False when the file could not be written (nothing is then left of it).
+    // CR LF line ends. Names, addresses, keywords and comments are escaped as browsers write
+    // them (EscapeHtml); a bookmark's tags go into TAGS="a,b" as Firefox writes them. False when
+    // the file could not be written (nothing is then left of it).
     bool ExportNetscapeFile(const CRodoRuveFolder* folder, const QString& path) const;
     // The same tree as a plain HTML page, the folder itself as the outermost entry.
     bool ExportHtmlPage(const CRodoRuveFolder* folder, const QString& path) const;
@@ -81,6 +100,10 @@ public:
     void ReadNetscapeEntries(CRodoRuveFolder* folder, const QString& text);
     // The same for the text as UTF-8 bytes.
     void ReadNetscapeBytes(CRodoRuveFolder* folder, QByteArrayView text);
+
+    // The text with & < > " and ' as the references &amp; &lt; &gt; &quot; &#39;, as Firefox
+    // writes names, addresses and tags (in element text and in attribute values alike).
+    static QString EscapeHtml(const QString& text);
 
     // In place, left to right: &amp; &quot; &lt; &gt; (any case) and decimal "&#NNN;"
     // references up to U+10FFFF (NUL and larger numbers stay as written). Hexadecimal references
@@ -116,5 +139,7 @@ public:
 private:
     CBookmarkUrls* m_urlIndex = nullptr;
     bool m_includeComments = true;
+    bool m_skipQueries = false;
+    CTagMgr* m_tagMgr = nullptr;
     QString m_lastError;
 };

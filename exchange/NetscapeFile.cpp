@@ -7,6 +7,7 @@
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
 #include "store/SubfolderIndex.h"
+#include "store/Tags.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,27 +31,47 @@ constexpr qsizetype kMaxKeyword = 255;
 
 // ---- Writing ----
 
+// The names of the bookmark's tags as Firefox writes them: joined by commas.
+QString TagList(const CRodoRuveItem* bookmark) {
+    QStringList names;
+    const ITagNames* manager = bookmark->Tags.Manager;
+    if (!manager)
+        return QString();
+    for (const qint32 id : bookmark->Tags.Ids) {
+        QString name;
+        if (manager->FindTagName(id, name) && !name.isEmpty() && !names.contains(name))
+            names << name;
+    }
+    return names.join(QLatin1Char(','));
+}
+
 void WriteBookmarks(const CImportExportBookmarks& io, const CRodoRuveFolder* folder, QString& out) {
+    using Io = CImportExportBookmarks;
     for (const CRodoRuveItem* bookmark : folder->Bookmarks) {
         out += QStringLiteral("\t<DT><A HREF=\"");
-        out += bookmark->Url();
+        out += Io::EscapeHtml(bookmark->Url());
         out += QStringLiteral("\" ADD_DATE=\"");
-        out += QString::number(CImportExportBookmarks::UnixSecondsFromDate(bookmark->DateAdded));
+        out += QString::number(Io::UnixSecondsFromDate(bookmark->DateAdded));
         out += QStringLiteral("\" LAST_VISIT=\"");
-        out += QString::number(CImportExportBookmarks::UnixSecondsFromDate(bookmark->LastVisit));
+        out += QString::number(Io::UnixSecondsFromDate(bookmark->LastVisit));
         out += QStringLiteral("\" LAST_MODIFIED=\"0\"");
         if (!bookmark->Keyword.isEmpty()) {
             out += QStringLiteral(" SHORTCUTURL=\"");
-            out += bookmark->Keyword;
+            out += Io::EscapeHtml(bookmark->Keyword);
+            out += QLatin1Char('"');
+        }
+        if (const QString tags = TagList(bookmark); !tags.isEmpty()) {
+            out += QStringLiteral(" TAGS=\"");
+            out += Io::EscapeHtml(tags);
             out += QLatin1Char('"');
         }
         out += QLatin1Char('>');
-        out += bookmark->Name;
+        out += Io::EscapeHtml(bookmark->Name);
         out += QStringLiteral("</A>");
         out += kEol;
         if (io.IncludeComments() && !bookmark->Comment.isEmpty()) {
             out += QStringLiteral("<DD>");
-            out += bookmark->Comment;
+            out += Io::EscapeHtml(bookmark->Comment);
             out += kEol;
         }
     }
@@ -61,7 +82,7 @@ void WriteFolder(const CImportExportBookmarks& io, const CRodoRuveFolder* folder
     if (!folder->Expanded)
         out += QStringLiteral(" FOLDED");
     out += QLatin1Char('>');
-    out += folder->Name;
+    out += CImportExportBookmarks::EscapeHtml(folder->Name);
     out += QStringLiteral("</H3>");
     out += kEol;
     out += QStringLiteral("<DL><p>");
@@ -197,6 +218,7 @@ struct Entry {
     QString url;
     QString comment;
     QString keyword;
+    QString tags;
     quint64 addDate = 0;
     quint64 lastVisit = 0;
 };
@@ -231,6 +253,8 @@ public:
                 levels.push_back(sub);
                 continue;
             }
+            if (m_io.SkipBrowserQueries() && CImportExportBookmarks::IsBrowserQuery(entry.url))
+                continue;
             CRodoRuveItem* bookmark = m_io.AddImportedBookmark(
                 folder, entry.name, entry.url,
                 CImportExportBookmarks::DateFromUnixSeconds(entry.addDate),
@@ -241,6 +265,8 @@ public:
                 bookmark->Comment = entry.comment;
             if (!entry.keyword.isEmpty())
                 bookmark->Keyword = entry.keyword;
+            if (!entry.tags.isEmpty())
+                m_io.MergeTags(bookmark, entry.tags.split(QLatin1Char(',')));
         }
     }
 
@@ -312,12 +338,14 @@ private:
         static const QLatin1StringView kShortcut("SHORTCUTURL=\"");
         static const QLatin1StringView kAddDate("ADD_DATE=\"");
         static const QLatin1StringView kLastVisit("LAST_VISIT=\"");
+        static const QLatin1StringView kTags("TAGS=\"");
         qsizetype at = attrs;
         while (at < close) {
             // Only the first letters of the four names can start one.
             const unsigned char first = static_cast<unsigned char>(m_text[at]);
             const char16_t upper = AsciiUpper(first);
-            if (upper != u'H' && upper != u'S' && upper != u'A' && upper != u'L' && first < 0x80) {
+            if (upper != u'H' && upper != u'S' && upper != u'A' && upper != u'L' && upper != u'T' &&
+                first < 0x80) {
                 ++at;
                 continue;
             }
@@ -327,11 +355,19 @@ private:
                 if (!ValueEnd(at + length, close, quote))
                     return false;
                 entry.url = TextOf(m_text, at + length, quote, kMaxUrl);
+                CImportExportBookmarks::DecodeEntities(entry.url);
                 next = quote + 1;
             } else if (const qsizetype length = MatchAt(m_text, at, kShortcut); length >= 0) {
                 if (!ValueEnd(at + length, close, quote))
                     return false;
                 entry.keyword = TextOf(m_text, at + length, quote, kMaxKeyword);
+                CImportExportBookmarks::DecodeEntities(entry.keyword);
+                next = quote + 1;
+            } else if (const qsizetype length = MatchAt(m_text, at, kTags); length >= 0) {
+                if (!ValueEnd(at + length, close, quote))
+                    return false;
+                entry.tags = TextOf(m_text, at + length, quote, kMaxUrl);
+                CImportExportBookmarks::DecodeEntities(entry.tags);
                 next = quote + 1;
             } else if (const qsizetype length = MatchAt(m_text, at, kAddDate); length >= 0) {
                 if (!ValueEnd(at + length, close, quote))
@@ -440,8 +476,9 @@ QString CImportExportBookmarks::NetscapeFileText(const CRodoRuveFolder* folder) 
         return out;
     out += kDoctype + kEol;
     out += kMeta + kEol;
-    out += QStringLiteral("<TITLE>") + folder->Name + QStringLiteral("</TITLE>") + kEol;
-    out += QStringLiteral("<H1>") + folder->Name + QStringLiteral("</H1>") + kEol + kEol;
+    const QString name = EscapeHtml(folder->Name);
+    out += QStringLiteral("<TITLE>") + name + QStringLiteral("</TITLE>") + kEol;
+    out += QStringLiteral("<H1>") + name + QStringLiteral("</H1>") + kEol + kEol;
     out += QStringLiteral("<DL><p>") + kEol;
     WriteBookmarks(*this, folder, out);
     for (const CRodoRuveFolder* sub : folder->Folders)
@@ -518,6 +555,34 @@ void CImportExportBookmarks::ReadNetscapeBytes(CRodoRuveFolder* folder, QByteArr
     }
     CNetscapeReader reader(*this, text);
     reader.ReadEntries(folder);
+}
+
+QString CImportExportBookmarks::EscapeHtml(const QString& text) {
+    // As Firefox writes its bookmark files, and as every HTML reader takes them back.
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            out += QLatin1String("&amp;");
+            break;
+        case u'<':
+            out += QLatin1String("&lt;");
+            break;
+        case u'>':
+            out += QLatin1String("&gt;");
+            break;
+        case u'"':
+            out += QLatin1String("&quot;");
+            break;
+        case u'\'':
+            out += QLatin1String("&#39;");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
 }
 
 void CImportExportBookmarks::DecodeEntities(QString& text) {

@@ -1,6 +1,7 @@
 #include "exchange/OperaFile.h"
 
 #include "common/FileChooser.h"
+#include "common/FileFilters.h"
 #include "common/RegularFile.h"
 #include "exchange/ImportExportBookmarks.h"
 #include "store/RodoRuveFolder.h"
@@ -188,7 +189,7 @@ QString OperaFiles::InitialFileName(const QString& homeFolder) {
 }
 
 QString OperaFiles::DialogFilter() {
-    return QStringLiteral("Opera bookmarks (*.adr)");
+    return FileFilters::Filter(FileFilters::Id::Opera);
 }
 
 bool OperaFiles::ImportOperaBookmarks(CImportExportBookmarks& io, CRodoRuveFolder* folder,

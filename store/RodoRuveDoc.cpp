@@ -4,6 +4,7 @@
 #include "app/PortablePathResolver.h"
 #include "backup/BackupFiles.h"
 #include "common/FileChooser.h"
+#include "common/FileFilters.h"
 #include "common/PasswordProvider.h"
 #include "common/Prompter.h"
 #include "common/RegularFile.h"
@@ -495,8 +496,8 @@ bool CRodoRuveDoc::UpgradeBackup(const QString& path) {
         proposed += StringTable::Text(339);
     std::optional<QString> target;
     if (m_services.Files)
-        target =
-            m_services.Files->ChooseSaveFile(QString(), QString::fromLatin1(FileFilter), proposed);
+        target = m_services.Files->ChooseSaveFile(
+            QString(), FileFilters::Filter(FileFilters::Id::Document), proposed);
     if (!target || target->isEmpty() || !BackupFiles::CopyReplacing(path, *target)) {
         if (m_services.Prompter)
             m_services.Prompter->Ask(350, PromptButtons::Ok, PromptIcon::Error);
@@ -665,7 +666,7 @@ bool CRodoRuveDoc::DoSaveAs() {
     if (!m_services.Files)
         return false;
     const std::optional<QString> target = m_services.Files->ChooseSaveFile(
-        QString(), QString::fromLatin1(FileFilter),
+        QString(), FileFilters::Filter(FileFilters::Id::Document),
         m_path.isEmpty() ? StringTable::Text(StringTable::Untitled) + QStringLiteral(".tsb")
                          : m_path);
     if (!target || target->isEmpty())
@@ -676,8 +677,8 @@ bool CRodoRuveDoc::DoSaveAs() {
 bool CRodoRuveDoc::SaveCopyAs() {
     if (!m_services.Files)
         return false;
-    const std::optional<QString> target =
-        m_services.Files->ChooseSaveFile(QString(), QString::fromLatin1(FileFilter), m_path);
+    const std::optional<QString> target = m_services.Files->ChooseSaveFile(
+        QString(), FileFilters::Filter(FileFilters::Id::Document), m_path);
     if (!target || target->isEmpty())
         return false;
     return SaveTo(*target, false);

@@ -72,7 +72,6 @@ public:
     // Hints of UpdateAllViews.
     static constexpr int HintEmptied = 3;
     static constexpr int HintTrashEmptied = 5;
-    static constexpr const char* FileFilter = "Tessel Files (*.tsb);;All Files (*)";
 
     explicit CRodoRuveDoc(CDocumentServices services = {});
     ~CRodoRuveDoc() override;

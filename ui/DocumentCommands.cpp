@@ -2,6 +2,7 @@
 
 #include "app/RecentFileList.h"
 #include "common/FileChooser.h"
+#include "common/FileFilters.h"
 #include "common/StringTable.h"
 #include "exchange/ImportExportBookmarks.h"
 #include "store/RodoRuveDoc.h"
@@ -125,7 +126,7 @@ bool CDocumentCommands::OpenWithDialog() {
     if (!files || !m_doc.SaveModified())
         return false;
     const std::optional<QString> path =
-        files->ChooseOpenFile(tr("Open"), QString::fromLatin1(CRodoRuveDoc::FileFilter),
+        files->ChooseOpenFile(tr("Open"), FileFilters::Filter(FileFilters::Id::Document),
                               QFileInfo(m_doc.PathName()).absolutePath());
     if (!path)
         return false;

@@ -1,5 +1,7 @@
 #include "webcheck/WebPageFetcher.h"
 
+#include <QUrl>
+
 #include "webcheck/CodePage.h"
 #include "webcheck/HttpClient.h"
 
@@ -136,12 +138,15 @@ CWebPageFetcher::~CWebPageFetcher() = default;
 void CWebPageFetcher::Clear() {
     m_title.clear();
     m_description.clear();
+    m_error.clear();
 }
 
 bool CWebPageFetcher::Fetch() {
     Clear();
-    if (m_url.isEmpty())
+    if (m_url.isEmpty()) {
+        m_error = QStringLiteral("no address");
         return false;
+    }
 
     CHttpRequest request;
     request.url = m_url;
@@ -153,12 +158,20 @@ bool CWebPageFetcher::Fetch() {
     request.maxBodyBytes = m_options.maxPageBytes;
     request.isCancelled = m_options.isCancelled;
     CHttpResponse response = HttpClient::Perform(request);
-    if (!response.completed)
+    if (!response.completed) {
+        m_error = response.timedOut               ? QStringLiteral("no answer in time")
+                  : response.bodyTooLarge         ? QStringLiteral("the page is too large")
+                  : response.cancelled            ? QStringLiteral("cancelled")
+                  : !response.errorText.isEmpty() ? response.errorText
+                                                  : QStringLiteral("the page could not be read");
         return false;
+    }
     // An error page is not the page asked for.
     if (response.effectiveUrl.startsWith(QStringLiteral("http"), Qt::CaseInsensitive) &&
-        response.status >= 400)
+        response.status >= 400) {
+        m_error = QStringLiteral("the server answered %1").arg(response.status);
         return false;
+    }
     return ReadPage(std::move(response.body));
 }
 
@@ -169,14 +182,19 @@ bool CWebPageFetcher::ReadPage(QByteArray body) {
     buffer.append('\0');
     buffer.append('\0');
 
-    const int codePage = CodePage::FromCharsetName(DetectCharset(buffer));
-    if (codePage == 0)
+    const QString charset = DetectCharset(buffer);
+    const int codePage = CodePage::FromCharsetName(charset);
+    if (codePage == 0) {
+        m_error = QStringLiteral("the page's character set \"%1\" is unknown").arg(charset);
         return false;
+    }
     QString page;
     const bool converted = CodePage::ToUtf16(buffer, codePage, page);
     buffer = QByteArray();
-    if (!converted || page.isEmpty())
+    if (!converted || page.isEmpty()) {
+        m_error = QStringLiteral("the page's text could not be read");
         return false;
+    }
 
     m_title = Clean(RawTitle(page));
     m_description = Clean(RawDescription(page));
@@ -298,4 +316,23 @@ QString CWebPageFetcher::TrimSpace(const QString& text) {
 
 QString CWebPageFetcher::Clean(const QString& raw) {
     return TrimSpace(ReplaceEntities(DecodeReferences(raw)));
+}
+
+QString CWebPageFetcher::NameFromAddress(const QString& url) {
+    const QString text = url.trimmed();
+    const QUrl address(text);
+    if (!address.isValid() || address.host().isEmpty())
+        return text;
+    QString host =
+        QUrl::fromAce(address.host(QUrl::FullyEncoded).toLatin1(), QUrl::IgnoreIDNWhitelist);
+    if (host.startsWith(QLatin1String("www."), Qt::CaseInsensitive) && host.count(u'.') > 1)
+        host = host.mid(4);
+    QString path = address.path(QUrl::FullyDecoded);
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    // A decoded control character (%0A) would make a name of several lines.
+    for (QChar& c : path)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    return (host + path).simplified();
 }

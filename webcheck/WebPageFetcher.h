@@ -38,6 +38,9 @@ public:
     void SetUrl(const QString& url) { m_url = url; }
     const QString& Title() const { return m_title; }
     const QString& Description() const { return m_description; }
+    // Why the last Fetch or ReadPage failed ("Could not resolve host: example.invalid", "the
+    // server answered 404"); empty after a success.
+    const QString& ErrorText() const { return m_error; }
 
     // Downloads the page (following redirects) and reads it (ReadPage). True when the page
     // was downloaded, its character set is known and its bytes were converted; title and
@@ -68,6 +71,12 @@ public:
     // Both passes and the trimming.
     static QString Clean(const QString& raw);
 
+    // A bookmark name made from the address itself, for a page that cannot be fetched: the
+    // host (its international form, without "www.") and the decoded path, without the query,
+    // the fragment and a closing "/": "example.com/docs/getting started". The address as it
+    // is when it has no host.
+    static QString NameFromAddress(const QString& url);
+
 private:
     void Clear();
 
@@ -75,4 +84,5 @@ private:
     QString m_url;
     QString m_title;
     QString m_description;
+    QString m_error;
 };

@@ -68,6 +68,7 @@ int CWebPageFetcherThread::Run() {
             result.url = request.url;
             result.title = fetcher.Title();
             result.description = fetcher.Description();
+            result.error = fetcher.ErrorText();
             {
                 std::lock_guard lock(m_resultLock);
                 m_results.push_back(std::move(result));
@@ -102,8 +103,8 @@ CWebPageRetrieval::~CWebPageRetrieval() {
     m_thread = nullptr;
 }
 
-QString CWebPageRetrieval::RetrieveErrorText() {
-    return QStringLiteral("An error occurred trying to retrieve the information.");
+QString CWebPageRetrieval::RetrieveErrorText(const QString& url, const QString& reason) {
+    return QStringLiteral("The information could not be retrieved from %1: %2.").arg(url, reason);
 }
 
 bool CWebPageRetrieval::ThreadRuns() const {
@@ -141,7 +142,7 @@ void CWebPageRetrieval::Request(const QString& url, int what) {
             delete m_thread;
             m_thread = nullptr;
             m_handle.reset();
-            m_view.ShowRetrieveError();
+            m_view.ShowRetrieveError(url, what, QStringLiteral("the page fetcher could not start"));
             return;
         }
     }
@@ -158,7 +159,7 @@ void CWebPageRetrieval::OnResults(CWebPageFetcherThread* thread) {
             continue;
         }
         if (!result.success) {
-            m_view.ShowRetrieveError();
+            m_view.ShowRetrieveError(result.url, result.what, result.error);
             continue;
         }
         if (result.what & WebPageRetrieve::Name)

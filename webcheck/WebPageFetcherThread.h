@@ -30,6 +30,7 @@ struct CWebPageFetchResult {
     QString url;
     QString title;
     QString description;
+    QString error; // why the fetch failed (CWebPageFetcher::ErrorText)
 };
 
 // Serves fetch requests for one owner in the background: requests that arrive together are
@@ -90,8 +91,9 @@ public:
     virtual void SetUrlText(const QString& url) = 0;
     virtual void SetName(const QString& name) = 0;
     virtual void SetDescription(const QString& description) = 0;
-    // Shows RetrieveErrorText().
-    virtual void ShowRetrieveError() = 0;
+    // The page at url could not be retrieved, for the reason given (what was asked is in
+    // `what`, WebPageRetrieve bits).
+    virtual void ShowRetrieveError(const QString& url, int what, const QString& reason) = 0;
 };
 
 // The owner's side of "Retrieve from website": starts the fetcher thread on first use, sends
@@ -113,7 +115,8 @@ public:
     // The handler of the thread's notification: takes every result, oldest first.
     void OnResults(CWebPageFetcherThread* thread);
 
-    static QString RetrieveErrorText();
+    // "The information could not be retrieved from URL: REASON."
+    static QString RetrieveErrorText(const QString& url, const QString& reason);
 
 private:
     void Request(const QString& url, int what);

@@ -149,3 +149,16 @@ TEST(SetupWizValues, StartupRuleAndCopyIntoTheSettings) {
     EXPECT_FALSE(p.ExitWithBrowser);
     EXPECT_FALSE(p.AddToIE);
 }
+
+TEST(SetupWizValues, TheBrowserImportNamesTheBrowsersFound) {
+    const std::pair<QStringList, const char*> cases[] = {
+        {{}, "Import bookmarks from &browser files"},
+        {{"Firefox"}, "Import bookmarks from &Firefox"},
+        {{"Firefox", "Chromium"}, "Import bookmarks from &Firefox and Chromium"},
+        {{"Chromium", "Brave", "Vivaldi"}, "Import bookmarks from &Chromium, Brave and Vivaldi"},
+    };
+    for (const auto& [browsers, text] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(CSetupWizValues::BrowserImportText(browsers), QString::fromUtf8(text));
+    }
+}

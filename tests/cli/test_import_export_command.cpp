@@ -1,5 +1,6 @@
 #include "cli/ImportExportCommand.h"
 #include "exchange/test_netscape_support.h"
+#include "store/TagMgr.h"
 
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -10,6 +11,7 @@ namespace {
 // A bookmark file stood in for by a tree of the test; records loads and saves.
 struct CliHarness {
     ExchangeTree tree;
+    CTagMgr tags;
     QString outText, errText;
     QTextStream out{&outText};
     QTextStream err{&errText};
@@ -29,6 +31,7 @@ struct CliHarness {
                 return false;
             }
             doc.Roots = {tree.Root()};
+            doc.Tags = &tags;
             return true;
         };
         io.Save = [this](const QString& file, QString& error) {
@@ -118,6 +121,18 @@ TEST(ImportExportCommand, ImportHtmlIntoAFolderReportsAndSaves) {
     EXPECT_EQ(h.Import({"b.tsb", "--no-comments", "--html", in, "--into", "Target"}), 0);
     EXPECT_EQ(h.outText, "added 0, updated 1, folders added 0, failed 0\n");
     EXPECT_EQ(FolderAt(h.tree.Root(), "Target/F")->Bookmarks[0]->Comment, "c");
+}
+
+TEST(ImportExportCommand, ImportHtmlTakesTheTagsOfTheFile) {
+    CliHarness h;
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.html");
+    ASSERT_TRUE(WriteBytes(in,
+                           "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+                           "<DT><A HREF=\"http://a/\" TAGS=\"news,R&amp;D\">A</A>\n</DL><p>\n"));
+    EXPECT_EQ(h.Import({"b.tsb", "--html", in}), 0) << h.errText.toStdString();
+    ASSERT_EQ(h.tree.Root()->Bookmarks.size(), 1);
+    EXPECT_EQ(h.tree.Root()->Bookmarks[0]->Tags.Text(), "news R&D");
 }
 
 TEST(ImportExportCommand, FailuresSaveNothing) {

@@ -463,6 +463,132 @@ TEST(BrowserStoresFiles, StoresThatAreNoRegularFilesAreRefused) {
     }
 }
 
+// --- imports into a folder of their own ---
+
+TEST(BrowserImportFolders, NamedAfterTheBrowserAndProfileOrTheFile) {
+    const struct {
+        const char* path;
+        const char* browser;
+        const char* source;
+    } cases[] = {
+        {"/h/.mozilla/firefox/x1y2z3.default-release/places.sqlite", "Firefox",
+         "Firefox (default-release)"},
+        {"/h/.mozilla/firefox/abc.default-esr/bookmarks.html", "Firefox", "Firefox (default-esr)"},
+        {"/h/snap/firefox/common/.mozilla/firefox/q.default/places.sqlite", "Firefox",
+         "Firefox (default)"},
+        {"/h/.config/chromium/Default/Bookmarks", "Chromium", "Chromium (Default)"},
+        {"/h/.config/google-chrome/Profile 1/Bookmarks", "Google Chrome",
+         "Google Chrome (Profile 1)"},
+        {"/h/.config/BraveSoftware/Brave-Browser/Default/Bookmarks", "Brave", "Brave (Default)"},
+        {"/h/.config/microsoft-edge/Default/Bookmarks", "Microsoft Edge",
+         "Microsoft Edge (Default)"},
+        {"/h/.config/vivaldi/Default/Bookmarks", "Vivaldi", "Vivaldi (Default)"},
+        {"/h/.mozilla/firefox/bookmarks.html", "Firefox", "Firefox"},
+        {"/h/.mozilla/firefox/abc.default/bookmarkbackups/bookmarks.html", "Firefox", "Firefox"},
+        {"/tmp/saved/bookmarks.html", "", "bookmarks.html"},
+        {"/h/.mozilla/firefox/abc.default/notes.html", "", "notes.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(BrowserStores::BrowserOf(c.path), QString::fromUtf8(c.browser));
+        EXPECT_EQ(BrowserStores::SourceName(c.path), QString::fromUtf8(c.source));
+    }
+    EXPECT_EQ(BrowserStores::ImportFolderName(cases[0].path, QDate(2026, 12, 13)),
+              "Firefox (default-release) 2026-12-13");
+    QStringList paths;
+    for (const auto& c : cases)
+        paths << c.path;
+    EXPECT_EQ(BrowserStores::BrowserNames(paths),
+              QStringList(
+                  {"Firefox", "Chromium", "Google Chrome", "Brave", "Microsoft Edge", "Vivaldi"}));
+}
+
+TEST(BrowserImportFolders, EachImportLandsInOneNewFolderWithoutPlaceQueries) {
+    QTemporaryDir home;
+    const QString chromium = home.filePath(".config/chromium/Default/Bookmarks");
+    const QString places = home.filePath(".mozilla/firefox/abc.default-release/places.sqlite");
+    const QString html = home.filePath(".mozilla/firefox/abc.default-release/bookmarks.html");
+    const QString damaged = home.filePath(".config/vivaldi/Default/Bookmarks");
+    for (const QString& f : {chromium, places, damaged})
+        QDir().mkpath(QFileInfo(f).path());
+    ASSERT_TRUE(WriteBytes(chromium, ChromiumJson()));
+    ASSERT_TRUE(WriteBytes(damaged, "{ \"roots\": "));
+    // Firefox's smart folders are "place:" queries, in the store as in its HTML export.
+    WritePlaces(places, false, [](sqlite3* db) {
+        Exec(db, "INSERT INTO moz_places (id, url, title) VALUES "
+                 "(9, 'place:type=6&sort=14&maxResults=10', 'Recent Tags');"
+                 "INSERT INTO moz_bookmarks (id, type, fk, parent, position, title, dateAdded, "
+                 "guid) VALUES (30, 1, 9, 3, 2, 'Recent Tags', 1, 'smartfolder1');");
+    });
+    ASSERT_TRUE(WriteBytes(html, "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+                                 "<DT><A HREF=\"place:sort=8&amp;maxResults=10\">Most Visited</A>\n"
+                                 "<DT><A HREF=\"https://kept.example/\">Kept</A>\n</DL><p>\n"));
+
+    ExchangeTree tree;
+    CTagMgr tags;
+    CImportExportBookmarks io;
+    const QDate day(2026, 12, 13);
+    QString error;
+    CRodoRuveFolder* a =
+        BrowserStores::ImportIntoNewFolder(io, tree.Root(), chromium, &tags, day, &error);
+    ASSERT_NE(a, nullptr) << error.toStdString();
+    EXPECT_EQ(a->Name, "Chromium (Default) 2026-12-13");
+    EXPECT_EQ(FolderPaths(a),
+              QStringList({"Bookmarks bar", "Bookmarks bar/Dev \"quoted\" <b>",
+                           "Bookmarks bar/Dev \"quoted\" <b>/Empty", "Other bookmarks"}));
+    // The same file again the same day: a folder of its own beside the first.
+    CRodoRuveFolder* again =
+        BrowserStores::ImportIntoNewFolder(io, tree.Root(), chromium, &tags, day, &error);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Name, "Chromium (Default) 2026-12-13 (2)");
+    EXPECT_EQ(again->CountBookmarks(), a->CountBookmarks());
+
+    CRodoRuveFolder* b =
+        BrowserStores::ImportIntoNewFolder(io, tree.Root(), places, &tags, day, &error);
+    ASSERT_NE(b, nullptr) << error.toStdString();
+    EXPECT_EQ(b->Name, "Firefox (default-release) 2026-12-13");
+    EXPECT_EQ(b->CountBookmarks(), 3);
+    EXPECT_EQ(BookmarkNames(FolderAt(b, "Bookmarks Toolbar")), QStringList());
+    CRodoRuveFolder* c =
+        BrowserStores::ImportIntoNewFolder(io, tree.Root(), html, &tags, day.addDays(1), &error);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Name, "Firefox (default-release) 2026-12-14");
+    EXPECT_EQ(BookmarkNames(c), QStringList({"Kept"}));
+
+    // A store that cannot be read leaves no folder behind.
+    error.clear();
+    EXPECT_EQ(BrowserStores::ImportIntoNewFolder(io, tree.Root(), damaged, &tags, day, &error),
+              nullptr);
+    EXPECT_FALSE(error.isEmpty());
+    QStringList top;
+    for (const CRodoRuveFolder* f : tree.Root()->Folders)
+        top << f->Name;
+    EXPECT_EQ(top,
+              QStringList({"Chromium (Default) 2026-12-13", "Chromium (Default) 2026-12-13 (2)",
+                           "Firefox (default-release) 2026-12-13",
+                           "Firefox (default-release) 2026-12-14"}));
+    EXPECT_TRUE(tree.Root()->Bookmarks.isEmpty());
+}
+
+TEST(BrowserImportFolders, FirefoxExportFromTheCorpusArrivesWithoutItsQueries) {
+    const QString corpus = CorpusDir() + "/firefox-export.html";
+    if (!QFile::exists(corpus))
+        GTEST_SKIP() << "corpus not found at " << corpus.toStdString();
+    QTemporaryDir home;
+    const QString path = home.filePath(".mozilla/firefox/k.default-release/bookmarks.html");
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_TRUE(QFile::copy(corpus, path));
+    ExchangeTree tree;
+    CImportExportBookmarks io;
+    QString error;
+    CRodoRuveFolder* folder = BrowserStores::ImportIntoNewFolder(io, tree.Root(), path, nullptr,
+                                                                 QDate(2026, 12, 13), &error);
+    ASSERT_NE(folder, nullptr) << error.toStdString();
+    // 323 links, one of them the "Recent Tags" query.
+    EXPECT_EQ(folder->CountBookmarks(), 322);
+    EXPECT_EQ(folder->CountFolders(), 25);
+    EXPECT_TRUE(BookmarkNames(folder).isEmpty());
+
 namespace {
 
 SBrowserStoreEntry Folder(const QString& name, QList<SBrowserStoreEntry> children = {}) {

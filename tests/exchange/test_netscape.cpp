@@ -39,9 +39,10 @@ TEST(NetscapeWrite, ExactBytesOfFileAndPage) {
     CImportExportBookmarks io;
     const QString meta =
         "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\r\n";
-    const QString aLine = "\t<DT><A HREF=\"http://a.example/?x=1&y=<2>\" ADD_DATE=\"1600000000\" "
-                          "LAST_VISIT=\"0\" LAST_MODIFIED=\"0\" SHORTCUTURL=\"ak\">A & "
-                          "<b></A>\r\n<DD>note\r\n";
+    // Names, addresses and attribute values escaped as browsers write them.
+    const QString aLine = "\t<DT><A HREF=\"http://a.example/?x=1&amp;y=&lt;2&gt;\" "
+                          "ADD_DATE=\"1600000000\" LAST_VISIT=\"0\" LAST_MODIFIED=\"0\" "
+                          "SHORTCUTURL=\"ak\">A &amp; &lt;b&gt;</A>\r\n<DD>note\r\n";
     const QString subBlock = "<DT><H3 FOLDED>Sub</H3>\r\n<DL><p>\r\n\t<DT><A "
                              "HREF=\"http://b.example/\" ADD_DATE=\"0\" LAST_VISIT=\"0\" "
                              "LAST_MODIFIED=\"0\">B</A>\r\n</DL><p>\r\n";
@@ -240,7 +241,7 @@ TEST(NetscapeRead, DecodeEntitiesTable) {
     }
 }
 
-TEST(NetscapeRead, NamesAndFolderNamesAreDecodedUrlsAreNot) {
+TEST(NetscapeRead, NamesFolderNamesAndAddressesAreDecoded) {
     ExchangeTree tree;
     CImportExportBookmarks io;
     ASSERT_TRUE(io.ImportNetscapeData(
@@ -250,7 +251,8 @@ TEST(NetscapeRead, NamesAndFolderNamesAreDecodedUrlsAreNot) {
     EXPECT_EQ(tree.Root()->Folders[0]->Name, "R&D");
     const CRodoRuveItem* b = tree.Root()->Folders[0]->Bookmarks.value(0);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->Url(), "http://a/?x=1&amp;y");
+    // An HTML reader (every browser) takes "&amp;" in an attribute for "&".
+    EXPECT_EQ(b->Url(), "http://a/?x=1&y");
     EXPECT_EQ(b->Name, QString(QChar(0x20AC)) + " &#x20AC;");
 }
 

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDate>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -174,6 +176,37 @@ TEST_F(ImpexTest, BookmarkFileListImportsEachTickedFileByItsKind) {
     }
     // The Firefox tag arrived as a tag of the document.
     EXPECT_NE(f.doc->Tags().FindByName("news"), nullptr);
+}
+
+TEST_F(ImpexTest, BrowserImportLandsInItsOwnFolderWhichIsSelectedAndCounted) {
+    const QString chromium = Path(".config/chromium/Default/Bookmarks");
+    const QString firefox = Path(".mozilla/firefox/abc.default-release/places.sqlite");
+    Write(chromium, kChromium);
+    MakePlaces(firefox);
+    commands->SetFileFinder([=] { return QStringList{chromium, firefox}; });
+    commands->SetToday([] { return QDate(2026, 12, 13); });
+    const qsizetype rootsBefore = Root()->Folders.size();
+    const qsizetype loose = Root()->Bookmarks.size();
+
+    WhenModal<CNetscapeBookmarkFilesDlg>([](CNetscapeBookmarkFilesDlg* d) { d->accept(); });
+    EXPECT_TRUE(commands->ImportNetscapeFiles(Root()));
+
+    // One new folder per source, named after it; nothing loose in the root.
+    ASSERT_EQ(Root()->Folders.size(), rootsBefore + 2);
+    EXPECT_EQ(Root()->Bookmarks.size(), loose);
+    CRodoRuveFolder* first = Root()->Folders[rootsBefore];
+    CRodoRuveFolder* second = Root()->Folders[rootsBefore + 1];
+    EXPECT_EQ(first->Name, "Chromium (Default) 2026-12-13");
+    EXPECT_EQ(second->Name, "Firefox (default-release) 2026-12-13");
+    ASSERT_EQ(first->Folders.size(), 1);
+    EXPECT_EQ(first->Folders[0]->Name, "Bookmarks bar");
+    // The window shows the last of them and says what arrived.
+    EXPECT_EQ(f.doc->CurrentFolder(), second);
+    EXPECT_EQ(f.frame->statusBar()->currentMessage(),
+              "Imported 2 bookmarks and 2 folders into 2 new folders.");
+    EXPECT_EQ(CImportExportCommands::ImportReportText({1, 1, 0, {"X 2026-12-13"}, nullptr}),
+              "Imported 1 bookmark and 0 folders into \u201CX 2026-12-13\u201D.");
+    EXPECT_EQ(CImportExportCommands::ImportReportText({}), "Nothing was imported.");
 }
 
 TEST_F(ImpexTest, BookmarkFileListOnlyTickedFilesAddedFilesAndCommentsChoice) {

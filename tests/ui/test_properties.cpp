@@ -425,6 +425,53 @@ TEST_F(SheetTest, RetrieveFillsNameAndDescriptionFromTheWorker) {
     }
 }
 
+TEST_F(SheetTest, AFailedFetchSaysWhyAndAnAutomaticOneNamesTheBookmarkFromItsAddress) {
+    CHttpTestServer server;
+    ASSERT_TRUE(server.Start());
+    QStringList status;
+    context.ShowStatus = [&status](const QString& text) { status << text; };
+    const QString url = server.Url("/docs/getting%20started/");
+    const QString why =
+        QStringLiteral("The information could not be retrieved from %1: the server answered 404.")
+            .arg(url);
+    const struct {
+        const char* what;
+        bool automatic;
+        QString typed; // the name box before the fetch
+        QString name;  // after it
+        bool message;  // a message box (only for a fetch the user asked for)
+    } cases[] = {
+        {"pasted, no name", true, QString(), "127.0.0.1/docs/getting started", false},
+        {"pasted, a name typed", true, "Mine", "Mine", false},
+        {"asked for", false, "Mine", "Mine", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        status.clear();
+        prompter.asked.clear();
+        if (c.message)
+            prompter.Then(PromptAnswer::Ok);
+        CRodoRuveSheet sheet(b, context);
+        CItemGeneralPage* g = sheet.General();
+        g->NameBox()->setText(c.typed);
+        g->UrlBox()->setText(url);
+        g->Retrieve(WebPageRetrieve::Name, c.automatic);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !status.isEmpty() || !prompter.asked.empty(); }, 20000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(g->NameBox()->text(), c.name);
+        if (c.message) {
+            ASSERT_EQ(prompter.asked.size(), 1u);
+            EXPECT_EQ(prompter.asked[0].text, why);
+            EXPECT_TRUE(status.isEmpty());
+        } else {
+            // Quietly: no box, the reason in the status bar.
+            EXPECT_TRUE(prompter.asked.empty());
+            EXPECT_EQ(status, QStringList{why});
+        }
+    }
+}
+
 TEST_F(SheetTest, ClosingTheSheetWhileAFetchRunsIsSafe) {
     CHttpTestServer server;
     ASSERT_TRUE(server.Start());

@@ -19,11 +19,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -325,6 +327,13 @@ TEST_F(SetupWizardTest, FinishImportsCopiesSettingsAndCreatesOrOpensTheFile) {
     EXPECT_TRUE(urls.contains("https://stock.example/"));
     EXPECT_TRUE(urls.contains("https://found.example/"));
     EXPECT_EQ(f.doc->FirstRoot()->FindSubfolder("Left from before"), nullptr);
+    // The found file arrived in a folder of its own, which the window shows.
+    CRodoRuveFolder* landed = f.doc->FirstRoot()->FindSubfolder(
+        "bookmarks.html " + QDate::currentDate().toString(Qt::ISODate));
+    ASSERT_NE(landed, nullptr);
+    EXPECT_EQ(f.doc->CurrentFolder(), landed);
+    EXPECT_EQ(f.frame->statusBar()->currentMessage(),
+              "Imported 1 bookmark and 0 folders into \u201C" + landed->Name + "\u201D.");
     EXPECT_FALSE(f.options->StartMin);
     EXPECT_FALSE(f.options->StartWithBrowser);
     EXPECT_EQ(f.options->HKMainWnd, 0x30042);

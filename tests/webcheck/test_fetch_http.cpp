@@ -127,17 +127,19 @@ TEST_F(FetchTest, FailsAsAWholeAndLeavesNothing) {
     struct Case {
         const char* what;
         QString url;
+        const char* reason; // the start of the reason given
     };
     const Case cases[] = {
-        {"empty URL", QString()},
-        {"character set not in the table", server.Url("/unknown-charset")},
-        {"not found", server.Url("/missing")},
-        {"server error", server.Url("/error")},
-        {"unregistered path", server.Url("/nowhere")},
-        {"endless redirects", server.Url("/loop")},
-        {"refused connection", refused},
-        {"a local file", QStringLiteral("file:///etc/hostname")},
-        {"not a URL", QStringLiteral("no url at all")},
+        {"empty URL", QString(), "no address"},
+        {"character set not in the table", server.Url("/unknown-charset"),
+         "the page's character set \"klingon\" is unknown"},
+        {"not found", server.Url("/missing"), "the server answered 404"},
+        {"server error", server.Url("/error"), "the server answered 500"},
+        {"unregistered path", server.Url("/nowhere"), "the server answered 404"},
+        {"endless redirects", server.Url("/loop"), "Maximum (20) redirects followed"},
+        {"refused connection", refused, "Failed to connect"},
+        {"a local file", QStringLiteral("file:///etc/hostname"), ""},
+        {"not a URL", QStringLiteral("no url at all"), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,7 +149,15 @@ TEST_F(FetchTest, FailsAsAWholeAndLeavesNothing) {
         EXPECT_FALSE(Fetch(c.url, fetcher));
         EXPECT_TRUE(fetcher.Title().isEmpty());
         EXPECT_TRUE(fetcher.Description().isEmpty());
+        // Every failure says why.
+        EXPECT_FALSE(fetcher.ErrorText().isEmpty());
+        EXPECT_TRUE(fetcher.ErrorText().startsWith(QString::fromUtf8(c.reason)))
+            << fetcher.ErrorText().toStdString();
     }
+    CWebPageFetcher fetcher(QuickOptions());
+    EXPECT_FALSE(Fetch(server.Url("/missing"), fetcher));
+    ASSERT_TRUE(fetcher.ReadPage("<title>New</title>"));
+    EXPECT_TRUE(fetcher.ErrorText().isEmpty());
 }
 
 TEST_F(FetchTest, FollowsRedirects) {

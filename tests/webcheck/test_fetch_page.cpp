@@ -282,3 +282,22 @@ TEST(WebPageFetcherTest, UserAgentNamesTheMakersHomePage) {
 }
 
 } // namespace
+
+TEST(WebPageFetcherTest, NameFromAddressIsHostAndPathReadable) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://www.example.com/", "example.com"},
+        {"https://www.example.com", "example.com"},
+        {"http://example.com/docs/getting%20started/?x=1#top", "example.com/docs/getting started"},
+        {"https://de.wikipedia.org/wiki/M%C3%BCnchen", "de.wikipedia.org/wiki/München"},
+        {"https://xn--r8jz45g.xn--zckzah/%E3%83%91%E3%82%B9?q=1", "例え.テスト/パス"},
+        {"https://www.com/", "www.com"},
+        {"  http://a.example/line%0Abreak  ", "a.example/line break"},
+        {"http://user:secret@host.example:8080/a/", "host.example/a"},
+        {"mailto:someone@example.com", "mailto:someone@example.com"},
+        {"not a url", "not a url"},
+    };
+    for (const auto& [url, name] : cases) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(CWebPageFetcher::NameFromAddress(QString::fromUtf8(url)).toStdString(), name);
+    }
+}

@@ -137,7 +137,11 @@ public:
     }
     void SetName(const QString& text) override { names.push_back(text); }
     void SetDescription(const QString& text) override { descriptions.push_back(text); }
-    void ShowRetrieveError() override { ++errors; }
+    void ShowRetrieveError(const QString& at, int, const QString& reason) override {
+        ++errors;
+        errorUrls.push_back(at);
+        reasons.push_back(reason);
+    }
 
     int Answers() const { return static_cast<int>(names.size() + descriptions.size()) + errors; }
 
@@ -145,6 +149,8 @@ public:
     std::vector<QString> urlWrites;
     std::vector<QString> names;
     std::vector<QString> descriptions;
+    std::vector<QString> errorUrls;
+    std::vector<QString> reasons;
     int errors = 0;
 };
 
@@ -176,10 +182,18 @@ TEST_F(FetcherThreadTest, RetrievalFillsTheBoxesThatWereAskedFor) {
         EXPECT_EQ(view.names, c.names);
         EXPECT_EQ(view.descriptions, c.descriptions);
         EXPECT_EQ(view.errors, c.errors);
+        if (c.errors) {
+            // The failure names the page and says why.
+            EXPECT_EQ(view.errorUrls, std::vector<QString>{view.url});
+            EXPECT_EQ(view.reasons,
+                      std::vector<QString>{QStringLiteral("the server answered 404")});
+        }
         EXPECT_TRUE(view.urlWrites.empty());
     }
-    EXPECT_EQ(CWebPageRetrieval::RetrieveErrorText(),
-              QStringLiteral("An error occurred trying to retrieve the information."));
+    EXPECT_EQ(
+        CWebPageRetrieval::RetrieveErrorText("http://a.example/", "the server answered 404"),
+        QStringLiteral("The information could not be retrieved from http://a.example/: the server "
+                       "answered 404."));
 }
 
 TEST_F(FetcherThreadTest, AResultForAnOldUrlIsAskedForAgainWithTheBoxText) {

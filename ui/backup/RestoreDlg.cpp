@@ -1,6 +1,7 @@
 #include "ui/backup/RestoreDlg.h"
 
 #include "common/FileChooser.h"
+#include "common/FileFilters.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -102,9 +103,8 @@ void CRestoreDlg::OnSelectionChanged() {
 void CRestoreDlg::AddMore() {
     if (!m_files)
         return;
-    const std::optional<QString> chosen =
-        m_files->ChooseOpenFile(QStringLiteral("Add more"),
-                                QStringLiteral("Backup Files (*.BAK*);;All Files (*)"), QString());
+    const std::optional<QString> chosen = m_files->ChooseOpenFile(
+        QStringLiteral("Add more"), FileFilters::Filter(FileFilters::Id::Backups), QString());
     if (!chosen)
         return;
     if (const std::optional<CBackupFolder> folder =

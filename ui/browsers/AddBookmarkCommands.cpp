@@ -2,6 +2,7 @@
 
 #include "common/CommandIds.h"
 #include "common/FileChooser.h"
+#include "common/FileFilters.h"
 #include "exchange/TransferFormats.h"
 #include "platform/X11BrowserWindowSource.h"
 #include "store/RodoRuveDoc.h"
@@ -186,7 +187,8 @@ void CAddBookmarkCommands::AddFileBookmark(bool folder) {
         return;
     const std::optional<QString> path =
         folder ? files->ChooseFolder(tr("Add folder bookmark"), QString())
-               : files->ChooseOpenFile(tr("Add document bookmark"), tr("All Files (*)"), QString());
+               : files->ChooseOpenFile(tr("Add document bookmark"),
+                                       FileFilters::Filter(FileFilters::Id::AllFiles), QString());
     if (!path || path->isEmpty())
         return;
     m_requests.AddOne(CBookmarkTransfer::UrlFromPath(*path),

@@ -3,6 +3,7 @@
 #include "app/PortablePathResolver.h"
 #include "browsers/BrowserCatalogue.h"
 #include "common/FileChooser.h"
+#include "common/FileFilters.h"
 #include "common/StringTable.h"
 #include "ui/seams/QtPrompter.h"
 
@@ -20,7 +21,6 @@ namespace {
 constexpr int kDialogId = 302;
 constexpr int kStringBadPath = 138;
 // Programs here carry no file name extension: every file may be one.
-const char* const kProgramFilter = "All Files (*)";
 } // namespace
 
 CBrowserProfileDlg::CBrowserProfileDlg(const QString& name, const QString& location,
@@ -66,7 +66,7 @@ CBrowserProfileDlg::CBrowserProfileDlg(const QString& name, const QString& locat
 
 void CBrowserProfileDlg::Browse() {
     const QString title = QStringLiteral("Browser location");
-    const QString filter = QLatin1String(kProgramFilter);
+    const QString filter = FileFilters::Filter(FileFilters::Id::AllFiles);
     QString start = m_location->text().trimmed();
     if (m_context.resolver)
         start = m_context.resolver->Resolve(start);

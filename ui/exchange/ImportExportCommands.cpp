@@ -2,6 +2,7 @@
 
 #include "app/SettingsStore.h"
 #include "common/FileChooser.h"
+#include "common/FileFilters.h"
 #include "common/Prompter.h"
 #include "common/StringTable.h"
 #include "exchange/BrowserStores.h"
@@ -28,9 +29,11 @@
 #include "ui/panes/LeftView.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QStatusBar>
 
 namespace {
 
@@ -58,17 +61,7 @@ constexpr int kExportTpfHere = 33420;
 constexpr int kImportTpfHere = 33421;
 constexpr int kImportTextHere = 33431;
 
-constexpr int kHtmlFilter = 251;
-constexpr int kTpfFilter = 260;
-
 const char* const kObjectName = "importExportCommands";
-
-// A filter of the numbered texts ("Name (*.a;*.b)|*.a;*.b||") in the chooser's form.
-QString ChooserFilter(int textId) {
-    QString name = StringTable::Text(textId).section(QLatin1Char('|'), 0, 0);
-    name.replace(QLatin1Char(';'), QLatin1Char(' '));
-    return name;
-}
 
 // The wait cursor while a command reads or writes.
 struct WaitCursor {
@@ -92,6 +85,21 @@ QString WithSuffix(const QString& path, const char* suffix, IPrompter* prompter)
                                     PromptIcon::Question) != PromptAnswer::Yes))
         return QString();
     return full;
+}
+
+// Whether the folder is still in the document's tree.
+bool Contains(const CRodoRuveFolder* tree, const CRodoRuveFolder* folder) {
+    if (tree == folder)
+        return true;
+    for (const CRodoRuveFolder* sub : tree->Folders)
+        if (Contains(sub, folder))
+            return true;
+    return false;
+}
+
+bool Contains(CRodoRuveDoc& doc, const CRodoRuveFolder* folder) {
+    const CRodoRuveFolder* root = doc.FirstRoot();
+    return root && Contains(root, folder);
 }
 
 CCommandState Enabled(bool on) {
@@ -192,12 +200,13 @@ void CImportExportCommands::Register() {
 
 int CImportExportCommands::ImportFiles(CRodoRuveFolder* folder, const QStringList& files,
                                        bool includeComments) {
+    m_lastImport = SImportReport();
     if (!folder)
         return 0;
     CRodoRuveDoc& doc = m_frame.Document();
     IPrompter* prompter = m_frame.Services().Prompter;
     CImportExportBookmarks io(&doc.Urls(), includeComments);
-    int read = 0;
+    const QDate today = m_today ? m_today() : QDate::currentDate();
     QStringList failures;
     {
         WaitCursor wait;
@@ -210,17 +219,51 @@ int CImportExportCommands::ImportFiles(CRodoRuveFolder* folder, const QStringLis
         const auto added = [&progress](int count) { progress.Added(count); };
         for (const QString& path : files) {
             QString error;
-            if (BrowserStores::ImportFile(io, folder, path, &doc.Tags(), &error, reader, added))
-                ++read;
-            else if (!error.isEmpty())
+            if (CRodoRuveFolder* landed = BrowserStores::ImportIntoNewFolder(
+                    io, folder, path, &doc.Tags(), today, &error, reader, added)) {
+                ++m_lastImport.Files;
+                m_lastImport.Bookmarks += landed->CountBookmarks();
+                m_lastImport.Folders += landed->CountFolders();
+                m_lastImport.FolderNames << landed->Name;
+                m_lastImport.Last = landed;
+            } else if (!error.isEmpty()) {
                 failures << QStringLiteral("%1 could not be read: %2.").arg(path, error);
+            }
         }
     }
     if (prompter)
         for (const QString& failure : failures)
             prompter->AskText(failure + QStringLiteral("\n\nNothing was imported from it."),
                               PromptButtons::Ok, PromptIcon::Warning);
-    return read;
+    return m_lastImport.Files;
+}
+
+QString CImportExportCommands::ImportReportText(const SImportReport& report) {
+    if (report.Files == 0)
+        return QStringLiteral("Nothing was imported.");
+    const QString bookmarks = report.Bookmarks == 1
+                                  ? QStringLiteral("1 bookmark")
+                                  : QStringLiteral("%1 bookmarks").arg(report.Bookmarks);
+    const QString folders = report.Folders == 1 ? QStringLiteral("1 folder")
+                                                : QStringLiteral("%1 folders").arg(report.Folders);
+    const QString into = report.FolderNames.size() == 1
+                             ? QStringLiteral("\u201C%1\u201D").arg(report.FolderNames.first())
+                             : QStringLiteral("%1 new folders").arg(report.FolderNames.size());
+    return QStringLiteral("Imported %1 and %2 into %3.").arg(bookmarks, folders, into);
+}
+
+void CImportExportCommands::ShowLastImport() {
+    CRodoRuveDoc& doc = m_frame.Document();
+    // The folder is found again by its name: the document may have been saved and opened
+    // again since the import.
+    CRodoRuveFolder* landed = nullptr;
+    if (CRodoRuveFolder* root = doc.FirstRoot(); root && !m_lastImport.FolderNames.isEmpty())
+        landed = root->FindSubfolder(m_lastImport.FolderNames.last());
+    if (m_lastImport.Last && Contains(doc, m_lastImport.Last))
+        landed = m_lastImport.Last;
+    if (landed && m_frame.LeftView())
+        m_frame.LeftView()->SelectFolder(landed);
+    m_frame.statusBar()->showMessage(ImportReportText(m_lastImport));
 }
 
 std::optional<std::pair<QStringList, bool>> CImportExportCommands::ChooseBookmarkFiles() {
@@ -239,6 +282,7 @@ bool CImportExportCommands::ImportNetscapeFiles(CRodoRuveFolder* folder) {
         return false;
     const int read = ImportFiles(folder, chosen->first, chosen->second);
     TreeChanged();
+    ShowLastImport();
     return read > 0;
 }
 
@@ -250,7 +294,7 @@ bool CImportExportCommands::ExportNetscape(CRodoRuveFolder* folder, bool htmlPag
     if (settings.Open() != QDialog::Accepted)
         return false;
     const std::optional<QString> chosen =
-        files->ChooseSaveFile(QString(), ChooserFilter(kHtmlFilter), QString());
+        files->ChooseSaveFile(QString(), FileFilters::Filter(FileFilters::Id::Html), QString());
     if (!chosen || chosen->isEmpty())
         return false;
     const QString path = WithSuffix(*chosen, "htm", m_frame.Services().Prompter);
@@ -380,7 +424,7 @@ bool CImportExportCommands::ExportProprietary(CRodoRuveFolder* folder) {
     if (!folder || !s.Files)
         return false;
     const std::optional<QString> chosen =
-        s.Files->ChooseSaveFile(QString(), ChooserFilter(kTpfFilter), QString());
+        s.Files->ChooseSaveFile(QString(), FileFilters::Filter(FileFilters::Id::Tpf), QString());
     if (!chosen || chosen->isEmpty())
         return false;
     const QString path = WithSuffix(*chosen, "tpf", s.Prompter);
@@ -404,7 +448,7 @@ bool CImportExportCommands::ImportProprietary(CRodoRuveFolder* folder) {
     if (!folder || !s.Files || !s.Prompter)
         return false;
     const std::optional<QString> chosen =
-        s.Files->ChooseOpenFile(QString(), ChooserFilter(kTpfFilter), QString());
+        s.Files->ChooseOpenFile(QString(), FileFilters::Filter(FileFilters::Id::Tpf), QString());
     if (!chosen || chosen->isEmpty())
         return false;
     if (!QFileInfo(*chosen).isFile()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -42,13 +43,31 @@ public:
     // "include comments" choice, nothing when cancelled.
     std::optional<std::pair<QStringList, bool>> ChooseBookmarkFiles();
 
-    // Reads the chosen files into the folder, each by its kind; a browser store that cannot be
-    // read is reported and imports nothing. Returns how many files were read.
+    // Reads the chosen files into the folder, each by its kind and into a new subfolder named
+    // after its source ("Firefox (default-release) 2026-12-13"); a file that cannot be read is
+    // reported and imports nothing. Returns how many files were read.
     int ImportFiles(CRodoRuveFolder* folder, const QStringList& files, bool includeComments);
+
+    // What the last ImportFiles brought in.
+    struct SImportReport {
+        int Files = 0;
+        int Bookmarks = 0;
+        int Folders = 0;         // below the new folders
+        QStringList FolderNames; // of the new folders, in order
+        CRodoRuveFolder* Last = nullptr;
+    };
+    const SImportReport& LastImport() const { return m_lastImport; }
+    // "Imported 12 bookmarks and 3 folders into "Firefox (default-release) 2026-12-13"."
+    static QString ImportReportText(const SImportReport& report);
+    // Selects the last new folder in the folder tree and says in the status bar what arrived.
+    void ShowLastImport();
+    // The day the new folders are named after (tests give their own).
+    void SetToday(std::function<QDate()> today) { m_today = std::move(today); }
 
     // Where the bookmark files are looked for (tests give their own list) and the folder that
     // holds "stock.dat".
     void SetFileFinder(std::function<QStringList()> finder) { m_findFiles = std::move(finder); }
+    QStringList FoundFiles() const { return m_findFiles ? m_findFiles() : QStringList(); }
     void SetProgramFolder(const QString& folder) { m_programFolder = folder; }
 
 private:
@@ -59,5 +78,7 @@ private:
 
     CMainFrame& m_frame;
     std::function<QStringList()> m_findFiles;
+    std::function<QDate()> m_today;
+    SImportReport m_lastImport;
     QString m_programFolder;
 };

@@ -1,6 +1,7 @@
 #include "ui/exchange/ImportTextFileDialog.h"
 
 #include "common/FileChooser.h"
+#include "common/FileFilters.h"
 #include "common/Notifier.h"
 #include "ui/UiIcons.h"
 
@@ -37,8 +38,8 @@ CImportTextFileDialog::CImportTextFileDialog(CRodoRuveFolder* folder, IFileChoos
     connect(browse, &QPushButton::clicked, this, [this] {
         if (!m_files)
             return;
-        const std::optional<QString> path =
-            m_files->ChooseOpenFile(QString(), QStringLiteral("All Files (*)"), m_path->text());
+        const std::optional<QString> path = m_files->ChooseOpenFile(
+            QString(), FileFilters::Filter(FileFilters::Id::AllFiles), m_path->text());
         if (path && !path->isEmpty())
             m_path->setText(*path);
     });

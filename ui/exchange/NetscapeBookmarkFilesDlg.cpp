@@ -1,7 +1,7 @@
 #include "ui/exchange/NetscapeBookmarkFilesDlg.h"
 
 #include "common/FileChooser.h"
-#include "common/StringTable.h"
+#include "common/FileFilters.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -11,21 +11,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-constexpr int kHtmlFilter = 251;
-
-// "HTML Files (*.htm;*.html)|*.htm;*.html||" in the chooser's form, with the browsers' own
-// stores besides.
-QString ChooserFilter() {
-    const QString text = StringTable::Text(kHtmlFilter);
-    const QString html = text.section(QLatin1Char('|'), 0, 0);
-    return html +
-           QStringLiteral(";;Browser bookmark stores (Bookmarks places.sqlite);;All Files (*)");
-}
-
-} // namespace
 
 CNetscapeBookmarkFilesDlg::CNetscapeBookmarkFilesDlg(const QStringList& found, IFileChooser* files,
                                                      ISettingsStore* store, QWidget* parent)
@@ -84,8 +69,9 @@ void CNetscapeBookmarkFilesDlg::AppendFile(const QString& path) {
 void CNetscapeBookmarkFilesDlg::AddFile() {
     if (!m_files)
         return;
-    const std::optional<QString> path = m_files->ChooseOpenFile(
-        QString(), ChooserFilter(), QDir::homePath() + QStringLiteral("/.mozilla/firefox"));
+    const std::optional<QString> path =
+        m_files->ChooseOpenFile(QString(), FileFilters::Filter(FileFilters::Id::BrowserFiles),
+                                QDir::homePath() + QStringLiteral("/.mozilla/firefox"));
     if (path && !path->isEmpty())
         AppendFile(*path);
 }

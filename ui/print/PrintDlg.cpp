@@ -1,6 +1,7 @@
 #include "ui/print/PrintDlg.h"
 
 #include "common/FileChooser.h"
+#include "common/FileFilters.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,9 +103,9 @@ CPrintDlg::CPrintDlg(int range, IFileChooser* files, QWidget* parent)
     connect(browse, &QPushButton::clicked, this, [this] {
         if (!m_files)
             return;
-        if (std::optional<QString> path =
-                m_files->ChooseSaveFile(QStringLiteral("Print to File"),
-                                        QStringLiteral("PDF Files (*.pdf)"), m_pdfPath->text()))
+        if (std::optional<QString> path = m_files->ChooseSaveFile(
+                QStringLiteral("Print to File"), FileFilters::Filter(FileFilters::Id::Pdf),
+                m_pdfPath->text()))
             m_pdfPath->setText(*path);
     });
     connect(ok, &QPushButton::clicked, this, &CPrintDlg::accept);

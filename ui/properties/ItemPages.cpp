@@ -331,7 +331,8 @@ void CItemGeneralPage::ChooseTags() {
     m_tags->setFocus();
 }
 
-void CItemGeneralPage::Retrieve(int what) {
+void CItemGeneralPage::Retrieve(int what, bool automatic) {
+    m_automaticRetrieval = automatic;
     if (!m_retrieval) {
         m_notifier = std::make_unique<CQtNotifier>(this);
         IWebPageRetrievalView& view = *this;
@@ -356,10 +357,17 @@ void CItemGeneralPage::SetDescription(const QString& description) {
     m_description->setText(description);
 }
 
-void CItemGeneralPage::ShowRetrieveError() {
-    if (m_context.Prompter)
-        m_context.Prompter->AskText(CWebPageRetrieval::RetrieveErrorText(), PromptButtons::Ok,
-                                    PromptIcon::Warning);
+void CItemGeneralPage::ShowRetrieveError(const QString& url, int what, const QString& reason) {
+    const QString text = CWebPageRetrieval::RetrieveErrorText(url, reason);
+    if (!m_automaticRetrieval) {
+        if (m_context.Prompter)
+            m_context.Prompter->AskText(text, PromptButtons::Ok, PromptIcon::Warning);
+        return;
+    }
+    if ((what & WebPageRetrieve::Name) && m_name->text().trimmed().isEmpty())
+        m_name->setText(CWebPageFetcher::NameFromAddress(url));
+    if (m_context.ShowStatus)
+        m_context.ShowStatus(text);
 }
 
 // --- CItemPasswordPage ---

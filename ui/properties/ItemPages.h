@@ -64,7 +64,10 @@ public:
     bool FromControls(CItemValues& values) override;
 
     // The retrieval of the page's name and description on a worker (WebPageRetrieve bits).
-    void Retrieve(int what);
+    // An automatic retrieval (of a pasted or added address) that fails is reported quietly
+    // in the status bar and leaves a name made from the address; one the user asked for
+    // says why in a message.
+    void Retrieve(int what, bool automatic = false);
     // The options of the fetches (tests shorten the waits or point them elsewhere).
     void SetFetchOptions(CWebFetchOptions options) { m_fetchOptions = std::move(options); }
 
@@ -92,7 +95,7 @@ private:
     void SetUrlText(const QString& url) override;
     void SetName(const QString& name) override;
     void SetDescription(const QString& description) override;
-    void ShowRetrieveError() override;
+    void ShowRetrieveError(const QString& url, int what, const QString& reason) override;
 
     void UpdateLastVisitPickers();
     void UpdateIcon();
@@ -116,6 +119,7 @@ private:
     QLabel* m_icon;
     QToolButton* m_retrieve;
     int m_highlight = 0;
+    bool m_automaticRetrieval = false;
     COleDateTime m_lastVisitFallback;
     CWebFetchOptions m_fetchOptions;
     std::unique_ptr<CQtNotifier> m_notifier;

@@ -16,6 +16,7 @@
 #include "ui/seams/SecretClipboard.h"
 
 #include <QDockWidget>
+#include <QStatusBar>
 
 namespace {
 constexpr int kFolderProperties = 32918;
@@ -36,6 +37,7 @@ CPropertiesCommands::CPropertiesCommands(CMainFrame& frame, CRodoRuveViewCommand
     m_context.Options = s.Options;
     m_context.Store = s.Store;
     m_context.SendCommand = [&frame](int command) { frame.Actions().Execute(command); };
+    m_context.ShowStatus = [&frame](const QString& text) { frame.statusBar()->showMessage(text); };
     list.SetPropertiesEditor([this](CRodoRuveItem* bookmark) {
         return CRodoRuveSheetDlg::EditBookmark(bookmark, m_context, &m_frame);
     });

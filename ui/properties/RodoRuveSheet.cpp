@@ -200,7 +200,7 @@ QString CAddBookmarkSheet::Url() const {
 }
 
 void CAddBookmarkSheet::RetrieveName() {
-    m_sheet->General()->Retrieve(WebPageRetrieve::Name);
+    m_sheet->General()->Retrieve(WebPageRetrieve::Name, true);
 }
 
 bool CAddBookmarkSheet::Store(CRodoRuveItem& bookmark) {

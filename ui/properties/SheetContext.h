@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 class COptionsValues;
@@ -18,4 +20,6 @@ struct CSheetContext {
     ISettingsStore* Store = nullptr;
     // Runs a command of the main window (32912 "Customize highlights...").
     std::function<void(int command)> SendCommand;
+    // Says something quietly in the main window's status bar.
+    std::function<void(const QString& text)> ShowStatus;
 };

@@ -3,8 +3,10 @@
 #include "app/OptionsSheet.h"
 #include "app/PortablePathResolver.h"
 #include "common/FileChooser.h"
+#include "common/FileFilters.h"
 #include "common/Prompter.h"
 #include "common/StringTable.h"
+#include "exchange/BrowserStores.h"
 #include "exchange/Favorites.h"
 #include "exchange/ImportExportBookmarks.h"
 #include "exchange/OperaFile.h"
@@ -157,7 +159,7 @@ private:
         if (initial.isEmpty() && QFileInfo(Values().DocumentsTarget).isDir())
             initial = Values().DocumentsTarget;
         const std::optional<QString> chosen = files->ChooseOpenFile(
-            QString(), QString::fromLatin1(CRodoRuveDoc::FileFilter), initial);
+            QString(), FileFilters::Filter(FileFilters::Id::Document), initial);
         if (chosen && !chosen->isEmpty())
             m_path->setText(*chosen);
     }
@@ -327,8 +329,7 @@ public:
             Box(QStringLiteral("Import &hundreds of useful bookmarks"), "importStock", layout);
         m_favorites =
             Box(QStringLiteral("Import &Internet Explorer Favorites"), "importFavorites", layout);
-        m_netscape =
-            Box(QStringLiteral("Import &Mozilla/Netscape bookmark file"), "importNetscape", layout);
+        m_netscape = Box(CSetupWizValues::BrowserImportText({}), "importNetscape", layout);
         m_opera = Box(QStringLiteral("Import &Opera bookmarks"), "importOpera", layout);
         layout->addStretch(1);
     }
@@ -336,6 +337,7 @@ public:
     void initializePage() override {
         m_stock->setChecked(Values().ImportStock);
         m_favorites->setChecked(Values().ImportFavorites);
+        m_netscape->setText(CSetupWizValues::BrowserImportText(Values().FoundBrowsers));
         m_netscape->setChecked(Values().ImportNetscape);
         m_opera->setChecked(Values().ImportOpera);
     }
@@ -523,6 +525,7 @@ void Finish(CMainFrame& frame, const CSetupWizValues& values, const QString& pro
     CRodoRuveFolder* root = doc.FirstRoot();
     CImportExportBookmarks io(&doc.Urls());
     bool imported = false;
+    bool browserImport = false;
     if (values.ImportStock) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         imported |= StockSet::ImportStandardSet(io, root, programFolder);
@@ -539,7 +542,8 @@ void Finish(CMainFrame& frame, const CSetupWizValues& values, const QString& pro
             if (const auto chosen = commands->ChooseBookmarkFiles()) {
                 QStringList files = chosen->first;
                 std::reverse(files.begin(), files.end());
-                imported |= commands->ImportFiles(root, files, true) > 0;
+                browserImport = commands->ImportFiles(root, files, true) > 0;
+                imported |= browserImport;
             }
         }
     }
@@ -548,6 +552,11 @@ void Finish(CMainFrame& frame, const CSetupWizValues& values, const QString& pro
     if (imported)
         doc.SetModifiedFlag();
     doc.UpdateAllViews(CFolderTreeModel::HintRebuild);
+    // The browsers' bookmarks shown (before the save, so that the file opens on them), and
+    // what arrived said. An existing file chosen below replaces them.
+    if (browserImport && values.Choice != CSetupWizValues::OpenExisting)
+        if (CImportExportCommands* commands = CImportExportCommands::Of(frame))
+            commands->ShowLastImport();
 
     // 3. The answers into the settings, saved and applied.
     if (COptionsSheet* options = s.Options) {
@@ -581,6 +590,8 @@ bool Run(CMainFrame& frame, const QString& programFolder, bool portable) {
     CSetupWizValues values;
     values.HasTray = frame.TrayShown();
     values.Init(portable, programFolder);
+    if (CImportExportCommands* commands = CImportExportCommands::Of(frame))
+        values.FoundBrowsers = BrowserStores::BrowserNames(commands->FoundFiles());
     CSetupWizard wizard(values, *s.Prompter, s.Files, &frame);
     if (wizard.exec() != QDialog::Accepted)
         return false;
