@@ -96,13 +96,8 @@ void CInstanceCheck::CloseAll() {
         if (next == found.end())
             return;
         asked.insert(*next);
-        // An instance whose modal dialog stays up is left as it is: closing it would take the
-        // dialog from under the user.
-        if (!m_instances.IsEnabled(*next) && !WaitUntilEnabled(*next)) {
-            m_instances.BringPopupToForeground(*next);
-            m_failures << QStringLiteral("Tessel is showing a dialog and did not exit.");
-            continue;
-        }
+        // The instance decides itself whether it can exit while it shows a dialog; the answer
+        // is awaited only so long.
         QElapsedTimer clock;
         clock.start();
         const std::optional<int> answer =
@@ -112,7 +107,7 @@ void CInstanceCheck::CloseAll() {
                                          "showing a dialog) and did not exit.")
                               .arg(m_handledWaitMs / 1000);
         else if (answer && *answer == 0)
-            m_failures << QStringLiteral("Tessel did not exit.");
+            m_failures << QStringLiteral("Tessel did not exit (it may be showing a dialog).");
     }
 }
 

@@ -572,8 +572,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     if (!m_exiting) {
         // Minimizing on close needs a notification area to come back from: without one the
         // close button closes, as it does for every other program on such a desktop.
-        const bool minOnClose =
-            m_services.Options && m_services.Options->MinOnClose && TrayShown();
+        const bool minOnClose = m_services.Options && m_services.Options->MinOnClose && TrayShown();
         const bool keepVisible = m_services.Options && m_services.Options->KeepWindowVisible;
         switch (WindowRules::OnCloseButton(minOnClose, isMinimized(), keepVisible, isVisible())) {
         case WindowRules::CloseAction::Exit:
@@ -750,8 +749,11 @@ CFramePlacement CMainFrame::CurrentPlacement() const {
     p.Max = isMaximized() || (windowState() & Qt::WindowMaximized);
     const QList<int> sizes = m_splitter->sizes();
     if (sizes.size() == 2 && (sizes[0] > 0 || sizes[1] > 0)) {
-        p.Split[0] = sizes[0];
-        p.Split[1] = sizes[1];
+        // The tree's own width is kept, not what a narrow window squeezed it to: the next
+        // start in a wider window shows it whole again.
+        const int tree = std::max(sizes[0], m_treeWidth);
+        p.Split[0] = tree;
+        p.Split[1] = std::max(0, sizes[1] - (tree - sizes[0]));
     }
     p.VisBars = VisibleBars();
     return p;

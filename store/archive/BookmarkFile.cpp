@@ -102,8 +102,8 @@ QByteArray Expand(const QByteArray& body, quint32 announcedLength) {
     Bytef* dest = announcedLength ? reinterpret_cast<Bytef*>(archive.data()) : &dummy;
     uLongf size = announcedLength;
     uLong taken = static_cast<uLong>(body.size());
-    const int rc = uncompress2(dest, &size, reinterpret_cast<const Bytef*>(body.constData()),
-                               &taken);
+    const int rc =
+        uncompress2(dest, &size, reinterpret_cast<const Bytef*>(body.constData()), &taken);
     if (rc != Z_OK) {
         // Where the stream broke off: the input zlib had taken when it gave up (all of it for
         // a body cut short).

@@ -254,13 +254,16 @@ TEST(ShellCommand, PairsWithEmptyUrlsOnlyBringTheWindowForward) {
     EXPECT_TRUE(target.added.empty());
 }
 
-// The open and exit switches need the instance itself: a modal dialog that closes soon is waited
-// for; one that stays makes the start give up, say why and fail, and the instance keeps it.
+// A file to open needs the instance itself: a modal dialog that closes soon is waited for; one
+// that stays makes the start give up, say why and fail, and the instance keeps it. Exit is asked
+// at once: the instance decides whether it can end while it shows a dialog, and a refusal is
+// said and fails the start.
 TEST(InstanceCheck, OpenAndExitWaitForAModalDialogOnlySoLong) {
     struct Case {
         const char* name;
         QStringList arguments;
         int enabledAfterAsks; // 0: the dialog stays
+        bool closesOnExit;
         QStringList log;
         QString failure; // empty: the start got its way
     };
@@ -268,23 +271,27 @@ TEST(InstanceCheck, OpenAndExitWaitForAModalDialogOnlySoLong) {
         {"open waits for a dialog that closes",
          {u"-open"_s, u"/b.tsb"_s},
          3,
+         true,
          {u"find"_s, u"foreground A"_s, u"copydata A 57601 /b.tsb"_s},
          {}},
         {"open gives up on a dialog that stays",
          {u"-open"_s, u"/b.tsb"_s},
          0,
+         true,
          {u"find"_s, u"foreground A"_s, u"popup A"_s},
          u"Tessel is showing a dialog; /b.tsb was not opened."_s},
-        {"exit waits for a dialog that closes",
-         {u"/exit"_s},
-         3,
-         {u"find"_s, u"send A 32774"_s, u"find"_s},
-         {}},
-        {"exit gives up on a dialog that stays",
+        {"exit with a dialog up, ended by the instance",
          {u"/exit"_s},
          0,
-         {u"find"_s, u"popup A"_s, u"find"_s},
-         u"Tessel is showing a dialog and did not exit."_s},
+         true,
+         {u"find"_s, u"send A 32774"_s, u"find"_s},
+         {}},
+        {"exit with a dialog up, refused by the instance",
+         {u"/exit"_s},
+         0,
+         false,
+         {u"find"_s, u"send A 32774"_s, u"find"_s},
+         u"Tessel did not exit (it may be showing a dialog)."_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,6 +299,7 @@ TEST(InstanceCheck, OpenAndExitWaitForAModalDialogOnlySoLong) {
         auto& a = instances.Add(u"A"_s);
         a.enabled = false;
         a.enabledAfterAsks = c.enabledAfterAsks;
+        a.closesOnExit = c.closesOnExit;
         a.onCopyData = [](const CCopyDataRecord&) { return 1; };
         CInstanceCheck check(instances);
         check.SetWaits(/*modalMs=*/300, /*handledMs=*/300, /*pollMs=*/10);

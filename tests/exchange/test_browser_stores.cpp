@@ -588,6 +588,7 @@ TEST(BrowserImportFolders, FirefoxExportFromTheCorpusArrivesWithoutItsQueries) {
     EXPECT_EQ(folder->CountBookmarks(), 322);
     EXPECT_EQ(folder->CountFolders(), 25);
     EXPECT_TRUE(BookmarkNames(folder).isEmpty());
+}
 
 namespace {
 

@@ -38,6 +38,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(WriteAll(Path("pw"), "c\xc3\xb6rrect horse\n"));
         ASSERT_TRUE(WriteAll(Path("wrong"), "correct horse\n"));
+        // Password files as a user keeps them: readable by the owner only.
+        for (const char* name : {"pw", "wrong"})
+            ASSERT_TRUE(QFile::setPermissions(Path(name),
+                                              QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         ASSERT_TRUE(WriteAll(Path("in.json"), R"({"roots": [{"name": "Bookmarks", "folders": [
             {"name": "My Bookmarks", "bookmarks": [
               {"Name": "One", "Url": "https://one.example/", "UserName": "me"},

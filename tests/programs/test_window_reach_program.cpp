@@ -25,11 +25,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -138,8 +138,8 @@ public:
 
     bool Viewable(xcb_window_t window) {
         bool viewable = false;
-        if (xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
-                c, xcb_get_window_attributes(c, window), nullptr)) {
+        if (xcb_get_window_attributes_reply_t* a =
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr)) {
             viewable = a->map_state == XCB_MAP_STATE_VIEWABLE;
             free(a);
         }
@@ -173,16 +173,14 @@ private:
     }
 
     xcb_window_t Find(xcb_window_t window, int depth) {
-        xcb_query_tree_reply_t* tree =
-            xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
         if (!tree)
             return 0;
         xcb_window_t found = 0;
         const xcb_window_t* children = xcb_query_tree_children(tree);
         for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
             const xcb_window_t w = children[i];
-            if (depth > 0 && ClassOf(w) == "tesselbox" && Viewable(w) &&
-                Geometry(w).width() <= 64)
+            if (depth > 0 && ClassOf(w) == "tesselbox" && Viewable(w) && Geometry(w).width() <= 64)
                 found = w;
             else
                 found = Find(w, depth + 1);
@@ -324,7 +322,6 @@ TEST(WindowReachProgram, ASecondStartGivesUpOnAModalDialogInBoundedTime) {
         QByteArray said;
     } starts[] = {
         {"open", {QStringLiteral("-open"), other}, "was not opened"},
-        {"exit", {QStringLiteral("/exit")}, "did not exit"},
     };
     for (const auto& start : starts) {
         SCOPED_TRACE(start.name);
@@ -373,6 +370,14 @@ TEST(WindowReachProgram, ASecondStartGivesUpOnAModalDialogInBoundedTime) {
     EXPECT_TRUE(r.err.contains("was not opened")) << r.err.toStdString();
     EXPECT_FALSE(programs::ReadShown(c.probe).modal.isEmpty()) << "the password dialog went";
     EXPECT_EQ(box.state(), QProcess::Running);
+
+    // Exit is the instance's own to decide (here it ends, password dialog and all), and the
+    // start hears its answer.
+    clock.restart();
+    const ProgramResult exit = RunStarter(c, {QStringLiteral("/exit")}, 90000);
+    EXPECT_LT(clock.elapsed(), 60000);
+    EXPECT_EQ(exit.code, 0) << exit.err.toStdString();
+    EXPECT_TRUE(box.waitForFinished(30000));
 }
 
 // The monitor (tesselwatch) closed right after the window started it, before it listens: the
@@ -470,9 +475,9 @@ TEST(WindowReachProgram, WithARealTrayCloseHidesAndTheTrayIconBringsTheWindowBac
         }
         return false;
     };
-    EXPECT_TRUE(clickIconUntil(
-        [&] { return (window = programs::WaitForTopWindow(windows, title, 200)) != 0; }))
-        << "the tray icon did not bring the window";
+    EXPECT_TRUE(clickIconUntil([&] {
+        return (window = programs::WaitForTopWindow(windows, title, 200)) != 0;
+    })) << "the tray icon did not bring the window";
     ASSERT_NE(window, 0u);
     EXPECT_TRUE(WaitFor([&] { return pointer.Viewable(xcb_window_t(window)); }, 10000));
 

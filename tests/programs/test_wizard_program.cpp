@@ -139,12 +139,12 @@ TEST_F(WizardProgram, FirstStartShowsTheWizardOnceAndKeepsItsAnswers) {
     }
     if (ok) {
         EXPECT_TRUE(shown.checks.value("startWithLogin"));
-        EXPECT_TRUE(shown.checks.value("startMinimized"));
+        // No notification area on this desktop: a hidden start is not proposed.
+        EXPECT_FALSE(shown.checks.value("startMinimized"));
         EXPECT_TRUE(shown.checks.value("startWithBrowser"));
         EXPECT_FALSE(shown.checks.value("exitWithBrowser"));
-        // Not with the browser, not minimized.
+        // Not with the browser.
         keys.Chord({kAlt, 't'});
-        keys.Chord({kAlt, 'm'});
         ok = WaitFor(
             [&] {
                 shown = ReadShown(probe);
