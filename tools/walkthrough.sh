@@ -30,7 +30,8 @@ cleanup() {
     local pid
     for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$WORK"
+    # The browser that showed the guide ends with the X server, a moment later.
+    rm -rf "$WORK" 2>/dev/null || { sleep 3; rm -rf "$WORK"; }
 }
 trap cleanup EXIT
 
@@ -164,7 +165,7 @@ key Return # the hot key boxes take every other key as a hot key
 shot wizard-browser
 key alt+n
 sleep 1
-key alt+m # the bookmark files of the browsers found
+key alt+f alt+c # the browsers found: "&Firefox and Chromium", or "&Chromium" alone
 shot wizard-import
 key alt+n
 shot wizard-startup
