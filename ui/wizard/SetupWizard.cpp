@@ -327,8 +327,8 @@ public:
         auto* layout = new QVBoxLayout(this);
         m_stock =
             Box(QStringLiteral("Import &hundreds of useful bookmarks"), "importStock", layout);
-        m_favorites =
-            Box(QStringLiteral("Import &Internet Explorer Favorites"), "importFavorites", layout);
+        m_favorites = Box(QStringLiteral("Import a folder of &Internet Shortcuts (.url files)"),
+                          "importFavorites", layout);
         m_netscape = Box(CSetupWizValues::BrowserImportText({}), "importNetscape", layout);
         m_opera = Box(QStringLiteral("Import &Opera bookmarks"), "importOpera", layout);
         layout->addStretch(1);
