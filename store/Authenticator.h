@@ -1,6 +1,7 @@
 #pragma once
 
 #include "security/Blowfish.h"
+#include "security/LockedValue.h"
 #include "store/EventArgs.h"
 
 #include <QString>
@@ -114,6 +115,8 @@ public:
     bool IsSignedIn() const { return m_signedIn; }
     // The master-key context (keyed only while signed in).
     const CBlowfish& MasterKey() const { return m_masterKey; }
+    // Where the master key is held (locked memory), for tests.
+    const void* MasterKeyAddress() const { return m_lockedKey.Address(); }
     // The master-key context while signed in, nullptr otherwise.
     const CBlowfish* SignedInKey() const { return m_signedIn ? &m_masterKey : nullptr; }
 
@@ -141,7 +144,9 @@ private:
 
     CRodoRuveDoc& m_doc;
     bool m_signedIn = false;
-    CBlowfish m_masterKey;
+    // The key of the signed-in user in locked memory; cleared when signed out.
+    CLockedValue<CBlowfish> m_lockedKey;
+    CBlowfish& m_masterKey = *m_lockedKey;
     std::unique_ptr<ISignOutTimer> m_autoTimer;
     std::unique_ptr<ISignOutTimer> m_screenSaverTimer;
     bool m_signOutOnSleep = false;

@@ -3,6 +3,7 @@
 #include "backup/BackupRestore.h"
 #include "common/MailSender.h"
 #include "security/Digest.h"
+#include "security/LockedValue.h"
 #include "security/ModernCipher.h"
 #include "store/BookmarkUrls.h"
 #include "store/HighlightMgr.h"
@@ -281,7 +282,9 @@ private:
     CHighlightMgr m_highlights;
     CTagMgr m_tags;
     CSavedSearchMgr m_searches;
-    CDigest m_digest = CDigest::Initial();
+    // The key digest of the original protection, in locked memory.
+    CLockedValue<CDigest> m_lockedDigest{CDigest::Initial()};
+    CDigest& m_digest = *m_lockedDigest;
     CRodoRuveFolder* m_current = nullptr;
     CRodoRuveFolder* m_preselected = nullptr;
     boost::signals2::scoped_connection m_preselectedConnection;

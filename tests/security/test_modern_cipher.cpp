@@ -1,6 +1,13 @@
 // The modern protection's primitives: the bounds of a file's key derivation cost, the derived
 // key and its check, and the authenticated encryption.
+#include "security/Blowfish.h"
+#include "security/Digest.h"
+#include "security/LockedValue.h"
 #include "security/ModernCipher.h"
+
+#include <QFile>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -110,3 +117,38 @@ TEST(ModernCipher, SecureBytesStartZeroedAndWipe) {
 }
 
 } // namespace
+
+// The keys a signed-in user holds are locked in memory: the mapping that holds them counts
+// locked kilobytes in /proc/self/smaps (never swapped out).
+TEST(LockedValue, TheValueLivesInLockedMemory) {
+    CLockedValue<CBlowfish> key;
+    (*key).Key(QStringLiteral("secret"));
+    CLockedValue<CDigest> digest{CDigest::OfPassword(QStringLiteral("secret"))};
+    EXPECT_EQ((*digest).Text(), CDigest::OfPassword(QStringLiteral("secret")).Text());
+    // For comparison: an ordinary heap value, not locked.
+    auto plain = std::make_unique<CBlowfish>();
+
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    ASSERT_TRUE(smaps.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = smaps.readAll().split('\n');
+    const auto lockedKiB = [&lines](const void* address) {
+        const auto at = reinterpret_cast<quintptr>(address);
+        bool inside = false;
+        for (const QByteArray& line : lines) {
+            const QList<QByteArray> words = line.simplified().split(' ');
+            const QList<QByteArray> range = words.value(0).split('-');
+            if (range.size() == 2 && !words.value(0).endsWith(':')) {
+                bool ok1 = false, ok2 = false;
+                const quintptr from = range[0].toULongLong(&ok1, 16);
+                const quintptr to = range[1].toULongLong(&ok2, 16);
+                inside = ok1 && ok2 && from <= at && at < to;
+            } else if (inside && words.value(0) == "Locked:") {
+                return words.value(1).toLongLong();
+            }
+        }
+        return qint64(-1);
+    };
+    EXPECT_GT(lockedKiB(key.Address()), 0);
+    EXPECT_GT(lockedKiB(digest.Address()), 0);
+    EXPECT_EQ(lockedKiB(plain.get()), 0);
+}
