@@ -67,8 +67,7 @@ public:
 
     // The same two, waiting at most timeoutMs: nothing when no answer came in that time (or the
     // instance could not be reached).
-    virtual std::optional<int> SendCommandWithin(const InstanceId& id, int command,
-                                                 int timeoutMs) {
+    virtual std::optional<int> SendCommandWithin(const InstanceId& id, int command, int timeoutMs) {
         (void)timeoutMs;
         return SendCommand(id, command);
     }

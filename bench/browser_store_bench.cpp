@@ -4,6 +4,7 @@
 // thread), with the file's size for comparison.
 //
 //   bench_browser_store_bench [bookmarks] [folders]
+#include "BenchMemory.h"
 #include "exchange/BrowserStores.h"
 #include "exchange/ImportExportBookmarks.h"
 #include "store/BookmarkUrls.h"
@@ -15,29 +16,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 namespace {
 
-long PeakRssKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-long CurrentRssKb() {
-    FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f)
-        return -1;
-    long pages = 0, resident = 0;
-    const int n = std::fscanf(f, "%ld %ld", &pages, &resident);
-    std::fclose(f);
-    return n == 2 ? resident * 4 : -1;
-}
+using bench::CurrentRssKb;
+using bench::PeakRssKb;
 
 // Writes the store piece by piece, as Chromium lays it out.
 bool WriteStore(const QString& path, int bookmarks, int folders) {

@@ -5,6 +5,7 @@
 // into a fresh database.
 //
 //   bench_exchange_bench [bookmarks] [folders] [--no-buku]
+#include "BenchMemory.h"
 #include "exchange/ImportExportBookmarks.h"
 #include "store/BookmarkUrls.h"
 #include "store/RodoRuveFolder.h"
@@ -25,21 +26,8 @@
 
 namespace {
 
-long PeakRssKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-long CurrentRssKb() {
-    FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f)
-        return -1;
-    long pages = 0, resident = 0;
-    const int n = std::fscanf(f, "%ld %ld", &pages, &resident);
-    std::fclose(f);
-    return n == 2 ? resident * 4 : -1;
-}
+using bench::CurrentRssKb;
+using bench::PeakRssKb;
 
 struct Tree {
     CBookmarkUrls index;

@@ -42,8 +42,7 @@ bool CBrowserMonitorControl::Start(const QString& program) {
 bool CBrowserMonitorControl::StartedOneRuns() const {
     if (m_startedPid <= 0 || ::kill(pid_t(m_startedPid), 0) != 0)
         return false;
-    const QString exe =
-        QFileInfo(QStringLiteral("/proc/%1/exe").arg(m_startedPid)).symLinkTarget();
+    const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(m_startedPid)).symLinkTarget();
     return QFileInfo(exe).fileName() == QLatin1String(kMonitorProgram);
 }
 

@@ -33,8 +33,7 @@ public:
     bool PostCommand(const InstanceId& id, int command) override;
     int SendCommand(const InstanceId& id, int command) override;
     int SendCopyData(const InstanceId& id, const CCopyDataRecord& record) override;
-    std::optional<int> SendCommandWithin(const InstanceId& id, int command,
-                                         int timeoutMs) override;
+    std::optional<int> SendCommandWithin(const InstanceId& id, int command, int timeoutMs) override;
     std::optional<int> SendCopyDataWithin(const InstanceId& id, const CCopyDataRecord& record,
                                           int timeoutMs) override;
 

@@ -253,7 +253,7 @@ private:
     bool m_closed = false;
     bool m_addRunning = false;
     bool m_shownOnce = false;
-    bool m_startedMonitor = false; // this run started tesselwatch
+    bool m_startedMonitor = false;  // this run started tesselwatch
     bool m_treeWidthChosen = false; // stored, or the user moved the divider
     int m_treeWidth = 0;            // the tree's width when there is room for it
     int m_barWidth = 0;             // the bookmark bar's width when there is room for it

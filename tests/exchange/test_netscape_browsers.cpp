@@ -185,8 +185,7 @@ TEST(NetscapeBrowsers, EscapedAsBrowsersWriteIt) {
     EXPECT_TRUE(text.contains(QStringLiteral(
         "LAST_MODIFIED=\"0\" TAGS=\"news,C&amp;C\">A &amp; B &lt;c&gt; &quot;d&quot; "
         "&#39;e&#39;</A>")));
-    EXPECT_TRUE(text.contains(QStringLiteral(
-        ">&amp;amp; stays &amp;amp; &amp;#39; &amp;lt;</A>")));
+    EXPECT_TRUE(text.contains(QStringLiteral(">&amp;amp; stays &amp;amp; &amp;#39; &amp;lt;</A>")));
     EXPECT_TRUE(text.contains(QStringLiteral("<DT><H3>Dev &amp; Docs</H3>")));
     EXPECT_TRUE(
         text.contains(QStringLiteral("<DT><H3>Nested &quot;quotes&quot; &lt;folder&gt;</H3>")));

@@ -4,6 +4,9 @@
 #include "common/CommandIds.h"
 #include "platform/InstanceClient.h"
 #include "platform/X11WindowList.h"
+#include "store/RodoRuveDoc.h"
+#include "store/RodoRuveFolder.h"
+#include "store/RodoRuveItem.h"
 
 #include "Waiting.h"
 
@@ -29,6 +32,15 @@ UserFolders MakeUserFolders(const QString& dir) {
     QDir().mkpath(f.runtime);
     QFile(f.runtime).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return f;
+}
+
+bool WriteBookmarkFile(const QString& path) {
+    CRodoRuveDoc doc;
+    doc.OnNewDocument();
+    doc.CurrentFolder()->AddBookmark(
+        new CRodoRuveItem(QStringLiteral("https://example.org/"), QStringLiteral("Example")));
+    QString error;
+    return doc.WriteFile(path, 1, error);
 }
 
 bool WriteScript(const QString& path, const QByteArray& body) {

@@ -17,6 +17,9 @@ namespace programs {
 QString BinDir();
 QString Program(const QString& name);
 
+// Writes a bookmark file with one bookmark ("Example", https://example.org/).
+bool WriteBookmarkFile(const QString& path);
+
 // Writes an executable shell script.
 bool WriteScript(const QString& path, const QByteArray& body);
 

@@ -30,15 +30,7 @@ namespace {
 using programs::ProgramResult;
 using programs::WaitFor;
 
-// A bookmark file with one bookmark.
-bool WriteBookmarkFile(const QString& path) {
-    CRodoRuveDoc doc;
-    doc.OnNewDocument();
-    doc.CurrentFolder()->AddBookmark(
-        new CRodoRuveItem(QStringLiteral("https://example.org/"), QStringLiteral("Example")));
-    QString error;
-    return doc.WriteFile(path, 1, error);
-}
+using programs::WriteBookmarkFile;
 
 bool MakeFifo(const QString& path) {
     return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;

@@ -45,14 +45,7 @@ namespace {
 using programs::ProgramResult;
 using programs::WaitFor;
 
-bool WriteBookmarkFile(const QString& path) {
-    CRodoRuveDoc doc;
-    doc.OnNewDocument();
-    doc.CurrentFolder()->AddBookmark(
-        new CRodoRuveItem(QStringLiteral("https://example.org/"), QStringLiteral("Example")));
-    QString error;
-    return doc.WriteFile(path, 1, error);
-}
+using programs::WriteBookmarkFile;
 
 // Settings a first-day user ended up with: close minimizes, minimized hides to the tray, start
 // minimized to the tray, tray icon on.

@@ -44,7 +44,8 @@ TEST(OpenReason, ReadFileSaysWhyAFileIsNoBookmarkFileOrWhereItIsDamaged) {
          QStringLiteral("damaged at byte %1").arg(good.size() - 10)},
         {"truncated header", good.left(20), QStringLiteral("damaged at byte 20")},
         // Somewhere up to the cut, where the reader found it could not go on.
-        {"old file cut short", archive.left(archive.size() / 2), QStringLiteral("damaged at byte ")},
+        {"old file cut short", archive.left(archive.size() / 2),
+         QStringLiteral("damaged at byte ")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
