@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -107,9 +108,19 @@ int main(int argc, char** argv) {
     root->SetUrlIndex(&index);
     CImportExportBookmarks io(&index, true);
     timer.restart();
-    const int added = BrowserStores::AddEntries(io, root.get(), read.Roots, nullptr);
+    // Between two counts the window is served (painted, its timers run): the longest gap is
+    // the longest time the window waits during the adding.
+    qint64 lastReport = 0;
+    qint64 longestGap = 0;
+    const int added = BrowserStores::AddEntries(io, root.get(), read.Roots, nullptr, [&](int) {
+        const qint64 now = timer.nsecsElapsed();
+        longestGap = std::max(longestGap, now - lastReport);
+        lastReport = now;
+    });
+    longestGap = std::max(longestGap, timer.nsecsElapsed() - lastReport);
     std::printf("%-40s %10.1f %12ld %12ld\n", "add to the tree (window thread)",
                 timer.nsecsElapsed() / 1e6, CurrentRssKb(), PeakRssKb());
+    std::printf("longest time between two counts (window not served): %.1f ms\n", longestGap / 1e6);
     read = SBrowserStoreRead();
     std::printf("%-40s %10s %12ld %12ld\n", "read entries let go", "", CurrentRssKb(), PeakRssKb());
     std::printf("bookmarks added: %d; peak memory %.1f times the file\n", added,

@@ -256,7 +256,7 @@ struct AddProgress {
     const std::function<void(int)>& report;
     int count = 0;
     void Added() {
-        if (++count % 2000 == 0 && report)
+        if (++count % 500 == 0 && report)
             report(count);
     }
 };

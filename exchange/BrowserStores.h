@@ -112,7 +112,7 @@ CRodoRuveFolder* ImportIntoNewFolder(CImportExportBookmarks& io, CRodoRuveFolder
 // bookmark goes through the importers' merge rule (AddImportedBookmark), then takes its
 // keyword and, when a tag manager is given (or the reader has one), its tags. Firefox's
 // "place:" queries are left out. Returns the number of bookmarks added or updated. progress,
-// when given, is called with that number every few thousand bookmarks.
+// when given, is called with that number every few hundred bookmarks.
 int AddEntries(CImportExportBookmarks& io, CRodoRuveFolder* folder,
                const QList<SBrowserStoreEntry>& roots, CTagMgr* tags,
                const std::function<void(int)>& progress = {});

@@ -821,6 +821,10 @@ ISignInControl* CMainFrame::SignInControl() const {
 void CMainFrame::OnIdleTimer() {
     if (!m_services.Idle)
         return;
+    // A modal dialog or a long operation (an import adding its bookmarks) is under way: the
+    // exit waits for its end, at a later tick.
+    if (QApplication::activeModalWidget())
+        return;
     const std::optional<quint32> idle = m_services.Idle->MillisecondsSinceInput();
     if (idle && *idle > quint32(kIdleCheckMs))
         QTimer::singleShot(0, this, [this] { Exit(); });

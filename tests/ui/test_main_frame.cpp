@@ -27,11 +27,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -254,6 +256,26 @@ TEST(MainFrame, IdleTimerExitsOnlyAfterFiveMinutesWithoutInput) {
         Settle();
         EXPECT_EQ(!w.isVisible(), c.exits) << c.idle.value_or(0);
     }
+}
+
+TEST(MainFrame, IdleTimerWaitsForAnOperationUnderWayInAModalDialog) {
+    // An import adding its bookmarks shows a modal progress dialog and serves the window's
+    // timers meanwhile: the idle exit must not close the document under it.
+    WindowFixture f;
+    CMainFrame& w = f.Make();
+    w.show();
+    f.idle.Set(600000);
+    auto* busy = new QProgressDialog(&w);
+    busy->setWindowModality(Qt::WindowModal);
+    busy->show();
+    Settle();
+    w.OnIdleTimer();
+    Settle();
+    EXPECT_TRUE(w.isVisible());
+    delete busy;
+    w.OnIdleTimer();
+    Settle();
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST(MainFrame, ExitAsksToSaveAChangedNewFile) {

@@ -147,3 +147,38 @@ TEST(StoreReadProgress, TheWindowIsServedWhileAStoreIsReadAndCancelStopsTheReadi
         EXPECT_EQ(reader.state->sawCancel.load(), c.cancelled);
     }
 }
+
+TEST(StoreReadProgress, AStoreReadQuicklyButAddedSlowlyShowsItsCountAndTheWindowIsPainted) {
+    QWidget window;
+    window.show();
+    HeldReader reader;
+    reader.state->answer = Answer(true);
+    reader.state->release = true;
+    CStoreReadProgress progress(&window, reader.Function(QThread::currentThread()));
+    const SBrowserStoreRead read = progress.Read(u"/home/u/.config/chromium/Default/Bookmarks"_s,
+                                                 BrowserStores::Kind::ChromiumJson);
+    ASSERT_TRUE(read.Ok);
+    EXPECT_EQ(progress.Dialog(), nullptr);
+
+    // The adding, as BrowserStores::AddEntries reports it: a count every few hundred
+    // bookmarks, each batch taking a while on the window's thread.
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    const auto start = std::chrono::steady_clock::now();
+    int count = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(900)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        count += 500;
+        progress.Added(count);
+    }
+    timer.stop();
+    ASSERT_NE(progress.Dialog(), nullptr);
+    EXPECT_TRUE(progress.Dialog()->isVisible());
+    EXPECT_EQ(progress.Dialog()->findChild<QPushButton*>(), nullptr);
+    EXPECT_EQ(progress.Dialog()->labelText(),
+              u"%1 bookmarks added..."_s.arg(QLocale().toString(count)));
+    // The window's timers ran during the adding, once the dialog was up.
+    EXPECT_GE(ticks, 5);
+}

@@ -58,29 +58,50 @@ SBrowserStoreRead CStoreReadProgress::Read(const QString& path, BrowserStores::K
         return read;
     }
     SBrowserStoreRead read = watcher.future().takeResult();
-    if (m_dialog) {
-        if (read.Ok) {
-            // What follows runs on the window's thread and cannot be cancelled half way.
-            m_dialog->setCancelButton(nullptr);
-            m_dialog->setLabelText(
-                QCoreApplication::translate("CStoreReadProgress", "Adding the bookmarks of %1...")
-                    .arg(path));
-        } else {
-            delete m_dialog.data();
-        }
+    m_path = path;
+    m_served.invalidate();
+    if (read.Ok) {
+        m_adding.start();
+        if (m_dialog)
+            ShowAdding();
+    } else {
+        m_adding.invalidate();
+        delete m_dialog.data();
     }
     return read;
 }
 
-void CStoreReadProgress::Added(int count) {
+void CStoreReadProgress::ShowAdding() {
+    // What follows runs on the window's thread and cannot be cancelled half way.
     if (!m_dialog)
-        return;
+        Show(m_path);
+    m_dialog->setCancelButton(nullptr);
+    m_dialog->setLabelText(
+        QCoreApplication::translate("CStoreReadProgress", "Adding the bookmarks of %1...")
+            .arg(m_path));
+}
+
+void CStoreReadProgress::Added(int count) {
+    if (!m_dialog) {
+        // A store read quickly may still take a while to add.
+        if (!m_adding.isValid() || m_adding.elapsed() < kProgressDelayMs)
+            return;
+        ShowAdding();
+    }
     const QString number = QLocale().toString(count);
     m_dialog->setLabelText(
         count == 1 ? QCoreApplication::translate("CStoreReadProgress", "1 bookmark added...")
                    : QCoreApplication::translate("CStoreReadProgress", "%1 bookmarks added...")
                          .arg(number));
-    m_dialog->repaint();
+    if (m_served.isValid() && m_served.elapsed() < kServeEveryMs)
+        return;
+    // Painting and timers only: the user's input goes nowhere meanwhile (the dialog is modal
+    // and has no button), and a request on the instance socket waits, so the document is
+    // changed by nothing but the adding. Nothing is removed while adding, so the panes'
+    // rows stay valid to paint.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                    QEventLoop::ExcludeSocketNotifiers);
+    m_served.start();
 }
 
 void CStoreReadProgress::Show(const QString& path) {
