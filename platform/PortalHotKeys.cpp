@@ -67,7 +67,7 @@ CPortalHotKeys::CPortalHotKeys(const QDBusConnection& session) : m_bus(session) 
     m_offered = Offered(m_bus);
     if (m_offered)
         m_bus.connect(kService, kPath, kInterface, QStringLiteral("Activated"), this,
-                      SLOT(OnActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+                      SLOT(OnActivated(QDBusMessage)));
 }
 
 CPortalHotKeys::~CPortalHotKeys() {
@@ -205,11 +205,12 @@ void CPortalHotKeys::OnBindResponse(uint response, const QVariantMap&) {
         std::fprintf(stderr, "tesselbox: hot keys: the desktop did not bind the hot keys\n");
 }
 
-void CPortalHotKeys::OnActivated(const QDBusObjectPath& session, const QString& shortcutId,
-                                 qulonglong, const QVariantMap&) {
-    if (session.path() != m_session.path())
+void CPortalHotKeys::OnActivated(const QDBusMessage& message) {
+    const QVariantList args = message.arguments();
+    if (args.size() < 2 || args[0].value<QDBusObjectPath>().path() != m_session.path() ||
+        m_session.path().isEmpty())
         return;
-    const int id = HotKeyActions::IdOf(shortcutId);
+    const int id = HotKeyActions::IdOf(args[1].toString());
     if (id != 0 && m_wanted.count(id) != 0)
         Fire(id);
 }

@@ -3,6 +3,7 @@
 #include "platform/DesktopServices.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QVariantMap>
@@ -39,8 +40,8 @@ public:
 private Q_SLOTS:
     void OnCreateSessionResponse(uint response, const QVariantMap& results);
     void OnBindResponse(uint response, const QVariantMap& results);
-    void OnActivated(const QDBusObjectPath& session, const QString& shortcutId,
-                     qulonglong timestamp, const QVariantMap& options);
+    // Activated (o session, s id, t timestamp, a{sv} options), taken whole.
+    void OnActivated(const QDBusMessage& message);
 
 private:
     void CreateSession();

@@ -10,11 +10,13 @@
 #include <QDBusVirtualObject>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
 
 using namespace desktoptest;
 
@@ -53,7 +55,8 @@ private:
 };
 
 // A stand-in of the desktop portal's GlobalShortcuts: records the calls, answers each request
-// with a Response signal on its request object, as the portal does.
+// with a Response signal on its request object, as the portal does. It lives on a thread of its
+// own, as the portal in a process of its own, so that a blocking call to it is answered.
 class StandInPortal final : public QDBusVirtualObject {
 public:
     explicit StandInPortal(QDBusConnection bus) : m_bus(std::move(bus)) {}
@@ -61,6 +64,7 @@ public:
     QString introspect(const QString&) const override { return {}; }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
+        const std::lock_guard lock(mutex);
         const QString member = message.member();
         if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties") &&
             member == QLatin1String("Get")) {
@@ -106,6 +110,13 @@ public:
         m_bus.send(signal);
     }
 
+    // What the portal was told, read under the lock.
+    template <typename F> auto Read(F f) {
+        const std::lock_guard lock(mutex);
+        return f();
+    }
+
+    std::mutex mutex;
     QStringList calls;
     QString boundSession;
     std::map<QString, QString> bound;
@@ -143,7 +154,17 @@ TEST(PortalHotKeys, BindsTheActionsAndFiresOnActivated) {
     if (bus.address.isEmpty())
         GTEST_SKIP() << "dbus-daemon could not be started";
     QDBusConnection portalBus = bus.Connect(QStringLiteral("portal"));
+    QThread portalThread;
+    portalThread.start();
     StandInPortal portal(portalBus);
+    portal.moveToThread(&portalThread);
+    struct Stop {
+        QThread& thread;
+        ~Stop() {
+            thread.quit();
+            thread.wait();
+        }
+    } stop{portalThread};
     ASSERT_TRUE(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
     ASSERT_TRUE(portalBus.registerVirtualObject(kPath, &portal));
 
@@ -157,15 +178,19 @@ TEST(PortalHotKeys, BindsTheActionsAndFiresOnActivated) {
     EXPECT_TRUE(keys.Register(4, 0x60071));
     EXPECT_TRUE(keys.Register(1, 0x80041)); // Win+A
     EXPECT_FALSE(keys.Register(5, 0));
-    ASSERT_TRUE(ServeUntil([&] { return portal.bound.size() == 3; }, 10000));
-    EXPECT_EQ(portal.calls,
-              (QStringList{QStringLiteral("CreateSession"), QStringLiteral("BindShortcuts")}));
-    EXPECT_EQ(portal.boundSession, portal.session);
-    EXPECT_EQ(portal.bound, (std::map<QString, QString>{{"add-from-browser", "LOGO+a"},
-                                                        {"type-user-name", "CTRL+SHIFT+F1"},
-                                                        {"type-password", "CTRL+SHIFT+F2"}}));
-    EXPECT_EQ(portal.descriptions["type-password"], QStringLiteral("Type the password"));
-    EXPECT_EQ(keys.SessionHandle(), portal.session);
+    ASSERT_TRUE(
+        ServeUntil([&] { return portal.Read([&] { return portal.bound.size(); }) == 3; }, 10000));
+    {
+        const std::lock_guard lock(portal.mutex);
+        EXPECT_EQ(portal.calls,
+                  (QStringList{QStringLiteral("CreateSession"), QStringLiteral("BindShortcuts")}));
+        EXPECT_EQ(portal.boundSession, portal.session);
+        EXPECT_EQ(portal.bound, (std::map<QString, QString>{{"add-from-browser", "LOGO+a"},
+                                                            {"type-user-name", "CTRL+SHIFT+F1"},
+                                                            {"type-password", "CTRL+SHIFT+F2"}}));
+        EXPECT_EQ(portal.descriptions["type-password"], QStringLiteral("Type the password"));
+        EXPECT_EQ(keys.SessionHandle(), portal.session);
+    }
 
     portal.Activate(portal.session, QStringLiteral("type-password"));
     ASSERT_TRUE(ServeUntil([&] { return !fired.empty(); }, 10000));
@@ -177,7 +202,8 @@ TEST(PortalHotKeys, BindsTheActionsAndFiresOnActivated) {
     portal.Activate(portal.session, QStringLiteral("type-custom-text"));
     // Unregistering binds again without the key.
     keys.Unregister(1);
-    ASSERT_TRUE(ServeUntil([&] { return portal.bound.size() == 2; }, 10000));
+    ASSERT_TRUE(
+        ServeUntil([&] { return portal.Read([&] { return portal.bound.size(); }) == 2; }, 10000));
     portal.Activate(portal.session, QStringLiteral("add-from-browser"));
     portal.Activate(portal.session, QStringLiteral("type-user-name"));
     ASSERT_TRUE(ServeUntil([&] { return fired.size() >= 2; }, 10000));
