@@ -13,7 +13,8 @@ PACKAGES=(cmake ninja-build g++ pkg-config ccache git
     xvfb xauth x11-utils xdg-utils python3 trayer
     poppler-utils libsqlite3-dev libsodium-dev
     scdoc desktop-file-utils appstream man-db shared-mime-info dpkg-dev fakeroot
-    python3-markdown openbox xdotool)
+    python3-markdown openbox xdotool
+    libwayland-dev wayland-protocols qt6-wayland sway grim dbus-daemon)
 
 install_packages() {
     local missing=()

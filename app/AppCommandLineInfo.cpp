@@ -1,5 +1,7 @@
 #include "app/AppCommandLineInfo.h"
 
+#include "app/HotKeyActions.h"
+
 #include <QByteArray>
 
 #include <cerrno>
@@ -8,8 +10,9 @@
 
 namespace {
 
-const char16_t* const kSwitches[] = {u"addbookmark", u"addclipboard", u"addurls", u"addurlsinput",
-                                     u"exit",        u"newinstance",  u"open",    u"show"};
+const char16_t* const kSwitches[] = {u"addbookmark",  u"addclipboard", u"addurls",
+                                     u"addurlsinput", u"exit",         u"hotkey",
+                                     u"newinstance",  u"open",         u"show"};
 
 } // namespace
 
@@ -25,7 +28,7 @@ void CAppCommandLineInfo::ParseCommandLine(const QStringList& arguments) {
     for (const QString& argument : arguments) {
         // The argument after "addurls" is its list, whatever it starts with: a URL may start
         // with "-" or "/".
-        if (m_bUrlListPending) {
+        if (m_bUrlListPending || m_bHotKeyPending) {
             ParseParam(argument, false);
             continue;
         }
@@ -48,6 +51,9 @@ void CAppCommandLineInfo::ParseParam(const QString& param, bool isFlag) {
         } else if (name == u"addurlsinput") {
             m_bAddUrls = true;
             m_bUrlListFromInput = true;
+        } else if (name == u"hotkey") {
+            m_bHotKey = true;
+            m_bHotKeyPending = true;
         } else if (name == u"exit") {
             m_bExit = true;
         } else if (name == u"newinstance") {
@@ -57,6 +63,12 @@ void CAppCommandLineInfo::ParseParam(const QString& param, bool isFlag) {
         } else if (name == u"show") {
             m_bShow = true;
         }
+        return;
+    }
+    if (m_bHotKeyPending) {
+        m_strHotKeyAction = param;
+        m_nHotKey = HotKeyActions::IdOf(param);
+        m_bHotKeyPending = false;
         return;
     }
     if (m_bUrlListPending) {

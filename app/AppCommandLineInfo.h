@@ -20,6 +20,10 @@
 // Two switches serve the desktop entry: "open" hands the named file to a running instance to
 // open (a plain file name only brings that instance forward), and "addclipboard" adds the
 // clipboard's pages as the add-from-clipboard hot key does.
+//
+// "hotkey" takes the next argument as the name of a hot key action (HotKeyActions.h) and runs it
+// in the running instance at once, as if its hot key had been pressed, without bringing that
+// instance forward: the window with the keyboard focus keeps it.
 class CAppCommandLineInfo {
 public:
     enum class ShellCommand {
@@ -56,8 +60,12 @@ public:
     bool m_bNewInstance = false;
     bool m_bOpen = false;
     bool m_bShow = false;
+    bool m_bHotKey = false;
+    QString m_strHotKeyAction; // as given
+    int m_nHotKey = 0;         // its hot key id, 0 when the name is unknown
 
 private:
     int m_nArguments = 0;
     bool m_bUrlListPending = false;
+    bool m_bHotKeyPending = false;
 };

@@ -1,5 +1,6 @@
 #include "app/InstanceCheck.h"
 
+#include "app/HotKeyActions.h"
 #include "common/CommandIds.h"
 
 #include <QElapsedTimer>
@@ -52,6 +53,13 @@ bool CInstanceCheck::Run(const CAppCommandLineInfo& info,
         CloseAll();
         return false;
     }
+    if (info.m_bHotKey && info.m_nHotKey == 0) {
+        if (notBecoming)
+            notBecoming();
+        m_failures << QStringLiteral("There is no hot key action \"%1\"; the actions are %2.")
+                          .arg(info.m_strHotKeyAction, HotKeyActions::Names().join(u", "));
+        return false;
+    }
     if (info.m_bNewInstance)
         return true;
     const std::vector<InstanceId> found = m_instances.FindAll();
@@ -60,6 +68,15 @@ bool CInstanceCheck::Run(const CAppCommandLineInfo& info,
     if (notBecoming)
         notBecoming();
     const InstanceId& target = found.front();
+
+    // A hot key action stands alone and leaves the window with the keyboard focus as it is: the
+    // typing actions type into it.
+    if (info.m_bHotKey) {
+        if (!m_instances.PostHotKey(target, info.m_nHotKey))
+            m_failures << QStringLiteral("Tessel did not take the hot key action \"%1\".")
+                              .arg(HotKeyActions::NameOf(info.m_nHotKey));
+        return false;
+    }
 
     if (m_instances.IsMinimized(target) && (info.IsEmpty() || info.m_bShow))
         m_instances.Restore(target);

@@ -65,6 +65,14 @@ public:
     // Sends a hand-over record and waits for the answer (0 when refused or not reached).
     virtual int SendCopyData(const InstanceId& id, const CCopyDataRecord& record) = 0;
 
+    // Runs a hot key action (Hotkey::Id) in the instance as if its key had been pressed; returns
+    // once the instance has received it, true when it took it.
+    virtual bool PostHotKey(const InstanceId& id, int hotKeyId) {
+        (void)id;
+        (void)hotKeyId;
+        return false;
+    }
+
     // The same two, waiting at most timeoutMs: nothing when no answer came in that time (or the
     // instance could not be reached).
     virtual std::optional<int> SendCommandWithin(const InstanceId& id, int command, int timeoutMs) {

@@ -54,6 +54,11 @@ bool CFakeRunningInstances::PostCommand(const InstanceId& id, int command) {
     return Get(id) != nullptr;
 }
 
+bool CFakeRunningInstances::PostHotKey(const InstanceId& id, int hotKeyId) {
+    log.append(QStringLiteral("hotkey %1 %2").arg(id).arg(hotKeyId));
+    return Get(id) != nullptr;
+}
+
 int CFakeRunningInstances::SendCommand(const InstanceId& id, int command) {
     log.append(QStringLiteral("send %1 %2").arg(id).arg(command));
     Instance* i = Get(id);

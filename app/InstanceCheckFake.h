@@ -33,6 +33,7 @@ public:
     void BringToForeground(const InstanceId& id) override;
     void BringPopupToForeground(const InstanceId& id) override;
     bool PostCommand(const InstanceId& id, int command) override;
+    bool PostHotKey(const InstanceId& id, int hotKeyId) override;
     int SendCommand(const InstanceId& id, int command) override;
     int SendCopyData(const InstanceId& id, const CCopyDataRecord& record) override;
 

@@ -18,6 +18,8 @@ public:
     // no X display. A failed registration leaves nothing behind.
     virtual bool Register(int id, int value) = 0;
     virtual void Unregister(int id) = 0;
+    // How the keys reach the program, for the Options dialog and the log ("X11 key grabs").
+    virtual QString Way() const { return {}; }
     // Called on the user-interface thread when a registered key is pressed.
     void SetHandler(Handler handler) { m_handler = std::move(handler); }
 

@@ -28,16 +28,17 @@
 //                             u32 dwData, u32 cbData, cbData bytes of data
 //   QueryState, Restore, Activate, ActivatePopup   empty
 //   Reply                     i32 answer
+//   HotKey                    u32 hot key id (1 to 6)
 //   PageQuery                 u32 scope: 0 the active tab of each browser window, 1 every tab
 //   PageList                  the add-on's answer, UTF-8 JSON ({"pages": [{"url", "title",
 //                             "windowTitle", "focused"}...]}); empty when it gave none in time
 //
-// PostCommand is answered (1) as soon as it is read and handled afterwards; every other request
-// is answered after it has been handled. QueryState answers the StateMinimized and StateEnabled
-// bits. A request from another user, a copy-data record with a wrong marker or another dwData, and
-// a malformed payload (a payload where none belongs, a non-zero reserved field) are answered 0.
-// A frame with a wrong magic or an oversized length, and a connection that does not deliver a
-// whole request in time, are dropped without an answer.
+// PostCommand and HotKey are answered (1) as soon as they are read and handled afterwards; every
+// other request is answered after it has been handled. QueryState answers the StateMinimized and
+// StateEnabled bits. A request from another user, a copy-data record with a wrong marker or another
+// dwData, and a malformed payload (a payload where none belongs, a non-zero reserved field) are
+// answered 0. A frame with a wrong magic or an oversized length, and a connection that does not
+// deliver a whole request in time, are dropped without an answer.
 namespace InstanceChannel {
 
 constexpr quint32 kMagic = 0x4C535354;
@@ -56,6 +57,7 @@ enum class MessageType : quint16 {
     Activate = 6,
     ActivatePopup = 7,
     PageQuery = 8,
+    HotKey = 9,
     Reply = 0x80,
     PageList = 0x81,
 };

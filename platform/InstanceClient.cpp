@@ -235,6 +235,12 @@ bool CSocketRunningInstances::PostCommand(const InstanceId& id, int command) {
     return answer && *answer != 0;
 }
 
+bool CSocketRunningInstances::PostHotKey(const InstanceId& id, int hotKeyId) {
+    const auto answer =
+        Request(id, MessageType::HotKey, EncodeU32(static_cast<quint32>(hotKeyId)), m_quickMs);
+    return answer && *answer != 0;
+}
+
 int CSocketRunningInstances::SendCommand(const InstanceId& id, int command) {
     return Request(id, MessageType::SendCommand, EncodeU32(static_cast<quint32>(command)),
                    m_handledMs)

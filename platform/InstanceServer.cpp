@@ -203,6 +203,13 @@ void CInstanceServer::Dispatch(int fd, const Frame& frame) {
             m_handler.OnWindowCommand(static_cast<int>(command));
         });
         return;
+    case MessageType::HotKey:
+        if (!DecodeU32(payload, command) || command < 1 || command > 6)
+            break;
+        Answer(fd, 1);
+        QTimer::singleShot(0, m_context.get(),
+                           [this, command] { m_handler.OnHotKey(static_cast<int>(command)); });
+        return;
     case MessageType::SendCommand:
         if (DecodeU32(payload, command))
             answer = m_handler.OnWindowCommand(static_cast<int>(command));

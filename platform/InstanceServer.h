@@ -27,6 +27,11 @@ public:
     virtual void Restore() = 0;
     virtual void BringToForeground() = 0;
     virtual void BringPopupToForeground() = 0;
+    // A hot key action (Hotkey::Id) to run as if its key had been pressed; false: not taken.
+    virtual bool OnHotKey(int id) {
+        (void)id;
+        return false;
+    }
 };
 
 // The listening side of the instance channel (see InstanceChannel.h): a non-blocking Unix domain

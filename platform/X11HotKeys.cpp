@@ -145,11 +145,19 @@ bool CX11HotKeys::Register(int id, int value) {
     }
     Entry entry;
     const bool granted = GrabKeys(value, entry);
-    if (granted)
+    // A key that cannot be had now (not in the keyboard mapping, or held by another client)
+    // stays wanted: a change of the mapping tries it again.
+    if (entry.value != 0)
         m_entries[id] = std::move(entry);
     // Checking the grabs may have read events off the connection.
     DrainLater();
     return granted;
+}
+
+QString CX11HotKeys::Way() const {
+    if (!m_x.Connected())
+        return QStringLiteral("none: no X display");
+    return QStringLiteral("X11 key grabs");
 }
 
 void CX11HotKeys::Unregister(int id) {
@@ -207,9 +215,9 @@ void CX11HotKeys::OnKeyPress(std::uint8_t keycode, std::uint16_t state) {
 }
 
 void CX11HotKeys::OnMappingChanged() {
-    // The keys may now sit on other keycodes, and the modifiers on other bits: grab again. A key
-    // that can no longer be had stops arriving, as a key that failed to register, and keeps its
-    // id until it is unregistered.
+    // The keys may now sit on other keycodes, and the modifiers on other bits: grab every wanted
+    // key again, also those that could not be had before. A key that can no longer be had stops
+    // arriving, and keeps its id until it is unregistered.
     for (auto& [id, entry] : m_entries)
         Ungrab(entry.grabs);
     ReadModifierMasks();

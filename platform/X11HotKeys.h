@@ -32,8 +32,11 @@ public:
 
     // Registering an id that is registered already gives up its old key first, also when the
     // new one fails. A key that another id of this object holds is refused, as it would be when
-    // another program held it.
+    // another program held it. A key that cannot be had now (the keyboard mapping lacks it, or
+    // another client holds it) answers false but stays wanted: it is grabbed when the mapping
+    // changes.
     bool Register(int id, int value) override;
+    QString Way() const override;
     void Unregister(int id) override;
 
     // Reads the events waiting on the connection and fires the hot keys pressed. The event loop

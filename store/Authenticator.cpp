@@ -168,6 +168,11 @@ void CAuthenticator::OnScreenSaverTimer() {
         SignOutFor(CSignedOutEventArgs::ScreenSaver);
 }
 
+void CAuthenticator::OnScreenSaverStarted() {
+    if (IsScreenSaverTimerRunning())
+        OnScreenSaverTimer();
+}
+
 void CAuthenticator::OnSleep() {
     if (m_signedIn && m_signOutOnSleep)
         SignOutFor(CSignedOutEventArgs::Sleep);

@@ -93,6 +93,9 @@ public:
 
     // Asks whether the screen saver runs now (none: that rule never fires).
     void SetScreenSaverQuery(std::function<bool()> running) { m_screenSaver = std::move(running); }
+    // The desktop says the screen saver has just started: asked at once, as at a tick of the
+    // screen-saver timer, when that timer runs (the screen-saver choice of the sign-in).
+    void OnScreenSaverStarted();
 
     // Signed out, timers stopped, no master password, context cleared; raises nothing.
     void Reset();

@@ -4,13 +4,12 @@
 #include "browsers/BrowserCatalogue.h"
 #include "platform/BridgePageSource.h"
 #include "platform/BrowserMonitorControl.h"
+#include "platform/DBusScreenSaver.h"
 #include "platform/DesktopServices.h"
 #include "platform/InstanceChannel.h"
-#include "platform/X11BrowserWindowSource.h"
-#include "platform/X11HotKeys.h"
+#include "platform/SessionHotKeys.h"
+#include "platform/SessionKeySink.h"
 #include "platform/X11IdleTime.h"
-#include "platform/X11KeySink.h"
-#include "platform/X11ScreenSaver.h"
 #include "platform/XdgAutostart.h"
 #include "platform/XdgEmailSender.h"
 #include "store/RodoRuveDoc.h"
@@ -23,6 +22,8 @@
 #include "ui/seams/QtFileChooser.h"
 #include "ui/seams/QtPrompter.h"
 #include "ui/search/FindBar.h"
+
+#include <QCoreApplication>
 
 namespace DesktopServicesFactory {
 
@@ -38,7 +39,7 @@ void Complete(CAppServices& services) {
     // The X11 forms need the application object (their socket watchers live on this thread);
     // without a display they register nothing and know no idle time.
     if (!services.HotKeys)
-        services.HotKeys = std::make_unique<CX11HotKeys>();
+        services.HotKeys = MakeSessionHotKeys();
     if (!services.Idle)
         services.Idle = std::make_unique<CX11IdleTime>();
     if (!services.Autostart)
@@ -46,16 +47,16 @@ void Complete(CAppServices& services) {
     if (!services.Monitor)
         services.Monitor = std::make_unique<CBrowserMonitorControl>();
     if (!services.Keys)
-        services.Keys = std::make_unique<CX11KeySink>();
+        services.Keys = MakeSessionKeySink();
     if (!services.ScreenSaver)
-        services.ScreenSaver = std::make_unique<CX11ScreenSaver>();
+        services.ScreenSaver = MakeSessionScreenSaver();
     if (!services.Sleep)
         services.Sleep = std::make_unique<CLogindSleepNotifier>();
     if (!services.BrowserPages)
         services.BrowserPages = std::make_unique<CBridgePageSource>(InstanceChannel::Folder());
     // The display the key sink types on.
     if (!services.KeyboardFocus)
-        services.KeyboardFocus = std::make_unique<CX11KeyboardFocus>();
+        services.KeyboardFocus = MakeSessionKeyboardFocus();
     if (!services.ShowOptions)
         services.ShowOptions = [](CMainFrame& frame) {
             const CMainFrameServices& s = frame.Services();
@@ -67,6 +68,8 @@ void Complete(CAppServices& services) {
             context.fileChooser = s.Files;
             context.browserEnvironment = &CSystemBrowserEnvironment::Instance();
             context.clearSearchHistory = [&frame] { frame.FindBar()->ClearAllSearchHistory(); };
+            context.hotKeyWay = s.HotKeys ? s.HotKeys->Way() : QString();
+            context.programPath = QCoreApplication::applicationFilePath();
             COptionsValues copy = *s.Options;
             if (!COptionsDialog::Run(&frame, copy, context))
                 return false;

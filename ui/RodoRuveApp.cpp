@@ -1,5 +1,6 @@
 #include "ui/RodoRuveApp.h"
 
+#include "app/HotKeyActions.h"
 #include "app/InstanceCheck.h"
 #include "app/OptionsSheet.h"
 #include "app/RecentFileList.h"
@@ -386,6 +387,12 @@ void CRodoRuveApp::ActOnCommandLine() {
         QTimer::singleShot(0, m_mainFrame.get(), [this] { OnWindowCommand(Cmd::Paste); });
     if (m_cmdInfo.m_bAddUrls)
         RunUrlListHere(*m_mainFrame, m_cmdInfo.m_strUrlList);
+    // A hot key action that started the program: the typing ones would type into this new
+    // window, so only the others run.
+    if (m_cmdInfo.m_nHotKey != 0 && !HotKeyActions::Types(m_cmdInfo.m_nHotKey))
+        QTimer::singleShot(0, m_mainFrame.get(), [this] { OnHotKey(m_cmdInfo.m_nHotKey); });
+    else if (m_cmdInfo.m_nHotKey != 0)
+        std::fprintf(stderr, "tesselbox: Tessel was not running: started it; nothing typed.\n");
     Trace(QStringLiteral("commandline"));
 }
 
@@ -407,6 +414,13 @@ int CRodoRuveApp::OnWindowCommand(int command) {
     default:
         return 0;
     }
+}
+
+bool CRodoRuveApp::OnHotKey(int id) {
+    if (!m_mainFrame)
+        return false;
+    m_mainFrame->OnHotKey(id);
+    return true;
 }
 
 int CRodoRuveApp::OnCopyData(const CCopyDataRecord& record) {

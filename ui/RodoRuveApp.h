@@ -117,6 +117,7 @@ public:
     void Restore() override;
     void BringToForeground() override;
     void BringPopupToForeground() override;
+    bool OnHotKey(int id) override;
 
 private:
     bool CheckSingleInstance();

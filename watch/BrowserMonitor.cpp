@@ -27,7 +27,8 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
 constexpr int kWindowKeys[] = {kInternetExplorer, kFirefox,          kChrome,   kOpera,   kMaxthon2,
                                kMaxthon3,         kGuidClassBrowser, kPaleMoon, kWaterfox};
 
-// WM_CLASS names (compared in lower case, instance or class part) of the same browsers.
+// WM_CLASS names (compared in lower case, instance or class part) of the same browsers, and the
+// names of their executables (which a Wayland session's monitor sees instead).
 struct LinuxClass {
     const char* name;
     int key;
@@ -49,6 +50,12 @@ constexpr LinuxClass kLinuxClasses[] = {
     {"pale moon", kPaleMoon},
     {"palemoon", kPaleMoon},
     {"waterfox", kWaterfox},
+    {"chrome", kChrome},
+    {"brave", kChrome},
+    {"msedge", kChrome},
+    {"vivaldi-bin", kChrome},
+    {"firefox-bin", kFirefox},
+    {"waterfox-bin", kWaterfox},
 };
 
 bool IsDdeKey(int key) {

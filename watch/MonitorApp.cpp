@@ -26,11 +26,14 @@ CMonitorApp::~CMonitorApp() {
 }
 
 bool CMonitorApp::Start() {
-    if (!m_windows.Connected())
+    m_byProcesses = !qgetenv("WAYLAND_DISPLAY").isEmpty();
+    if (!m_byProcesses && !m_windows.Connected())
         return false;
     if (!m_server.Listen(m_instanceFolder, QString::fromUtf16(InstanceChannel::kMonitorSocketName)))
         return false;
     m_signals = std::make_unique<CTerminationSignals>([](int) { QCoreApplication::quit(); });
+    if (m_byProcesses)
+        m_ends = std::make_unique<CProcessEndWatch>([this](pid_t) { Scan(); });
     Scan();
     m_timer = std::make_unique<QTimer>();
     QObject::connect(m_timer.get(), &QTimer::timeout, [this] { Scan(); });
@@ -39,6 +42,10 @@ bool CMonitorApp::Start() {
 }
 
 void CMonitorApp::Scan() {
+    if (m_byProcesses) {
+        ScanProcesses();
+        return;
+    }
     const auto windows = m_windows.VisibleTopLevelWindows();
     if (!windows) {
         // The display is gone (the session ended): so is the monitor's reason to run.
@@ -49,6 +56,22 @@ void CMonitorApp::Scan() {
     top.reserve(windows->size());
     for (const X11TopWindow& w : *windows)
         top.push_back(TopWindow{w.id, w.className, w.instanceName, w.title});
+    m_monitor.ScanBrowserWindows(top);
+}
+
+void CMonitorApp::ScanProcesses() {
+    // A browser's processes stand for its windows: the executable's name is classified as a
+    // window's WM_CLASS would be.
+    std::vector<TopWindow> top;
+    std::vector<pid_t> pids;
+    for (const OwnProcesses::SProcess& p : OwnProcesses::List()) {
+        TopWindow w{static_cast<unsigned long>(p.pid), p.name, p.name, {}};
+        if (ClassifyWindow(w) == kNone)
+            continue;
+        top.push_back(std::move(w));
+        pids.push_back(p.pid);
+    }
+    m_ends->WatchOnly(pids);
     m_monitor.ScanBrowserWindows(top);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/InstanceServer.h"
+#include "platform/OwnProcesses.h"
 #include "platform/X11WindowList.h"
 #include "watch/BrowserMonitor.h"
 
@@ -15,14 +16,17 @@ class CTerminationSignals;
 namespace watch {
 
 // tesselwatch's process: one monitor per user, listening on its socket for the close message,
-// scanning the X display's windows every 1500 ms and driving tesselbox through its own
-// instance socket.
+// looking for browsers every 1500 ms and driving tesselbox through its own instance socket.
+// In an X11 session it looks at the X display's windows. In a Wayland session (WAYLAND_DISPLAY
+// set), where other programs' windows cannot be seen, it looks at the user's own processes by
+// executable name, and a pidfd on each browser process tells of its end at once.
 class CMonitorApp final : public IMonitorHost, public IInstanceRequestHandler {
 public:
     CMonitorApp(QString instanceFolder, std::string programPath, QString programFolder);
     ~CMonitorApp() override;
 
-    // Connects to the display and starts listening; false when the monitor should end at once.
+    // Connects to the display (or chooses the processes) and starts listening; false when the
+    // monitor should end at once (no desktop session, or another monitor listens).
     bool Start();
 
     // IMonitorHost
@@ -41,8 +45,12 @@ public:
     void BringToForeground() override {}
     void BringPopupToForeground() override {}
 
+    // Whether browsers are seen by their processes (a Wayland session).
+    bool ByProcesses() const { return m_byProcesses; }
+
 private:
     void Scan();
+    void ScanProcesses();
 
     QString m_instanceFolder;
     std::string m_programPath;
@@ -52,6 +60,8 @@ private:
     CInstanceServer m_server;
     std::unique_ptr<QTimer> m_timer;
     std::unique_ptr<CTerminationSignals> m_signals;
+    bool m_byProcesses = false;
+    std::unique_ptr<CProcessEndWatch> m_ends;
 };
 
 } // namespace watch

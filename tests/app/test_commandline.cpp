@@ -111,3 +111,35 @@ TEST(AppCommandLineInfo, KnownSwitchNamesIgnoreCase) {
     for (const char* name : {"", "add", "exits", "p", "home/x"})
         EXPECT_FALSE(CAppCommandLineInfo::IsKnownSwitch(QString::fromLatin1(name))) << name;
 }
+
+TEST(AppCommandLineInfo, HotKeyTakesTheNextArgumentAsItsActionName) {
+    struct Case {
+        QStringList arguments;
+        QString action;
+        int id;
+        QString file;
+    };
+    const Case cases[] = {
+        {{u"/hotkey"_s, u"add-from-browser"_s}, u"add-from-browser"_s, 1, {}},
+        {{u"-HOTKEY"_s, u"Type-Password"_s}, u"Type-Password"_s, 4, {}},
+        {{u"/hotkey"_s, u"type-user-name"_s, u"a.tsb"_s}, u"type-user-name"_s, 3, u"a.tsb"_s},
+        {{u"/hotkey"_s, u"type-custom-text"_s}, u"type-custom-text"_s, 5, {}},
+        {{u"/hotkey"_s, u"show-hide"_s}, u"show-hide"_s, 2, {}},
+        {{u"/hotkey"_s, u"add-from-clipboard"_s}, u"add-from-clipboard"_s, 6, {}},
+        // The argument after the switch is its name, even one that looks like a switch.
+        {{u"/hotkey"_s, u"/exit"_s}, u"/exit"_s, 0, {}},
+        {{u"/hotkey"_s, u"frobnicate"_s}, u"frobnicate"_s, 0, {}},
+        {{u"/hotkey"_s}, {}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        CAppCommandLineInfo info;
+        info.ParseCommandLine(c.arguments);
+        EXPECT_TRUE(info.m_bHotKey);
+        EXPECT_EQ(info.m_strHotKeyAction, c.action);
+        EXPECT_EQ(info.m_nHotKey, c.id);
+        EXPECT_EQ(info.m_strFileName, c.file);
+        EXPECT_FALSE(info.m_bExit);
+    }
+    EXPECT_TRUE(CAppCommandLineInfo::IsKnownSwitch(u"HotKey"_s));
+}

@@ -1,3 +1,4 @@
+#include "app/HotKeyActions.h"
 #include "app/InstanceCheck.h"
 #include "app/InstanceCheckFake.h"
 #include "common/CommandIds.h"
@@ -308,4 +309,44 @@ TEST(InstanceCheck, OpenAndExitWaitForAModalDialogOnlySoLong) {
         EXPECT_EQ(check.ExitCode(), c.failure.isEmpty() ? 0 : 1);
         EXPECT_EQ(check.Failures().value(0), c.failure);
     }
+}
+
+// A hot key action from the command line goes to the running instance as it is, and leaves the
+// window with the keyboard focus alone (no restore, no foreground): the typing ones type there.
+TEST(InstanceCheck, HotKeyActionIsHandedOverWithoutBringingTheInstanceForward) {
+    CFakeRunningInstances one;
+    one.Add(u"A"_s).minimized = true;
+    CInstanceCheck check(one);
+    EXPECT_FALSE(check.Run(Parse({u"/hotkey"_s, u"type-password"_s})));
+    EXPECT_EQ(one.log, (QStringList{u"find"_s, u"hotkey A 4"_s}));
+    EXPECT_EQ(check.ExitCode(), 0);
+
+    // Without an instance the start goes on (and runs the action itself).
+    CFakeRunningInstances none;
+    EXPECT_TRUE(CInstanceCheck(none).Run(Parse({u"/hotkey"_s, u"show-hide"_s})));
+}
+
+TEST(InstanceCheck, UnknownHotKeyActionFailsAndNamesTheActions) {
+    CFakeRunningInstances one;
+    one.Add(u"A"_s);
+    CInstanceCheck check(one);
+    EXPECT_FALSE(check.Run(Parse({u"/hotkey"_s, u"type-everything"_s})));
+    EXPECT_TRUE(one.log.isEmpty());
+    EXPECT_EQ(check.ExitCode(), 1);
+    ASSERT_EQ(check.Failures().size(), 1);
+    EXPECT_TRUE(check.Failures().front().contains(u"type-everything"_s));
+    EXPECT_TRUE(check.Failures().front().contains(u"type-user-name"_s));
+    // Not even without an instance does it start one.
+    CFakeRunningInstances none;
+    EXPECT_FALSE(CInstanceCheck(none).Run(Parse({u"/hotkey"_s})));
+}
+
+TEST(HotKeyActions, CommandLineNamesTheProgramAndQuotesWhatAShellWouldSplit) {
+    EXPECT_EQ(HotKeyActions::CommandLine(u"/usr/bin/tesselbox"_s, 3),
+              u"/usr/bin/tesselbox /hotkey type-user-name"_s);
+    EXPECT_EQ(HotKeyActions::CommandLine(u"/opt/my apps/it's/tesselbox"_s, 1),
+              u"'/opt/my apps/it'\\''s/tesselbox' /hotkey add-from-browser"_s);
+    EXPECT_EQ(HotKeyActions::CommandLine(u"tesselbox"_s, 9), QString());
+    for (const QString& name : HotKeyActions::Names())
+        EXPECT_EQ(HotKeyActions::NameOf(HotKeyActions::IdOf(name.toUpper())), name);
 }

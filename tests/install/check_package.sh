@@ -39,7 +39,7 @@ fi
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "Version is not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
 for dependency in libqt6widgets6 libqt6core6 libcurl4 zlib1g libsqlite3-0 libxcb1 qt6-qpa-plugins \
-    libqt6svg6 xdg-utils; do
+    libqt6svg6 xdg-utils qt6-wayland libwayland-client0 libqt6dbus6; do
     grep -Eq "(^|, )$dependency( |,|$)" <<<"$depends" || fail "Depends lacks $dependency: $depends"
 done
 

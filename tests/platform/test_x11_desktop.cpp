@@ -135,6 +135,36 @@ TEST_F(X11Desktop, KeyMovedToAnotherKeycodeIsGrabbedThere) {
     EXPECT_EQ(fired.front(), 3);
 }
 
+// A key that the keyboard mapping lacks when it registers is still wanted: once a change of the
+// mapping gives it a keycode, it is grabbed there and fires.
+TEST_F(X11Desktop, KeyMissingFromTheKeymapIsGrabbedOnceTheKeymapHasIt) {
+    constexpr int kCtrlShiftF7 = 0x60076;
+    // Take F7 out of the keymap (a fresh client reads the mapping as it is now).
+    for (int i = 0; i < 8; ++i) {
+        XClient now(server->Display());
+        const std::uint8_t code = now.Keycode(XK_F7);
+        if (code == 0)
+            break;
+        typist->MapKeysym(code, XCB_NO_SYMBOL);
+    }
+    ASSERT_EQ(XClient(server->Display()).Keycode(XK_F7), 0);
+    ServeUntil([] { return false; }, 300); // the change notices of the removal are read
+    EXPECT_FALSE(hotKeys->Register(3, kCtrlShiftF7));
+
+    const std::uint8_t spare = typist->SpareKeycode();
+    ASSERT_NE(spare, 0);
+    const std::uint8_t control = typist->Keycode(XK_Control_L);
+    const std::uint8_t shift = typist->Keycode(XK_Shift_L);
+    typist->MapKeysym(spare, XK_F7);
+    bool arrived = false;
+    for (int attempt = 0; attempt < 150 && !arrived; ++attempt) {
+        typist->ChordCodes({control, shift, spare});
+        arrived = ServeUntil([&] { return !fired.empty(); }, 200);
+    }
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(fired.front(), 3);
+}
+
 TEST_F(X11Desktop, KeyHeldByAnotherClientFailsWithoutHarm) {
     XClient other(server->Display());
     ASSERT_TRUE(other.Connected());

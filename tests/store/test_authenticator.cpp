@@ -240,6 +240,28 @@ TEST_F(AuthFixture, ScreenSaverIsAskedEveryMinute) {
     EXPECT_EQ(reasons, (std::vector<int>{8, 2}));
 }
 
+// The desktop's word that the screen saver started signs out at once, by the same rule as the
+// minute's question: only with the screen-saver choice, and only when the saver runs.
+TEST_F(AuthFixture, ScreenSaverStartedSignsOutAtOnceWhenChosen) {
+    SetPassword();
+    bool running = true;
+    auth.SetScreenSaverQuery([&] { return running; });
+    ASSERT_TRUE(auth.SignIn(kPassword, Choices(false, false, false)));
+    auth.OnScreenSaverStarted();
+    EXPECT_TRUE(auth.IsSignedIn()) << "without the screen-saver choice";
+
+    ASSERT_TRUE(auth.SignIn(kPassword, Choices(false, true, false)));
+    running = false;
+    auth.OnScreenSaverStarted();
+    EXPECT_TRUE(auth.IsSignedIn()) << "the saver stopped again before it was asked";
+    running = true;
+    auth.OnScreenSaverStarted();
+    EXPECT_FALSE(auth.IsSignedIn());
+    EXPECT_EQ(reasons, (std::vector<int>{8, 2}));
+    auth.OnScreenSaverStarted();
+    EXPECT_EQ(reasons.size(), 2u) << "signed out once";
+}
+
 TEST_F(AuthFixture, SleepSignsOutOnlyWhenChosen) {
     SetPassword();
     ASSERT_TRUE(auth.SignIn(kPassword, Choices(false, false, false)));

@@ -20,6 +20,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -464,6 +465,37 @@ TEST_F(OptionsDialogTest, HotkeysShowTheStoredValuesAndHandBackTheTypedOnes) {
     EXPECT_EQ(dialog.Values().HKAddBookmarkClipboard, 0x4002D);
     EXPECT_EQ(dialog.Values().HKCustom, 0);
     EXPECT_EQ(dialog.Values().HKUser, 0x60070);
+}
+
+// The Hotkey page says how the hot keys reach the program and shows, for each action, the exact
+// command a desktop shortcut runs.
+TEST_F(OptionsDialogTest, HotkeyPageShowsTheWayInUseAndTheCommandOfEachAction) {
+    context.hotKeyWay = QStringLiteral("the test's way");
+    context.programPath = QStringLiteral("/opt/Tessel apps/tesselbox");
+    COptionsDialog dialog(values, context);
+    auto* way = dialog.Hotkeys()->findChild<QLabel*>(QStringLiteral("HotkeyWayInUse"));
+    ASSERT_NE(way, nullptr);
+    EXPECT_EQ(way->text(), QStringLiteral("In use: the test's way."));
+    const struct {
+        const char* name;
+        const char* command;
+    } rows[] = {
+        {"add-from-browser", "'/opt/Tessel apps/tesselbox' /hotkey add-from-browser"},
+        {"add-from-clipboard", "'/opt/Tessel apps/tesselbox' /hotkey add-from-clipboard"},
+        {"show-hide", "'/opt/Tessel apps/tesselbox' /hotkey show-hide"},
+        {"type-user-name", "'/opt/Tessel apps/tesselbox' /hotkey type-user-name"},
+        {"type-password", "'/opt/Tessel apps/tesselbox' /hotkey type-password"},
+        {"type-custom-text", "'/opt/Tessel apps/tesselbox' /hotkey type-custom-text"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* command = dialog.Hotkeys()->findChild<QLineEdit*>(QStringLiteral("HotkeyCommand_") +
+                                                                QLatin1String(row.name));
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->text(), QLatin1String(row.command));
+        EXPECT_TRUE(command->isReadOnly());
+        EXPECT_FALSE(command->accessibleName().isEmpty());
+    }
 }
 
 TEST(HotKeyEdit, ModifierKeysAloneAndUnknownKeysChangeNothing) {

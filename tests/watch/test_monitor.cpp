@@ -70,6 +70,14 @@ TEST(BrowserMonitor, ClassifiesWindows) {
         {Win(1, "Waterfox", "Navigator"), kWaterfox},
         {Win(1, "XTerm", "xterm"), kNone},
         {Win(1, "", ""), kNone},
+        // The executables' names, as a Wayland session's monitor sees them.
+        {Win(1, "chrome", "chrome"), kChrome},
+        {Win(1, "msedge", "msedge"), kChrome},
+        {Win(1, "vivaldi-bin", "vivaldi-bin"), kChrome},
+        {Win(1, "brave", "brave"), kChrome},
+        {Win(1, "firefox-esr", "firefox-esr"), kFirefox},
+        {Win(1, "firefox-bin", "firefox-bin"), kFirefox},
+        {Win(1, "sleep", "sleep"), kNone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window.className + "/" + c.window.instanceName + "/" + c.window.title);

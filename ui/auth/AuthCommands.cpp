@@ -50,8 +50,11 @@ CAuthCommands::CAuthCommands(CMainFrame& frame, SignOutTimerFactory timers)
     dialogs.Prompter = s.Prompter;
     dialogs.Store = s.Store;
     m_control = std::make_unique<CQtSignInControl>(*m_auth, dialogs);
-    if (IScreenSaverState* saver = s.ScreenSaver)
+    if (IScreenSaverState* saver = s.ScreenSaver) {
         m_auth->SetScreenSaverQuery([saver] { return saver->IsScreenSaverRunning(); });
+        saver->SetStartedHandler([this] { m_auth->OnScreenSaverStarted(); });
+        m_saver = saver;
+    }
     m_sleep = s.Sleep;
     if (m_sleep)
         m_sleep->SetHandler([this] { m_auth->OnSleep(); });
@@ -74,6 +77,8 @@ CAuthCommands::CAuthCommands(CMainFrame& frame, SignOutTimerFactory timers)
 CAuthCommands::~CAuthCommands() {
     if (m_sleep)
         m_sleep->SetHandler({});
+    if (m_saver)
+        m_saver->SetStartedHandler({});
     m_selectionTyper.reset();
 }
 

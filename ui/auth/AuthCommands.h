@@ -9,6 +9,7 @@
 
 class CMainFrame;
 class CPasswordTyper;
+class IScreenSaverState;
 class ISleepNotifier;
 
 // The master password commands of the main window and the password typing hot keys:
@@ -56,6 +57,7 @@ private:
     // Kept apart from the window's services: the window's members are gone when its children
     // (this object) are destroyed.
     ISleepNotifier* m_sleep = nullptr;
+    IScreenSaverState* m_saver = nullptr;
     std::unique_ptr<CAuthenticator> m_auth;
     std::unique_ptr<CQtSignInControl> m_control;
     std::unique_ptr<CPasswordTyper> m_selectionTyper;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -29,6 +30,11 @@ struct COptionsDialogContext {
     // Where the Browser page finds the desktop's default browser and xdg-open; nullptr: no
     // default browser is detected (and its location is not checked).
     const IBrowserEnvironment* browserEnvironment = nullptr;
+    // How the hot keys reach the program (IHotKeys::Way), and the program's path for the
+    // commands that run a hot key action from the desktop's own shortcut settings; the Hotkey
+    // page shows both.
+    QString hotKeyWay;
+    QString programPath;
     // The print font chooser; nullptr: the font dialog. Answers nothing when cancelled.
     std::function<std::optional<QFont>(const QFont& current, QWidget* parent)> chooseFont;
 };

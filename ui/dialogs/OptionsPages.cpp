@@ -427,6 +427,11 @@ COptionsHotkeyPage::COptionsHotkeyPage(const COptionsValues& values, QWidget* pa
     layout->addStretch(1);
 }
 
+void COptionsHotkeyPage::AddBelow(QWidget* group) {
+    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
+        box->insertWidget(box->count() - 1, group);
+}
+
 CHotKeyEdit* COptionsHotkeyPage::Control(int hotkeyId) const {
     return hotkeyId >= 1 && hotkeyId <= 6 ? m_edits[hotkeyId] : nullptr;
 }

@@ -95,6 +95,8 @@ public:
 
     // The control of a hotkey id (1 to 6).
     CHotKeyEdit* Control(int hotkeyId) const;
+    // Puts a group below the hotkeys.
+    void AddBelow(QWidget* group);
 
 private:
     CHotKeyEdit* m_edits[7] = {};

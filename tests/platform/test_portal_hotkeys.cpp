@@ -1,0 +1,224 @@
+#include "DesktopTestSupport.h"
+
+#include "platform/PortalHotKeys.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+
+using namespace desktoptest;
+
+namespace {
+
+const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+
+class PrivateBus {
+public:
+    PrivateBus() {
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            return;
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                        QStringLiteral("--print-address=1")});
+        if (!m_daemon.waitForStarted(10000) || !m_daemon.waitForReadyRead(10000))
+            return;
+        address = QString::fromUtf8(m_daemon.readLine().trimmed());
+    }
+    ~PrivateBus() {
+        for (const QString& name : m_names)
+            QDBusConnection::disconnectFromBus(name);
+        m_daemon.kill();
+        m_daemon.waitForFinished(5000);
+    }
+    QDBusConnection Connect(const QString& name) {
+        m_names << name;
+        return QDBusConnection::connectToBus(address, name);
+    }
+    QString address;
+
+private:
+    QProcess m_daemon;
+    QStringList m_names;
+};
+
+// A stand-in of the desktop portal's GlobalShortcuts: records the calls, answers each request
+// with a Response signal on its request object, as the portal does. It lives on a thread of its
+// own, as the portal in a process of its own, so that a blocking call to it is answered.
+class StandInPortal final : public QDBusVirtualObject {
+public:
+    explicit StandInPortal(QDBusConnection bus) : m_bus(std::move(bus)) {}
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
+        const std::lock_guard lock(mutex);
+        const QString member = message.member();
+        if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties") &&
+            member == QLatin1String("Get")) {
+            m_bus.send(message.createReply(QVariant::fromValue(QDBusVariant(uint(1)))));
+            return true;
+        }
+        if (message.interface() != kInterface)
+            return false;
+        calls << member;
+        QVariantMap options;
+        if (member == QLatin1String("CreateSession")) {
+            options = qdbus_cast<QVariantMap>(message.arguments().at(0));
+            Answer(message, options, {{QStringLiteral("session_handle"), session}});
+            return true;
+        }
+        if (member == QLatin1String("BindShortcuts")) {
+            bound.clear();
+            boundSession = message.arguments().at(0).value<QDBusObjectPath>().path();
+            const QDBusArgument list = message.arguments().at(1).value<QDBusArgument>();
+            list.beginArray();
+            while (!list.atEnd()) {
+                QString id;
+                QVariantMap properties;
+                list.beginStructure();
+                list >> id >> properties;
+                list.endStructure();
+                bound[id] = properties.value(QStringLiteral("preferred_trigger")).toString();
+                descriptions[id] = properties.value(QStringLiteral("description")).toString();
+            }
+            list.endArray();
+            options = qdbus_cast<QVariantMap>(message.arguments().at(3));
+            Answer(message, options, {});
+            return true;
+        }
+        return false;
+    }
+
+    void Activate(const QString& sessionPath, const QString& id) {
+        QDBusMessage signal =
+            QDBusMessage::createSignal(kPath, kInterface, QStringLiteral("Activated"));
+        signal << QVariant::fromValue(QDBusObjectPath(sessionPath)) << id << qulonglong(1)
+               << QVariantMap();
+        m_bus.send(signal);
+    }
+
+    // What the portal was told, read under the lock.
+    template <typename F> auto Read(F f) {
+        const std::lock_guard lock(mutex);
+        return f();
+    }
+
+    std::mutex mutex;
+    QStringList calls;
+    QString boundSession;
+    std::map<QString, QString> bound;
+    std::map<QString, QString> descriptions;
+    const QString session = QStringLiteral("/org/freedesktop/portal/desktop/session/1/tessel");
+
+private:
+    void Answer(const QDBusMessage& message, const QVariantMap& options,
+                const QVariantMap& results) {
+        QString sender = message.service();
+        sender.remove(0, 1).replace(u'.', u'_');
+        const QString request =
+            QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
+                .arg(sender, options.value(QStringLiteral("handle_token")).toString());
+        m_bus.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
+        QTimer::singleShot(50, [bus = m_bus, request, results]() mutable {
+            QDBusMessage response = QDBusMessage::createSignal(
+                request, QStringLiteral("org.freedesktop.portal.Request"),
+                QStringLiteral("Response"));
+            response << uint(0) << results;
+            bus.send(response);
+        });
+    }
+
+    QDBusConnection m_bus;
+};
+
+} // namespace
+
+// The hot keys go to the portal as one session with the actions' ids and the stored keys as the
+// preferred triggers; the portal's Activated signal for the session fires the hot key.
+TEST(PortalHotKeys, BindsTheActionsAndFiresOnActivated) {
+    EnsureApp();
+    PrivateBus bus;
+    if (bus.address.isEmpty())
+        GTEST_SKIP() << "dbus-daemon could not be started";
+    QDBusConnection portalBus = bus.Connect(QStringLiteral("portal"));
+    QThread portalThread;
+    portalThread.start();
+    StandInPortal portal(portalBus);
+    portal.moveToThread(&portalThread);
+    struct Stop {
+        QThread& thread;
+        ~Stop() {
+            thread.quit();
+            thread.wait();
+        }
+    } stop{portalThread};
+    ASSERT_TRUE(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    ASSERT_TRUE(portalBus.registerVirtualObject(kPath, &portal));
+
+    QDBusConnection client = bus.Connect(QStringLiteral("client"));
+    ASSERT_TRUE(CPortalHotKeys::Offered(client));
+    CPortalHotKeys keys(client);
+    EXPECT_EQ(keys.Way(), QStringLiteral("the desktop's GlobalShortcuts portal"));
+    std::vector<int> fired;
+    keys.SetHandler([&](int id) { fired.push_back(id); });
+    EXPECT_TRUE(keys.Register(3, 0x60070)); // Ctrl+Shift+F1
+    EXPECT_TRUE(keys.Register(4, 0x60071));
+    EXPECT_TRUE(keys.Register(1, 0x80041)); // Win+A
+    EXPECT_FALSE(keys.Register(5, 0));
+    ASSERT_TRUE(
+        ServeUntil([&] { return portal.Read([&] { return portal.bound.size(); }) == 3; }, 10000));
+    {
+        const std::lock_guard lock(portal.mutex);
+        EXPECT_EQ(portal.calls,
+                  (QStringList{QStringLiteral("CreateSession"), QStringLiteral("BindShortcuts")}));
+        EXPECT_EQ(portal.boundSession, portal.session);
+        EXPECT_EQ(portal.bound, (std::map<QString, QString>{{"add-from-browser", "LOGO+a"},
+                                                            {"type-user-name", "CTRL+SHIFT+F1"},
+                                                            {"type-password", "CTRL+SHIFT+F2"}}));
+        EXPECT_EQ(portal.descriptions["type-password"], QStringLiteral("Type the password"));
+        EXPECT_EQ(keys.SessionHandle(), portal.session);
+    }
+
+    portal.Activate(portal.session, QStringLiteral("type-password"));
+    ASSERT_TRUE(ServeUntil([&] { return !fired.empty(); }, 10000));
+    EXPECT_EQ(fired, (std::vector<int>{4}));
+    // Another session's, an unknown and an unregistered id fire nothing.
+    portal.Activate(QStringLiteral("/org/freedesktop/portal/desktop/session/1/other"),
+                    QStringLiteral("type-password"));
+    portal.Activate(portal.session, QStringLiteral("type-everything"));
+    portal.Activate(portal.session, QStringLiteral("type-custom-text"));
+    // Unregistering binds again without the key.
+    keys.Unregister(1);
+    ASSERT_TRUE(
+        ServeUntil([&] { return portal.Read([&] { return portal.bound.size(); }) == 2; }, 10000));
+    portal.Activate(portal.session, QStringLiteral("add-from-browser"));
+    portal.Activate(portal.session, QStringLiteral("type-user-name"));
+    ASSERT_TRUE(ServeUntil([&] { return fired.size() >= 2; }, 10000));
+    ServeUntil([] { return false; }, 300);
+    EXPECT_EQ(fired, (std::vector<int>{4, 3}));
+}
+
+TEST(PortalHotKeys, WithoutAPortalNothingRegisters) {
+    EnsureApp();
+    PrivateBus bus;
+    if (bus.address.isEmpty())
+        GTEST_SKIP() << "dbus-daemon could not be started";
+    QDBusConnection client = bus.Connect(QStringLiteral("alone"));
+    EXPECT_FALSE(CPortalHotKeys::Offered(client));
+    CPortalHotKeys keys(client);
+    EXPECT_FALSE(keys.Register(3, 0x60070));
+    EXPECT_EQ(keys.Way(), QStringLiteral("none: no GlobalShortcuts portal"));
+}
