@@ -581,7 +581,7 @@ TEST_F(TransferPanes, ALongUriListIsOfferedInTheChooserFirst) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         Build();
-        CAddBookmarkCommands* add = CAddBookmarkCommands::Of(*w);
+        CAddBookmarkCommands* add = w->Features().Adding;
         ASSERT_NE(add, nullptr);
         int chooserRows = -1;
         QString firstRow;

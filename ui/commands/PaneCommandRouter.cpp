@@ -32,6 +32,9 @@ void CPaneCommandRouter::SetHandler(QWidget* pane, int id, CActionCollection::Ru
                                     CActionCollection::Update update) {
     AddPane(pane);
     m_handlers[{pane, id}] = CHandler{std::move(run), std::move(update)};
+    // One dispatching handler per command, however many panes take it.
+    if (!m_dispatched.insert(id).second)
+        return;
     m_actions.SetHandler(
         id,
         [this, id] {
