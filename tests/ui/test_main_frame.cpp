@@ -160,6 +160,8 @@ TEST(MainFrame, PasswordHotKeysGoToTheTyperAndClipboardHotKeyPastes) {
     CMainFrame& w = f.Make();
     f.options->Apply();
     bool pasted = false;
+    // Paste is the transfers'; a command has one handler, so theirs makes way for the probe.
+    w.Actions().RemoveHandler(57637);
     w.Actions().SetHandler(57637, [&] { pasted = true; });
     for (int id : {Hotkey::User, Hotkey::Password, Hotkey::Custom})
         f.hotKeys.Press(id);

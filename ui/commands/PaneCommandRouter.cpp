@@ -33,9 +33,9 @@ void CPaneCommandRouter::SetHandler(QWidget* pane, int id, CActionCollection::Ru
     AddPane(pane);
     m_handlers[{pane, id}] = CHandler{std::move(run), std::move(update)};
     // One dispatching handler per command, however many panes take it.
-    if (!m_dispatched.insert(id).second)
+    if (m_dispatched.count(id))
         return;
-    m_actions.SetHandler(
+    const bool dispatched = m_actions.SetHandler(
         id,
         [this, id] {
             if (const CHandler* handler = ActiveHandler(id))
@@ -47,6 +47,8 @@ void CPaneCommandRouter::SetHandler(QWidget* pane, int id, CActionCollection::Ru
                 return CCommandState{false, false};
             return handler->update ? handler->update() : CCommandState{};
         });
+    if (dispatched)
+        m_dispatched.insert(id);
 }
 
 void CPaneCommandRouter::RemoveHandler(QWidget* pane, int id) {
