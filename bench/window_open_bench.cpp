@@ -75,9 +75,10 @@ int main(int argc, char** argv) {
     fs.Store = &store;
     fs.Options = &options;
     fs.TrayAvailable = [] { return false; };
-    CMainFrame frame(doc, fs);
     CQzRecentFileList recent(store, nullptr);
-    auto* commands = new CDocumentCommands(frame, recent, &frame);
+    fs.RecentFiles = &recent;
+    CMainFrame frame(doc, fs);
+    CDocumentCommands* commands = frame.Features().Documents;
     const double frameMs = clock.nsecsElapsed() / 1e6;
     commands->OpenFile(path);
     const double openMs = clock.nsecsElapsed() / 1e6;

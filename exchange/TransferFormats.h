@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/CommandIds.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -78,7 +80,7 @@ class CBookmarkTransfer {
 public:
     // Modes of CopyAsText (commands 33538 to 33541).
     enum TextMode { UrlText = 1, NameText = 2, UrlAndName = 3, HtmlLink = 4 };
-    static constexpr int FirstCopyAsTextCommand = 33538;
+    static constexpr int FirstCopyAsTextCommand = Cmd::CopyAsUrl;
 
     // The most bookmarks a "text/uri-list" (or the list of dropped files it holds) adds; the
     // entries after them are left out, and a list is judged files or URLs by these first.

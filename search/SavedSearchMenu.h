@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CommandIds.h"
 #include "search/BookmarkFinder.h"
 #include "store/SavedSearch.h"
 
@@ -9,8 +10,8 @@
 
 // Command ids of the saved-search menus and the fill of such a menu, without the menu class.
 namespace SavedSearchMenu {
-constexpr int AddCommand = 33251;       // "A&dd to saved searches..."
-constexpr int CustomizeCommand = 33252; // "&Customize saved searches..."
+constexpr int AddCommand = Cmd::AddSavedSearch;               // "A&dd to saved searches..."
+constexpr int CustomizeCommand = Cmd::CustomizeSavedSearches; // "&Customize saved searches..."
 constexpr int FirstCommand = 33265;
 constexpr int LastCommand = 33364;
 constexpr int MaxEntries = LastCommand - FirstCommand + 1;

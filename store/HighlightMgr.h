@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CommandIds.h"
 #include "store/EventArgs.h"
 #include "store/HighlightItem.h"
 
@@ -30,11 +31,13 @@ public:
     using Event = boost::signals2::signal<void(CHighlightMgr*, CHighlightEventArgs&)>;
 
     // Command ranges of the highlight menus: one command per style number, 100 per range.
-    static constexpr int CustomizeCommand = 32912;       // "Customize &highlights..."
-    static constexpr int NoHighlightListCommand = 32913; // "&No highlight" (bookmark list)
-    static constexpr int FirstListCommand = 32972;       // bookmark list: 32972..33071
-    static constexpr int FirstTreeCommand = 33072;       // folder tree: 33072..33171
-    static constexpr int NoHighlightTreeCommand = 33172; // "&No highlight" (folder tree)
+    static constexpr int CustomizeCommand = Cmd::CustomizeHighlights; // "Customize &highlights..."
+    static constexpr int NoHighlightListCommand =
+        Cmd::NoHighlight; // "&No highlight" (bookmark list)
+    static constexpr int FirstListCommand = Cmd::FirstListHighlight; // bookmark list: 32972..33071
+    static constexpr int FirstTreeCommand = Cmd::FirstTreeHighlight; // folder tree: 33072..33171
+    static constexpr int NoHighlightTreeCommand =
+        Cmd::NoHighlightFolder; // "&No highlight" (folder tree)
     static constexpr int CommandsPerRange = 100;
 
     // Resource number of the name of a style made with "&Add".

@@ -1,12 +1,13 @@
 #include "ui/DocumentCommands.h"
 
 #include "app/RecentFileList.h"
+#include "common/CommandIds.h"
 #include "common/FileChooser.h"
 #include "common/FileFilters.h"
 #include "common/StringTable.h"
 #include "exchange/ImportExportBookmarks.h"
 #include "store/RodoRuveDoc.h"
-#include "ui/MainFrame.h"
+#include "ui/WindowContext.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/dialogs/StatisticsDlg.h"
 #include "ui/marks/MarksCommands.h"
@@ -18,35 +19,33 @@
 
 namespace {
 
-constexpr int kFileNew = 57600;
-constexpr int kFileOpen = 57601;
-constexpr int kFileSave = 57603;
-constexpr int kFileSaveAs = 57604;
-constexpr int kFileSaveCopy = 57611;
-constexpr int kMailFile = 57612;
-constexpr int kMailHtml = 33212;
-constexpr int kEmptyTrash = 33180;
-constexpr int kStatistics = 33215;
+constexpr int kFileNew = Cmd::FileNew;
+constexpr int kFileOpen = Cmd::FileOpen;
+constexpr int kFileSave = Cmd::FileSave;
+constexpr int kFileSaveAs = Cmd::FileSaveAs;
+constexpr int kFileSaveCopy = Cmd::FileSaveCopy;
+constexpr int kMailFile = Cmd::MailBookmarkFile;
+constexpr int kMailHtml = Cmd::MailHtml;
+constexpr int kEmptyTrash = Cmd::EmptyTrash;
+constexpr int kStatistics = Cmd::Statistics;
 // Views: rebuild the tree, then show the current folder.
 constexpr int kHintRebuildTree = 2;
 constexpr int kHintShowCurrent = 1;
 
-QMenu* FileMenu(CMainFrame& frame) {
-    return frame.menuBar()->findChild<QMenu*>(QStringLiteral("menuFile"),
-                                              Qt::FindDirectChildrenOnly);
+QMenu* FileMenu(CWindowContext& frame) {
+    return frame.Window().MenuBar()->findChild<QMenu*>(QStringLiteral("menuFile"),
+                                                       Qt::FindDirectChildrenOnly);
 }
 
 } // namespace
 
-CDocumentCommands::CDocumentCommands(CMainFrame& frame, CQzRecentFileList& recent, QObject* parent)
-    : QObject(parent), m_frame(frame), m_doc(frame.Document()), m_recent(recent) {
+CDocumentCommands::CDocumentCommands(CWindowContext& frame, CQzRecentFileList& recent,
+                                     CMarksCommands* marks, ISignInControl* signIn, QObject* parent)
+    : QObject(parent), m_frame(frame), m_marks(marks), m_signIn(signIn), m_doc(frame.Document()),
+      m_recent(recent) {
     setObjectName(QStringLiteral("documentCommands"));
     Register();
     RebuildRecentMenu();
-}
-
-CDocumentCommands* CDocumentCommands::Of(const CMainFrame& frame) {
-    return frame.findChild<CDocumentCommands*>(QStringLiteral("documentCommands"));
 }
 
 void CDocumentCommands::Register() {
@@ -172,9 +171,9 @@ void CDocumentCommands::EmptyTrash() {
 
 void CDocumentCommands::ShowStatistics() {
     std::function<void(QWidget*)> duplicates;
-    if (CMarksCommands* marks = CMarksCommands::Of(m_frame))
+    if (CMarksCommands* marks = m_marks)
         duplicates = [marks](QWidget* parent) { marks->CheckAllModal(parent); };
-    CStatisticsDlg dlg(m_doc, m_frame.SignInControl(), duplicates, &m_frame);
+    CStatisticsDlg dlg(m_doc, m_signIn, duplicates, m_frame.Widget());
     dlg.exec();
 }
 

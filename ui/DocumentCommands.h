@@ -3,9 +3,11 @@
 #include <QObject>
 #include <QPointer>
 
-class CMainFrame;
+class CWindowContext;
+class CMarksCommands;
 class CQzRecentFileList;
 class CRodoRuveDoc;
+class ISignInControl;
 class QAction;
 class QMenu;
 
@@ -15,10 +17,10 @@ class QMenu;
 class CDocumentCommands final : public QObject {
     Q_OBJECT
 public:
-    CDocumentCommands(CMainFrame& frame, CQzRecentFileList& recent, QObject* parent);
-
-    // The document commands of a window, nullptr when it has none.
-    static CDocumentCommands* Of(const CMainFrame& frame);
+    // The statistics window counts duplicates through the marks commands and shows secrets
+    // through the sign-in state; either may be null.
+    CDocumentCommands(CWindowContext& frame, CQzRecentFileList& recent, CMarksCommands* marks,
+                      ISignInControl* signIn, QObject* parent);
 
     // "New": asks to save first when ask is set; false when cancelled.
     bool NewFile(bool ask = true);
@@ -45,7 +47,9 @@ private:
     void RememberPath();
     void RebuildRecentMenu();
 
-    CMainFrame& m_frame;
+    CWindowContext& m_frame;
+    CMarksCommands* m_marks = nullptr;
+    ISignInControl* m_signIn = nullptr;
     CRodoRuveDoc& m_doc;
     CQzRecentFileList& m_recent;
     QList<QAction*> m_recentActions;

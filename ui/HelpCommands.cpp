@@ -5,7 +5,7 @@
 #include "app/PortablePathResolver.h"
 #include "common/Prompter.h"
 #include "store/RodoRuveDoc.h"
-#include "ui/MainFrame.h"
+#include "ui/WindowContext.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/dialogs/AboutDlg.h"
 
@@ -14,16 +14,11 @@
 #include <QDir>
 #include <QUrl>
 
-CHelpCommands::CHelpCommands(CMainFrame& frame) : QObject(&frame), m_frame(frame) {
+CHelpCommands::CHelpCommands(CWindowContext& frame) : QObject(frame.Widget()), m_frame(frame) {
     setObjectName(QStringLiteral("helpCommands"));
     CActionCollection& actions = frame.Actions();
     actions.SetHandler(kUserGuide, [this] { OpenUserGuide(); });
     actions.SetHandler(kAbout, [this] { ShowAbout(); });
-}
-
-CHelpCommands* CHelpCommands::Of(const CMainFrame& frame) {
-    return frame.findChild<CHelpCommands*>(QStringLiteral("helpCommands"),
-                                           Qt::FindDirectChildrenOnly);
 }
 
 QString CHelpCommands::ProgramFolder() const {
@@ -82,6 +77,6 @@ CAboutInfo CHelpCommands::AboutInfo() const {
 
 void CHelpCommands::ShowAbout() {
     CAboutDlg dlg(
-        AboutInfo(), [this](const QUrl& url) { return Open(url); }, &m_frame);
+        AboutInfo(), [this](const QUrl& url) { return Open(url); }, m_frame.Widget());
     dlg.exec();
 }

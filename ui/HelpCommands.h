@@ -1,10 +1,11 @@
 #pragma once
 
 #include "app/AboutInfo.h"
+#include "common/CommandIds.h"
 
 #include <QObject>
 
-class CMainFrame;
+class CWindowContext;
 
 // The Help menu's own commands: "&User Guide" (57670, F1) opens the user guide's HTML page in
 // the desktop's browser or help viewer; "&About Tessel" (57664) shows the version, licence and
@@ -13,11 +14,10 @@ class CMainFrame;
 class CHelpCommands final : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kUserGuide = 57670;
-    static constexpr int kAbout = 57664;
+    static constexpr int kUserGuide = Cmd::Help;
+    static constexpr int kAbout = Cmd::About;
 
-    explicit CHelpCommands(CMainFrame& frame);
-    static CHelpCommands* Of(const CMainFrame& frame);
+    explicit CHelpCommands(CWindowContext& frame);
 
     // The program's folder: CMainFrameServices::ProgramFolder, else the running program's.
     QString ProgramFolder() const;
@@ -32,5 +32,5 @@ public:
 private:
     bool Open(const class QUrl& url) const;
 
-    CMainFrame& m_frame;
+    CWindowContext& m_frame;
 };

@@ -5,36 +5,24 @@
 #include "common/StringTable.h"
 #include "platform/DesktopServices.h"
 #include "store/RodoRuveDoc.h"
-#include "ui/HelpCommands.h"
 #include "ui/TrayHost.h"
 #include "ui/TrayIcon.h"
 #include "ui/UiIcons.h"
 #include "ui/WindowRules.h"
 #include "ui/auth/AuthCommands.h"
-#include "ui/backup/BackupCommands.h"
 #include "ui/bars/BookmarkBar.h"
 #include "ui/bars/StandardToolBar.h"
 #include "ui/bars/ToolbarCustomizeDlg.h"
 #include "ui/bars/ToolbarLayout.h"
 #include "ui/browsers/AddBookmarkCommands.h"
-#include "ui/browsers/BrowserCommands.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/MenuTables.h"
 #include "ui/commands/PaneCommandRouter.h"
-#include "ui/exchange/ImportExportCommands.h"
-#include "ui/marks/MarksCommands.h"
+#include "ui/dialogs/OptionsDialog.h"
 #include "ui/panes/LeftView.h"
-#include "ui/panes/LeftViewCommands.h"
 #include "ui/panes/RodoRuveView.h"
-#include "ui/panes/RodoRuveViewCommands.h"
 #include "ui/panes/ShownText.h"
-#include "ui/print/PrintCommands.h"
-#include "ui/properties/PropertiesCommands.h"
-#include "ui/properties/RodoRuveSheet.h"
 #include "ui/search/HistoryCombo.h"
-#include "ui/search/SearchCommands.h"
-#include "ui/transfer/TransferCommands.h"
-#include "ui/webcheck/WebCheckCommands.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -224,6 +212,7 @@ void CMainFrame::CreateBars() {
     find.Prompter = m_services.Prompter;
     find.Tree = m_leftView;
     find.List = m_listView;
+    find.SearchOptionsPage = COptionsDialog::SearchPage;
     m_findBar = new CFindBar(find, this);
     m_listView->SetPaneNeighbours(m_leftView, m_findBar);
     addToolBarBreak(Qt::TopToolBarArea);
@@ -295,29 +284,26 @@ QTimer* CMainFrame::Timer(int id) const {
 // --- commands ---
 
 void CMainFrame::RegisterCommands() {
-    new CLeftViewCommands(*this, *m_leftView, this);
     CActionCollection& a = *m_actions;
-    new CTransferCommands(*this); // clipboard, drag and drop of both panes
     COptionsSheet* options = m_services.Options;
-    auto* listCommands = new CRodoRuveViewCommands(*this, this);
     a.SetHandler(Cmd::OpenTessel, [this] { OpenFromOutside(); });
     a.SetHandler(Cmd::Exit, [this] { Exit(); });
     a.SetHandler(
-        32776, [this] { ToggleAlwaysOnTop(); },
+        Cmd::AlwaysOnTop, [this] { ToggleAlwaysOnTop(); },
         [options] {
             return CCommandState{true, options && options->AlwaysOnTop};
         });
     a.SetHandler(
-        32777, [this] { ToggleKeepVisible(); },
+        Cmd::KeepVisible, [this] { ToggleKeepVisible(); },
         [options] {
             return CCommandState{true, options && options->KeepWindowVisible};
         });
     a.SetHandler(
-        32782, [this] { m_toolBar->SetTextLabels(!m_toolBar->TextLabels()); },
+        Cmd::TextLabels, [this] { m_toolBar->SetTextLabels(!m_toolBar->TextLabels()); },
         [this] {
             return CCommandState{true, m_toolBar->TextLabels()};
         });
-    a.SetHandler(32783, [this] { CustomizeToolbar(); });
+    a.SetHandler(Cmd::CustomizeToolbar, [this] { CustomizeToolbar(); });
     const auto barCommand = [this, &a](int id, int bar) {
         a.SetHandler(
             id,
@@ -331,16 +317,13 @@ void CMainFrame::RegisterCommands() {
                 return CCommandState{true, (VisibleBars() & bar) != 0};
             });
     };
-    barCommand(59392, Bars::Toolbar);
-    barCommand(59393, Bars::StatusBar);
-    barCommand(32902, Bars::InfoBar);
-    barCommand(32904, Bars::FindBar);
-    barCommand(33574, Bars::BookmarkBar);
-    a.SetHandler(57636, [this] { ShowFindBar(); });
-    auto* search = new CSearchCommands(*this);
-    // Locate bookmark (list pane) shows a search result in its own folder.
-    listCommands->SetLocator([search](CRodoRuveItem* bookmark) { search->Locate(bookmark); });
-    a.SetHandler(33578, [this] {
+    barCommand(Cmd::Toolbar, Bars::Toolbar);
+    barCommand(Cmd::StatusBar, Bars::StatusBar);
+    barCommand(Cmd::InfoBar, Bars::InfoBar);
+    barCommand(Cmd::FindBar, Bars::FindBar);
+    // "Bookmark bar" (Cmd::BookmarkBar) is the bookmark bar's own: CPropertiesCommands.
+    a.SetHandler(Cmd::Find, [this] { ShowFindBar(); });
+    a.SetHandler(Cmd::SwitchBookmarkBar, [this] {
         if (m_bookmarkDock->isAncestorOf(QApplication::focusWidget())) {
             m_listView->setFocus();
             return;
@@ -348,31 +331,36 @@ void CMainFrame::RegisterCommands() {
         SetBarVisible(Bars::BookmarkBar, true);
         m_bookmarkBarView->setFocus(Qt::TabFocusReason);
     });
-    new CMarksCommands(*this);                    // tags, highlights, duplicate URL checks
-    auto* browsers = new CBrowserCommands(*this); // opening bookmarks in browsers
-    // Dead link checks and the update check; backup and restore; print and page setup.
-    auto* webChecks = new CWebCheckCommands(*this);
-    webChecks->SetOpener(
-        [browsers](CRodoRuveItem* b) { browsers->Launch({b}, Cmd::OpenBookmark); });
-    new CBackupCommands(*this);
-    new CPrintCommands(*this);
-    new CAuthCommands(*this); // master password, sign-in, file protection, password typing
-    // Property sheets, bookmark bar, passwords.
-    auto* properties = new CPropertiesCommands(*this, *listCommands);
-    webChecks->SetPropertiesEditor([properties, this](QWidget* parent, CRodoRuveItem* b) {
-        return CRodoRuveSheetDlg::EditBookmark(b, properties->Context(), parent ? parent : this);
-    });
-    // Adding bookmarks from browsers, pasted text and the add-URLs command, with the property
-    // sheet embedded in the add-bookmark dialog.
-    auto* adding = new CAddBookmarkCommands(*this);
-    adding->SetSheetFactory(properties->AddSheetFactory());
-    // Import and export, synchronization.
-    new CImportExportCommands(*this);
-    new CHelpCommands(*this); // the user guide and About
+
+    // The features' command sets, made and wired in one place.
+    m_context = std::make_unique<CWindowContext>(m_doc, m_services, *m_actions, *m_paneCommands,
+                                                 *m_leftView, *m_listView, *m_findBar, *this);
+    m_features = WindowAssembly::Assemble(*m_context, m_bookmarkBarView, m_services.RecentFiles);
+    // The add-URLs hand-over offers its pages for adding.
+    CAddBookmarkCommands* adding = m_features.Adding;
+    SetAddUrlsHandler(
+        [adding](const std::vector<UrlListText::Pair>& pairs) { adding->AddUrlsLater(pairs); });
 }
 
 void CMainFrame::UpdateCommands() {
     m_actions->UpdateAll();
+}
+
+bool CMainFrame::FocusFindBox() {
+    if (!(VisibleBars() & Bars::FindBar) || !m_findBar)
+        return false;
+    m_findBar->FocusBox();
+    return true;
+}
+
+void CMainFrame::SetFindScope(bool includeSubfolders) {
+    CBookmarkFinder& finder = m_findBar->Finder();
+    finder.SetFlag(FindFlag::AllFolders, false);
+    finder.SetFlag(FindFlag::IncludeSubfolders, includeSubfolders);
+}
+
+void CMainFrame::ShowStatus(const QString& text) {
+    statusBar()->showMessage(text);
 }
 
 void CMainFrame::ShowFindBar() {
@@ -647,11 +635,11 @@ void CMainFrame::OnActivatedFromOutside() {
 void CMainFrame::mousePressEvent(QMouseEvent* event) {
     // The mouse's back and forward buttons walk the folder history.
     if (event->button() == Qt::BackButton) {
-        m_actions->Execute(33365);
+        m_actions->Execute(Cmd::Back);
         return;
     }
     if (event->button() == Qt::ForwardButton) {
-        m_actions->Execute(33366);
+        m_actions->Execute(Cmd::Forward);
         return;
     }
     QMainWindow::mousePressEvent(event);
@@ -659,11 +647,11 @@ void CMainFrame::mousePressEvent(QMouseEvent* event) {
 
 void CMainFrame::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Back) {
-        m_actions->Execute(33365);
+        m_actions->Execute(Cmd::Back);
         return;
     }
     if (event->key() == Qt::Key_Forward) {
-        m_actions->Execute(33366);
+        m_actions->Execute(Cmd::Forward);
         return;
     }
     QMainWindow::keyPressEvent(event);
@@ -801,12 +789,12 @@ void CMainFrame::OnHotKey(int id) {
     case Hotkey::Custom:
         if (m_services.TypePasswordField)
             m_services.TypePasswordField(id);
-        else if (CAuthCommands* auth = CAuthCommands::Of(*this))
+        else if (CAuthCommands* auth = m_features.Auth)
             auth->TypeField(id);
         return;
     case Hotkey::AddBookmarkClipboard:
         BringToFront();
-        m_actions->Execute(57637);
+        m_actions->Execute(Cmd::Paste);
         return;
     default:
         return;
@@ -814,7 +802,7 @@ void CMainFrame::OnHotKey(int id) {
 }
 
 ISignInControl* CMainFrame::SignInControl() const {
-    CAuthCommands* auth = CAuthCommands::Of(*this);
+    CAuthCommands* auth = m_features.Auth;
     return auth ? &auth->SignInControl() : nullptr;
 }
 

@@ -3,6 +3,9 @@
 #include "app/OptionsSheet.h"
 #include "app/ShellCommand.h"
 #include "ui/FramePlacement.h"
+#include "ui/WindowAssembly.h"
+#include "ui/WindowContext.h"
+#include "ui/WindowServices.h"
 #include "ui/search/FindBar.h"
 
 #include <QMainWindow>
@@ -20,23 +23,6 @@ class CQzTrayIcon;
 class CRodoRuveDoc;
 class CRodoRuveView;
 class CStandardToolBar;
-class CPortablePathResolver;
-class IBrowserPageSource;
-class IBrowserWindowSource;
-class IAutostart;
-class IBrowserPageSource;
-class IKeySink;
-class IScreenSaverState;
-class ISignInControl;
-class ISleepNotifier;
-class IBrowserMonitorControl;
-class IFileChooser;
-class IHotKeys;
-class IKeyboardFocusSource;
-class IIdleTime;
-class IPrompter;
-class ISettingsStore;
-class ISignInControl;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -47,49 +33,13 @@ class QThread;
 class QToolBar;
 struct CPendingAutoSave;
 
-// What the main window needs of the program around it. Tests give fakes.
-struct CMainFrameServices {
-    ISettingsStore* Store = nullptr;
-    COptionsSheet* Options = nullptr;
-    IPrompter* Prompter = nullptr;
-    IFileChooser* Files = nullptr;
-    IHotKeys* HotKeys = nullptr;
-    IIdleTime* Idle = nullptr;
-    IAutostart* Autostart = nullptr;
-    IBrowserMonitorControl* Monitor = nullptr;
-    const CPortablePathResolver* PortablePaths = nullptr; // set in portable mode only
-    // Whether the desktop has a notification area now (QSystemTrayIcon's answer when empty).
-    std::function<bool()> TrayAvailable;
-    // The running program, for the autostart entry.
-    QString ProgramPath;
-    // Types the user name (3), password (4) or custom text (5) of the bookmark that matches the
-    // browser's page; empty until password typing exists.
-    std::function<void(int hotKeyId)> TypePasswordField;
-    // The master password's sign-in state for the property sheets and the password list; none:
-    // the window's own (SignInControl()).
-    ISignInControl* SignIn = nullptr;
-    // The pages the browsers show (through the add-on); null: no page is known.
-    IBrowserPageSource* BrowserPages = nullptr;
-    // The browsers' windows; null: the X11 windows when the program runs on X11.
-    IBrowserWindowSource* BrowserWindows = nullptr;
-    // The window the typed keys reach; null: unknown (then the add-on's focused page counts).
-    IKeyboardFocusSource* KeyboardFocus = nullptr;
-    // Password typing and the automatic sign-out; each may be null (then nothing is typed, the
-    // screen saver and sleep rules never fire).
-    IKeySink* Keys = nullptr;
-    IScreenSaverState* ScreenSaver = nullptr;
-    ISleepNotifier* Sleep = nullptr;
-    // Shows a web page or a folder in the desktop's own program; empty: QDesktopServices.
-    std::function<bool(const QUrl&)> OpenUrl;
-    // The folder of the running program, where its shipped files are found; empty: the
-    // application's own folder.
-    QString ProgramFolder;
-};
-
 // The program's one top-level window: the folder tree and the bookmark list side by side, the
 // toolbar and find bar above, the info bar and status bar below, the bookmark bar on the right,
 // the notification-area icon, the window behaviour settings and the system-wide hot keys.
-class CMainFrame final : public QMainWindow, public IOptionsApplier, public IAddUrlsTarget {
+class CMainFrame final : public QMainWindow,
+                         public IOptionsApplier,
+                         public IAddUrlsTarget,
+                         public IWindowFrame {
     Q_OBJECT
 public:
     // The folder tree's start width while the user has not chosen one.
@@ -117,6 +67,9 @@ public:
     QSplitter* Splitter() const { return m_splitter; }
     CStandardToolBar* StandardToolBar() const { return m_toolBar; }
     CFindBar* FindBar() const { return m_findBar; }
+    // What the features of the window work with, and the command sets they are.
+    CWindowContext& Context() const { return *m_context; }
+    const CWindowFeatures& Features() const { return m_features; }
     QToolBar* InfoBar() const { return m_infoBar; }
     QLabel* InfoBarLabel() const { return m_infoLabel; }
     QDockWidget* BookmarkBar() const { return m_bookmarkDock; }
@@ -124,26 +77,32 @@ public:
     QMenu* TrayMenu() const { return m_trayMenu; }
     QTimer* Timer(int id) const;
 
+    // IWindowFrame
+    QWidget* Widget() override { return this; }
+    QMenuBar* MenuBar() override { return menuBar(); }
     // The bars shown now, as the bits of "VisBars".
-    int VisibleBars() const;
-    void SetBarVisible(int bar, bool visible);
+    int VisibleBars() const override;
+    void SetBarVisible(int bar, bool visible) override;
+    bool FocusFindBox() override;
+    void SetFindScope(bool includeSubfolders) override;
+    void ShowStatus(const QString& text) override;
 
     // Shows the window the first time, with the saved placement and StartMin (which needs a
     // notification area that shows the icon).
     void FirstShow();
     // Whether the tray icon shows in a notification area now.
-    bool TrayShown() const;
+    bool TrayShown() const override;
     // The window title from the document's title.
-    void UpdateTitle();
+    void UpdateTitle() override;
     // Decides enabling and check marks of every command now.
-    void UpdateCommands();
+    void UpdateCommands() override;
 
     // 32773: show, restore if minimized, bring forward.
     void OpenFromOutside();
     void RestoreIfMinimized();
     // 32774: closes for good with the document's close sequence; false when cancelled.
     bool Exit();
-    bool IsExiting() const { return m_exiting; }
+    bool IsExiting() const override { return m_exiting; }
 
     // The hot keys 1 to 6.
     void OnHotKey(int id);
@@ -231,6 +190,8 @@ private:
     CFramePlacement m_placement;
     CActionCollection* m_actions = nullptr;
     CPaneCommandRouter* m_paneCommands = nullptr;
+    std::unique_ptr<CWindowContext> m_context;
+    CWindowFeatures m_features;
     CStandardToolBar* m_toolBar = nullptr;
     CFindBar* m_findBar = nullptr;
     QToolBar* m_infoBar = nullptr;

@@ -240,9 +240,9 @@ void CRodoRuveApp::CreateDocumentAndFrame() {
     frame.PortablePaths = m_services.Portable ? &m_resolver : nullptr;
     frame.TrayAvailable = m_services.TrayAvailable;
     frame.ProgramPath = QApplication::applicationFilePath();
+    frame.RecentFiles = m_recentFiles.get();
     m_mainFrame = std::make_unique<CMainFrame>(*m_doc, frame);
     DesktopServicesFactory::AttachToWindow(m_services, *m_mainFrame);
-    new CDocumentCommands(*m_mainFrame, *m_recentFiles, m_mainFrame.get());
     m_mainFrame->Actions().SetHandler(Cmd::Options, [this] { ShowOptions(); });
     QObject::connect(m_mainFrame.get(), &CMainFrame::Closed, m_mainFrame.get(), [this] {
         // Gone from the channel before anyone is told, so that no sender finds it again.
@@ -269,7 +269,7 @@ bool CRodoRuveApp::OpenNamedFile() {
     // the document's own message has been shown and the new document stays.
     const QString path = m_resolver.Resolve(m_cmdInfo.m_strFileName);
     Trace(QStringLiteral("open:") + path);
-    return CDocumentCommands::Of(*m_mainFrame)->OpenFile(path);
+    return m_mainFrame->Features().Documents->OpenFile(path);
 }
 
 bool CRodoRuveApp::OpenHandedOverFile(const QString& fileName) {
@@ -284,7 +284,7 @@ bool CRodoRuveApp::OpenHandedOverFile(const QString& fileName) {
         return true;
     if (!m_doc->SaveModified())
         return false;
-    return CDocumentCommands::Of(*m_mainFrame)->OpenFile(path);
+    return m_mainFrame->Features().Documents->OpenFile(path);
 }
 
 void CRodoRuveApp::RunSetupWizard() {
@@ -306,11 +306,11 @@ void CRodoRuveApp::OpenMostRecentFile() {
     if (path.isEmpty())
         return;
     Trace(QStringLiteral("recent:") + path);
-    if (CDocumentCommands::Of(*m_mainFrame)->OpenFile(path, /*quiet=*/true))
+    if (m_mainFrame->Features().Documents->OpenFile(path, /*quiet=*/true))
         return;
     if (m_services.Prompter)
         m_services.Prompter->Ask(kRecentOpenFailed, {path}, PromptButtons::Ok, PromptIcon::Warning);
-    CDocumentCommands::Of(*m_mainFrame)->NewFile(/*ask=*/false);
+    m_mainFrame->Features().Documents->NewFile(/*ask=*/false);
 }
 
 void CRodoRuveApp::MigrateHotKeys() {

@@ -1,5 +1,6 @@
 #include "browsers/BrowserCatalogue.h"
 #include "security/ProcessHardening.h"
+#include "ui/MainFrame.h"
 #include "ui/RodoRuveApp.h"
 #include "ui/wizard/SetupWizard.h"
 
@@ -46,7 +47,8 @@ int main(int argc, char** argv) {
         // The browser page suggests the programs found on this machine.
         SetupWizard::SetLocationFinder(
             [](int browserId) { return BrowserCatalogue::DiscoverBrowserLocation(browserId); });
-        SetupWizard::Run(frame, app.ProgramFolder(), app.IsPortable());
+        SetupWizard::Run(frame.Context(), frame.Features().Documents, frame.Features().ImportExport,
+                         app.ProgramFolder(), app.IsPortable());
     };
     if (!app.InitInstance(std::move(services)))
         return 0;

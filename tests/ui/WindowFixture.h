@@ -61,9 +61,11 @@ struct WindowFixture {
             return openSucceeds;
         };
         s.ProgramFolder = programFolder;
+        // The list of a window made before goes with that window.
+        auto newRecent = std::make_unique<CQzRecentFileList>(*store, nullptr);
+        s.RecentFiles = newRecent.get();
         frame = std::make_unique<CMainFrame>(*doc, s);
-        recent = std::make_unique<CQzRecentFileList>(*store, nullptr);
-        new CDocumentCommands(*frame, *recent, frame.get());
+        recent = std::move(newRecent);
         options->SetApplyHook(frame.get());
         return *frame;
     }

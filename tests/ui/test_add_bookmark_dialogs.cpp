@@ -306,7 +306,7 @@ TEST(AddRodoRuveDlg, EmptiedDocumentClosesTheDialog) {
 TEST(AddBookmarkCommands, HandedOverPagesAndDocumentBookmarksReachTheDocument) {
     WindowFixture f;
     CMainFrame& w = f.Make();
-    CAddBookmarkCommands* add = CAddBookmarkCommands::Of(w);
+    CAddBookmarkCommands* add = w.Features().Adding;
     ASSERT_NE(add, nullptr);
     CRodoRuveFolder* shown = f.doc->CurrentFolder();
     int dialogs = 0;
@@ -360,7 +360,7 @@ TEST(AddBookmarkCommands, HotKeysAddFromTheBrowserOnceAndPasteTheClipboard) {
     f.store->WriteInt(u"Settings"_s, u"HKAddBookmarkClipboard"_s, 0x30056);
     CMainFrame& w = f.Make();
     f.options->Apply();
-    CAddBookmarkCommands* add = CAddBookmarkCommands::Of(w);
+    CAddBookmarkCommands* add = w.Features().Adding;
     ASSERT_NE(add, nullptr);
     OnePage pages;
     CAddBookmarkRequests::Services services = add->Requests().GetServices();

@@ -23,7 +23,7 @@ namespace {
 struct BackupWindows : ::testing::Test {
     void SetUp() override {
         f.Make();
-        commands = CBackupCommands::Of(*f.frame);
+        commands = f.frame->Features().Backup;
         ASSERT_NE(commands, nullptr);
         path = f.dir.filePath(QStringLiteral("my.tsb"));
     }

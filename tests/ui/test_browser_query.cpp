@@ -85,7 +85,7 @@ template <typename F> Served ServeUntil(F done, int limitMs = 10000) {
 struct QueryFixture {
     QueryFixture() {
         w = &f.Make();
-        add = CAddBookmarkCommands::Of(*w);
+        add = w->Features().Adding;
         CAddBookmarkRequests::Services services = add->Requests().GetServices();
         services.Pages = &pages;
         add->Requests().SetServices(services);

@@ -303,7 +303,7 @@ protected:
         f.store->WriteText(QStringLiteral("Settings"), QStringLiteral("PathChrome"), recorder);
         f.store->WriteText(QStringLiteral("Settings"), QStringLiteral("PathFirefox"), recorder);
         frame = &f.Make();
-        commands = CBrowserCommands::Of(*frame);
+        commands = frame->Features().Browsers;
         ASSERT_NE(commands, nullptr);
         env.onPath = {{"xdg-open", recorder}};
         commands->SetEnvironment(env);

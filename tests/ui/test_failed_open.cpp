@@ -67,7 +67,7 @@ TEST_P(FailedOpen, KeepsTheDocumentNamesFileAndReasonAndLeavesTheRecentList) {
     const QByteArray good = GoodFileBytes(dir, QStringLiteral("Kept"));
     const QString working = dir + QStringLiteral("/working.tsb");
     ASSERT_TRUE(Write(working, good));
-    CDocumentCommands* commands = CDocumentCommands::Of(w);
+    CDocumentCommands* commands = w.Features().Documents;
     ASSERT_NE(commands, nullptr);
     ASSERT_TRUE(commands->OpenFile(working));
     const QString bad = c.make(dir, good);

@@ -123,7 +123,7 @@ TEST(About, ListsVersionLicenceAndTheProgramsFoldersOpenable) {
     const QString file = f.dir.filePath(u"Mine.tsb"_s);
     ASSERT_TRUE(f.doc->OnSaveDocument(file));
     f.doc->SetPathName(file);
-    CHelpCommands* commands = CHelpCommands::Of(w);
+    CHelpCommands* commands = w.Features().Help;
     ASSERT_NE(commands, nullptr);
     CAboutDlg dlg(commands->AboutInfo(), [&f](const QUrl& url) {
         f.opened.push_back(url);

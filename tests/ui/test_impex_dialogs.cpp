@@ -107,7 +107,7 @@ class ImpexTest : public testing::Test {
 protected:
     void SetUp() override {
         f.Make();
-        commands = CImportExportCommands::Of(*f.frame);
+        commands = f.frame->Features().ImportExport;
         ASSERT_NE(commands, nullptr);
         f.doc->SetModifiedFlag(false);
     }

@@ -138,7 +138,7 @@ TEST_F(LeftViewTest, CommandsFollowTheCapabilitiesOfTheSelectedFolder) {
 }
 
 TEST_F(LeftViewTest, ContextMenuLeavesOutWhatDoesNotApplyToItsFolder) {
-    CLeftViewCommands commands(Frame(), *tree);
+    CLeftViewCommands& commands = *Frame().Features().Tree;
     const auto entries = [&](CRodoRuveFolder* folder) {
         std::unique_ptr<QMenu> menu(commands.BuildContextMenu(folder, nullptr));
         QStringList texts;
@@ -217,7 +217,7 @@ TEST_F(LeftViewTest, DeleteAsksAndFillsDeletedBookmarksUnlessShiftIsHeld) {
             fx().prompter.Then(c.answer);
         ASSERT_TRUE(tree->SelectFolder(zeta));
         doc->SetModifiedFlag(false); // (the selected folder is kept in the file)
-        CLeftViewCommands commands(Frame(), *tree);
+        CLeftViewCommands& commands = *Frame().Features().Tree;
         commands.DeleteFolder(c.shift);
         QCoreApplication::processEvents();
         ASSERT_EQ(fx().prompter.asked.size(), c.ask ? 1u : 0u);

@@ -33,7 +33,7 @@ struct LinkCheckWindow : ::testing::Test {
         server.AddRoute("/new-home", 200);
         f.Make();
         folder = f.doc->FirstRoot()->Folders.first();
-        commands = CWebCheckCommands::Of(*f.frame);
+        commands = f.frame->Features().WebChecks;
         ASSERT_NE(commands, nullptr);
         commands->SetExecutorCount(4);
     }

@@ -162,6 +162,8 @@ TEST(MainFrame, PasswordHotKeysGoToTheTyperAndClipboardHotKeyPastes) {
     CMainFrame& w = f.Make();
     f.options->Apply();
     bool pasted = false;
+    // Paste is the transfers'; a command has one handler, so theirs makes way for the probe.
+    w.Actions().RemoveHandler(57637);
     w.Actions().SetHandler(57637, [&] { pasted = true; });
     for (int id : {Hotkey::User, Hotkey::Password, Hotkey::Custom})
         f.hotKeys.Press(id);
@@ -318,7 +320,7 @@ TEST(MainFrame, OutsideChangeAsksToReload) {
         CMainFrame& w = f.Make();
         const QString path = f.dir.filePath(QStringLiteral("watched.tsb"));
         ASSERT_TRUE(f.doc->OnSaveDocument(path));
-        ASSERT_TRUE(CDocumentCommands::Of(w)->OpenFile(path));
+        ASSERT_TRUE(w.Features().Documents->OpenFile(path));
         f.options->Apply();
         ASSERT_TRUE(f.doc->IsWatching());
         // Another program writes a file with one more folder.
@@ -345,11 +347,11 @@ TEST(MainFrame, TitleShowsThePathOrUntitledAndOpenedFilesEnterTheRecentList) {
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Untitled - Tessel"));
     const QString path = f.dir.filePath(QStringLiteral("a.tsb"));
     ASSERT_TRUE(f.doc->OnSaveDocument(path));
-    ASSERT_TRUE(CDocumentCommands::Of(w)->OpenFile(path));
+    ASSERT_TRUE(w.Features().Documents->OpenFile(path));
     EXPECT_EQ(w.windowTitle(), path + QStringLiteral(" - Tessel"));
     EXPECT_EQ(f.store->GetText(QStringLiteral("Recent File List"), QStringLiteral("File1")), path);
-    ASSERT_EQ(CDocumentCommands::Of(w)->RecentActions().size(), 1);
-    EXPECT_TRUE(CDocumentCommands::Of(w)->RecentActions()[0]->text().endsWith(path));
+    ASSERT_EQ(w.Features().Documents->RecentActions().size(), 1);
+    EXPECT_TRUE(w.Features().Documents->RecentActions()[0]->text().endsWith(path));
     // A file that cannot be read leaves the open file open and the recent list as it was.
     const QString bad = f.dir.filePath(QStringLiteral("bad.tsb"));
     QFile file(bad);
@@ -359,13 +361,13 @@ TEST(MainFrame, TitleShowsThePathOrUntitledAndOpenedFilesEnterTheRecentList) {
     // Whatever it asks (the upgrade of an old file, or the error) is answered Cancel.
     f.prompter.Then(PromptAnswer::Cancel);
     f.prompter.Then(PromptAnswer::Cancel);
-    EXPECT_FALSE(CDocumentCommands::Of(w)->OpenFile(bad));
+    EXPECT_FALSE(w.Features().Documents->OpenFile(bad));
     f.prompter.answers.clear();
     EXPECT_EQ(w.windowTitle(), path + QStringLiteral(" - Tessel"));
     EXPECT_EQ(f.doc->PathName(), path);
     ASSERT_NE(f.doc->FirstRoot(), nullptr);
     EXPECT_EQ(f.store->GetText(QStringLiteral("Recent File List"), QStringLiteral("File1")), path);
-    EXPECT_EQ(CDocumentCommands::Of(w)->RecentActions().size(), 1);
+    EXPECT_EQ(w.Features().Documents->RecentActions().size(), 1);
 }
 
 TEST(MainFrame, ToolbarCustomizeResetAsksYesNoCancel) {
@@ -419,6 +421,49 @@ TEST(MainFrame, CommandsWithoutHandlerAreDisabledAndMenusHoldTheActions) {
     // The tray menu: Open Tessel is its default item.
     EXPECT_EQ(w.TrayMenu()->defaultAction(), w.Actions().Action(Cmd::OpenTessel));
     EXPECT_EQ(w.TrayMenu()->actions().size(), 8);
+}
+
+// A command has one handler: a second one for the same number is a programming error. Debug
+// builds stop at it; others refuse it and keep the first, so that the window does not depend on
+// which part registered last.
+TEST(MainFrame, ASecondHandlerForOneCommandIsRefused) {
+    QWidget window;
+    CActionCollection actions(&window);
+    QStringList ran;
+    ASSERT_TRUE(actions.SetHandler(Cmd::BookmarkBar, [&] { ran << QStringLiteral("first"); }));
+#ifdef QT_NO_DEBUG
+    EXPECT_FALSE(actions.SetHandler(Cmd::BookmarkBar, [&] { ran << QStringLiteral("second"); }));
+#else
+    EXPECT_DEATH(actions.SetHandler(Cmd::BookmarkBar, [] {}), "second handler");
+#endif
+    EXPECT_TRUE(actions.Execute(Cmd::BookmarkBar));
+    EXPECT_EQ(ran, QStringList{QStringLiteral("first")});
+    // RemoveHandler frees the number for another handler.
+    actions.RemoveHandler(Cmd::BookmarkBar);
+    EXPECT_FALSE(actions.Execute(Cmd::BookmarkBar));
+    EXPECT_TRUE(actions.SetHandler(Cmd::BookmarkBar, [&] { ran << QStringLiteral("third"); }));
+    EXPECT_TRUE(actions.Execute(Cmd::BookmarkBar));
+    EXPECT_EQ(ran.last(), QStringLiteral("third"));
+    // A number that is no command takes no handler.
+    EXPECT_FALSE(actions.SetHandler(1, [] {}));
+}
+
+// The assembled window registers every command once (the two panes share theirs through the
+// pane router).
+TEST(MainFrame, TheAssembledWindowClaimsNoCommandTwice) {
+    static QStringList refused;
+    refused.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtCriticalMsg && text.contains(QStringLiteral("has a handler already")))
+                refused << text;
+        });
+    {
+        WindowFixture f;
+        f.Make();
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(refused, QStringList{});
 }
 
 TEST(MainFrame, KeepVisibleAndAlwaysOnTopMakeTheWindowTopmost) {
@@ -557,7 +602,7 @@ TEST(MainFrame, AfterOpeningARecentFileTreeListAndStatusBarAgree) {
         ASSERT_TRUE(w.LeftView()->SelectFolder(travel));
         const QString path = f.dir.filePath(QStringLiteral("travel.tsb"));
         ASSERT_TRUE(f.doc->OnSaveDocument(path));
-        CDocumentCommands* commands = CDocumentCommands::Of(w);
+        CDocumentCommands* commands = w.Features().Documents;
         ASSERT_TRUE(commands->OpenFile(path)); // enters the recent list
         CRodoRuveFolder* shownBefore =
             QLatin1String(before) == QLatin1String("Deleted Bookmarks") ? &f.doc->Trash()

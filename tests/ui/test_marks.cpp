@@ -123,7 +123,7 @@ protected:
         ShowFolder(mine);
         doc->UpdateAllViews(4); // the list takes the bookmarks added
         doc->SetModifiedFlag(false);
-        marks = CMarksCommands::Of(*frame);
+        marks = frame->Features().Marks;
     }
 
     void ShowFolder(CRodoRuveFolder* folder) {
@@ -811,7 +811,7 @@ TEST_F(MarksTest, DuplicateChecksOfSelectionAndFolderHaveTheirOwnWindows) {
     EXPECT_EQ(TreeRows(*folder->Tree()).size(), 3);
 
     // A new document empties the windows without leaving rows of destroyed bookmarks.
-    ASSERT_TRUE(CDocumentCommands::Of(*frame)->NewFile(false));
+    ASSERT_TRUE(frame->Features().Documents->NewFile(false));
     EXPECT_EQ(folder->Tree()->topLevelItemCount(), 0);
     EXPECT_EQ(selected->Tree()->topLevelItemCount(), 0);
 }

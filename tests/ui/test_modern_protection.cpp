@@ -50,7 +50,7 @@ struct ModernWindowTest : testing::Test {
     ModernWindowTest() {
         fx.prompter.answerOkWhenEmpty = true;
         fx.Make();
-        commands = CAuthCommands::Of(*fx.frame);
+        commands = fx.frame->Features().Auth;
         path = fx.dir.filePath(QStringLiteral("bookmarks.tsb"));
         fx.doc->SetPathName(path);
         CRodoRuveFolder* mine = fx.doc->FirstRoot()->Folders.first();
@@ -206,7 +206,7 @@ TEST_F(ModernWindowTest, TheWindowOpensAModernFileAndRefusesAChangedOne) {
     fx.doc->SetServices(services);
     passwords.answers = {QStringLiteral("wrong"), kNext};
     fx.prompter.asked.clear();
-    ASSERT_TRUE(CDocumentCommands::Of(*fx.frame)->OpenFile(file));
+    ASSERT_TRUE(fx.frame->Features().Documents->OpenFile(file));
     EXPECT_EQ(AskedIds(fx.prompter), std::vector<int>{293});
     EXPECT_EQ(fx.doc->Protection(), ProtectionForm::Modern);
     EXPECT_EQ(fx.doc->FirstRoot()->Folders.first()->Bookmarks.size(), 3);
@@ -219,7 +219,7 @@ TEST_F(ModernWindowTest, TheWindowOpensAModernFileAndRefusesAChangedOne) {
     out.close();
     passwords.answers = {kNext};
     fx.prompter.asked.clear();
-    EXPECT_FALSE(CDocumentCommands::Of(*fx.frame)->OpenFile(changed));
+    EXPECT_FALSE(fx.frame->Features().Documents->OpenFile(changed));
     ASSERT_FALSE(fx.prompter.asked.empty());
     const QString shown = fx.prompter.asked.back().text;
     EXPECT_TRUE(shown.contains(changed)) << shown.toStdString();

@@ -27,7 +27,7 @@ namespace {
 struct Printing : ::testing::Test {
     void SetUp() override {
         f.Make();
-        commands = CPrintCommands::Of(*f.frame);
+        commands = f.frame->Features().Print;
         ASSERT_NE(commands, nullptr);
         mine = f.doc->FirstRoot()->Folders.first();
         sub = new CRodoRuveFolder(QStringLiteral("Sub"));

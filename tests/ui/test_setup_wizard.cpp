@@ -299,7 +299,7 @@ TEST_F(SetupWizardTest, FinishImportsCopiesSettingsAndCreatesOrOpensTheFile) {
     Write(program + "/stock.dat", NetscapeFile("https://stock.example/"));
     const QString found = f.dir.filePath("profile/bookmarks.html");
     Write(found, NetscapeFile("https://found.example/"));
-    CImportExportCommands::Of(*f.frame)->SetFileFinder([found] { return QStringList{found}; });
+    f.frame->Features().ImportExport->SetFileFinder([found] { return QStringList{found}; });
 
     // Documents folder, with two imports.
     CSetupWizValues values;
@@ -318,7 +318,8 @@ TEST_F(SetupWizardTest, FinishImportsCopiesSettingsAndCreatesOrOpensTheFile) {
             ADD_FAILURE() << "no bookmark file list";
     });
     f.doc->FirstRoot()->AddFolder(new CRodoRuveFolder("Left from before"));
-    SetupWizard::Finish(*f.frame, values, program);
+    SetupWizard::Finish(f.frame->Context(), f.frame->Features().Documents,
+                        f.frame->Features().ImportExport, values, program);
     const QString file = documents + "/TesselBookmarks.tsb";
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_EQ(f.doc->PathName(), file);
@@ -347,7 +348,8 @@ TEST_F(SetupWizardTest, FinishImportsCopiesSettingsAndCreatesOrOpensTheFile) {
     again.ImportStock = true;
     f.doc->FirstRoot()->AddFolder(new CRodoRuveFolder("Only in memory"));
     ASSERT_TRUE(again.LeaveFilePage(none));
-    SetupWizard::Finish(*f.frame, again, program);
+    SetupWizard::Finish(f.frame->Context(), f.frame->Features().Documents,
+                        f.frame->Features().ImportExport, again, program);
     EXPECT_EQ(f.doc->PathName(), file);
     EXPECT_FALSE(f.doc->IsModified());
     EXPECT_EQ(f.doc->FirstRoot()->FindSubfolder("Only in memory"), nullptr);
@@ -358,6 +360,7 @@ TEST_F(SetupWizardTest, FinishImportsCopiesSettingsAndCreatesOrOpensTheFile) {
     none3.Init(false, program, documents);
     none3.Choice = CSetupWizValues::NoFile;
     ASSERT_TRUE(none3.LeaveFilePage(none));
-    SetupWizard::Finish(*f.frame, none3, program);
+    SetupWizard::Finish(f.frame->Context(), f.frame->Features().Documents,
+                        f.frame->Features().ImportExport, none3, program);
     EXPECT_TRUE(f.doc->PathName().isEmpty());
 }

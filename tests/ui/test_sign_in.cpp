@@ -179,7 +179,7 @@ struct AuthWindowTest : testing::Test {
     AuthWindowTest() {
         fx.prompter.answerOkWhenEmpty = true;
         fx.Make();
-        commands = CAuthCommands::Of(*fx.frame);
+        commands = fx.frame->Features().Auth;
     }
     // Fills each master password dialog with the given password and presses OK.
     void AnswerWith(const QString& password) {
@@ -395,7 +395,7 @@ TEST(PasswordHotKeyWindow, APagesLogonIsTypedOnlyIntoTheBrowserWindowShowingIt) 
     fx.keyboardFocus = &focus;
     fx.prompter.answerOkWhenEmpty = true;
     fx.Make();
-    CAuthCommands* commands = CAuthCommands::Of(*fx.frame);
+    CAuthCommands* commands = fx.frame->Features().Auth;
     ASSERT_NE(commands, nullptr);
 
     auto* folder = new CRodoRuveFolder(QStringLiteral("Log-ons"));

@@ -465,6 +465,9 @@ TEST_F(TransferPanes, EditOnDropOnlyForForeignData) {
         Build();
         fx->options->EditOnDrop = k.editOnDrop;
         int properties = 0;
+        // Bookmark properties is the list's own; a command has one handler, so it makes way for
+        // the probe (routed to the list as before).
+        w->Actions().RemoveHandler(32778);
         w->PaneCommands().SetHandler(list, 32778, [&] { ++properties; });
         CTransferData data;
         if (k.privateData) {
@@ -581,7 +584,7 @@ TEST_F(TransferPanes, ALongUriListIsOfferedInTheChooserFirst) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         Build();
-        CAddBookmarkCommands* add = CAddBookmarkCommands::Of(*w);
+        CAddBookmarkCommands* add = w->Features().Adding;
         ASSERT_NE(add, nullptr);
         int chooserRows = -1;
         QString firstRow;

@@ -142,7 +142,7 @@ TEST(UpdateCheckWindow, HelpMenuCommand) {
     server.AddRoute("/check.php", 200, {}, "10");
     WindowFixture f;
     f.Make();
-    CWebCheckCommands* commands = CWebCheckCommands::Of(*f.frame);
+    CWebCheckCommands* commands = f.frame->Features().WebChecks;
     ASSERT_NE(commands, nullptr);
     commands->SetUpdateConfig(Config(ServerRoot(server)));
     f.frame->Actions().Action(CWebCheckCommands::CheckForUpdates)->trigger();

@@ -3,13 +3,14 @@
 #include "app/OptionsSheet.h"
 #include "browsers/BrowserPageSource.h"
 #include "browsers/KeyboardFocus.h"
+#include "common/CommandIds.h"
 #include "common/Prompter.h"
 #include "common/QzKeyboardInput.h"
 #include "common/StringTable.h"
 #include "platform/SessionEvents.h"
 #include "store/PasswordTyper.h"
 #include "store/RodoRuveDoc.h"
-#include "ui/MainFrame.h"
+#include "ui/WindowContext.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/panes/RodoRuveView.h"
 
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int kFileSave = 57603;
+constexpr int kFileSave = Cmd::FileSave;
 constexpr int kSignInText = 149;
 constexpr int kSignOutText = 150;
 constexpr int kNowProtected = 294;
@@ -41,8 +42,8 @@ CNoKeys& NoKeys() {
 
 } // namespace
 
-CAuthCommands::CAuthCommands(CMainFrame& frame, SignOutTimerFactory timers)
-    : QObject(&frame), m_frame(frame) {
+CAuthCommands::CAuthCommands(CWindowContext& frame, SignOutTimerFactory timers)
+    : QObject(frame.Widget()), m_frame(frame) {
     setObjectName(QStringLiteral("authCommands"));
     const CMainFrameServices& s = frame.Services();
     m_auth = std::make_unique<CAuthenticator>(frame.Document(), std::move(timers));
@@ -82,11 +83,6 @@ CAuthCommands::~CAuthCommands() {
     m_selectionTyper.reset();
 }
 
-CAuthCommands* CAuthCommands::Of(const CMainFrame& frame) {
-    return frame.findChild<CAuthCommands*>(QStringLiteral("authCommands"),
-                                           Qt::FindDirectChildrenOnly);
-}
-
 void CAuthCommands::SetDialogRunner(std::function<int(QDialog&)> run) {
     CSignInDialogServices services = m_control->Services();
     services.Run = std::move(run);
@@ -119,12 +115,12 @@ void CAuthCommands::SignInOut() {
     if (m_auth->IsSignedIn())
         m_auth->SignOut();
     else
-        m_control->SignIn(&m_frame);
+        m_control->SignIn(m_frame.Widget());
 }
 
 bool CAuthCommands::ChangePassword() {
     const ProtectionForm before = m_frame.Document().Protection();
-    if (!m_control->ChangePassword(&m_frame))
+    if (!m_control->ChangePassword(m_frame.Widget()))
         return false;
     // An upgrade to the modern form is written at once, as a change of protection is.
     if (m_frame.Document().Protection() != before)
@@ -137,7 +133,7 @@ bool CAuthCommands::ToggleProtection() {
     const bool protecting = !doc.IsProtected();
     bool modern = true;
     std::optional<QString> password =
-        m_control->RequestPassword(&m_frame, protecting ? &modern : nullptr);
+        m_control->RequestPassword(m_frame.Widget(), protecting ? &modern : nullptr);
     if (!password)
         return false;
     bool derived = true;

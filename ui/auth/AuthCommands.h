@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CommandIds.h"
 #include "store/Authenticator.h"
 #include "ui/auth/QtSignInControl.h"
 
@@ -7,7 +8,7 @@
 
 #include <memory>
 
-class CMainFrame;
+class CWindowContext;
 class CPasswordTyper;
 class IScreenSaverState;
 class ISleepNotifier;
@@ -21,14 +22,12 @@ class ISleepNotifier;
 class CAuthCommands final : public QObject {
     Q_OBJECT
 public:
-    static constexpr int SignInOutCommand = 32925;
-    static constexpr int ChangePasswordCommand = 33173;
-    static constexpr int EncryptFileCommand = 33249;
+    static constexpr int SignInOutCommand = Cmd::SignIn;
+    static constexpr int ChangePasswordCommand = Cmd::ChangeMasterPassword;
+    static constexpr int EncryptFileCommand = Cmd::EncryptFile;
 
-    explicit CAuthCommands(CMainFrame& frame, SignOutTimerFactory timers = {});
+    explicit CAuthCommands(CWindowContext& frame, SignOutTimerFactory timers = {});
     ~CAuthCommands() override;
-
-    static CAuthCommands* Of(const CMainFrame& frame);
 
     CAuthenticator& Authenticator() const { return *m_auth; }
     CQtSignInControl& SignInControl() const { return *m_control; }
@@ -53,7 +52,7 @@ private:
     void Register();
     bool RunTyper(CPasswordTyper& typer, int hotKeyId);
 
-    CMainFrame& m_frame;
+    CWindowContext& m_frame;
     // Kept apart from the window's services: the window's members are gone when its children
     // (this object) are destroyed.
     ISleepNotifier* m_sleep = nullptr;

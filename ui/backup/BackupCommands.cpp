@@ -4,7 +4,7 @@
 #include "app/PortablePathResolver.h"
 #include "store/RodoRuveDoc.h"
 #include "ui/DocumentCommands.h"
-#include "ui/MainFrame.h"
+#include "ui/WindowContext.h"
 #include "ui/backup/RestoreDlg.h"
 #include "ui/commands/ActionCollection.h"
 
@@ -17,41 +17,37 @@ namespace {
 // commands, so that the panes, the title and the recent file list follow.
 class CFrameBackupDocument final : public IBackupDocument {
 public:
-    explicit CFrameBackupDocument(CMainFrame& frame) : m_frame(frame), m_doc(frame.Document()) {}
+    CFrameBackupDocument(CRodoRuveDoc& doc, CDocumentCommands* documents)
+        : m_documents(documents), m_doc(doc) {}
 
     QString PathName() const override { return m_doc.PathName(); }
     bool IsModified() const override { return m_doc.IsModified(); }
     bool SaveToPath() override { return m_doc.SaveToPath(); }
     bool SaveModified() override { return m_doc.SaveModified(); }
     void ResetToEmpty() override {
-        if (CDocumentCommands* commands = CDocumentCommands::Of(m_frame))
+        if (CDocumentCommands* commands = m_documents)
             commands->NewFile(false);
         else
             m_doc.ResetToEmpty();
     }
     bool OpenFile(const QString& path) override {
-        if (CDocumentCommands* commands = CDocumentCommands::Of(m_frame))
+        if (CDocumentCommands* commands = m_documents)
             return commands->OpenFile(path);
         return m_doc.OpenFile(path);
     }
 
 private:
-    CMainFrame& m_frame;
+    CDocumentCommands* m_documents;
     CRodoRuveDoc& m_doc;
 };
 
 } // namespace
 
-CBackupCommands::CBackupCommands(CMainFrame& frame) : QObject(&frame), m_frame(frame) {
+CBackupCommands::CBackupCommands(CWindowContext& frame) : QObject(frame.Widget()), m_frame(frame) {
     setObjectName(QStringLiteral("backupCommands"));
     CActionCollection& a = frame.Actions();
     a.SetHandler(BackupCommand, [this] { Backup(); });
     a.SetHandler(RestoreCommand, [this] { Restore(); });
-}
-
-CBackupCommands* CBackupCommands::Of(const CMainFrame& frame) {
-    return frame.findChild<CBackupCommands*>(QStringLiteral("backupCommands"),
-                                             Qt::FindDirectChildrenOnly);
 }
 
 CBackupSettings CBackupCommands::Settings() const {
@@ -74,7 +70,7 @@ bool CBackupCommands::Backup() {
     IPrompter* prompter = m_frame.Services().Prompter;
     if (!prompter)
         return false;
-    CFrameBackupDocument document(m_frame);
+    CFrameBackupDocument document(m_frame.Document(), m_documents);
     CBackupRestore backup(document, Settings(), Resolver());
     const bool made = backup.BackupCommand(*prompter);
     // A save before the backup clears the modified mark.
@@ -86,14 +82,14 @@ std::optional<RestoreOutcome> CBackupCommands::Restore() {
     IPrompter* prompter = m_frame.Services().Prompter;
     if (!prompter)
         return std::nullopt;
-    CFrameBackupDocument document(m_frame);
+    CFrameBackupDocument document(m_frame.Document(), m_documents);
     CBackupRestore restore(document, Settings(), Resolver());
     std::vector<CBackupFolder> folders =
         m_candidates ? m_candidates()
                      : restore.RestoreCandidates(CBackupRestore::DefaultDocumentsFolder(),
                                                  QCoreApplication::applicationDirPath());
     CRestoreDlg dialog(std::move(folders), m_frame.Services().Files, m_frame.Services().Store,
-                       &m_frame);
+                       m_frame.Widget());
     RunQzDialog(dialog, m_hook);
     if (dialog.result() != QDialog::Accepted)
         return std::nullopt;

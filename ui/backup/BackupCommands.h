@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backup/BackupRestore.h"
+#include "common/CommandIds.h"
 
 #include <QObject>
 
@@ -8,7 +9,8 @@
 #include <memory>
 #include <optional>
 
-class CMainFrame;
+class CWindowContext;
+class CDocumentCommands;
 class CRestoreDlg;
 
 // "&Backup..." (32908) and "&Restore..." (33182) of the window, with the backup settings of
@@ -16,12 +18,12 @@ class CRestoreDlg;
 class CBackupCommands final : public QObject {
     Q_OBJECT
 public:
-    static constexpr int BackupCommand = 32908;
-    static constexpr int RestoreCommand = 33182;
+    static constexpr int BackupCommand = Cmd::Backup;
+    static constexpr int RestoreCommand = Cmd::Restore;
 
-    explicit CBackupCommands(CMainFrame& frame);
-
-    static CBackupCommands* Of(const CMainFrame& frame);
+    explicit CBackupCommands(CWindowContext& frame);
+    // Reset and open after a restore go through the document commands when the window has them.
+    void SetDocumentCommands(CDocumentCommands* documents) { m_documents = documents; }
 
     // "&Backup...": asks and backs up; whether a backup was made.
     bool Backup();
@@ -39,7 +41,8 @@ private:
     CBackupSettings Settings() const;
     CBackupRestore::PathResolver Resolver() const;
 
-    CMainFrame& m_frame;
+    CWindowContext& m_frame;
+    CDocumentCommands* m_documents = nullptr;
     std::function<std::vector<CBackupFolder>()> m_candidates;
     std::function<void(CRestoreDlg&)> m_hook;
 };

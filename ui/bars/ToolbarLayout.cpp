@@ -1,6 +1,7 @@
 #include "ui/bars/ToolbarLayout.h"
 
 #include "app/SettingsStore.h"
+#include "common/CommandIds.h"
 
 #include <QtEndian>
 
@@ -10,12 +11,12 @@ namespace {
 
 const QString kSection = QStringLiteral("StdButtons");
 
-constexpr int kEditBookmark = 32778;
-constexpr int kLinkCheck = 33401;
-constexpr int kOpenNewWindow = 32786;
-constexpr int kOpenNewTab = 33532;
-constexpr int kTag = 33213;
-constexpr int kAddFromBrowser = 33175;
+constexpr int kEditBookmark = Cmd::BookmarkProperties;
+constexpr int kLinkCheck = Cmd::LinkCheck;
+constexpr int kOpenNewWindow = Cmd::OpenNewWindow;
+constexpr int kOpenNewTab = Cmd::OpenNewTab;
+constexpr int kTag = Cmd::Tag;
+constexpr int kAddFromBrowser = Cmd::AddFromBrowser;
 
 void InsertAfter(QList<int>& layout, int anchor, int id) {
     const qsizetype at = layout.indexOf(anchor);

@@ -1,12 +1,13 @@
 #include "ui/browsers/AddBookmarkCommands.h"
 
+#include "app/ShellCommand.h"
 #include "common/CommandIds.h"
 #include "common/FileChooser.h"
 #include "common/FileFilters.h"
 #include "exchange/TransferFormats.h"
 #include "platform/X11BrowserWindowSource.h"
 #include "store/RodoRuveDoc.h"
-#include "ui/MainFrame.h"
+#include "ui/WindowContext.h"
 #include "ui/browsers/AddRodoRuveDlg.h"
 #include "ui/browsers/GrabURLsDlg.h"
 #include "ui/browsers/PlainAddBookmarkSheet.h"
@@ -38,27 +39,20 @@ struct CAddBookmarkCommands::SBrowserQuery {
     ~SBrowserQuery() { delete progress.data(); }
 };
 
-CAddBookmarkCommands::CAddBookmarkCommands(CMainFrame& frame)
-    : QObject(&frame), m_frame(frame), m_requests({}) {
+CAddBookmarkCommands::CAddBookmarkCommands(CWindowContext& frame, CMarksCommands* marks)
+    : QObject(frame.Widget()), m_frame(frame), m_marks(marks), m_requests({}) {
     setObjectName(QStringLiteral("addBookmarkCommands"));
     m_sheets = CPlainAddBookmarkSheet::Factory(frame.Services().Prompter);
     RunChooser = [](CGrabURLsDlg& dlg) { return dlg.Open() == QDialog::Accepted; };
     RunAddDialog = [](CAddRodoRuveDlg& dlg) { dlg.Open(); };
     UpdateServices();
     Register();
-    frame.SetAddUrlsHandler(
-        [this](const std::vector<UrlListText::Pair>& pairs) { AddUrlsLater(pairs); });
 }
 
 CAddBookmarkCommands::~CAddBookmarkCommands() {
     // The worker ends soon after; its answer goes to nobody.
     if (m_query)
         m_query->cancel->store(true);
-}
-
-CAddBookmarkCommands* CAddBookmarkCommands::Of(const CMainFrame& frame) {
-    return frame.findChild<CAddBookmarkCommands*>(QStringLiteral("addBookmarkCommands"),
-                                                  Qt::FindDirectChildrenOnly);
 }
 
 void CAddBookmarkCommands::UpdateServices() {
@@ -131,7 +125,7 @@ QProgressDialog* CAddBookmarkCommands::BrowserQueryProgress() const {
 void CAddBookmarkCommands::ShowQueryProgress() {
     if (!m_query || m_query->progress)
         return;
-    auto* progress = new QProgressDialog(&m_frame);
+    auto* progress = new QProgressDialog(m_frame.Widget());
     progress->setObjectName(QStringLiteral("browserQueryProgress"));
     progress->setWindowTitle(tr("Tessel - Asking the Browsers"));
     progress->setLabelText(tr("Asking the browsers for their pages..."));
@@ -207,7 +201,7 @@ bool CAddBookmarkCommands::AddUrlsFromText(const QString& text) {
 }
 
 void CAddBookmarkCommands::BringToFront() {
-    m_frame.BringToFront();
+    m_frame.Window().BringToFront();
 }
 
 bool CAddBookmarkCommands::ChooserTakesOver(std::unique_ptr<CGrabURLs>& urls) {
@@ -218,7 +212,7 @@ bool CAddBookmarkCommands::ChooserTakesOver(std::unique_ptr<CGrabURLs>& urls) {
 }
 
 bool CAddBookmarkCommands::ChooseUrls(std::unique_ptr<CGrabURLs>& urls) {
-    CGrabURLsDlg dlg(*urls, m_frame.Services().Store, &m_frame);
+    CGrabURLsDlg dlg(*urls, m_frame.Services().Store, m_frame.Widget());
     m_chooser = &dlg;
     const bool ok = RunChooser(dlg);
     m_chooser = nullptr;
@@ -228,7 +222,7 @@ bool CAddBookmarkCommands::ChooseUrls(std::unique_ptr<CGrabURLs>& urls) {
 }
 
 bool CAddBookmarkCommands::ChooseOwn(CGrabURLs& urls) {
-    CGrabURLsDlg dlg(urls, m_frame.Services().Store, &m_frame);
+    CGrabURLsDlg dlg(urls, m_frame.Services().Store, m_frame.Widget());
     const bool ok = RunChooser(dlg);
     return ok && !m_frame.IsExiting();
 }
@@ -238,7 +232,7 @@ void CAddBookmarkCommands::AddChosen(CGrabURLs& urls) {
         return;
     CAddRodoRuveDlg::CActions actions;
     actions.ShowDuplicates = [this](QWidget* parent, const QString& url) {
-        if (CMarksCommands* marks = CMarksCommands::Of(m_frame))
+        if (CMarksCommands* marks = m_marks)
             marks->CheckUrlModal(parent, url);
     };
     actions.ShowBookmark = [this](CRodoRuveItem* bookmark) {
@@ -246,6 +240,6 @@ void CAddBookmarkCommands::AddChosen(CGrabURLs& urls) {
     };
     actions.SortByName = m_frame.LeftView()->FolderModel()->AutoSortByName();
     CAddRodoRuveDlg dlg(m_frame.Document(), urls, m_sheets, std::move(actions),
-                        m_frame.Services().Store, &m_frame);
+                        m_frame.Services().Store, m_frame.Widget());
     RunAddDialog(dlg);
 }

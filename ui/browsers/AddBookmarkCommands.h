@@ -2,6 +2,7 @@
 
 #include "app/UrlListText.h"
 #include "browsers/AddBookmarkRequests.h"
+#include "common/CommandIds.h"
 #include "ui/browsers/GrabURLsDlg.h"
 #include "ui/properties/AddBookmarkSheet.h"
 
@@ -13,7 +14,8 @@
 #include <vector>
 
 class CAddRodoRuveDlg;
-class CMainFrame;
+class CMarksCommands;
+class CWindowContext;
 class IBrowserWindowSource;
 class QProgressDialog;
 
@@ -24,13 +26,13 @@ class QProgressDialog;
 class CAddBookmarkCommands final : public QObject, public IAddBookmarkUi {
     Q_OBJECT
 public:
-    static constexpr int kAddFromAllBrowsers = 33176;
-    static constexpr int kAddDocumentBookmark = 33416;
-    static constexpr int kAddFolderBookmark = 33417;
+    static constexpr int kAddFromAllBrowsers = Cmd::AddFromAllBrowsers;
+    static constexpr int kAddDocumentBookmark = Cmd::AddDocumentBookmark;
+    static constexpr int kAddFolderBookmark = Cmd::AddFolderBookmark;
 
-    explicit CAddBookmarkCommands(CMainFrame& frame);
+    // The duplicate URL warning goes through the marks commands (none: no warning).
+    CAddBookmarkCommands(CWindowContext& frame, CMarksCommands* marks);
     ~CAddBookmarkCommands() override;
-    static CAddBookmarkCommands* Of(const CMainFrame& frame);
 
     CAddBookmarkRequests& Requests() { return m_requests; }
     // The bookmark sheet the add-bookmark dialog embeds (the plain name and URL sheet until
@@ -84,7 +86,8 @@ private:
     void UpdateServices();
     void AddFileBookmark(bool folder);
 
-    CMainFrame& m_frame;
+    CWindowContext& m_frame;
+    CMarksCommands* m_marks = nullptr;
     CAddBookmarkRequests m_requests;
     AddBookmarkSheetFactory m_sheets;
     std::unique_ptr<IBrowserWindowSource> m_ownWindows;

@@ -1,8 +1,9 @@
 #include "ui/browsers/BrowserCommands.h"
 
+#include "app/OptionsSheet.h"
 #include "store/RodoRuveDoc.h"
 #include "store/RodoRuveFolder.h"
-#include "ui/MainFrame.h"
+#include "ui/WindowContext.h"
 #include "ui/browsers/SpawnLauncherHost.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/panes/LeftView.h"
@@ -12,24 +13,19 @@
 #include <QMenu>
 #include <QMenuBar>
 
-CBrowserCommands::CBrowserCommands(CMainFrame& frame)
-    : QObject(&frame), m_frame(frame),
+CBrowserCommands::CBrowserCommands(CWindowContext& frame, CRodoRuveViewCommands* list)
+    : QObject(frame.Widget()), m_frame(frame), m_list(list),
       m_catalogue(std::make_unique<CBrowserCatalogue>(frame.Services().Options,
                                                       frame.Services().PortablePaths)) {
     setObjectName(QStringLiteral("browserCommands"));
     COptionsSheet* options = frame.Services().Options;
     m_host = new CSpawnLauncherHost(
-        &frame, [options] { return options && options->KeepWindowVisible; }, this);
+        frame.Widget(), [options] { return options && options->KeepWindowVisible; }, this);
     RegisterCommands();
     UpdateOpenWithEntries();
 }
 
 CBrowserCommands::~CBrowserCommands() = default;
-
-CBrowserCommands* CBrowserCommands::Of(const CMainFrame& frame) {
-    return frame.findChild<CBrowserCommands*>(QStringLiteral("browserCommands"),
-                                              Qt::FindDirectChildrenOnly);
-}
 
 void CBrowserCommands::SetEnvironment(const IBrowserEnvironment& env) {
     m_catalogue = std::make_unique<CBrowserCatalogue>(m_frame.Services().Options,
@@ -37,7 +33,7 @@ void CBrowserCommands::SetEnvironment(const IBrowserEnvironment& env) {
 }
 
 void CBrowserCommands::RegisterCommands() {
-    if (auto* list = m_frame.findChild<CRodoRuveViewCommands*>())
+    if (CRodoRuveViewCommands* list = m_list)
         list->SetOpener([this](const QList<CRodoRuveItem*>& bookmarks, int command) {
             Launch(bookmarks, command);
         });
@@ -56,7 +52,7 @@ void CBrowserCommands::RegisterCommands() {
         });
     // The locations change in Options (a command) and in the first-run wizard.
     connect(&a, &CActionCollection::CommandRan, this, [this] { UpdateOpenWithEntries(); });
-    if (QMenuBar* bar = m_frame.menuBar())
+    if (QMenuBar* bar = m_frame.Window().MenuBar())
         for (QAction* action : bar->actions())
             if (QMenu* menu = action->menu())
                 WatchMenus(menu);

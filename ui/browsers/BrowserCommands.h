@@ -1,13 +1,15 @@
 #pragma once
 
 #include "browsers/BookmarkLauncher.h"
+#include "common/CommandIds.h"
 
 #include <QList>
 #include <QObject>
 
 #include <memory>
 
-class CMainFrame;
+class CRodoRuveViewCommands;
+class CWindowContext;
 class CRodoRuveFolder;
 class CRodoRuveItem;
 class CSpawnLauncherHost;
@@ -19,13 +21,11 @@ class QMenu;
 class CBrowserCommands final : public QObject {
     Q_OBJECT
 public:
-    static constexpr int OpenAll = 32923;
+    static constexpr int OpenAll = Cmd::OpenAll;
 
-    explicit CBrowserCommands(CMainFrame& frame);
+    // The list's commands (may be null) open their bookmarks through this launcher.
+    CBrowserCommands(CWindowContext& frame, CRodoRuveViewCommands* list);
     ~CBrowserCommands() override;
-
-    // The commands object of a main window; nullptr when none was made.
-    static CBrowserCommands* Of(const CMainFrame& frame);
 
     // Opens the bookmarks as the command says; false when declined or an open failed.
     bool Launch(const QList<CRodoRuveItem*>& bookmarks, int command);
@@ -44,7 +44,8 @@ private:
     void RegisterCommands();
     void WatchMenus(QMenu* menu);
 
-    CMainFrame& m_frame;
+    CWindowContext& m_frame;
+    CRodoRuveViewCommands* m_list = nullptr;
     std::unique_ptr<CBrowserCatalogue> m_catalogue;
     CSpawnLauncherHost* m_host;
 };

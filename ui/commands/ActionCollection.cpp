@@ -4,6 +4,7 @@
 #include "ui/commands/CommandTable.h"
 
 #include <QAction>
+#include <QDebug>
 #include <QKeySequence>
 #include <QWidget>
 
@@ -45,16 +46,27 @@ QAction* CActionCollection::ActionNamed(const QString& name) const {
     return nullptr;
 }
 
-void CActionCollection::SetHandler(int id, Run run, Update update) {
+bool CActionCollection::SetHandler(int id, Run run, Update update) {
     const auto it = m_entries.find(id);
     if (it == m_entries.end())
-        return;
+        return false;
+    if (it->second.run) {
+        // Two parts of the window claim one command: whichever came last would win silently.
+        qCritical("Command %d has a handler already; the second one is refused", id);
+        Q_ASSERT_X(false, "CActionCollection::SetHandler", "a second handler for one command");
+        return false;
+    }
     it->second.run = std::move(run);
     it->second.update = std::move(update);
+    return true;
 }
 
 void CActionCollection::RemoveHandler(int id) {
-    SetHandler(id, {}, {});
+    const auto it = m_entries.find(id);
+    if (it == m_entries.end())
+        return;
+    it->second.run = {};
+    it->second.update = {};
 }
 
 bool CActionCollection::HasHandler(int id) const {

@@ -34,8 +34,10 @@ public:
     // The action of an object name ("actionSave"), nullptr when none.
     QAction* ActionNamed(const QString& name) const;
 
-    // Without an update function the command is always enabled and unchecked.
-    void SetHandler(int id, Run run, Update update = {});
+    // Without an update function the command is always enabled and unchecked. A command has one
+    // handler: a second one for a number that has one is a programming error, asserted in debug
+    // builds and refused otherwise (the first stays; false). RemoveHandler frees the number.
+    bool SetHandler(int id, Run run, Update update = {});
     void RemoveHandler(int id);
     bool HasHandler(int id) const;
 

@@ -32,7 +32,10 @@ void CPaneCommandRouter::SetHandler(QWidget* pane, int id, CActionCollection::Ru
                                     CActionCollection::Update update) {
     AddPane(pane);
     m_handlers[{pane, id}] = CHandler{std::move(run), std::move(update)};
-    m_actions.SetHandler(
+    // One dispatching handler per command, however many panes take it.
+    if (m_dispatched.count(id))
+        return;
+    const bool dispatched = m_actions.SetHandler(
         id,
         [this, id] {
             if (const CHandler* handler = ActiveHandler(id))
@@ -44,6 +47,8 @@ void CPaneCommandRouter::SetHandler(QWidget* pane, int id, CActionCollection::Ru
                 return CCommandState{false, false};
             return handler->update ? handler->update() : CCommandState{};
         });
+    if (dispatched)
+        m_dispatched.insert(id);
 }
 
 void CPaneCommandRouter::RemoveHandler(QWidget* pane, int id) {

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <map>
+#include <set>
 #include <utility>
 
 class QWidget;
@@ -46,4 +47,5 @@ private:
     QList<QPointer<QWidget>> m_panes;
     QPointer<QWidget> m_active;
     std::map<std::pair<QWidget*, int>, CHandler> m_handlers;
+    std::set<int> m_dispatched; // the commands whose collection handler is this router's
 };

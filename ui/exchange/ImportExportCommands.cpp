@@ -1,6 +1,7 @@
 #include "ui/exchange/ImportExportCommands.h"
 
 #include "app/SettingsStore.h"
+#include "common/CommandIds.h"
 #include "common/FileChooser.h"
 #include "common/FileFilters.h"
 #include "common/Prompter.h"
@@ -16,7 +17,7 @@
 #include "exchange/Tpf.h"
 #include "store/RodoRuveDoc.h"
 #include "store/RodoRuveFolder.h"
-#include "ui/MainFrame.h"
+#include "ui/WindowContext.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/PaneCommandRouter.h"
 #include "ui/exchange/ImportExportSettingsDlg.h"
@@ -38,28 +39,28 @@
 namespace {
 
 // File menu.
-constexpr int kImportFavorites = 32784;
-constexpr int kExportFavorites = 32831;
-constexpr int kImportNetscape = 32832;
-constexpr int kImportStock = 32910;
-constexpr int kImportOpera = 32911;
-constexpr int kExportNetscape = 32919;
-constexpr int kExportHtml = 33177;
-constexpr int kSynchronize = 33400;
-constexpr int kExportTpf = 33418;
-constexpr int kImportTpf = 33419;
-constexpr int kImportText = 33430;
+constexpr int kImportFavorites = Cmd::ImportFavorites;
+constexpr int kExportFavorites = Cmd::ExportFavorites;
+constexpr int kImportNetscape = Cmd::ImportNetscape;
+constexpr int kImportStock = Cmd::ImportStock;
+constexpr int kImportOpera = Cmd::ImportOpera;
+constexpr int kExportNetscape = Cmd::ExportNetscape;
+constexpr int kExportHtml = Cmd::ExportHtml;
+constexpr int kSynchronize = Cmd::Synchronize;
+constexpr int kExportTpf = Cmd::ExportTpf;
+constexpr int kImportTpf = Cmd::ImportTpf;
+constexpr int kImportText = Cmd::ImportText;
 // The folder tree.
-constexpr int kExportFavoritesHere = 32920;
-constexpr int kExportNetscapeHere = 32921;
-constexpr int kExportHtmlHere = 33178;
-constexpr int kImportFavoritesHere = 33183;
-constexpr int kImportNetscapeHere = 33184;
-constexpr int kImportOperaHere = 33185;
-constexpr int kSynchronizeHere = 33415;
-constexpr int kExportTpfHere = 33420;
-constexpr int kImportTpfHere = 33421;
-constexpr int kImportTextHere = 33431;
+constexpr int kExportFavoritesHere = Cmd::ExportFavoritesHere;
+constexpr int kExportNetscapeHere = Cmd::ExportNetscapeHere;
+constexpr int kExportHtmlHere = Cmd::ExportHtmlHere;
+constexpr int kImportFavoritesHere = Cmd::ImportFavoritesHere;
+constexpr int kImportNetscapeHere = Cmd::ImportNetscapeHere;
+constexpr int kImportOperaHere = Cmd::ImportOperaHere;
+constexpr int kSynchronizeHere = Cmd::SynchronizeHere;
+constexpr int kExportTpfHere = Cmd::ExportTpfHere;
+constexpr int kImportTpfHere = Cmd::ImportTpfHere;
+constexpr int kImportTextHere = Cmd::ImportTextHere;
 
 const char* const kObjectName = "importExportCommands";
 
@@ -108,16 +109,12 @@ CCommandState Enabled(bool on) {
 
 } // namespace
 
-CImportExportCommands::CImportExportCommands(CMainFrame& frame)
-    : QObject(&frame), m_frame(frame), m_programFolder(QCoreApplication::applicationDirPath()) {
+CImportExportCommands::CImportExportCommands(CWindowContext& frame)
+    : QObject(frame.Widget()), m_frame(frame),
+      m_programFolder(QCoreApplication::applicationDirPath()) {
     setObjectName(QLatin1String(kObjectName));
     m_findFiles = [] { return BrowserStores::FindBrowserBookmarkFiles(); };
     Register();
-}
-
-CImportExportCommands* CImportExportCommands::Of(const CMainFrame& frame) {
-    return frame.findChild<CImportExportCommands*>(QLatin1String(kObjectName),
-                                                   Qt::FindDirectChildrenOnly);
 }
 
 CRodoRuveFolder* CImportExportCommands::Root() const {
@@ -211,7 +208,7 @@ int CImportExportCommands::ImportFiles(CRodoRuveFolder* folder, const QStringLis
     {
         WaitCursor wait;
         // A browser's store is read off the window's thread, with progress and Cancel.
-        CStoreReadProgress progress(&m_frame);
+        CStoreReadProgress progress(m_frame.Widget());
         const BrowserStores::StoreReader reader = [&progress](const QString& path,
                                                               BrowserStores::Kind kind) {
             return progress.Read(path, kind);
@@ -263,12 +260,13 @@ void CImportExportCommands::ShowLastImport() {
         landed = m_lastImport.Last;
     if (landed && m_frame.LeftView())
         m_frame.LeftView()->SelectFolder(landed);
-    m_frame.statusBar()->showMessage(ImportReportText(m_lastImport));
+    m_frame.Window().ShowStatus(ImportReportText(m_lastImport));
 }
 
 std::optional<std::pair<QStringList, bool>> CImportExportCommands::ChooseBookmarkFiles() {
     CNetscapeBookmarkFilesDlg dialog(m_findFiles ? m_findFiles() : QStringList(),
-                                     m_frame.Services().Files, m_frame.Services().Store, &m_frame);
+                                     m_frame.Services().Files, m_frame.Services().Store,
+                                     m_frame.Widget());
     if (dialog.Open() != QDialog::Accepted)
         return std::nullopt;
     return std::make_pair(dialog.CheckedFiles(), dialog.IncludeComments());
@@ -290,7 +288,7 @@ bool CImportExportCommands::ExportNetscape(CRodoRuveFolder* folder, bool htmlPag
     IFileChooser* files = m_frame.Services().Files;
     if (!folder || !files)
         return false;
-    CImportExportSettingsDlg settings(m_frame.Services().Store, &m_frame);
+    CImportExportSettingsDlg settings(m_frame.Services().Store, m_frame.Widget());
     if (settings.Open() != QDialog::Accepted)
         return false;
     const std::optional<QString> chosen =
@@ -313,7 +311,8 @@ bool CImportExportCommands::ImportFavorites(CRodoRuveFolder* folder) {
         return false;
     CImportIEFavDlgValues values(false);
     values.Open(*s.Store);
-    CImportIEFavDlg dialog(values, s.Files, *s.Prompter, *s.Store, s.PortablePaths, &m_frame);
+    CImportIEFavDlg dialog(values, s.Files, *s.Prompter, *s.Store, s.PortablePaths,
+                           m_frame.Widget());
     if (dialog.Open() != QDialog::Accepted)
         return false;
     bool listed = false;
@@ -332,7 +331,8 @@ bool CImportExportCommands::ExportFavorites(CRodoRuveFolder* folder, bool intoOw
         return false;
     CImportIEFavDlgValues values(true);
     values.Open(*s.Store);
-    CImportIEFavDlg dialog(values, s.Files, *s.Prompter, *s.Store, s.PortablePaths, &m_frame);
+    CImportIEFavDlg dialog(values, s.Files, *s.Prompter, *s.Store, s.PortablePaths,
+                           m_frame.Widget());
     if (dialog.Open() != QDialog::Accepted)
         return false;
     QString path = values.Folder;
@@ -362,7 +362,7 @@ bool CImportExportCommands::Synchronize(CRodoRuveFolder* selected) {
             ? CSyncDlgValues::PresetFavoritesFolder(CFavoritesExchange::FavoritesFolder(), selected)
             : QString();
     values.Open(*s.Store, Root(), selected, preset);
-    CSyncDlg dialog(values, s.Files, *s.Prompter, *s.Store, &m_frame);
+    CSyncDlg dialog(values, s.Files, *s.Prompter, *s.Store, m_frame.Widget());
     if (dialog.Open() != QDialog::Accepted)
         return false;
     bool modified = false;
@@ -395,7 +395,7 @@ bool CImportExportCommands::ImportTextFile(CRodoRuveFolder* folder) {
     const CMainFrameServices& s = m_frame.Services();
     if (!folder || !s.Prompter)
         return false;
-    CImportTextFileDialog dialog(folder, s.Files, *s.Prompter, s.Store, {}, &m_frame);
+    CImportTextFileDialog dialog(folder, s.Files, *s.Prompter, s.Store, {}, m_frame.Widget());
     if (dialog.Open() != QDialog::Accepted)
         return false;
     CImportExportBookmarks io(&m_frame.Document().Urls());

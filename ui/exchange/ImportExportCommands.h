@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-class CMainFrame;
+class CWindowContext;
 class CRodoRuveFolder;
 
 // The import and export commands of the File menu (into or from the root folder) and of the
@@ -21,10 +21,7 @@ class CRodoRuveFolder;
 class CImportExportCommands final : public QObject {
     Q_OBJECT
 public:
-    explicit CImportExportCommands(CMainFrame& frame);
-
-    // The commands of a window, nullptr when it has none.
-    static CImportExportCommands* Of(const CMainFrame& frame);
+    explicit CImportExportCommands(CWindowContext& frame);
 
     // Each command for a target folder (the root for the File menu's forms). The booleans say
     // whether something was imported or written.
@@ -76,7 +73,7 @@ private:
     CRodoRuveFolder* TreeFolder() const;
     void TreeChanged();
 
-    CMainFrame& m_frame;
+    CWindowContext& m_frame;
     std::function<QStringList()> m_findFiles;
     std::function<QDate()> m_today;
     SImportReport m_lastImport;

@@ -6,7 +6,7 @@
 #include "store/RodoRuveFolder.h"
 #include "store/TagMgrChoice.h"
 #include "store/TagMgrEdit.h"
-#include "ui/MainFrame.h"
+#include "ui/WindowContext.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/PaneCommandRouter.h"
 #include "ui/marks/BookmarkLocator.h"
@@ -21,13 +21,13 @@
 #include <QFontDatabase>
 #include <QMenuBar>
 
-CMarksCommands::CMarksCommands(CMainFrame& frame)
-    : QObject(&frame), m_frame(frame), m_doc(frame.Document()) {
+CMarksCommands::CMarksCommands(CWindowContext& frame)
+    : QObject(frame.Widget()), m_frame(frame), m_doc(frame.Document()) {
     setObjectName(QStringLiteral("marksCommands"));
     m_menu = new CHighlightMenu(
         frame.Actions(), [this] { return &m_doc.Highlights(); },
         [this](int command) { RunStyleCommand(command); }, this);
-    m_menu->AttachAll(frame.menuBar());
+    m_menu->AttachAll(frame.Window().MenuBar());
     Register();
 }
 
@@ -35,11 +35,6 @@ CMarksCommands::~CMarksCommands() {
     // The windows refer to this object; they go first (each clears its slot).
     for (CDupChkDlg* window : {m_dupAll, m_dupSelected, m_dupFolder})
         delete window;
-}
-
-CMarksCommands* CMarksCommands::Of(const CMainFrame& frame) {
-    return frame.findChild<CMarksCommands*>(QStringLiteral("marksCommands"),
-                                            Qt::FindDirectChildrenOnly);
 }
 
 std::vector<CRodoRuveItem*> CMarksCommands::SelectedBookmarks() const {
@@ -114,7 +109,7 @@ void CMarksCommands::TagSelection() {
             CustomizeTagList(parent);
             return true;
         },
-        m_frame.Services().Store, &m_frame);
+        m_frame.Services().Store, m_frame.Widget());
     if (dlg.Open() != QDialog::Accepted)
         return;
     if (choice.Apply(selected))
@@ -136,7 +131,8 @@ void CMarksCommands::CustomizeTagList(QWidget* parent) {
                 tags.push_back(&bookmark->Tags);
         return tags;
     };
-    CTagMgrDlg dlg(edit, *prompter, allTags, m_frame.Services().Store, parent ? parent : &m_frame);
+    CTagMgrDlg dlg(edit, *prompter, allTags, m_frame.Services().Store,
+                   parent ? parent : m_frame.Widget());
     if (dlg.Open() != QDialog::Accepted || !edit.Changed())
         return;
     m_doc.SetModifiedFlag();
@@ -147,7 +143,7 @@ void CMarksCommands::CustomizeTagList(QWidget* parent) {
 // --- highlights ---
 
 void CMarksCommands::CustomizeHighlights() {
-    CHighlightMgrDlg dlg(m_doc.Highlights(), QFontDatabase::families(), {}, &m_frame);
+    CHighlightMgrDlg dlg(m_doc.Highlights(), QFontDatabase::families(), {}, m_frame.Widget());
     m_doc.SetModifiedFlag();
     dlg.Open();
     m_frame.UpdateTitle();
@@ -186,7 +182,7 @@ CDupChkDlg* CMarksCommands::MakeDupWindow(std::unique_ptr<CDuplicateCheck> check
     actions.Properties = m_properties;
     actions.Locate = [this](CRodoRuveItem* bookmark) {
         if (LocateBookmark(*m_frame.LeftView(), *m_frame.ListView(), bookmark))
-            m_frame.activateWindow();
+            m_frame.Widget()->activateWindow();
     };
     actions.Delete = [this](CRodoRuveItem* bookmark) {
         if (CDuplicateCheck::MoveToTrash(bookmark, &m_doc.Trash())) {
@@ -205,7 +201,7 @@ void CMarksCommands::OpenModeless(CDupChkDlg*& slot, std::unique_ptr<CDuplicateC
         slot->activateWindow();
         return;
     }
-    CDupChkDlg* window = MakeDupWindow(std::move(check), &m_frame);
+    CDupChkDlg* window = MakeDupWindow(std::move(check), m_frame.Widget());
     if (!window)
         return;
     window->SetModeless(true);
@@ -241,14 +237,14 @@ void CMarksCommands::CheckFolder(bool subfolders) {
 
 void CMarksCommands::CheckAllModal(QWidget* parent) {
     std::unique_ptr<CDupChkDlg> window(MakeDupWindow(
-        std::make_unique<CDuplicateCheck>(m_doc.FirstRoot()), parent ? parent : &m_frame));
+        std::make_unique<CDuplicateCheck>(m_doc.FirstRoot()), parent ? parent : m_frame.Widget()));
     if (window)
         window->Open();
 }
 
 void CMarksCommands::CheckUrlModal(QWidget* parent, const QString& url) {
-    std::unique_ptr<CDupChkDlg> window(
-        MakeDupWindow(CDuplicateCheck::ForUrl(m_doc.FirstRoot(), url), parent ? parent : &m_frame));
+    std::unique_ptr<CDupChkDlg> window(MakeDupWindow(
+        CDuplicateCheck::ForUrl(m_doc.FirstRoot(), url), parent ? parent : m_frame.Widget()));
     if (window)
         window->Open();
 }

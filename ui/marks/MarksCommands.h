@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/CommandIds.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -10,7 +12,7 @@
 class CDupChkDlg;
 class CDuplicateCheck;
 class CHighlightMenu;
-class CMainFrame;
+class CWindowContext;
 class CRodoRuveDoc;
 class CRodoRuveFolder;
 class CRodoRuveItem;
@@ -23,18 +25,15 @@ class CRodoRuveItem;
 class CMarksCommands final : public QObject {
     Q_OBJECT
 public:
-    static constexpr int Tag = 33213;
-    static constexpr int CustomizeTags = 33214;
-    static constexpr int DuplicatesAll = 32914;
-    static constexpr int DuplicatesSelected = 33563;
-    static constexpr int DuplicatesFolder = 33564;
-    static constexpr int DuplicatesSubfolders = 33565;
+    static constexpr int Tag = Cmd::Tag;
+    static constexpr int CustomizeTags = Cmd::CustomizeTags;
+    static constexpr int DuplicatesAll = Cmd::DuplicateUrls;
+    static constexpr int DuplicatesSelected = Cmd::DuplicatesSelected;
+    static constexpr int DuplicatesFolder = Cmd::DuplicatesFolder;
+    static constexpr int DuplicatesSubfolders = Cmd::DuplicatesSubfolders;
 
-    explicit CMarksCommands(CMainFrame& frame);
+    explicit CMarksCommands(CWindowContext& frame);
     ~CMarksCommands() override;
-
-    // The commands of a window, nullptr when it has none.
-    static CMarksCommands* Of(const CMainFrame& frame);
 
     CHighlightMenu& HighlightMenu() const { return *m_menu; }
 
@@ -73,7 +72,7 @@ private:
     CDupChkDlg* MakeDupWindow(std::unique_ptr<CDuplicateCheck> check, QWidget* parent);
     void OpenModeless(CDupChkDlg*& slot, std::unique_ptr<CDuplicateCheck> check);
 
-    CMainFrame& m_frame;
+    CWindowContext& m_frame;
     CRodoRuveDoc& m_doc;
     CHighlightMenu* m_menu = nullptr;
     CDupChkDlg* m_dupAll = nullptr;

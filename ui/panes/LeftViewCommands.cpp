@@ -1,20 +1,16 @@
 #include "ui/panes/LeftViewCommands.h"
 
-#include "ui/marks/HighlightMenu.h"
-#include "ui/marks/MarksCommands.h"
-
 #include "app/OptionsSheet.h"
+#include "common/CommandIds.h"
 #include "common/Prompter.h"
 #include "common/StringTable.h"
 #include "store/RodoRuveDoc.h"
-#include "ui/FramePlacement.h"
-#include "ui/MainFrame.h"
+#include "ui/WindowContext.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/PaneCommandRouter.h"
 #include "ui/panes/FolderTreeModel.h"
 #include "ui/panes/LeftView.h"
 #include "ui/panes/RodoRuveView.h"
-#include "ui/search/FindBar.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -27,19 +23,19 @@ namespace {
 constexpr int kMsgDeleteFolder = 132;
 constexpr int kNewFolderName = 136;
 
-constexpr int kCut = 57635;
-constexpr int kCopy = 57634;
-constexpr int kPaste = 57637;
-constexpr int kOpenAll = 32923;
-constexpr int kFolderProperties = 32918;
+constexpr int kCut = Cmd::Cut;
+constexpr int kCopy = Cmd::Copy;
+constexpr int kPaste = Cmd::Paste;
+constexpr int kOpenAll = Cmd::OpenAll;
+constexpr int kFolderProperties = Cmd::FolderProperties;
 // Not a command: the folder's Highlight sub-menu (Customize, No highlight, the styles).
 constexpr int kHighlightMenu = -1;
-constexpr int kCustomizeHighlights = 32912;
-constexpr int kNoFolderHighlight = 33172;
+constexpr int kCustomizeHighlights = Cmd::CustomizeHighlights;
+constexpr int kNoFolderHighlight = Cmd::NoHighlightFolder;
 // Not commands: the "Import here" and "Export from here" sub-menus.
 constexpr int kImportMenu = -2;
 constexpr int kExportMenu = -3;
-constexpr int kSynchronizeHere = 33415;
+constexpr int kSynchronizeHere = Cmd::SynchronizeHere;
 constexpr int kImportHere[] = {33184, 33183, 33185, 33431, 33421};
 constexpr int kExportHere[] = {32921, 33178, 32920, 33420};
 
@@ -84,15 +80,13 @@ bool HasSubfolders(const CRodoRuveFolder* folder) {
 
 } // namespace
 
-CLeftViewCommands::CLeftViewCommands(CMainFrame& frame, CLeftView& view, QObject* parent)
+CLeftViewCommands::CLeftViewCommands(CWindowContext& frame, CLeftView& view, QObject* parent)
     : QObject(parent), m_frame(frame), m_view(view) {
     Register();
     connect(&m_view, &CLeftView::ContextMenuRequested, this, &CLeftViewCommands::ShowContextMenu);
     connect(&m_view, &CLeftView::ShiftDeletePressed, this, [this] { DeleteFolder(true); });
     connect(&m_view, &CLeftView::TabPressed, this, [this] {
-        if ((m_frame.VisibleBars() & Bars::FindBar) && m_frame.FindBar())
-            m_frame.FindBar()->FocusBox();
-        else
+        if (!m_frame.Window().FocusFindBox())
             m_frame.ListView()->setFocus(Qt::TabFocusReason);
     });
 }
@@ -222,11 +216,7 @@ void CLeftViewCommands::StartFind(bool subfolders) {
     if (!folder)
         return;
     m_view.SelectFolder(folder);
-    if (CFindBar* bar = m_frame.FindBar()) {
-        CBookmarkFinder& finder = bar->Finder();
-        finder.SetFlag(FindFlag::AllFolders, false);
-        finder.SetFlag(FindFlag::IncludeSubfolders, subfolders);
-    }
+    m_frame.Window().SetFindScope(subfolders);
     m_frame.Actions().Execute(ShowFindBar);
 }
 
@@ -237,8 +227,8 @@ void CLeftViewCommands::AddHighlightMenu(QMenu* menu) {
     sub->addAction(m_frame.Actions().Action(kNoFolderHighlight));
     sub->addSeparator();
     // The styles are listed when the sub-menu opens.
-    if (CMarksCommands* marks = CMarksCommands::Of(m_frame))
-        marks->HighlightMenu().AttachTree(sub);
+    if (m_highlightMenu)
+        m_highlightMenu(sub);
 }
 
 QMenu* CLeftViewCommands::BuildContextMenu(CRodoRuveFolder* folder, QWidget* parent) {

@@ -1,34 +1,37 @@
 #pragma once
 
+#include "common/CommandIds.h"
+
 #include <QObject>
 
+#include <functional>
 #include <span>
 
 class CLeftView;
-class CMainFrame;
+class CWindowContext;
 class CRodoRuveFolder;
 class QMenu;
 class QPoint;
 
 // Command numbers of the folder tree pane.
 namespace LeftViewCmd {
-constexpr int NewFolder = 32771;
-constexpr int NewSiblingFolder = 33561;
-constexpr int Rename = 32775;
-constexpr int Delete = 32781;
-constexpr int SortSubfoldersByName = 33248;
-constexpr int ExpandAll = 33571;
-constexpr int CollapseAll = 33572;
-constexpr int ExpandSubfolders = 32906;
-constexpr int CollapseSubfolders = 32907;
-constexpr int ToggleSubfolders = 33562;
-constexpr int FindInFolder = 33245;
-constexpr int FindInSubfolders = 33246;
-constexpr int Refresh = 32971;
-constexpr int Back = 33365;
-constexpr int Forward = 33366;
-constexpr int EmptyTrash = 33180;
-constexpr int ShowFindBar = 57636;
+using Cmd::Delete;
+using Cmd::NewFolder;
+using Cmd::NewSiblingFolder;
+using Cmd::Rename;
+constexpr int SortSubfoldersByName = Cmd::SortSubfolders;
+using Cmd::Back;
+using Cmd::CollapseAll;
+using Cmd::CollapseSubfolders;
+using Cmd::EmptyTrash;
+using Cmd::ExpandAll;
+using Cmd::ExpandSubfolders;
+using Cmd::FindInFolder;
+using Cmd::FindInSubfolders;
+using Cmd::Forward;
+using Cmd::Refresh;
+using Cmd::ToggleSubfolders;
+constexpr int ShowFindBar = Cmd::Find;
 } // namespace LeftViewCmd
 
 // The commands of the folder tree pane, each enabled by the capabilities of the folder it
@@ -41,13 +44,19 @@ constexpr int ShowFindBar = 57636;
 class CLeftViewCommands final : public QObject {
     Q_OBJECT
 public:
-    CLeftViewCommands(CMainFrame& frame, CLeftView& view, QObject* parent = nullptr);
+    CLeftViewCommands(CWindowContext& frame, CLeftView& view, QObject* parent = nullptr);
 
     // The commands of the context menu in their order, 0 for a separator.
     static std::span<const int> ContextMenuCommands();
     // The menu for a folder: the commands that apply to that kind of folder, without leading,
     // trailing or doubled separators.
     QMenu* BuildContextMenu(CRodoRuveFolder* folder, QWidget* parent);
+
+    // Lists the highlight styles in the context menu's Highlight sub-menu when it opens (the
+    // highlight commands' menu filler).
+    void SetHighlightMenu(std::function<void(QMenu*)> attach) {
+        m_highlightMenu = std::move(attach);
+    }
 
     // The commands, callable directly (tests, the menu).
     void AddNewFolder(bool sibling);
@@ -62,6 +71,7 @@ private:
     bool AutoSortByName() const;
     CRodoRuveFolder* Folder() const;
 
-    CMainFrame& m_frame;
+    CWindowContext& m_frame;
     CLeftView& m_view;
+    std::function<void(QMenu*)> m_highlightMenu;
 };

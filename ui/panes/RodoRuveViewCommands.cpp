@@ -4,13 +4,11 @@
 #include "common/CommandIds.h"
 #include "common/StringTable.h"
 #include "store/RodoRuveDoc.h"
-#include "ui/MainFrame.h"
+#include "ui/WindowContext.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/CommandTable.h"
 #include "ui/commands/MenuTables.h"
 #include "ui/commands/PaneCommandRouter.h"
-#include "ui/marks/HighlightMenu.h"
-#include "ui/marks/MarksCommands.h"
 #include "ui/panes/BookmarkListHeaderCtrl.h"
 #include "ui/panes/BookmarkListModel.h"
 #include "ui/panes/FolderTreeModel.h"
@@ -27,25 +25,25 @@ namespace {
 using namespace BookmarkColumn;
 
 namespace Id {
-constexpr int Rename = 32775;
-constexpr int Properties = 32778;
-constexpr int InvertSelection = 32779;
-constexpr int AddBlank = 32780;
-constexpr int Delete = 32781;
+using Cmd::Rename;
+constexpr int Properties = Cmd::BookmarkProperties;
+using Cmd::InvertSelection;
+constexpr int AddBlank = Cmd::AddBlankBookmark;
+using Cmd::Delete;
 constexpr int Open = Cmd::OpenBookmark;
-constexpr int OpenNewWindow = 32786;
-constexpr int SaveCustomOrder = 32823;
-constexpr int FirstOpenWith = 32839;
-constexpr int LastOpenWith = 32900;
-constexpr int Refresh = 32971;
-constexpr int Locate = 33181;
-constexpr int FirstRating = 33201;
-constexpr int LastRating = 33211;
-constexpr int ApplySortAll = 33425;
-constexpr int ApplySortCurrent = 33426;
-constexpr int OpenNewTab = 33532;
-constexpr int HideColumn = 33579;
-constexpr int SelectAll = 57642;
+using Cmd::FirstOpenWith;
+using Cmd::LastOpenWith;
+using Cmd::OpenNewWindow;
+using Cmd::Refresh;
+using Cmd::SaveCustomOrder;
+constexpr int Locate = Cmd::LocateBookmark;
+constexpr int FirstRating = Cmd::Rating0;
+constexpr int LastRating = Cmd::Rating10;
+using Cmd::ApplySortAll;
+using Cmd::ApplySortCurrent;
+using Cmd::HideColumn;
+using Cmd::OpenNewTab;
+using Cmd::SelectAll;
 } // namespace Id
 
 // "Sort bookmarks by": command, column.
@@ -57,7 +55,7 @@ constexpr int kSortCommands[][2] = {
 // "Show columns" 33216 to 33227, in command order.
 constexpr int kShowColumns[] = {Name,  Url,       Tags,   Comment, Visits,  Rating,
                                 Added, LastVisit, Folder, Notes,   Keyword, Description};
-constexpr int kFirstShowColumn = 33216;
+constexpr int kFirstShowColumn = Cmd::ShowColumnName;
 
 // Resource number of the name of a new blank bookmark.
 constexpr int kNewBookmarkName = 137;
@@ -132,7 +130,7 @@ constexpr CMenuRow kHeaderMenu[] = {
 
 } // namespace
 
-CRodoRuveViewCommands::CRodoRuveViewCommands(CMainFrame& frame, QObject* parent)
+CRodoRuveViewCommands::CRodoRuveViewCommands(CWindowContext& frame, QObject* parent)
     : QObject(parent), m_frame(frame), m_list(*frame.ListView()) {
     Register();
     connect(&m_list, &CRodoRuveView::ContextMenuWanted, this, &CRodoRuveViewCommands::ShowPaneMenu);
@@ -388,8 +386,8 @@ std::unique_ptr<QMenu> CRodoRuveViewCommands::MakePaneMenu() {
             previous = action;
     }
     // The Highlight sub-menu lists the document's styles when it opens.
-    if (CMarksCommands* marks = CMarksCommands::Of(m_frame))
-        marks->HighlightMenu().AttachTree(menu.get());
+    if (m_highlightMenu)
+        m_highlightMenu(menu.get());
     a.UpdateAll();
     return menu;
 }

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-class CMainFrame;
+class CWindowContext;
 class CRodoRuveItem;
 class CRodoRuveView;
 class QMenu;
@@ -28,7 +28,7 @@ public:
     using PropertiesEditor = std::function<bool(CRodoRuveItem* bookmark)>;
     using Locator = std::function<void(CRodoRuveItem* bookmark)>;
 
-    CRodoRuveViewCommands(CMainFrame& frame, QObject* parent = nullptr);
+    CRodoRuveViewCommands(CWindowContext& frame, QObject* parent = nullptr);
     ~CRodoRuveViewCommands() override;
 
     // The bookmark launcher: the selected bookmarks in list order and the command chosen.
@@ -37,6 +37,10 @@ public:
     void SetPropertiesEditor(PropertiesEditor edit) { m_edit = std::move(edit); }
     // Shows a bookmark in its own folder.
     void SetLocator(Locator locate) { m_locate = std::move(locate); }
+    // Lists the highlight styles in the pane menu's Highlight sub-menu when it opens.
+    void SetHighlightMenu(std::function<void(QMenu*)> attach) {
+        m_highlightMenu = std::move(attach);
+    }
 
     // The context menus as they would open now (not shown). The header menu knows the section
     // it was opened on (-1: none) for "Hide column".
@@ -62,10 +66,11 @@ private:
     bool HasSelection() const;
     bool FolderAllows(unsigned bits) const;
 
-    CMainFrame& m_frame;
+    CWindowContext& m_frame;
     CRodoRuveView& m_list;
     Opener m_open;
     PropertiesEditor m_edit;
     Locator m_locate;
+    std::function<void(QMenu*)> m_highlightMenu;
     int m_menuSection = -1;
 };

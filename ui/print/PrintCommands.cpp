@@ -2,7 +2,7 @@
 
 #include "app/OptionsSheet.h"
 #include "store/RodoRuveDoc.h"
-#include "ui/MainFrame.h"
+#include "ui/WindowContext.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/dialogs/OptionsContext.h"
 #include "ui/dialogs/OptionsSubDialogs.h"
@@ -13,16 +13,11 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-CPrintCommands::CPrintCommands(CMainFrame& frame) : QObject(&frame), m_frame(frame) {
+CPrintCommands::CPrintCommands(CWindowContext& frame) : QObject(frame.Widget()), m_frame(frame) {
     setObjectName(QStringLiteral("printCommands"));
     CActionCollection& a = frame.Actions();
     a.SetHandler(Print, [this] { PrintCommand(); });
     a.SetHandler(PageSetup, [this] { PageSetupCommand(); });
-}
-
-CPrintCommands* CPrintCommands::Of(const CMainFrame& frame) {
-    return frame.findChild<CPrintCommands*>(QStringLiteral("printCommands"),
-                                            Qt::FindDirectChildrenOnly);
 }
 
 bool CPrintCommands::PageSetupCommand(QWidget* parent) {
@@ -33,7 +28,7 @@ bool CPrintCommands::PageSetupCommand(QWidget* parent) {
     COptionsDialogContext context;
     context.store = m_frame.Services().Store;
     context.prompter = m_frame.Services().Prompter;
-    COptionsPageSetupDlg dialog(values, context, parent ? parent : &m_frame);
+    COptionsPageSetupDlg dialog(values, context, parent ? parent : m_frame.Widget());
     if (dialog.exec() != QDialog::Accepted)
         return false;
     options->PrnMarginL = values.PrnMarginL;
@@ -59,7 +54,7 @@ bool CPrintCommands::PrintRange(QPrinter& printer, int range) {
 
 void CPrintCommands::Preview(int range, QWidget* parent) {
     QPrinter printer(QPrinter::ScreenResolution);
-    QPrintPreviewDialog preview(&printer, parent ? parent : &m_frame);
+    QPrintPreviewDialog preview(&printer, parent ? parent : m_frame.Widget());
     preview.setObjectName(QStringLiteral("printPreview"));
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
             [this, range](QPrinter* p) { PrintRange(*p, range); });
@@ -69,7 +64,7 @@ void CPrintCommands::Preview(int range, QWidget* parent) {
 bool CPrintCommands::PrintCommand() {
     COptionsSheet* options = m_frame.Services().Options;
     CPrintDlg dialog(options ? options->PrnRange : PrintRange::FolderOnly, m_frame.Services().Files,
-                     &m_frame);
+                     m_frame.Widget());
     dialog.SetPageSetup([this](QWidget* parent) { PageSetupCommand(parent); });
     dialog.SetPreview([this, &dialog](QWidget* parent) { Preview(dialog.Range(), parent); });
     RunQzDialog(dialog, m_hook);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "common/CommandIds.h"
+
 #include <QObject>
 
 #include <functional>
 #include <memory>
 
-class CMainFrame;
+class CWindowContext;
 class CPrintDlg;
 class QPrinter;
 class QWidget;
@@ -15,12 +17,10 @@ class QWidget;
 class CPrintCommands final : public QObject {
     Q_OBJECT
 public:
-    static constexpr int Print = 57607;
-    static constexpr int PageSetup = 57605;
+    static constexpr int Print = Cmd::Print;
+    static constexpr int PageSetup = Cmd::PageSetup;
 
-    explicit CPrintCommands(CMainFrame& frame);
-
-    static CPrintCommands* Of(const CMainFrame& frame);
+    explicit CPrintCommands(CWindowContext& frame);
 
     // "&Print...": false when cancelled or when the job could not start.
     bool PrintCommand();
@@ -35,6 +35,6 @@ public:
     void SetDialogHook(std::function<void(CPrintDlg&)> hook) { m_hook = std::move(hook); }
 
 private:
-    CMainFrame& m_frame;
+    CWindowContext& m_frame;
     std::function<void(CPrintDlg&)> m_hook;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/CommandIds.h"
+
 #include <functional>
 #include <optional>
 
@@ -11,7 +13,7 @@ class QWidget;
 namespace HighlightChoice {
 
 // "Customize &highlights..." in the menu: the window sends this command.
-constexpr int kCustomize = 32912;
+constexpr int kCustomize = Cmd::CustomizeHighlights;
 // Shows the style of id in the name box (font, text and background colours); the box's own
 // look for 0 or an id that names no style.
 void ShowInNameBox(QWidget* box, const CRodoRuveDoc* doc, int id, const QWidget& base);

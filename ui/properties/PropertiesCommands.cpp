@@ -1,8 +1,10 @@
 #include "ui/properties/PropertiesCommands.h"
 
 #include "app/OptionsSheet.h"
+#include "common/CommandIds.h"
 #include "store/RodoRuveFolder.h"
-#include "ui/MainFrame.h"
+#include "ui/FramePlacement.h"
+#include "ui/WindowContext.h"
 #include "ui/bars/BookmarkBar.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/PaneCommandRouter.h"
@@ -19,30 +21,29 @@
 #include <QStatusBar>
 
 namespace {
-constexpr int kFolderProperties = 32918;
-constexpr int kApply = 12321;
-constexpr int kBarClose = 33575;
-constexpr int kBarUndo = 33577;
-constexpr int kBookmarkBar = 33574;
-constexpr int kRevealPasswords = 33174;
-constexpr int kPasswordGenerator = 33580;
+constexpr int kFolderProperties = Cmd::FolderProperties;
+constexpr int kApply = Cmd::ApplyProperties;
+constexpr int kBarClose = Cmd::CloseBookmarkBar;
+constexpr int kBarUndo = Cmd::UndoBookmarkBar;
+constexpr int kBookmarkBar = Cmd::BookmarkBar;
+constexpr int kRevealPasswords = Cmd::RevealPasswords;
+constexpr int kPasswordGenerator = Cmd::PasswordGenerator;
 } // namespace
 
-CPropertiesCommands::CPropertiesCommands(CMainFrame& frame, CRodoRuveViewCommands& list)
-    : QObject(&frame), m_frame(frame) {
+CPropertiesCommands::CPropertiesCommands(CWindowContext& frame, CRodoRuveViewCommands& list,
+                                         ISignInControl* signIn, CBookmarkBar* bar)
+    : QObject(frame.Widget()), m_frame(frame), m_bar(bar) {
     const CMainFrameServices& s = frame.Services();
     m_context.Doc = &frame.Document();
-    m_context.SignIn = s.SignIn ? s.SignIn : frame.SignInControl();
+    m_context.SignIn = signIn;
     m_context.Prompter = s.Prompter;
     m_context.Options = s.Options;
     m_context.Store = s.Store;
     m_context.SendCommand = [&frame](int command) { frame.Actions().Execute(command); };
-    m_context.ShowStatus = [&frame](const QString& text) { frame.statusBar()->showMessage(text); };
+    m_context.ShowStatus = [&frame](const QString& text) { frame.Window().ShowStatus(text); };
     list.SetPropertiesEditor([this](CRodoRuveItem* bookmark) {
-        return CRodoRuveSheetDlg::EditBookmark(bookmark, m_context, &m_frame);
+        return CRodoRuveSheetDlg::EditBookmark(bookmark, m_context, m_frame.Widget());
     });
-    if (QDockWidget* dock = frame.BookmarkBar())
-        m_bar = qobject_cast<CBookmarkBar*>(dock->widget());
     UpdateClipboardDelay();
     Register();
 }
@@ -63,7 +64,8 @@ void CPropertiesCommands::Register() {
         m_frame.PaneCommands().SetHandler(
             tree, kFolderProperties,
             [this, tree] {
-                CFolderPropertiesDlg::EditFolder(tree->CommandFolder(), m_context, &m_frame);
+                CFolderPropertiesDlg::EditFolder(tree->CommandFolder(), m_context,
+                                                 m_frame.Widget());
             },
             [tree] {
                 const CRodoRuveFolder* f = tree->CommandFolder();
@@ -73,14 +75,14 @@ void CPropertiesCommands::Register() {
         kRevealPasswords,
         [this] {
             UpdateClipboardDelay();
-            CPasswordListDlg::Reveal(m_context, &m_frame);
+            CPasswordListDlg::Reveal(m_context, m_frame.Widget());
         },
         [this] {
             return CCommandState{m_context.SignIn != nullptr, false};
         });
     a.SetHandler(kPasswordGenerator, [this] {
         UpdateClipboardDelay();
-        CPasswordGeneratorDlg dlg(m_context.Store, &m_frame);
+        CPasswordGeneratorDlg dlg(m_context.Store, m_frame.Widget());
         dlg.exec();
     });
     if (!m_bar)

@@ -6,8 +6,9 @@
 #include <QObject>
 
 class CBookmarkBar;
-class CMainFrame;
+class CWindowContext;
 class CRodoRuveViewCommands;
+class ISignInControl;
 
 // The property sheets and password windows in the main window: "Bookmark properties" of the
 // list, "Folder properties" of the tree, the bookmark bar's Apply, Undo and Close, "Reveal
@@ -16,7 +17,10 @@ class CRodoRuveViewCommands;
 class CPropertiesCommands final : public QObject {
     Q_OBJECT
 public:
-    CPropertiesCommands(CMainFrame& frame, CRodoRuveViewCommands& list);
+    // The sheets show secrets through the sign-in state; the bookmark bar (may be null) edits the
+    // list's bookmark beside it.
+    CPropertiesCommands(CWindowContext& frame, CRodoRuveViewCommands& list, ISignInControl* signIn,
+                        CBookmarkBar* bar);
 
     const CSheetContext& Context() const { return m_context; }
     AddBookmarkSheetFactory AddSheetFactory() const;
@@ -26,7 +30,7 @@ private:
     void Register();
     void UpdateClipboardDelay();
 
-    CMainFrame& m_frame;
+    CWindowContext& m_frame;
     CSheetContext m_context;
     CBookmarkBar* m_bar = nullptr;
 };

@@ -9,7 +9,6 @@
 #include "search/HistoryList.h"
 #include "store/RodoRuveDoc.h"
 #include "ui/commands/ActionCollection.h"
-#include "ui/dialogs/OptionsDialog.h"
 #include "ui/panes/LeftView.h"
 #include "ui/panes/RodoRuveView.h"
 #include "ui/search/HistoryCombo.h"
@@ -313,7 +312,8 @@ void CFindBar::ShowSearchOptions() {
         return;
     }
     const int page = options->StartPage;
-    options->StartPage = COptionsDialog::SearchPage;
+    if (m_services.SearchOptionsPage >= 0)
+        options->StartPage = m_services.SearchOptionsPage;
     m_services.Actions->Execute(FindBarCmd::Options);
     options->StartPage = page;
 }

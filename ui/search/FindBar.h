@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CommandIds.h"
 #include "search/BookmarkFinder.h"
 #include "search/SavedSearchMenu.h"
 #include "ui/search/PaneFindHost.h"
@@ -31,20 +32,22 @@ struct CFindBarServices {
     IPrompter* Prompter = nullptr;
     CLeftView* Tree = nullptr;
     CRodoRuveView* List = nullptr;
+    // The page of the Options dialog that "Search options..." opens (-1: the page it would open).
+    int SearchOptionsPage = -1;
 };
 
 // The command numbers the find bar handles or offers.
 namespace FindBarCmd {
-constexpr int FindNext = 32903;
-constexpr int FindAll = 33179;
-constexpr int AdvancedFind = 33537;
-constexpr int Added7Days = 33433;
-constexpr int Visited7Days = 33434;
-constexpr int Added30Days = 33435;
-constexpr int Visited30Days = 33436;
-constexpr int SearchOptions = 33536;
-constexpr int ClearAllSearchHistory = 33576;
-constexpr int Options = 32772;
+using Cmd::AdvancedFind;
+using Cmd::FindAll;
+using Cmd::FindNext;
+constexpr int Added7Days = Cmd::FindAdded7Days;
+constexpr int Visited7Days = Cmd::FindVisited7Days;
+constexpr int Added30Days = Cmd::FindAdded30Days;
+constexpr int Visited30Days = Cmd::FindVisited30Days;
+using Cmd::SearchOptions;
+constexpr int ClearAllSearchHistory = Cmd::ClearSearchHistory;
+using Cmd::Options;
 } // namespace FindBarCmd
 
 // The quick search above the panes: a box for the search words that remembers recent searches

@@ -3,7 +3,7 @@
 #include "app/OptionsSheet.h"
 #include "store/RodoRuveDoc.h"
 #include "store/SavedSearch.h"
-#include "ui/MainFrame.h"
+#include "ui/WindowContext.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/PaneCommandRouter.h"
 #include "ui/panes/LeftView.h"
@@ -20,13 +20,13 @@
 #include <algorithm>
 #include <memory>
 
-CSearchCommands::CSearchCommands(CMainFrame& frame) : QObject(&frame), m_frame(frame) {
+CSearchCommands::CSearchCommands(CWindowContext& frame) : QObject(frame.Widget()), m_frame(frame) {
     setObjectName(QStringLiteral("searchCommands"));
     const CMainFrameServices& s = m_frame.Services();
     m_host = std::make_unique<CPaneFindHost>(m_frame.Document(), m_frame.LeftView(),
                                              m_frame.ListView(), s.Options);
     RegisterCommands();
-    for (QAction* action : m_frame.menuBar()->actions()) {
+    for (QAction* action : m_frame.Window().MenuBar()->actions()) {
         if (QMenu* menu = action->menu())
             FindSavedSearchMenus(menu);
     }
@@ -63,7 +63,7 @@ int CSearchCommands::AdvancedFindCommand() {
     const CFindSettingsServices services = DialogServices();
     QString words;
     const auto edit = [this, &services, &words](CBookmarkFinder& finder) {
-        CAdvancedFindDlg dialog(finder, services, &m_frame);
+        CAdvancedFindDlg dialog(finder, services, m_frame.Widget());
         if (dialog.Open() != QDialog::Accepted)
             return false;
         words = finder.Text;
@@ -94,7 +94,7 @@ CSavedSearchItem* CSearchCommands::AddToSavedSearches() {
     CBookmarkFinder finder = bar ? bar->Finder() : CBookmarkFinder();
     if (bar)
         finder.Text = bar->Box()->Text();
-    CFindSettingsDlg dialog(finder, DialogServices(), &m_frame);
+    CFindSettingsDlg dialog(finder, DialogServices(), m_frame.Widget());
     if (dialog.Open() != QDialog::Accepted)
         return nullptr;
     CRodoRuveDoc& doc = m_frame.Document();
@@ -106,7 +106,7 @@ CSavedSearchItem* CSearchCommands::AddToSavedSearches() {
 }
 
 void CSearchCommands::CustomizeSavedSearches() {
-    CSavedSearchMgrDlg dialog(m_frame.Document(), DialogServices(), &m_frame);
+    CSavedSearchMgrDlg dialog(m_frame.Document(), DialogServices(), m_frame.Widget());
     dialog.Open();
 }
 

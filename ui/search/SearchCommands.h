@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CommandIds.h"
 #include "search/SavedSearchMenu.h"
 #include "ui/search/FindSettingsDlg.h"
 #include "ui/search/PaneFindHost.h"
@@ -11,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-class CMainFrame;
+class CWindowContext;
 class CRodoRuveItem;
 class QMenu;
 
@@ -22,10 +23,10 @@ class QMenu;
 class CSearchCommands final : public QObject {
     Q_OBJECT
 public:
-    static constexpr int AdvancedFind = 33537;
-    static constexpr int LocateBookmark = 33181;
+    static constexpr int AdvancedFind = Cmd::AdvancedFind;
+    static constexpr int LocateBookmark = Cmd::LocateBookmark;
 
-    explicit CSearchCommands(CMainFrame& frame);
+    explicit CSearchCommands(CWindowContext& frame);
     ~CSearchCommands() override;
 
     // 33537: the criteria of "FindAdv" with the shown folder as scope, edited in the Advanced
@@ -55,7 +56,7 @@ private:
     void FindSavedSearchMenus(QMenu* menu);
     CPaneFindHost& Host();
 
-    CMainFrame& m_frame;
+    CWindowContext& m_frame;
     std::unique_ptr<CPaneFindHost> m_host;
     QList<QPointer<QMenu>> m_savedMenus;
     QHash<QMenu*, SavedSearchMenu::CSavedSearchMenuFill> m_fills;

@@ -3,7 +3,7 @@
 #include "app/OptionsSheet.h"
 #include "common/Prompter.h"
 #include "store/RodoRuveDoc.h"
-#include "ui/MainFrame.h"
+#include "ui/WindowContext.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/panes/BookmarkListModel.h"
 #include "ui/panes/RodoRuveView.h"
@@ -16,7 +16,7 @@
 #include <QPainter>
 #include <QTimer>
 
-CBookmarkListDrop::CBookmarkListDrop(CPaneTransfer& transfer, CMainFrame& frame)
+CBookmarkListDrop::CBookmarkListDrop(CPaneTransfer& transfer, CWindowContext& frame)
     : m_transfer(transfer), m_frame(frame) {}
 
 void CBookmarkListDrop::StartDrag(Qt::DropActions) {
@@ -169,7 +169,7 @@ void CBookmarkListDrop::Drop(QDropEvent* event) {
     const COptionsSheet* options = m_frame.Services().Options;
     if (result.Kind != TransferKind::Bookmarks && (!options || options->EditOnDrop)) {
         SelectRows(int(result.FirstIndex), 1);
-        QTimer::singleShot(0, &m_frame, [frame = &m_frame] {
+        QTimer::singleShot(0, m_frame.Widget(), [frame = &m_frame] {
             frame->Actions().Execute(BookmarkPropertiesCommand);
         });
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CommandIds.h"
 #include "exchange/TransferFormats.h"
 #include "ui/panes/PaneDragDrop.h"
 #include "ui/transfer/DropEffects.h"
@@ -7,7 +8,7 @@
 #include <QObject>
 #include <QPersistentModelIndex>
 
-class CMainFrame;
+class CWindowContext;
 class CPaneTransfer;
 
 // Dragging bookmarks out of the list and dropping data on it. A drag inside the list reorders
@@ -18,9 +19,9 @@ class CBookmarkListDrop final : public QObject, public IPaneDragDrop {
     Q_OBJECT
 public:
     static constexpr int SwitchToCustomOrderQuestion = 101;
-    static constexpr int BookmarkPropertiesCommand = 32778;
+    static constexpr int BookmarkPropertiesCommand = Cmd::BookmarkProperties;
 
-    CBookmarkListDrop(CPaneTransfer& transfer, CMainFrame& frame);
+    CBookmarkListDrop(CPaneTransfer& transfer, CWindowContext& frame);
 
     bool IsInternalDrag() const { return m_internal; }
     // The row marked as drop target during an internal drag (-1 none).
@@ -42,7 +43,7 @@ private:
     void SelectRows(int first, int count);
 
     CPaneTransfer& m_transfer;
-    CMainFrame& m_frame;
+    CWindowContext& m_frame;
     CTransferData m_data;
     Qt::DropActions m_allowed = Qt::IgnoreAction;
     bool m_rightButton = false;

@@ -3,7 +3,7 @@
 #include "app/OptionsSheet.h"
 #include "common/Prompter.h"
 #include "store/RodoRuveDoc.h"
-#include "ui/MainFrame.h"
+#include "ui/WindowContext.h"
 #include "ui/panes/FolderTreeModel.h"
 #include "ui/panes/LeftView.h"
 #include "ui/panes/ShownText.h"
@@ -13,7 +13,7 @@
 #include <QDragEnterEvent>
 #include <QPainter>
 
-CFolderTreeDrop::CFolderTreeDrop(CPaneTransfer& transfer, CMainFrame& frame)
+CFolderTreeDrop::CFolderTreeDrop(CPaneTransfer& transfer, CWindowContext& frame)
     : m_transfer(transfer), m_frame(frame) {
     m_hover.setSingleShot(true);
     m_hover.setInterval(HoverExpandMs);

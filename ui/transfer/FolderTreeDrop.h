@@ -9,7 +9,7 @@
 #include <QPersistentModelIndex>
 #include <QTimer>
 
-class CMainFrame;
+class CWindowContext;
 class CPaneTransfer;
 class CRodoRuveFolder;
 
@@ -33,7 +33,7 @@ public:
         QPersistentModelIndex Item;
     };
 
-    CFolderTreeDrop(CPaneTransfer& transfer, CMainFrame& frame);
+    CFolderTreeDrop(CPaneTransfer& transfer, CWindowContext& frame);
 
     // Where data dropped at a point of the tree's viewport goes.
     CPlace PlaceAt(QPoint pos, bool folderData) const;
@@ -61,7 +61,7 @@ private:
     void ClearPlace();
 
     CPaneTransfer& m_transfer;
-    CMainFrame& m_frame;
+    CWindowContext& m_frame;
     CTransferData m_data;
     bool m_rightButton = false;
     CRodoRuveFolder* m_dragged = nullptr;

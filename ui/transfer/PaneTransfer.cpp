@@ -7,7 +7,7 @@
 #include "common/StringTable.h"
 #include "store/BookmarkUrls.h"
 #include "store/RodoRuveDoc.h"
-#include "ui/MainFrame.h"
+#include "ui/WindowContext.h"
 #include "ui/browsers/AddBookmarkCommands.h"
 #include "ui/panes/BookmarkListModel.h"
 #include "ui/panes/FolderTreeModel.h"
@@ -27,7 +27,7 @@ constexpr int kHintFolderChanged = 4;
 constexpr int kMessageCouldNotAdd = 139;
 } // namespace
 
-CPaneTransfer::CPaneTransfer(CMainFrame& frame) : m_frame(frame) {}
+CPaneTransfer::CPaneTransfer(CWindowContext& frame) : m_frame(frame) {}
 
 CRodoRuveDoc& CPaneTransfer::Document() const {
     return m_frame.Document();
@@ -217,7 +217,7 @@ std::optional<CTransferResult> CPaneTransfer::PasteListed(const CTransferData& d
 }
 
 bool CPaneTransfer::ChooseListed(std::vector<CBookmarkTransfer::SListedUrl>& urls) {
-    CAddBookmarkCommands* add = CAddBookmarkCommands::Of(m_frame);
+    CAddBookmarkCommands* add = m_adding;
     if (!add) {
         IPrompter* prompter = m_frame.Services().Prompter;
         return prompter &&
@@ -238,16 +238,10 @@ bool CPaneTransfer::ChooseListed(std::vector<CBookmarkTransfer::SListedUrl>& url
 }
 
 bool CPaneTransfer::AddUrlsFromText(const QString& text) {
-    if (CAddBookmarkCommands* add = CAddBookmarkCommands::Of(m_frame))
+    if (CAddBookmarkCommands* add = m_adding)
         return add->AddUrlsFromText(text);
-    std::vector<UrlListText::Pair> pairs;
-    for (const Obx::Uri& uri : Obx::Uri::FindUris(Obx::String(text), true))
-        pairs.push_back({uri.Text().ToQString(), QString()});
-    if (pairs.empty()) {
-        if (IPrompter* prompter = m_frame.Services().Prompter)
-            prompter->Ask(kMessageCouldNotAdd, PromptButtons::Ok, PromptIcon::Warning);
-        return false;
-    }
-    m_frame.AddUrls(pairs);
-    return true;
+    // Without the adding commands nothing is added.
+    if (IPrompter* prompter = m_frame.Services().Prompter)
+        prompter->Ask(kMessageCouldNotAdd, PromptButtons::Ok, PromptIcon::Warning);
+    return false;
 }

@@ -8,8 +8,9 @@
 #include <optional>
 #include <vector>
 
+class CAddBookmarkCommands;
 class CLeftView;
-class CMainFrame;
+class CWindowContext;
 class CRodoRuveDoc;
 class CRodoRuveFolder;
 class CRodoRuveItem;
@@ -25,7 +26,7 @@ public:
     // (or a question when the window has none) before anything is added.
     static constexpr int kChooseAboveUrls = 200;
 
-    explicit CPaneTransfer(CMainFrame& frame);
+    explicit CPaneTransfer(CWindowContext& frame);
 
     CRodoRuveDoc& Document() const;
     CLeftView& Tree() const;
@@ -76,6 +77,9 @@ public:
     // Text offered for adding: the URLs found in it go to the add-URLs flow of the window;
     // message 139 when there is none.
     bool AddUrlsFromText(const QString& text);
+    // The chooser of many listed URLs and the adding of pasted text (none: a plain question, and
+    // nothing is added from pasted text).
+    void SetAdding(CAddBookmarkCommands* adding) { m_adding = adding; }
     // The document changed in the folder: views are told (hint 4), the document is modified.
     void Changed();
 
@@ -84,6 +88,7 @@ private:
     // otherwise urls holds the chosen ones.
     bool ChooseListed(std::vector<CBookmarkTransfer::SListedUrl>& urls);
 
-    CMainFrame& m_frame;
+    CWindowContext& m_frame;
+    CAddBookmarkCommands* m_adding = nullptr;
     QList<CRodoRuveItem*> m_dragged;
 };

@@ -1,7 +1,7 @@
 #include "ui/transfer/TransferCommands.h"
 
 #include "store/RodoRuveFolder.h"
-#include "ui/MainFrame.h"
+#include "ui/WindowContext.h"
 #include "ui/commands/PaneCommandRouter.h"
 #include "ui/panes/LeftView.h"
 #include "ui/panes/RodoRuveView.h"
@@ -12,8 +12,8 @@
 #include <QApplication>
 #include <QClipboard>
 
-CTransferCommands::CTransferCommands(CMainFrame& frame)
-    : QObject(&frame), m_frame(frame), m_transfer(frame),
+CTransferCommands::CTransferCommands(CWindowContext& frame)
+    : QObject(frame.Widget()), m_frame(frame), m_transfer(frame),
       m_treeDrop(std::make_unique<CFolderTreeDrop>(m_transfer, frame)),
       m_listDrop(std::make_unique<CBookmarkListDrop>(m_transfer, frame)) {
     setObjectName(QStringLiteral("transferCommands"));

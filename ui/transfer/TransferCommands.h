@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CommandIds.h"
 #include "ui/transfer/PaneTransfer.h"
 
 #include <QObject>
@@ -7,10 +8,11 @@
 
 #include <memory>
 
+class CAddBookmarkCommands;
 class CBookmarkListDrop;
 class CFolderTreeDrop;
 class CLeftView;
-class CMainFrame;
+class CWindowContext;
 class CRodoRuveView;
 
 // Cut, Copy and Paste of both panes and "Copy as text" of the bookmark list, registered with
@@ -18,14 +20,16 @@ class CRodoRuveView;
 class CTransferCommands final : public QObject {
     Q_OBJECT
 public:
-    static constexpr int Copy = 57634;
-    static constexpr int Cut = 57635;
-    static constexpr int Paste = 57637;
+    static constexpr int Copy = Cmd::Copy;
+    static constexpr int Cut = Cmd::Cut;
+    static constexpr int Paste = Cmd::Paste;
 
-    explicit CTransferCommands(CMainFrame& frame);
+    explicit CTransferCommands(CWindowContext& frame);
     ~CTransferCommands() override;
 
     CPaneTransfer& Transfer() { return m_transfer; }
+    // Adding bookmarks from dropped or pasted lists and text.
+    void SetAdding(CAddBookmarkCommands* adding) { m_transfer.SetAdding(adding); }
     CFolderTreeDrop& TreeDrop() const { return *m_treeDrop; }
     CBookmarkListDrop& ListDrop() const { return *m_listDrop; }
 
@@ -33,7 +37,7 @@ private:
     void RegisterTree();
     void RegisterList();
 
-    CMainFrame& m_frame;
+    CWindowContext& m_frame;
     CPaneTransfer m_transfer;
     std::unique_ptr<CFolderTreeDrop> m_treeDrop;
     std::unique_ptr<CBookmarkListDrop> m_listDrop;

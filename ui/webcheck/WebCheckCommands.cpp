@@ -1,8 +1,9 @@
 #include "ui/webcheck/WebCheckCommands.h"
 
+#include "app/OptionsSheet.h"
 #include "store/RodoRuveDoc.h"
 #include "store/RodoRuveFolder.h"
-#include "ui/MainFrame.h"
+#include "ui/WindowContext.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/marks/BookmarkLocator.h"
 #include "ui/panes/FolderTreeModel.h"
@@ -11,17 +12,13 @@
 #include "ui/webcheck/UpdateCheckDlg.h"
 #include "webcheck/LinkCheck.h"
 
-CWebCheckCommands::CWebCheckCommands(CMainFrame& frame) : QObject(&frame), m_frame(frame) {
+CWebCheckCommands::CWebCheckCommands(CWindowContext& frame)
+    : QObject(frame.Widget()), m_frame(frame) {
     setObjectName(QStringLiteral("webCheckCommands"));
     Register();
 }
 
 CWebCheckCommands::~CWebCheckCommands() = default;
-
-CWebCheckCommands* CWebCheckCommands::Of(const CMainFrame& frame) {
-    return frame.findChild<CWebCheckCommands*>(QStringLiteral("webCheckCommands"),
-                                               Qt::FindDirectChildrenOnly);
-}
 
 void CWebCheckCommands::Register() {
     CActionCollection& a = m_frame.Actions();
@@ -73,7 +70,7 @@ int CWebCheckCommands::RunCheck(const QList<CRodoRuveItem*>& bookmarks) {
         doc.UpdateAllViews(CFolderTreeModel::HintFolderChanged);
     };
     s.Executors = m_executors;
-    CBookmarkCheckDlg dialog(&doc.Trash(), s, &m_frame);
+    CBookmarkCheckDlg dialog(&doc.Trash(), s, m_frame.Widget());
     dialog.AddBookmarks(bookmarks);
     RunQzDialog(dialog, m_hook);
     const int result = dialog.result();
@@ -86,6 +83,6 @@ int CWebCheckCommands::RunCheck(const QList<CRodoRuveItem*>& bookmarks) {
 
 void CWebCheckCommands::CheckUpdates() {
     if (!m_update)
-        m_update = std::make_unique<CUpdateCheckDlg>(&m_frame, m_updateConfig);
+        m_update = std::make_unique<CUpdateCheckDlg>(m_frame.Widget(), m_updateConfig);
     m_update->Command();
 }

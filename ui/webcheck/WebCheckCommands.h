@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CommandIds.h"
 #include "ui/webcheck/BookmarkCheckDlg.h"
 #include "webcheck/UpdateCheck.h"
 
@@ -9,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-class CMainFrame;
+class CWindowContext;
 class CRodoRuveItem;
 class CUpdateCheckDlg;
 
@@ -20,17 +21,15 @@ class CUpdateCheckDlg;
 class CWebCheckCommands final : public QObject {
     Q_OBJECT
 public:
-    static constexpr int CheckAll = 33401;
-    static constexpr int CheckFailures = 33408;
-    static constexpr int CheckFolder = 33410;
-    static constexpr int CheckUnchecked = 33411;
-    static constexpr int CheckForUpdates = 33412;
-    static constexpr int CheckSelected = 33413;
+    static constexpr int CheckAll = Cmd::LinkCheck;
+    static constexpr int CheckFailures = Cmd::LinkCheckFailures;
+    static constexpr int CheckFolder = Cmd::LinkCheckFolder;
+    static constexpr int CheckUnchecked = Cmd::LinkCheckUnchecked;
+    static constexpr int CheckForUpdates = Cmd::CheckForUpdates;
+    static constexpr int CheckSelected = Cmd::LinkCheckSelected;
 
-    explicit CWebCheckCommands(CMainFrame& frame);
+    explicit CWebCheckCommands(CWindowContext& frame);
     ~CWebCheckCommands() override;
-
-    static CWebCheckCommands* Of(const CMainFrame& frame);
 
     // The launcher's "open one bookmark"; without it the open buttons are disabled.
     void SetOpener(std::function<void(CRodoRuveItem*)> open) { m_open = std::move(open); }
@@ -54,7 +53,7 @@ public:
 private:
     void Register();
 
-    CMainFrame& m_frame;
+    CWindowContext& m_frame;
     std::function<void(CRodoRuveItem*)> m_open;
     std::function<bool(QWidget*, CRodoRuveItem*)> m_properties;
     std::function<void(CBookmarkCheckDlg&)> m_hook;

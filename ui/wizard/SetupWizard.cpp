@@ -14,7 +14,7 @@
 #include "store/RodoRuveDoc.h"
 #include "store/RodoRuveFolder.h"
 #include "ui/DocumentCommands.h"
-#include "ui/MainFrame.h"
+#include "ui/WindowContext.h"
 #include "ui/browsers/BrowserProfileDlg.h"
 #include "ui/dialogs/EnterActivatesRow.h"
 #include "ui/dialogs/HotKeyEdit.h"
@@ -508,9 +508,9 @@ QString DiscoverLocation(int browserId) {
     return Finder() ? Finder()(browserId) : QString();
 }
 
-void Finish(CMainFrame& frame, const CSetupWizValues& values, const QString& programFolder) {
+void Finish(CWindowContext& frame, CDocumentCommands* documents, CImportExportCommands* imports,
+            const CSetupWizValues& values, const QString& programFolder) {
     CRodoRuveDoc& doc = frame.Document();
-    CDocumentCommands* documents = CDocumentCommands::Of(frame);
     const CMainFrameServices& s = frame.Services();
 
     // 1. A new document.
@@ -538,7 +538,7 @@ void Finish(CMainFrame& frame, const CSetupWizValues& values, const QString& pro
         QApplication::restoreOverrideCursor();
     }
     if (values.ImportNetscape) {
-        if (CImportExportCommands* commands = CImportExportCommands::Of(frame)) {
+        if (CImportExportCommands* commands = imports) {
             if (const auto chosen = commands->ChooseBookmarkFiles()) {
                 QStringList files = chosen->first;
                 std::reverse(files.begin(), files.end());
@@ -555,7 +555,7 @@ void Finish(CMainFrame& frame, const CSetupWizValues& values, const QString& pro
     // The browsers' bookmarks shown (before the save, so that the file opens on them), and
     // what arrived said. An existing file chosen below replaces them.
     if (browserImport && values.Choice != CSetupWizValues::OpenExisting)
-        if (CImportExportCommands* commands = CImportExportCommands::Of(frame))
+        if (CImportExportCommands* commands = imports)
             commands->ShowLastImport();
 
     // 3. The answers into the settings, saved and applied.
@@ -583,19 +583,20 @@ void Finish(CMainFrame& frame, const CSetupWizValues& values, const QString& pro
     }
 }
 
-bool Run(CMainFrame& frame, const QString& programFolder, bool portable) {
+bool Run(CWindowContext& frame, CDocumentCommands* documents, CImportExportCommands* imports,
+         const QString& programFolder, bool portable) {
     const CMainFrameServices& s = frame.Services();
     if (!s.Prompter)
         return false;
     CSetupWizValues values;
-    values.HasTray = frame.TrayShown();
+    values.HasTray = frame.Window().TrayShown();
     values.Init(portable, programFolder);
-    if (CImportExportCommands* commands = CImportExportCommands::Of(frame))
+    if (CImportExportCommands* commands = imports)
         values.FoundBrowsers = BrowserStores::BrowserNames(commands->FoundFiles());
-    CSetupWizard wizard(values, *s.Prompter, s.Files, &frame);
+    CSetupWizard wizard(values, *s.Prompter, s.Files, frame.Widget());
     if (wizard.exec() != QDialog::Accepted)
         return false;
-    Finish(frame, values, programFolder);
+    Finish(frame, documents, imports, values, programFolder);
     return true;
 }
 

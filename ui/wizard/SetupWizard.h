@@ -7,7 +7,9 @@
 
 #include <functional>
 
-class CMainFrame;
+class CDocumentCommands;
+class CImportExportCommands;
+class CWindowContext;
 class IFileChooser;
 class IPrompter;
 class QComboBox;
@@ -68,11 +70,14 @@ QString DiscoverLocation(int browserId);
 
 // The finish sequence for the main window: a new document; the chosen imports into its root
 // folder; the answers copied into the settings, which are saved and applied; then the
-// bookmark file created, opened or left unsaved as chosen.
-void Finish(CMainFrame& frame, const CSetupWizValues& values, const QString& programFolder);
+// bookmark file created, opened or left unsaved as chosen. The new document and the file go
+// through the document commands and the imports through the import commands when given.
+void Finish(CWindowContext& frame, CDocumentCommands* documents, CImportExportCommands* imports,
+            const CSetupWizValues& values, const QString& programFolder);
 
 // Shows the wizard modally over the main window and, when it is finished, runs Finish. True
 // when finished; false when cancelled.
-bool Run(CMainFrame& frame, const QString& programFolder, bool portable);
+bool Run(CWindowContext& frame, CDocumentCommands* documents, CImportExportCommands* imports,
+         const QString& programFolder, bool portable);
 
 } // namespace SetupWizard
