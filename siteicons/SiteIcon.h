@@ -26,7 +26,8 @@ public:
     virtual std::optional<SIconImages> Decode(const QByteArray& bytes) const = 0;
 };
 
-// The checks every decoder makes before decoding, and the limits it decodes within.
+// The checks every decoder makes before decoding, and the limits it decodes within (the limits
+// here; the checks, built with the decoder, in iconimage/IconBytes.cpp).
 namespace IconBytes {
 
 // Larger icon files are not decoded (the largest real favicons are a few tens of KB).
