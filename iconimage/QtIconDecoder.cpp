@@ -22,6 +22,12 @@ int Fitness(const QSize& size) {
 
 } // namespace
 
+CQtIconDecoder::CQtIconDecoder() {
+    // Qt refuses to allocate more than this for one image (in MiB); 1024 x 1024 x 4 bytes is 4.
+    if (QImageReader::allocationLimit() > 16 || QImageReader::allocationLimit() == 0)
+        QImageReader::setAllocationLimit(16);
+}
+
 QByteArray CQtIconDecoder::ScaledPng(const QImage& image, int side) {
     QImage canvas(side, side, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
@@ -43,9 +49,6 @@ std::optional<SIconImages> CQtIconDecoder::Decode(const QByteArray& bytes) const
     const IconBytes::EFormat format = IconBytes::Admit(bytes);
     if (format == IconBytes::EFormat::Unknown)
         return std::nullopt;
-    // Qt refuses to allocate more than this for one image (in MiB); 1024 x 1024 x 4 bytes is 4.
-    if (QImageReader::allocationLimit() > 16 || QImageReader::allocationLimit() == 0)
-        QImageReader::setAllocationLimit(16);
     QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);

@@ -12,6 +12,8 @@ class QImage;
 // gives nothing.
 class CQtIconDecoder : public IIconDecoder {
 public:
+    // Lowers Qt's allocation limit of image readers to 16 MiB for the process (when higher).
+    CQtIconDecoder();
     std::optional<SIconImages> Decode(const QByteArray& bytes) const override;
 
     // The image scaled into a square of `side` pixels (kept in proportion, centred on

@@ -1,10 +1,13 @@
 #include "iconimage/QtIconDecoder.h"
+#include "siteicons/SiteIconCache.h"
+#include "siteicons/SiteIconFetchJob.h"
 #include "siteicons/SiteIconWeb.h"
 #include "support/HttpTestServer.h"
 
 #include "IconTestImages.h"
 
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +107,66 @@ TEST_F(SiteIconWebFetch, APageWithoutAnyIconGivesNone) {
     const QString refused =
         QStringLiteral("http://127.0.0.1:%1/page").arg(CHttpTestServer::UnusedPort());
     EXPECT_FALSE(SiteIconWeb::FetchForPage(refused, m_decoder, m_options));
+}
+
+} // namespace
+
+namespace {
+
+class SiteIconFetchJobTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_server.Start());
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_cache.Open(m_dir.filePath(QStringLiteral("icons.sqlite"))));
+        for (const char* page : {"/a", "/b"})
+            m_server.AddRoute(page, 200, {{"Content-Type", "text/html"}}, "<title>t</title>");
+        m_server.AddRoute("/favicon.ico", 200, {}, IconTestImages::Png(16).toStdString());
+    }
+    QString On(const char* host, const char* path) const {
+        return QStringLiteral("http://%1:%2%3")
+            .arg(QLatin1String(host))
+            .arg(m_server.Port())
+            .arg(QLatin1String(path));
+    }
+    CHttpTestServer m_server;
+    QTemporaryDir m_dir;
+    CSiteIconCache m_cache;
+    CQtIconDecoder m_decoder;
+};
+
+TEST_F(SiteIconFetchJobTest, ContactsEachSiteOnceAndNotAgainWhileItsIconIsFresh) {
+    const QStringList pages{On("127.0.0.1", "/a"), On("127.0.0.1", "/b"), On("localhost", "/b"),
+                            QStringLiteral("file:///home/user/a.txt")};
+    std::atomic<int> lastDone{0};
+    const SSiteIconFetchResult result = SiteIconFetchJob::Run(
+        pages, m_decoder, m_cache, {}, nullptr, [&](int done, int) { lastDone = done; });
+    EXPECT_EQ(result.Sites, 2);
+    EXPECT_EQ(result.Stored, 2);
+    EXPECT_EQ(result.Skipped, 2);
+    EXPECT_EQ(lastDone, 2);
+    int pageRequests = 0;
+    for (const auto& request : m_server.RequestLog())
+        pageRequests += request.path != "/favicon.ico" ? 1 : 0;
+    EXPECT_EQ(pageRequests, 2);
+    // Every page of a site shows the site's icon.
+    EXPECT_TRUE(m_cache.Lookup(On("127.0.0.1", "/b")));
+    EXPECT_EQ(m_cache.Lookup(On("127.0.0.1", "/a"))->Source, ESiteIconSource::Web);
+
+    m_server.ClearLog();
+    const SSiteIconFetchResult again =
+        SiteIconFetchJob::Run(pages, m_decoder, m_cache, {}, nullptr);
+    EXPECT_EQ(again.Sites, 0);
+    EXPECT_TRUE(m_server.RequestLog().empty());
+}
+
+TEST_F(SiteIconFetchJobTest, ACancelledRunContactsNoSite) {
+    const std::atomic<bool> cancel{true};
+    const SSiteIconFetchResult result =
+        SiteIconFetchJob::Run({On("127.0.0.1", "/a")}, m_decoder, m_cache, {}, &cancel);
+    EXPECT_TRUE(result.Cancelled);
+    EXPECT_EQ(result.Stored, 0);
+    EXPECT_TRUE(m_server.RequestLog().empty());
 }
 
 } // namespace
