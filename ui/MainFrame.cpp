@@ -23,6 +23,7 @@
 #include "ui/commands/PaneCommandRouter.h"
 #include "ui/exchange/ImportExportCommands.h"
 #include "ui/marks/MarksCommands.h"
+#include "ui/panes/BookmarkListModel.h"
 #include "ui/panes/LeftView.h"
 #include "ui/panes/LeftViewCommands.h"
 #include "ui/panes/RodoRuveView.h"
@@ -33,6 +34,7 @@
 #include "ui/properties/RodoRuveSheet.h"
 #include "ui/search/HistoryCombo.h"
 #include "ui/search/SearchCommands.h"
+#include "ui/siteicons/SiteIconCommands.h"
 #include "ui/transfer/TransferCommands.h"
 #include "ui/webcheck/WebCheckCommands.h"
 
@@ -188,6 +190,7 @@ void CMainFrame::CreatePanes() {
     }
     connect(m_leftView, &QTreeView::expanded, this, fitLater);
     m_listView->SetSettingsStore(m_services.Store);
+    m_listView->ListModel()->SetSiteIcons(m_services.SiteIcons);
     connect(m_leftView, &CLeftView::FolderSelected, this, [this] {
         UpdateStatus();
         UpdateInfoBar();
@@ -369,6 +372,7 @@ void CMainFrame::RegisterCommands() {
     // Import and export, synchronization.
     new CImportExportCommands(*this);
     new CHelpCommands(*this); // the user guide and About
+    new CSiteIconCommands(*this);
 }
 
 void CMainFrame::UpdateCommands() {

@@ -46,6 +46,7 @@ class QUrl;
 class QThread;
 class QToolBar;
 struct CPendingAutoSave;
+class CSiteIcons;
 
 // What the main window needs of the program around it. Tests give fakes.
 struct CMainFrameServices {
@@ -84,6 +85,8 @@ struct CMainFrameServices {
     // The folder of the running program, where its shipped files are found; empty: the
     // application's own folder.
     QString ProgramFolder;
+    // The site icons of the bookmarks; null: the globe for every web page.
+    CSiteIcons* SiteIcons = nullptr;
 };
 
 // The program's one top-level window: the folder tree and the bookmark list side by side, the

@@ -235,6 +235,8 @@ constexpr CCommandInfo kCommands[] = {
     {33579, "actionHideColumn", "&Hide column", nullptr, nullptr, false, nullptr},
     {33580, "actionPasswordGenerator", "Password &generator", "Ctrl+Shift+P", "dialog-password",
      false, nullptr},
+    {33700, "actionGetSiteIcons", "Get &site icons", nullptr, nullptr, false,
+     "Get the site icons of the folder's bookmarks from the web"},
     {57600, "actionFileNew", "&New Tessel file", nullptr, "document-new", false, "New file"},
     {57601, "actionFileOpen", "&Open Tessel file...", nullptr, "document-open", false, "Open file"},
     {57603, "actionFileSave", "&Save", "Ctrl+S", "document-save", false, "Save"},
