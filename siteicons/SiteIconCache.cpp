@@ -139,6 +139,20 @@ bool CSiteIconCache::OpenLocked(const QString& path, QString* error) {
     }
     m_total = Single(m_db, "SELECT COALESCE(SUM(bytes), 0) FROM site_icons");
     m_clock = Single(m_db, "SELECT COALESCE(MAX(used), 0) FROM site_icons");
+    m_pages.clear();
+    m_hostPage.clear();
+    m_uses.clear();
+    if (Statement st = Prepare(m_db, "SELECT page, host, used FROM site_icons")) {
+        while (sqlite3_step(st.get()) == SQLITE_ROW) {
+            const QString page = QString::fromUtf8(ColumnBlob(st.get(), 0));
+            const QString host = QString::fromUtf8(ColumnBlob(st.get(), 1));
+            const qint64 used = sqlite3_column_int64(st.get(), 2);
+            m_pages.insert(page);
+            auto at = m_hostPage.find(host);
+            if (at == m_hostPage.end() || at->second < used)
+                m_hostPage.insert(host, {page, used});
+        }
+    }
     EvictLocked();
     return true;
 }
@@ -150,10 +164,30 @@ bool CSiteIconCache::IsOpen() const {
 
 void CSiteIconCache::Close() {
     QMutexLocker lock(&m_mutex);
+    FlushUsesLocked();
     if (m_db)
         sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_total = 0;
+    m_pages.clear();
+    m_hostPage.clear();
+}
+
+void CSiteIconCache::FlushUsesLocked() {
+    if (!m_db || m_uses.isEmpty())
+        return;
+    Statement touch = Prepare(m_db, "UPDATE site_icons SET used = ?1 WHERE page = ?2");
+    if (touch) {
+        Exec(m_db, "BEGIN");
+        for (auto it = m_uses.cbegin(); it != m_uses.cend(); ++it) {
+            sqlite3_reset(touch.get());
+            sqlite3_bind_int64(touch.get(), 1, it.value());
+            BindText(touch.get(), 2, it.key());
+            sqlite3_step(touch.get());
+        }
+        Exec(m_db, "COMMIT");
+    }
+    m_uses.clear();
 }
 
 void CSiteIconCache::SetLimit(qint64 bytes) {
@@ -210,10 +244,15 @@ bool CSiteIconCache::Put(const QString& pageUrl, const SIconImages& images, ESit
     BindBlob(st.get(), 4, images.Png32);
     sqlite3_bind_int(st.get(), 5, int(source));
     sqlite3_bind_int64(st.get(), 6, storedAt);
-    sqlite3_bind_int64(st.get(), 7, ++m_clock);
+    ++m_clock;
+    sqlite3_bind_int64(st.get(), 7, m_clock);
     sqlite3_bind_int64(st.get(), 8, bytes);
+    const qint64 use = m_clock;
     if (sqlite3_step(st.get()) != SQLITE_DONE)
         return false;
+    m_uses.remove(key);
+    m_pages.insert(key);
+    m_hostPage.insert(HostOf(key), {key, use});
     m_total += bytes - old;
     EvictLocked();
     return true;
@@ -226,48 +265,40 @@ std::optional<SCachedIcon> CSiteIconCache::Lookup(const QString& pageUrl) {
     QMutexLocker lock(&m_mutex);
     if (!m_db)
         return std::nullopt;
-    const auto read = [&](sqlite3_stmt* st, bool byHost) -> std::optional<SCachedIcon> {
-        if (sqlite3_step(st) != SQLITE_ROW)
-            return std::nullopt;
-        SCachedIcon icon;
-        const QByteArray page = ColumnBlob(st, 0);
-        icon.Images.Png16 = ColumnBlob(st, 1);
-        icon.Images.Png32 = ColumnBlob(st, 2);
-        icon.Source = ESiteIconSource(sqlite3_column_int(st, 3));
-        icon.Stored = sqlite3_column_int64(st, 4);
-        icon.ByHost = byHost;
-        Statement touch = Prepare(m_db, "UPDATE site_icons SET used = ?1 WHERE page = ?2");
-        if (touch) {
-            sqlite3_bind_int64(touch.get(), 1, ++m_clock);
-            sqlite3_bind_text(touch.get(), 2, page.constData(), int(page.size()), SQLITE_TRANSIENT);
-            sqlite3_step(touch.get());
-        }
-        return icon;
-    };
-    {
-        Statement st = Prepare(m_db, "SELECT page, png16, png32, source, stored FROM site_icons "
-                                     "WHERE page = ?1");
-        if (!st)
-            return std::nullopt;
-        BindText(st.get(), 1, key);
-        if (auto icon = read(st.get(), false))
-            return icon;
-    }
-    const QString host = HostOf(key);
-    if (host.isEmpty())
+    if (m_pages.contains(key))
+        return ReadLocked(key, false);
+    const auto host = m_hostPage.constFind(HostOf(key));
+    if (host == m_hostPage.cend() || host.key().isEmpty())
         return std::nullopt;
-    Statement st = Prepare(m_db, "SELECT page, png16, png32, source, stored FROM site_icons "
-                                 "WHERE host = ?1 ORDER BY used DESC LIMIT 1");
+    return ReadLocked(host->first, true);
+}
+
+std::optional<SCachedIcon> CSiteIconCache::ReadLocked(const QString& page, bool byHost) {
+    Statement st =
+        Prepare(m_db, "SELECT png16, png32, source, stored, host FROM site_icons WHERE page = ?1");
     if (!st)
         return std::nullopt;
-    BindText(st.get(), 1, host);
-    return read(st.get(), true);
+    BindText(st.get(), 1, page);
+    if (sqlite3_step(st.get()) != SQLITE_ROW)
+        return std::nullopt;
+    SCachedIcon icon;
+    icon.Images.Png16 = ColumnBlob(st.get(), 0);
+    icon.Images.Png32 = ColumnBlob(st.get(), 1);
+    icon.Source = ESiteIconSource(sqlite3_column_int(st.get(), 2));
+    icon.Stored = sqlite3_column_int64(st.get(), 3);
+    icon.ByHost = byHost;
+    // A use: written with the next batch.
+    m_uses.insert(page, ++m_clock);
+    m_hostPage.insert(QString::fromUtf8(ColumnBlob(st.get(), 4)), {page, m_clock});
+    if (m_uses.size() >= 256)
+        FlushUsesLocked();
+    return icon;
 }
 
 bool CSiteIconCache::HasOwnIcon(const QString& pageUrl, qint64 notBefore) {
     const QString key = KeyOf(pageUrl);
     QMutexLocker lock(&m_mutex);
-    if (!m_db || key.isEmpty())
+    if (!m_db || key.isEmpty() || !m_pages.contains(key))
         return false;
     Statement st = Prepare(m_db, "SELECT 1 FROM site_icons WHERE page = ?1 AND stored >= ?2");
     if (!st)
@@ -283,6 +314,9 @@ void CSiteIconCache::Clear() {
         return;
     Exec(m_db, "DELETE FROM site_icons");
     m_total = 0;
+    m_pages.clear();
+    m_hostPage.clear();
+    m_uses.clear();
 }
 
 int CSiteIconCache::Count() const {
@@ -298,6 +332,7 @@ qint64 CSiteIconCache::TotalBytes() const {
 void CSiteIconCache::EvictLocked() {
     if (!m_db || m_total <= m_limit)
         return;
+    FlushUsesLocked();
     // Remove the icons used longest ago until the rest fits.
     Statement st = Prepare(m_db, "SELECT page, bytes FROM site_icons ORDER BY used ASC");
     if (!st)
@@ -320,4 +355,22 @@ void CSiteIconCache::EvictLocked() {
     }
     Exec(m_db, "COMMIT");
     m_total = Single(m_db, "SELECT COALESCE(SUM(bytes), 0) FROM site_icons");
+    for (const QByteArray& page : doomed) {
+        const QString key = QString::fromUtf8(page);
+        m_pages.remove(key);
+        const QString host = HostOf(key);
+        if (m_hostPage.value(host).first == key) {
+            // The host's page used last among those left, if any.
+            m_hostPage.remove(host);
+            Statement next = Prepare(
+                m_db,
+                "SELECT page, used FROM site_icons WHERE host = ?1 ORDER BY used DESC LIMIT 1");
+            if (next) {
+                BindText(next.get(), 1, host);
+                if (sqlite3_step(next.get()) == SQLITE_ROW)
+                    m_hostPage.insert(host, {QString::fromUtf8(ColumnBlob(next.get(), 0)),
+                                             sqlite3_column_int64(next.get(), 1)});
+            }
+        }
+    }
 }

@@ -2,7 +2,9 @@
 
 #include "siteicons/SiteIcon.h"
 
+#include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -18,10 +20,11 @@ struct SCachedIcon {
 };
 
 // The site icons of bookmarks, kept outside the bookmark file in an SQLite database in the
-// user's cache folder. Each icon is stored under its page's address (without the fragment);
-// a page without an icon of its own takes the icon used last of another page of its host.
-// The database stays within a size bound: storing an icon that goes beyond it removes the
-// icons used longest ago. All members may be called from any thread.
+// user's cache folder. The pages it holds are also known in memory (a few tens of bytes each),
+// so a lookup asks the database at most once and only for an icon it has. Each icon is stored under
+// its page's address (without the fragment); a page without an icon of its own takes the icon used
+// last of another page of its host. The database stays within a size bound: storing an icon that
+// goes beyond it removes the icons used longest ago. All members may be called from any thread.
 class CSiteIconCache {
 public:
     static constexpr qint64 DefaultLimitBytes = qint64(32) << 20;
@@ -66,10 +69,18 @@ public:
 private:
     bool OpenLocked(const QString& path, QString* error);
     void EvictLocked();
+    // Writes the uses noted since the last flush (one transaction).
+    void FlushUsesLocked();
+    std::optional<SCachedIcon> ReadLocked(const QString& page, bool byHost);
 
     mutable QMutex m_mutex;
     sqlite3* m_db = nullptr;
     qint64 m_limit = DefaultLimitBytes;
     qint64 m_total = 0;
     qint64 m_clock = 0; // the last use given out
+    // What the database holds, in memory, so that a page without an icon costs no query: every
+    // page stored, and per host the page used last. Uses are written in batches.
+    QSet<QString> m_pages;
+    QHash<QString, QPair<QString, qint64>> m_hostPage; // host -> page, use
+    QHash<QString, qint64> m_uses;                     // page -> use not yet written
 };

@@ -76,6 +76,27 @@ TEST_F(SiteIconCacheTest, EvictsTheIconsUsedLongestAgoToStayWithinTheBound) {
     EXPECT_EQ(m_cache.Count(), 7);
 }
 
+TEST_F(SiteIconCacheTest, TheOrderOfUseOutlivesAReopen) {
+    m_cache.SetLimit(64 * 1024);
+    const auto page = [](int i) { return QStringLiteral("https://site%1.example/").arg(i); };
+    for (int i = 0; i < 6; ++i)
+        m_cache.Put(page(i), Icon(char('a' + i), 3 * 1024), ESiteIconSource::Web);
+    ASSERT_TRUE(m_cache.Lookup(page(0)));
+    // Another page of site 1 makes site 1's icon used, through the host.
+    ASSERT_TRUE(m_cache.Lookup(QStringLiteral("https://site1.example/other")));
+    m_cache.Close();
+    CSiteIconCache again;
+    ASSERT_TRUE(again.Open(m_path));
+    again.SetLimit(64 * 1024);
+    for (int i = 6; i < 9; ++i)
+        again.Put(page(i), Icon(char('a' + i), 3 * 1024), ESiteIconSource::Web);
+    EXPECT_TRUE(again.Lookup(page(0)));
+    EXPECT_TRUE(again.Lookup(page(1)));
+    EXPECT_FALSE(again.Lookup(page(2)));
+    EXPECT_FALSE(again.Lookup(page(3)));
+    EXPECT_TRUE(again.Lookup(page(4)));
+}
+
 TEST_F(SiteIconCacheTest, KeepsItsIconsAcrossOpensAndIsTheUsersAlone) {
     m_cache.Put(QStringLiteral("https://example.com/"), Icon('a'), ESiteIconSource::Web);
     m_cache.Close();
