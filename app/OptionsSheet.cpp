@@ -39,6 +39,7 @@ constexpr BoolValue kBools[] = {
     {"1Click", &COptionsValues::OneClick},
     {"ClkRenameBM", &COptionsValues::ClkRenameBM},
     {"EditOnDrop", &COptionsValues::EditOnDrop},
+    {"SiteIconsFromWeb", &COptionsValues::SiteIconsFromWeb},
     {"PwdFallbackDomain", &COptionsValues::PwdFallbackDomain},
     {"PwdFallbackSelected", &COptionsValues::PwdFallbackSelected},
     {"FolderAutoSortByName", &COptionsValues::FolderAutoSortByName},

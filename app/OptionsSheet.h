@@ -106,6 +106,9 @@ struct COptionsValues {
     bool OneClick = false; // "1Click"
     bool ClkRenameBM = true;
     bool EditOnDrop = true;
+    // Site icons may be fetched from the web ("Get site icons", and the pages the dead link check
+    // and "Retrieve from website" fetch anyway).
+    bool SiteIconsFromWeb = true;
     bool PwdFallbackDomain = false;
     bool PwdFallbackSelected = true;
     // Seconds after which a password copied to the clipboard is cleared from it, 1..3600.

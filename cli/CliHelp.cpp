@@ -84,6 +84,14 @@ const std::vector<Command>& Commands() {
           {"--failures", "", "only bookmarks that failed before"},
           {"--json", "", "print every checked bookmark as JSON"},
           {"--apply-recommended", "", "apply the recommended action of confirmed failures"}}},
+        {"icons",
+         "icons FILE (--fetch [--folder FOLDERPATH] | --import-browser PROFILE) [--cache DB]",
+         "Fills the site icon cache for the file's bookmarks; the file is not changed.",
+         {{"--fetch", "", "get the icons from the web, one request per site"},
+          {"--folder", "FOLDERPATH", "with --fetch: this folder and its subfolders only"},
+          {"--import-browser", "PROFILE",
+           "take the icons from a browser profile (its folder, places.sqlite or Bookmarks)"},
+          {"--cache", "DB", "another icon cache than the user's"}}},
         {"import",
          "import FILE (--html IN | --opera IN | --text IN [--fetch-title] "
          "[--fetch-description] | --stock) [--into FOLDERPATH] [--no-comments]\n"

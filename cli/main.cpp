@@ -6,6 +6,7 @@
 #include "cli/FetchCommand.h"
 #include "cli/FileSession.h"
 #include "cli/FindCommand.h"
+#include "cli/IconsCommand.h"
 #include "cli/ImportExportCommand.h"
 #include "cli/TpfCommand.h"
 #include "cli/UpdateCheckCommand.h"
@@ -38,6 +39,8 @@ int RunFileCommand(const QString& command, QStringList rest, QTextStream& out, Q
         return RunCheckLinksCommand(rest, io);
     if (command == QLatin1String("sync"))
         return RunSync(rest, io);
+    if (command == QLatin1String("icons"))
+        return RunIconsCommandInteractive(rest, io);
     const bool favorites = rest.contains(QLatin1String("--favorites"));
     const bool tpf = rest.contains(QLatin1String("--tpf"));
     if (command == QLatin1String("import")) {
@@ -58,7 +61,7 @@ int RunFileCommand(const QString& command, QStringList rest, QTextStream& out, Q
 
 const char* kUsage =
     "usage: tesselcli config ARGS | dump|create|backup FILE ... | find|searches FILE ... | "
-    "check-links FILE ... | import|export FILE ... | sync FILE DIR ... | "
+    "check-links FILE ... | import|export FILE ... | sync FILE DIR ... | icons FILE ... | "
     "fetch URL [--name|--description] | update-check [--server URL] | [COMMAND] --help\n";
 
 } // namespace
@@ -105,7 +108,8 @@ int main(int argc, char** argv) {
         code = ConfigCommand::Run(args, ProgramFolder(), out, err);
     } else if (command == QLatin1String("find") || command == QLatin1String("searches") ||
                command == QLatin1String("check-links") || command == QLatin1String("import") ||
-               command == QLatin1String("export") || command == QLatin1String("sync")) {
+               command == QLatin1String("export") || command == QLatin1String("sync") ||
+               command == QLatin1String("icons")) {
         code = RunFileCommand(command, args.mid(1), out, err);
     } else {
         err << kUsage;

@@ -182,6 +182,7 @@ constexpr int UndoBookmarkBar = 33577;
 constexpr int SwitchBookmarkBar = 33578;
 constexpr int HideColumn = 33579;
 constexpr int PasswordGenerator = 33580;
+constexpr int GetSiteIcons = 33700;
 constexpr int FileNew = 57600;
 // FileOpen is also the dwData of the hand-over record that names a file to open.
 constexpr int FileOpen = 57601;

@@ -17,7 +17,8 @@ set(TESSEL_FUZZ_TARGETS
     urllist:tessel_app
     ini:tessel_app
     textscan:tessel_exchange
-    stock:tessel_exchange)
+    stock:tessel_exchange
+    icon:tessel_iconimage)
 set(TESSEL_FUZZ_EXTRA_SEEDS_netscape ${PROJECT_SOURCE_DIR}/tests/exchange/fixtures)
 set(TESSEL_FUZZ_EXTRA_SEEDS_stock ${PROJECT_SOURCE_DIR}/tests/exchange/fixtures)
 

@@ -176,6 +176,7 @@ void CMainFrame::CreatePanes() {
     }
     connect(m_leftView, &QTreeView::expanded, this, fitLater);
     m_listView->SetSettingsStore(m_services.Store);
+    m_listView->ListModel()->SetSiteIcons(m_services.SiteIcons);
     connect(m_leftView, &CLeftView::FolderSelected, this, [this] {
         UpdateStatus();
         UpdateInfoBar();

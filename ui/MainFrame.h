@@ -32,6 +32,7 @@ class QUrl;
 class QThread;
 class QToolBar;
 struct CPendingAutoSave;
+class CSiteIcons;
 
 // The program's one top-level window: the folder tree and the bookmark list side by side, the
 // toolbar and find bar above, the info bar and status bar below, the bookmark bar on the right,

@@ -18,12 +18,15 @@
 #include "platform/InstanceClient.h"
 #include "platform/InstanceElection.h"
 #include "platform/SessionEvents.h"
+#include "siteicons/SiteIconCache.h"
 #include "store/RodoRuveDoc.h"
 #include "store/RodoRuveItem.h"
 #include "ui/DesktopServicesFactory.h"
 #include "ui/DocumentCommands.h"
 #include "ui/MainFrame.h"
 #include "ui/commands/ActionCollection.h"
+#include "ui/panes/SiteIcons.h"
+#include "ui/siteicons/SiteIconPageObserver.h"
 #include "webcheck/MakerHostsSettings.h"
 
 #include <QApplication>
@@ -51,6 +54,7 @@ CRodoRuveApp::CRodoRuveApp() = default;
 
 CRodoRuveApp::~CRodoRuveApp() {
     // In the order of exit: the channel, the window, the document, the settings.
+    CWebPageFetcher::SetPageObserver({});
     m_terminationSignals.reset();
     m_instanceServer.reset();
     CloseEarlyListener();
@@ -241,6 +245,18 @@ void CRodoRuveApp::CreateDocumentAndFrame() {
     frame.TrayAvailable = m_services.TrayAvailable;
     frame.ProgramPath = QApplication::applicationFilePath();
     frame.RecentFiles = m_recentFiles.get();
+    if (!m_services.SiteIcons) {
+        auto cache = std::make_shared<CSiteIconCache>();
+        // Without its cache folder the window still works, with the globe for every page.
+        if (!cache->Open(CSiteIconCache::DefaultPath()))
+            cache.reset();
+        m_services.SiteIcons = std::make_unique<CSiteIcons>(std::move(cache));
+    }
+    frame.SiteIcons = m_services.SiteIcons.get();
+    // The pages fetched anyway bring their sites' icons along while Options allow it.
+    CWebPageFetcher::SetPageObserver(SiteIconPageObserver::Make(
+        m_services.SiteIcons->SharedCache(), m_services.SiteIcons.get(),
+        [options = m_options.get()] { return options->SiteIconsFromWeb; }));
     m_mainFrame = std::make_unique<CMainFrame>(*m_doc, frame);
     DesktopServicesFactory::AttachToWindow(m_services, *m_mainFrame);
     m_mainFrame->Actions().SetHandler(Cmd::Options, [this] { ShowOptions(); });

@@ -33,6 +33,7 @@ class IPrompter;
 class ISettingsStore;
 class QWidget;
 struct CMainFrameServices;
+class CSiteIcons;
 
 // The services of one run of the program. Every empty member is made by the program itself
 // (the desktop forms); tests fill in fakes.
@@ -64,6 +65,9 @@ struct CAppServices {
     // The window with the keyboard focus, which the typed keys reach.
     std::unique_ptr<IKeyboardFocusSource> KeyboardFocus;
     std::function<bool()> TrayAvailable;
+    // The site icons; when empty the program opens the user's icon cache
+    // (CSiteIconCache::DefaultPath()).
+    std::unique_ptr<CSiteIcons> SiteIcons;
     // Runs the first-run setup wizard; empty while the program has none.
     std::function<void(CMainFrame&)> SetupWizard;
     // Opens the Options dialog (on the start page of the settings); whether OK was chosen.

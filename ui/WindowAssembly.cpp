@@ -17,6 +17,7 @@
 #include "ui/properties/PropertiesCommands.h"
 #include "ui/properties/RodoRuveSheet.h"
 #include "ui/search/SearchCommands.h"
+#include "ui/siteicons/SiteIconCommands.h"
 #include "ui/transfer/TransferCommands.h"
 #include "ui/webcheck/WebCheckCommands.h"
 
@@ -70,6 +71,8 @@ CWindowFeatures Assemble(CWindowContext& context, CBookmarkBar* bookmarkBar,
     // Import and export, synchronization; the user guide and About.
     f.ImportExport = new CImportExportCommands(context);
     f.Help = new CHelpCommands(context);
+    // "Get site icons" of a folder.
+    f.SiteIcons = new CSiteIconCommands(context);
     // The File menu's document commands with the recent file list.
     if (recentFiles) {
         f.Documents =

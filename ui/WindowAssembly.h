@@ -7,6 +7,7 @@ class CBookmarkBar;
 class CBrowserCommands;
 class CDocumentCommands;
 class CHelpCommands;
+class CSiteIconCommands;
 class CImportExportCommands;
 class CLeftViewCommands;
 class CMarksCommands;
@@ -36,6 +37,7 @@ struct CWindowFeatures {
     CAddBookmarkCommands* Adding = nullptr;
     CImportExportCommands* ImportExport = nullptr;
     CHelpCommands* Help = nullptr;
+    CSiteIconCommands* SiteIcons = nullptr;
     CDocumentCommands* Documents = nullptr;
 };
 

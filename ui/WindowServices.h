@@ -21,6 +21,7 @@ class IScreenSaverState;
 class ISettingsStore;
 class ISignInControl;
 class ISleepNotifier;
+class CSiteIcons;
 class QUrl;
 
 // What the main window needs of the program around it. Tests give fakes.
@@ -60,6 +61,8 @@ struct CMainFrameServices {
     // The folder of the running program, where its shipped files are found; empty: the
     // application's own folder.
     QString ProgramFolder;
+    // The site icons of the bookmarks; null: the globe for every web page.
+    CSiteIcons* SiteIcons = nullptr;
     // The recent file list of the File menu; null: the window has no document commands (New,
     // Open, Save...), as in the benches.
     CQzRecentFileList* RecentFiles = nullptr;

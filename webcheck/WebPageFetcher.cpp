@@ -5,13 +5,21 @@
 #include "webcheck/CodePage.h"
 #include "webcheck/HttpClient.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 namespace {
 
 // Detection looks at this many bytes at the start of a page.
 constexpr qsizetype kDetectBytes = 1024;
+// The page observer sees at most this much of a page's head.
+constexpr qsizetype kObservedHeadChars = 64 * 1024;
+
+std::mutex g_observerLock;
+std::shared_ptr<const CWebPageFetcher::PageObserver> g_observer;
 
 bool IsSpace(QChar c) {
     // The C library's white space: tab, line feed, vertical tab, form feed, carriage return,
@@ -139,6 +147,7 @@ void CWebPageFetcher::Clear() {
     m_title.clear();
     m_description.clear();
     m_error.clear();
+    m_head.clear();
 }
 
 bool CWebPageFetcher::Fetch() {
@@ -172,7 +181,23 @@ bool CWebPageFetcher::Fetch() {
         m_error = QStringLiteral("the server answered %1").arg(response.status);
         return false;
     }
-    return ReadPage(std::move(response.body));
+    if (!ReadPage(std::move(response.body)))
+        return false;
+    std::shared_ptr<const PageObserver> observer;
+    {
+        const std::lock_guard lock(g_observerLock);
+        observer = g_observer;
+    }
+    if (observer && *observer)
+        (*observer)(response.effectiveUrl.isEmpty() ? m_url : response.effectiveUrl, m_head);
+    m_head.clear();
+    return true;
+}
+
+void CWebPageFetcher::SetPageObserver(PageObserver observer) {
+    auto shared = std::make_shared<const PageObserver>(std::move(observer));
+    const std::lock_guard lock(g_observerLock);
+    g_observer = std::move(shared);
 }
 
 bool CWebPageFetcher::ReadPage(QByteArray body) {
@@ -196,6 +221,9 @@ bool CWebPageFetcher::ReadPage(QByteArray body) {
         return false;
     }
 
+    // What the page observer is given: the head, where the page names its icons.
+    const qsizetype bodyAt = page.indexOf(QLatin1String("<body"), 0, Qt::CaseInsensitive);
+    m_head = page.left(std::min<qsizetype>(bodyAt >= 0 ? bodyAt : page.size(), kObservedHeadChars));
     m_title = Clean(RawTitle(page));
     m_description = Clean(RawDescription(page));
     return true;

@@ -77,6 +77,12 @@ public:
     // is when it has no host.
     static QString NameFromAddress(const QString& url);
 
+    // Told of every page a fetcher has read (its address after redirects and the text of its
+    // head, at most 64 KiB), on the fetching thread: the window keeps the site icons of the
+    // pages it fetches anyway. Empty: nobody is told.
+    using PageObserver = std::function<void(const QString& url, const QString& head)>;
+    static void SetPageObserver(PageObserver observer);
+
 private:
     void Clear();
 
@@ -85,4 +91,5 @@ private:
     QString m_title;
     QString m_description;
     QString m_error;
+    QString m_head; // the head of the page last read, for the page observer
 };

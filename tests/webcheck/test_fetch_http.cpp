@@ -5,6 +5,8 @@
 #include "webcheck/HttpClient.h"
 #include "webcheck/WebPageFetcher.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -173,6 +175,29 @@ TEST_F(FetchTest, FollowsRedirects) {
     EXPECT_EQ(log[0].path, "/old");
     EXPECT_EQ(log[1].path, "/older");
     EXPECT_EQ(log[2].path, "/new");
+}
+
+TEST_F(FetchTest, TellsThePageObserverOfEveryPageReadWithItsHead) {
+    server.AddRoute("/from", 302, {{"Location", "/page"}});
+    server.AddRoute("/page", 200, {{"Content-Type", "text/html; charset=utf-8"}},
+                    "<html><head><title>T</title><link rel=icon href=/i.png></head>"
+                    "<body>private text</body></html>");
+    server.AddRoute("/missing", 404, {}, "<head><link rel=icon href=/x.png></head>");
+    QStringList seen;
+    CWebPageFetcher::SetPageObserver(
+        [&](const QString& url, const QString& head) { seen << url << head; });
+    CWebPageFetcher fetcher;
+    fetcher.SetUrl(server.Url("/from"));
+    EXPECT_TRUE(fetcher.Fetch());
+    fetcher.SetUrl(server.Url("/missing"));
+    EXPECT_FALSE(fetcher.Fetch());
+    CWebPageFetcher::SetPageObserver({});
+    fetcher.SetUrl(server.Url("/page"));
+    EXPECT_TRUE(fetcher.Fetch());
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0], server.Url("/page"));
+    EXPECT_EQ(seen[1], QStringLiteral("<html><head><title>T</title><link rel=icon href=/i.png>"
+                                      "</head>"));
 }
 
 TEST_F(FetchTest, SendsTheUserAgentNamingTheMakersHomePage) {

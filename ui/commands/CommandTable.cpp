@@ -287,6 +287,8 @@ constexpr CCommandInfo kCommands[] = {
     {Cmd::HideColumn, "actionHideColumn", "&Hide column", nullptr, nullptr, false, nullptr},
     {Cmd::PasswordGenerator, "actionPasswordGenerator", "Password &generator", "Ctrl+Shift+P",
      "dialog-password", false, nullptr},
+    {Cmd::GetSiteIcons, "actionGetSiteIcons", "Get &site icons", nullptr, nullptr, false,
+     "Get the site icons of the folder's bookmarks from the web"},
     {Cmd::FileNew, "actionFileNew", "&New Tessel file", nullptr, "document-new", false, "New file"},
     {Cmd::FileOpen, "actionFileOpen", "&Open Tessel file...", nullptr, "document-open", false,
      "Open file"},

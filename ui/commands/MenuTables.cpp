@@ -198,6 +198,7 @@ constexpr CMenuRow kMainMenu[] = {
     {2, 33565, nullptr},
     {1, 33400, nullptr},
     {1, 33580, nullptr},
+    {1, 33700, nullptr},
     {1, Separator, nullptr},
     {1, 33215, nullptr},
     {1, 33180, nullptr},

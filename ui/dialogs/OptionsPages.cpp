@@ -163,6 +163,11 @@ COptionsBookmarkPage::COptionsBookmarkPage(const COptionsValues& values, QWidget
                             QStringLiteral("ClkRenameBM"), list);
     m_editOnDrop = MakeCheck(QStringLiteral("&Edit the properties of a dropped bookmark"),
                              QStringLiteral("EditOnDrop"), list);
+    m_siteIconsFromWeb = MakeCheck(QStringLiteral("Get site ic&ons from the web"),
+                                   QStringLiteral("SiteIconsFromWeb"), list);
+    m_siteIconsFromWeb->setToolTip(
+        QStringLiteral("When asked to, and from the pages the dead link check and \"Retrieve "
+                       "from website\" fetch anyway. Icons from the browsers are always kept."));
     m_bookmarkZoom = ZoomChoices(QStringLiteral("BookmarkPaneZoom"), list);
     auto* listLayout = new QVBoxLayout(list);
     listLayout->addWidget(m_gridLines);
@@ -175,6 +180,7 @@ COptionsBookmarkPage::COptionsBookmarkPage(const COptionsValues& values, QWidget
     listLayout->addWidget(m_oneClick);
     listLayout->addLayout(Indented(m_clkRename));
     listLayout->addWidget(m_editOnDrop);
+    listLayout->addWidget(m_siteIconsFromWeb);
     listLayout->addLayout(LabelledRow(
         MakeLabel(QStringLiteral("Text si&ze:"), m_bookmarkZoom, list), m_bookmarkZoom));
     m_bookmarkZoom->setAccessibleName(QStringLiteral("Bookmark list text size"));
@@ -224,6 +230,7 @@ COptionsBookmarkPage::COptionsBookmarkPage(const COptionsValues& values, QWidget
     layout->addStretch(1);
 
     m_gridLines->setChecked(values.GridLines);
+    m_siteIconsFromWeb->setChecked(values.SiteIconsFromWeb);
     m_infoTip->setChecked(values.InfoTip);
     m_infoTipDur->setText(QString::number(values.InfoTipDur));
     m_infoTipDur->setEnabled(values.InfoTip);
@@ -254,6 +261,7 @@ bool COptionsBookmarkPage::Store(COptionsValues& values, IPrompter& prompter) {
         return false;
     values.PwdClipboardClearSecs = clearSecs;
     values.GridLines = m_gridLines->isChecked();
+    values.SiteIconsFromWeb = m_siteIconsFromWeb->isChecked();
     values.InfoTip = m_infoTip->isChecked();
     values.InfoTipDur = infoTipDur;
     values.OneClick = m_oneClick->isChecked();

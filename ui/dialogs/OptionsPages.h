@@ -58,6 +58,7 @@ private:
     QCheckBox* m_oneClick;
     QCheckBox* m_clkRename;
     QCheckBox* m_editOnDrop;
+    QCheckBox* m_siteIconsFromWeb;
     QComboBox* m_bookmarkZoom;
     QCheckBox* m_pwdFallbackDomain;
     QCheckBox* m_pwdFallbackSelected;

@@ -28,6 +28,8 @@
 #include "ui/exchange/SyncDlg.h"
 #include "ui/panes/FolderTreeModel.h"
 #include "ui/panes/LeftView.h"
+#include "ui/panes/SiteIcons.h"
+#include "ui/siteicons/SiteIconImport.h"
 
 #include <QApplication>
 #include <QDate>
@@ -207,8 +209,12 @@ int CImportExportCommands::ImportFiles(CRodoRuveFolder* folder, const QStringLis
     QStringList failures;
     {
         WaitCursor wait;
-        // A browser's store is read off the window's thread, with progress and Cancel.
-        CStoreReadProgress progress(m_frame.Widget());
+        // A browser's store is read off the window's thread, with progress and Cancel; the
+        // icons its browser keeps beside it come along on the same worker.
+        CSiteIcons* icons = m_frame.Services().SiteIcons;
+        CStoreReadProgress progress(
+            m_frame.Widget(),
+            SiteIconImport::StoreReaderWithIcons(icons ? icons->SharedCache() : nullptr));
         const BrowserStores::StoreReader reader = [&progress](const QString& path,
                                                               BrowserStores::Kind kind) {
             return progress.Read(path, kind);
@@ -228,6 +234,8 @@ int CImportExportCommands::ImportFiles(CRodoRuveFolder* folder, const QStringLis
             }
         }
     }
+    if (CSiteIcons* icons = m_frame.Services().SiteIcons; icons && m_lastImport.Files > 0)
+        icons->NoteStored();
     if (prompter)
         for (const QString& failure : failures)
             prompter->AskText(failure + QStringLiteral("\n\nNothing was imported from it."),

@@ -4,6 +4,7 @@
 #include "store/DuplicateCheck.h"
 #include "store/RodoRuveItem.h"
 #include "ui/UiIcons.h"
+#include "ui/panes/SiteIcons.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -99,6 +100,11 @@ void CDupChkDlg::Release() {
     m_check.reset();
 }
 
+void CDupChkDlg::SetSiteIcons(CSiteIcons* icons) {
+    m_siteIcons = icons;
+    Fill();
+}
+
 void CDupChkDlg::Fill() {
     m_tree->setUpdatesEnabled(false);
     m_tree->clear();
@@ -109,7 +115,9 @@ void CDupChkDlg::Fill() {
         const QIcon bookmarkIcon = UiIcons::Icon(QStringLiteral("bookmark"));
         for (const CDuplicateCheck::CGroup& group : m_check->Groups()) {
             auto* top = new QTreeWidgetItem(m_tree, {group.Url});
-            top->setIcon(0, group.IsFile ? file : web);
+            top->setIcon(0, group.IsFile  ? file
+                            : m_siteIcons ? m_siteIcons->IconFor(group.Url)
+                                          : web);
             top->setToolTip(0, group.Url);
             for (CRodoRuveItem* bookmark : group.Bookmarks) {
                 auto* row =

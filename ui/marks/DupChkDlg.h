@@ -18,6 +18,8 @@ class QTreeWidgetItem;
 // and under it one row per bookmark ("folder path/name"). The window owns its check and follows
 // its changes; it lets the user open a bookmark's properties, locate it in the main window or
 // move it to the Deleted Bookmarks folder.
+class CSiteIcons;
+
 class CDupChkDlg final : public CQzPersistDialog {
     Q_OBJECT
 public:
@@ -48,6 +50,9 @@ public:
     void LocateSelected();
     void DeleteSelected();
 
+    // The duplicated addresses show their site icons (none: the globe).
+    void SetSiteIcons(CSiteIcons* icons);
+
 private:
     void Fill();
     void OnRowsRemoved(const std::vector<CRodoRuveItem*>& bookmarks, bool groupGone);
@@ -56,6 +61,7 @@ private:
 
     std::unique_ptr<CDuplicateCheck> m_check;
     IPrompter& m_prompter;
+    CSiteIcons* m_siteIcons = nullptr;
     CActions m_actions;
     QTreeWidget* m_tree;
     QPushButton* m_properties;

@@ -190,8 +190,10 @@ CDupChkDlg* CMarksCommands::MakeDupWindow(std::unique_ptr<CDuplicateCheck> check
             m_frame.UpdateTitle();
         }
     };
-    return new CDupChkDlg(std::move(check), *prompter, std::move(actions), m_frame.Services().Store,
-                          parent);
+    auto* dialog = new CDupChkDlg(std::move(check), *prompter, std::move(actions),
+                                  m_frame.Services().Store, parent);
+    dialog->SetSiteIcons(m_frame.Services().SiteIcons);
+    return dialog;
 }
 
 void CMarksCommands::OpenModeless(CDupChkDlg*& slot, std::unique_ptr<CDuplicateCheck> check) {

@@ -7,6 +7,7 @@
 #include "store/RodoRuveItem.h"
 #include "ui/panes/FolderTreeModel.h"
 #include "ui/panes/PaneIcons.h"
+#include "ui/panes/SiteIcons.h"
 
 #include <QSet>
 
@@ -447,6 +448,22 @@ QString CBookmarkListModel::CellText(const CRodoRuveItem* b, int column) const {
     }
 }
 
+void CBookmarkListModel::SetSiteIcons(CSiteIcons* icons) {
+    disconnect(m_siteIconsChanged);
+    m_siteIcons = icons;
+    if (icons)
+        m_siteIconsChanged = connect(icons, &CSiteIcons::IconsChanged, this, [this] {
+            if (!m_rows.isEmpty())
+                Q_EMIT dataChanged(index(0, BookmarkColumn::Name),
+                                   index(int(m_rows.size()) - 1, BookmarkColumn::Name),
+                                   {Qt::DecorationRole});
+        });
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0, BookmarkColumn::Name),
+                           index(int(m_rows.size()) - 1, BookmarkColumn::Name),
+                           {Qt::DecorationRole});
+}
+
 QVariant CBookmarkListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.parent().isValid())
         return {};
@@ -462,6 +479,8 @@ QVariant CBookmarkListModel::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole:
         if (column != BookmarkColumn::Name)
             return {};
+        if (m_siteIcons)
+            return m_siteIcons->IconFor(b->Url());
         return b->Url().startsWith(QLatin1String("file://"), Qt::CaseInsensitive)
                    ? PaneIcons::File()
                    : PaneIcons::WebPage();

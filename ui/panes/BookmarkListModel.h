@@ -16,6 +16,7 @@ class CRangeEventArgs;
 class CRodoRuveDoc;
 class CRodoRuveFolder;
 class CRodoRuveItem;
+class CSiteIcons;
 
 // The bookmarks of one folder as a table of the fourteen list columns (ids of BookmarkColumn).
 // Row i is the bookmark at position i of the folder's Bookmarks as last taken over; texts are
@@ -33,6 +34,10 @@ public:
     explicit CBookmarkListModel(QObject* parent = nullptr);
     ~CBookmarkListModel() override;
 
+    // The site icons of the Name column (none: the globe and the document icon only); new icons
+    // repaint the column.
+    void SetSiteIcons(CSiteIcons* icons);
+    CSiteIcons* SiteIcons() const { return m_siteIcons; }
     // The document whose hints the list follows (none: no hints).
     void SetDocument(CRodoRuveDoc* doc);
     CRodoRuveDoc* Document() const { return m_doc; }
@@ -122,6 +127,8 @@ private:
     boost::signals2::scoped_connection m_highlightChanged;
     boost::signals2::scoped_connection m_highlightRemoved;
     CRodoRuveDoc* m_doc = nullptr;
+    CSiteIcons* m_siteIcons = nullptr;
+    QMetaObject::Connection m_siteIconsChanged;
     struct SortMemo {
         int column = 0;
         bool ascending = true;

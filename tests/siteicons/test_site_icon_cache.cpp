@@ -1,0 +1,128 @@
+#include "siteicons/SiteIconCache.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+SIconImages Icon(char fill, int bytes = 100) {
+    return {QByteArray(bytes, fill), QByteArray(bytes * 2, fill)};
+}
+
+class SiteIconCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("cache/site-icons.sqlite"));
+        ASSERT_TRUE(m_cache.Open(m_path));
+    }
+    QTemporaryDir m_dir;
+    QString m_path;
+    CSiteIconCache m_cache;
+};
+
+TEST_F(SiteIconCacheTest, FindsAPageByItsAddressWithoutTheFragment) {
+    ASSERT_TRUE(m_cache.Put(QStringLiteral("https://example.com/a"), Icon('a'),
+                            ESiteIconSource::BrowserStore, 1000));
+    const auto icon = m_cache.Lookup(QStringLiteral(" https://example.com/a#part"));
+    ASSERT_TRUE(icon);
+    EXPECT_FALSE(icon->ByHost);
+    EXPECT_EQ(icon->Images.Png16, QByteArray(100, 'a'));
+    EXPECT_EQ(icon->Images.Png32, QByteArray(200, 'a'));
+    EXPECT_EQ(icon->Source, ESiteIconSource::BrowserStore);
+    EXPECT_EQ(icon->Stored, 1000);
+}
+
+TEST_F(SiteIconCacheTest, APageWithoutItsOwnIconTakesItsHostsIcon) {
+    m_cache.Put(QStringLiteral("https://example.com/a"), Icon('a'), ESiteIconSource::Web);
+    m_cache.Put(QStringLiteral("https://example.com/b"), Icon('b'), ESiteIconSource::Web);
+    m_cache.Lookup(QStringLiteral("https://example.com/a")); // used last
+    const auto icon = m_cache.Lookup(QStringLiteral("http://EXAMPLE.com/other?q=1"));
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(icon->ByHost);
+    EXPECT_EQ(icon->Images.Png16.at(0), 'a');
+    EXPECT_FALSE(m_cache.Lookup(QStringLiteral("https://example.org/a")));
+    EXPECT_FALSE(m_cache.Lookup(QStringLiteral("file:///home/user/a.txt")));
+    EXPECT_FALSE(m_cache.HasOwnIcon(QStringLiteral("http://example.com/other?q=1")));
+    EXPECT_TRUE(m_cache.HasOwnIcon(QStringLiteral("https://example.com/b")));
+}
+
+TEST_F(SiteIconCacheTest, ReplacingAnIconKeepsOneEntryAndCountsItsBytesOnce) {
+    const QString page = QStringLiteral("https://example.com/");
+    m_cache.Put(page, Icon('a', 1000), ESiteIconSource::Web);
+    m_cache.Put(page, Icon('b', 10), ESiteIconSource::Browser);
+    EXPECT_EQ(m_cache.Count(), 1);
+    EXPECT_EQ(m_cache.TotalBytes(), 10 + 20 + page.size());
+    EXPECT_EQ(m_cache.Lookup(page)->Source, ESiteIconSource::Browser);
+}
+
+TEST_F(SiteIconCacheTest, EvictsTheIconsUsedLongestAgoToStayWithinTheBound) {
+    m_cache.SetLimit(64 * 1024);
+    const auto page = [](int i) { return QStringLiteral("https://site%1.example/").arg(i); };
+    for (int i = 0; i < 6; ++i) // 6 x 9 KiB
+        m_cache.Put(page(i), Icon(char('a' + i), 3 * 1024), ESiteIconSource::Web);
+    ASSERT_EQ(m_cache.Count(), 6);
+    ASSERT_TRUE(m_cache.Lookup(page(0))); // now the most recently used
+    for (int i = 6; i < 10; ++i)
+        m_cache.Put(page(i), Icon(char('a' + i), 3 * 1024), ESiteIconSource::Web);
+    EXPECT_LE(m_cache.TotalBytes(), 64 * 1024);
+    EXPECT_TRUE(m_cache.Lookup(page(0)));
+    EXPECT_FALSE(m_cache.Lookup(page(1)));
+    EXPECT_FALSE(m_cache.Lookup(page(2)));
+    EXPECT_TRUE(m_cache.Lookup(page(9)));
+    EXPECT_EQ(m_cache.Count(), 7);
+}
+
+TEST_F(SiteIconCacheTest, TheOrderOfUseOutlivesAReopen) {
+    m_cache.SetLimit(64 * 1024);
+    const auto page = [](int i) { return QStringLiteral("https://site%1.example/").arg(i); };
+    for (int i = 0; i < 6; ++i)
+        m_cache.Put(page(i), Icon(char('a' + i), 3 * 1024), ESiteIconSource::Web);
+    ASSERT_TRUE(m_cache.Lookup(page(0)));
+    // Another page of site 1 makes site 1's icon used, through the host.
+    ASSERT_TRUE(m_cache.Lookup(QStringLiteral("https://site1.example/other")));
+    m_cache.Close();
+    CSiteIconCache again;
+    ASSERT_TRUE(again.Open(m_path));
+    again.SetLimit(64 * 1024);
+    for (int i = 6; i < 9; ++i)
+        again.Put(page(i), Icon(char('a' + i), 3 * 1024), ESiteIconSource::Web);
+    EXPECT_TRUE(again.Lookup(page(0)));
+    EXPECT_TRUE(again.Lookup(page(1)));
+    EXPECT_FALSE(again.Lookup(page(2)));
+    EXPECT_FALSE(again.Lookup(page(3)));
+    EXPECT_TRUE(again.Lookup(page(4)));
+}
+
+TEST_F(SiteIconCacheTest, KeepsItsIconsAcrossOpensAndIsTheUsersAlone) {
+    m_cache.Put(QStringLiteral("https://example.com/"), Icon('a'), ESiteIconSource::Web);
+    m_cache.Close();
+    CSiteIconCache again;
+    ASSERT_TRUE(again.Open(m_path));
+    EXPECT_TRUE(again.Lookup(QStringLiteral("https://example.com/")));
+    EXPECT_EQ(QFileInfo(m_path).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+}
+
+TEST_F(SiteIconCacheTest, ADamagedCacheFileIsReplacedByAnEmptyCache) {
+    m_cache.Close();
+    QFile file(m_path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    CSiteIconCache again;
+    ASSERT_TRUE(again.Open(m_path));
+    EXPECT_EQ(again.Count(), 0);
+    EXPECT_TRUE(again.Put(QStringLiteral("https://example.com/"), Icon('a'), ESiteIconSource::Web));
+}
+
+TEST(SiteIconCachePath, LivesInTheUsersCacheFolder) {
+    qputenv("XDG_CACHE_HOME", "/tmp/cachehome");
+    EXPECT_EQ(CSiteIconCache::DefaultPath(),
+              QStringLiteral("/tmp/cachehome/Ombrix/Tessel/site-icons.sqlite"));
+    qunsetenv("XDG_CACHE_HOME");
+}
+
+} // namespace

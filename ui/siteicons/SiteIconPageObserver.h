@@ -1,0 +1,23 @@
+#pragma once
+
+#include "siteicons/SiteIconWeb.h"
+#include "webcheck/WebPageFetcher.h"
+
+#include <functional>
+#include <memory>
+
+class CSiteIcons;
+class CSiteIconCache;
+
+// The site icons of the pages the window fetches anyway ("Retrieve from website", the add
+// dialogs' page fetch, the text file import's titles): the page's head names its icons, the
+// first that decodes (else "/favicon.ico") is stored in the cache on the fetching thread, and
+// the lists are told on the window's thread. Only while allowed() says so ("Get site icons from
+// the web" in Options).
+namespace SiteIconPageObserver {
+
+CWebPageFetcher::PageObserver Make(std::shared_ptr<CSiteIconCache> cache, CSiteIcons* icons,
+                                   std::function<bool()> allowed,
+                                   SiteIconWeb::SFetchOptions options = {});
+
+} // namespace SiteIconPageObserver
