@@ -178,11 +178,12 @@ const bookmarkSync = (() => {
                 return String(op.id);
             }
             case "move": {
+                const id = op.idOp !== undefined ? created[op.idOp] : String(op.id);
                 const destination = { parentId };
                 if (op.index !== undefined) destination.index = op.index;
-                expect("moved", String(op.id));
-                await api.bookmarks.move(String(op.id), destination);
-                return String(op.id);
+                expect("moved", id);
+                await api.bookmarks.move(id, destination);
+                return id;
             }
             case "remove": {
                 expect("removed", String(op.id));
