@@ -19,7 +19,9 @@ namespace {
 constexpr qsizetype kOpsBudget = 256 * 1024;
 constexpr int kSettleMs = 100;
 
-qint64 NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 NowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 } // namespace
 
@@ -27,12 +29,12 @@ struct CBrowserSyncer::Runtime {
     PairState state = PairState::Waiting;
     CBrowserMirror mirror;
     bool haveMirror = false;
-    qint64 applyRequest = 0;          // the "bookmarks-apply" under way
-    qint64 readRequest = 0;           // the "bookmarks-tree" under way
-    Merge::CTree target;              // what both sides become once the browser applied it
-    bool failed = false;              // an operation failed: read the browser folder again
-    QList<QJsonObject> heldEvents;    // events that came while changes were under way
-    bool again = false;               // another merge is due after the one under way
+    qint64 applyRequest = 0;       // the "bookmarks-apply" under way
+    qint64 readRequest = 0;        // the "bookmarks-tree" under way
+    Merge::CTree target;           // what both sides become once the browser applied it
+    bool failed = false;           // an operation failed: read the browser folder again
+    QList<QJsonObject> heldEvents; // events that came while changes were under way
+    bool again = false;            // another merge is due after the one under way
     QTimer timer;
 };
 
@@ -50,7 +52,9 @@ CBrowserSyncer::CBrowserSyncer(CRodoRuveDoc& doc, IBrowserBookmarkLink& link, QS
         OnProfile(profile, true);
 }
 
-CBrowserSyncer::~CBrowserSyncer() { m_link.SetHandlers({}); }
+CBrowserSyncer::~CBrowserSyncer() {
+    m_link.SetHandlers({});
+}
 
 SPair* CBrowserSyncer::Find(const QString& pairId) {
     for (SPair& pair : m_pairs)
@@ -103,8 +107,11 @@ QString CBrowserSyncer::AddPair(SPair pair) {
     Save();
     Hook();
     for (const SBrowserProfile& profile : m_link.Profiles())
-        if (profile.Profile == m_pairs.last().Profile)
+        if (profile.Profile == m_pairs.last().Profile) {
+            if (m_pairs.last().Browser.isEmpty())
+                m_pairs.last().Browser = profile.Browser;
             Read(m_pairs.last());
+        }
     Changed();
     return id;
 }
@@ -166,8 +173,9 @@ void CBrowserSyncer::OnProfile(const SBrowserProfile& profile, bool connected) {
 
 void CBrowserSyncer::Read(SPair& pair) {
     Runtime& rt = RuntimeOf(pair.Id);
-    const qint64 id = m_link.Send(pair.Profile, {{QStringLiteral("request"), QStringLiteral("bookmarks-tree")},
-                                                 {QStringLiteral("folder"), pair.BrowserFolder}});
+    const qint64 id =
+        m_link.Send(pair.Profile, {{QStringLiteral("request"), QStringLiteral("bookmarks-tree")},
+                                   {QStringLiteral("folder"), pair.BrowserFolder}});
     if (!id) {
         rt.state = PairState::Waiting;
         return;
@@ -184,8 +192,9 @@ void CBrowserSyncer::Read(SPair& pair) {
 
 void CBrowserSyncer::ReadBrowserFolder(const QString& profile, const QString& folder,
                                        std::function<void(const CBrowserMirror*)> done) {
-    const qint64 id = m_link.Send(profile, {{QStringLiteral("request"), QStringLiteral("bookmarks-tree")},
-                                            {QStringLiteral("folder"), folder}});
+    const qint64 id =
+        m_link.Send(profile, {{QStringLiteral("request"), QStringLiteral("bookmarks-tree")},
+                              {QStringLiteral("folder"), folder}});
     if (!id) {
         done(nullptr);
         return;
@@ -394,15 +403,17 @@ void CBrowserSyncer::SendOps(SPair& pair) {
     QList<quint64> made;
     qsizetype size = 0;
     for (qsizetype i = 0; i < all.size(); ++i) {
-        const qsizetype cost = QJsonDocument(all.at(i).toObject()).toJson(QJsonDocument::Compact).size() + 1;
+        const qsizetype cost =
+            QJsonDocument(all.at(i).toObject()).toJson(QJsonDocument::Compact).size() + 1;
         if (!ops.isEmpty() && size + cost > kOpsBudget)
             break;
         size += cost;
         ops.append(all.at(i));
         made.append(created.value(i));
     }
-    const qint64 id = m_link.Send(pair.Profile, {{QStringLiteral("request"), QStringLiteral("bookmarks-apply")},
-                                                 {QStringLiteral("ops"), ops}});
+    const qint64 id =
+        m_link.Send(pair.Profile, {{QStringLiteral("request"), QStringLiteral("bookmarks-apply")},
+                                   {QStringLiteral("ops"), ops}});
     if (!id) {
         rt.state = PairState::Waiting;
         rt.haveMirror = false;
@@ -533,7 +544,8 @@ SPreview CBrowserSyncer::Preview(const SPair& pair, const CBrowserMirror& mirror
     case FirstSync::MergeBoth: {
         Merge::CPolicy policy;
         policy.ConflictsFolder = QStringLiteral("Sync conflicts");
-        Merge::CResult result = Merge::ThreeWay(Common(ours, theirs), ours, theirs, Schema(), policy);
+        Merge::CResult result =
+            Merge::ThreeWay(Common(ours, theirs), ours, theirs, Schema(), policy);
         preview.Conflicts = result.Conflicts;
         merged = std::move(result.Merged);
         break;
@@ -544,7 +556,9 @@ SPreview CBrowserSyncer::Preview(const SPair& pair, const CBrowserMirror& mirror
     return preview;
 }
 
-void CBrowserSyncer::Save() { SavePairs(m_file, m_pairs); }
+void CBrowserSyncer::Save() {
+    SavePairs(m_file, m_pairs);
+}
 
 void CBrowserSyncer::Changed() {
     if (m_services.changed)

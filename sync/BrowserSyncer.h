@@ -24,11 +24,11 @@ namespace BrowserSync {
 
 // What a pair is doing.
 enum class PairState {
-    Waiting,       // "waiting for the browser": its profile's add-on is not connected
-    Reading,       // the browser folder is being read
-    Applying,      // changes are on their way to the browser
-    Live,          // "live": both sides are followed
-    NotAvailable,  // the Tessel folder or the browser folder is missing, or not signed in
+    Waiting,      // "waiting for the browser": its profile's add-on is not connected
+    Reading,      // the browser folder is being read
+    Applying,     // changes are on their way to the browser
+    Live,         // "live": both sides are followed
+    NotAvailable, // the Tessel folder or the browser folder is missing, or not signed in
 };
 
 // What a first synchronization would do: entries added, changed, removed and moved on each side.

@@ -32,8 +32,12 @@ FirstSync ModeOf(const QString& name) {
     return FirstSync::MergeBoth;
 }
 
-QString IdText(quint64 id) { return QString::number(id, 16); }
-quint64 IdOf(const QJsonValue& v) { return v.toString().toULongLong(nullptr, 16); }
+QString IdText(quint64 id) {
+    return QString::number(id, 16);
+}
+quint64 IdOf(const QJsonValue& v) {
+    return v.toString().toULongLong(nullptr, 16);
+}
 
 QJsonArray TreeJson(const Merge::CTree& tree) {
     QJsonArray nodes;
@@ -128,8 +132,8 @@ bool SavePairs(const QString& path, const QList<SPair>& pairs, QString* error) {
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write(QJsonDocument(QJsonObject{{QStringLiteral("pairs"), list}}).toJson(
-            QJsonDocument::Compact)) < 0 ||
+        file.write(QJsonDocument(QJsonObject{{QStringLiteral("pairs"), list}})
+                       .toJson(QJsonDocument::Compact)) < 0 ||
         !CommitSynced(file, error)) {
         if (error && error->isEmpty())
             *error = file.errorString();

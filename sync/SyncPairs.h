@@ -15,10 +15,10 @@ namespace BrowserSync {
 
 // How the first synchronization of a pair goes.
 enum class FirstSync {
-    MergeBoth,        // "merge both": the union, an entry with the same address and name at the
-                      // same place counted once
-    BrowserToTessel,  // "browser to Tessel": the Tessel folder becomes the browser's
-    TesselToBrowser,  // "Tessel to browser": the browser folder becomes Tessel's
+    MergeBoth,       // "merge both": the union, an entry with the same address and name at the
+                     // same place counted once
+    BrowserToTessel, // "browser to Tessel": the Tessel folder becomes the browser's
+    TesselToBrowser, // "Tessel to browser": the browser folder becomes Tessel's
 };
 
 struct SPair {
@@ -31,9 +31,9 @@ struct SPair {
     QString BrowserPath;      // for showing: "Bookmarks bar"
     bool Started = false;     // the first synchronization ran
     FirstSync Mode = FirstSync::MergeBoth;
-    QDateTime LastSynced;     // UTC; invalid before the first synchronization
-    int Conflicts = 0;        // settled by the last synchronizations, not yet seen by the user
-    qint64 TesselChangedAt = 0;  // ms since 1970: the last change seen on each side
+    QDateTime LastSynced;       // UTC; invalid before the first synchronization
+    int Conflicts = 0;          // settled by the last synchronizations, not yet seen by the user
+    qint64 TesselChangedAt = 0; // ms since 1970: the last change seen on each side
     qint64 BrowserChangedAt = 0;
     Merge::CTree Base;                  // the last synced state
     QHash<quint64, QString> BrowserIds; // Tessel identity -> browser bookmark id

@@ -15,7 +15,9 @@ namespace {
 using Merge::CNode;
 using Merge::CTree;
 
-QList<QVariant> Values(const QString& name, const QString& url) { return {name, url, QString()}; }
+QList<QVariant> Values(const QString& name, const QString& url) {
+    return {name, url, QString()};
+}
 
 QHash<quint64, int> IndexById(const CTree& tree) {
     QHash<quint64, int> index;
@@ -69,8 +71,12 @@ void AddBrowserNode(CTree& tree, int parent, const CBrowserMirror& mirror, const
     }
 }
 
-bool IsPlaceholder(const QString& id) { return id.startsWith(u"op:"); }
-int PlaceholderOp(const QString& id) { return id.mid(3).toInt(); }
+bool IsPlaceholder(const QString& id) {
+    return id.startsWith(u"op:");
+}
+int PlaceholderOp(const QString& id) {
+    return id.mid(3).toInt();
+}
 
 void SetRef(QJsonObject& op, const QString& key, const QString& opKey, const QString& id) {
     if (IsPlaceholder(id))

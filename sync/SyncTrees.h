@@ -26,8 +26,7 @@ Merge::CTree TesselTree(const CRodoRuveFolder& folder, const Merge::CTree& base)
 // The browser folder: the root takes rootId, the others the Tessel identity they are paired
 // with; an entry without one gets a fresh id, recorded in fresh (browser id -> id).
 Merge::CTree BrowserTree(const CBrowserMirror& mirror, quint64 rootId,
-                         const QHash<quint64, QString>& browserIds,
-                         QHash<QString, quint64>& fresh);
+                         const QHash<quint64, QString>& browserIds, QHash<QString, quint64>& fresh);
 
 // The first synchronization: browser entries with a fresh id take the id of the Tessel entry of
 // the same kind, name and address (folders: name) in the same folder, each Tessel entry at most

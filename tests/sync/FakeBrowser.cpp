@@ -105,8 +105,12 @@ QJsonObject CFakeBrowser::ApplyOps(const QJsonArray& ops) {
                 continue;
             }
             result = QString::number(m_nextId++);
-            m_nodes.insert(result, {result, parent, op.value("title").toString(),
-                                    op.value("url").toString(), !op.contains("url"), {}});
+            m_nodes.insert(result, {result,
+                                    parent,
+                                    op.value("title").toString(),
+                                    op.value("url").toString(),
+                                    !op.contains("url"),
+                                    {}});
             Insert(result, op.value("index").toInt(-1));
         } else if (!m_nodes.contains(id)) {
             results.append(QJsonObject{{"error", "no such bookmark"}});

@@ -21,7 +21,9 @@
 
 using namespace BrowserSync;
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -193,7 +195,8 @@ TEST_F(BrowserSyncTest, LiveChangesReachTheOtherSideAndDoNotEcho) {
     Spin(400);
     EXPECT_EQ(Describe(*bar), "[F/[B=http://b/], A2=http://a2/]");
     EXPECT_EQ(doc.Trash().Bookmarks.size(), 1); // the removed one is in Deleted Bookmarks
-    EXPECT_FALSE(browser.requests.contains("bookmarks-apply")) << browser.requests.join(",").toStdString();
+    EXPECT_FALSE(browser.requests.contains("bookmarks-apply"))
+        << browser.requests.join(",").toStdString();
 
     // In Tessel: a new bookmark, a rename, a move out of the folder, a removal.
     AddTessel(*bar, "N", "http://n/");
@@ -203,7 +206,7 @@ TEST_F(BrowserSyncTest, LiveChangesReachTheOtherSideAndDoNotEcho) {
     CRodoRuveFolder* tf = bar->Folders.first();
     tf->RemoveBookmarks(0, 1, bar); // B back into the bar
     Spin(400);
-    EXPECT_EQ(Contents(browser, "1"), "[F/[], A3=http://a2/, B=http://b/, N=http://n/]");
+    EXPECT_EQ(Contents(browser, "1"), "[F/[], A3=http://a2/, N=http://n/, B=http://b/]");
     bar->RemoveBookmarks(bar->FindBookmark(Bookmark(*bar, "N")), 1, &doc.Trash());
     Spin(400);
     EXPECT_EQ(Contents(browser, "1"), "[F/[], A3=http://a2/, B=http://b/]");
@@ -259,8 +262,8 @@ TEST_F(BrowserSyncTest, CatchingUpMergesEveryKindOfChangeOnEachSide) {
         const char* what;
         Edit tessel;
         Edit browser;
-        QString both;       // the bar's contents on both sides afterwards
-        QString noteOn;     // a bookmark whose comment holds the losing value
+        QString both;   // the bar's contents on both sides afterwards
+        QString noteOn; // a bookmark whose comment holds the losing value
         QString note;
     } cases[] = {
         {"added in Tessel", [](SyncWorld& t) { t.AddTessel(*t.bar, "D", "http://d/"); }, none,
@@ -295,7 +298,7 @@ TEST_F(BrowserSyncTest, CatchingUpMergesEveryKindOfChangeOnEachSide) {
         {"moved on both sides: one place", tMove("A"), bMove("A", 3),
          "[F/[A=http://a/], B=http://b/, C=http://c/]"},
         {"removed on both sides", tRemove("A"), bRemove("A"), "[F/[], B=http://b/, C=http://c/]"},
-        {"the same new bookmark on both sides", 
+        {"the same new bookmark on both sides",
          [](SyncWorld& t) { t.AddTessel(*t.bar, "D", "http://d/"); },
          [](SyncWorld& t) { t.browser.Create("1", "D", "http://d/"); },
          "[F/[], A=http://a/, B=http://b/, C=http://c/, D=http://d/]"},
@@ -361,8 +364,8 @@ TEST_F(BrowserSyncTest, APairWaitsForItsBrowserAndForTheSignIn) {
     CBrowserSyncer::Services services;
     services.canSync = [&] { return signedIn; };
     AddTessel(*bar, "A", "http://a/");
-    syncer = std::make_unique<CBrowserSyncer>(doc, browser, dir.filePath("browser-sync.json"),
-                                              services);
+    syncer =
+        std::make_unique<CBrowserSyncer>(doc, browser, dir.filePath("browser-sync.json"), services);
     SPair pair;
     pair.TesselFolder = bar->Uid;
     pair.Profile = QStringLiteral("profile-1");
@@ -385,20 +388,29 @@ TEST_F(BrowserSyncTest, APairWaitsForItsBrowserAndForTheSignIn) {
 TEST(BrowserMirror, FollowsTheAddonsEvents) {
     CBrowserMirror mirror;
     mirror.Reset("1");
-    mirror.AddNodes(QJsonArray{QJsonObject{{"id", "1"}, {"parentId", "0"}, {"title", "Bar"}},
-                               QJsonObject{{"id", "5"}, {"parentId", "1"}, {"title", "F"}},
-                               QJsonObject{{"id", "6"}, {"parentId", "1"}, {"title", "a"}, {"url", "http://a/"}}});
+    mirror.AddNodes(QJsonArray{
+        QJsonObject{{"id", "1"}, {"parentId", "0"}, {"title", "Bar"}},
+        QJsonObject{{"id", "5"}, {"parentId", "1"}, {"title", "F"}},
+        QJsonObject{{"id", "6"}, {"parentId", "1"}, {"title", "a"}, {"url", "http://a/"}}});
     ASSERT_EQ(mirror.Size(), 3);
     EXPECT_EQ(mirror.Find("1")->Children, (QStringList{"5", "6"}));
-    EXPECT_TRUE(mirror.Apply({{"type", "created"}, {"id", "7"}, {"parentId", "1"}, {"index", 0}, {"title", "b"}, {"url", "http://b/"}}));
+    EXPECT_TRUE(mirror.Apply({{"type", "created"},
+                              {"id", "7"},
+                              {"parentId", "1"},
+                              {"index", 0},
+                              {"title", "b"},
+                              {"url", "http://b/"}}));
     EXPECT_EQ(mirror.Find("1")->Children, (QStringList{"7", "5", "6"}));
-    EXPECT_TRUE(mirror.Apply({{"type", "created"}, {"id", "9"}, {"parentId", "99"}, {"title", "elsewhere"}}));
+    EXPECT_TRUE(mirror.Apply(
+        {{"type", "created"}, {"id", "9"}, {"parentId", "99"}, {"title", "elsewhere"}}));
     EXPECT_EQ(mirror.Find("9"), nullptr);
     EXPECT_TRUE(mirror.Apply({{"type", "moved"}, {"id", "6"}, {"parentId", "5"}, {"index", 0}}));
     EXPECT_EQ(mirror.Find("5")->Children, QStringList{"6"});
-    EXPECT_TRUE(mirror.Apply({{"type", "changed"}, {"id", "6"}, {"title", "a2"}, {"url", "http://a2/"}}));
+    EXPECT_TRUE(
+        mirror.Apply({{"type", "changed"}, {"id", "6"}, {"title", "a2"}, {"url", "http://a2/"}}));
     EXPECT_EQ(mirror.Find("6")->Url, "http://a2/");
-    EXPECT_TRUE(mirror.Apply({{"type", "reordered"}, {"id", "1"}, {"children", QJsonArray{"5", "7"}}}));
+    EXPECT_TRUE(
+        mirror.Apply({{"type", "reordered"}, {"id", "1"}, {"children", QJsonArray{"5", "7"}}}));
     EXPECT_EQ(mirror.Find("1")->Children, (QStringList{"5", "7"}));
     EXPECT_TRUE(mirror.Apply({{"type", "moved"}, {"id", "7"}, {"parentId", "99"}, {"index", 0}}));
     EXPECT_EQ(mirror.Find("7"), nullptr); // moved out
