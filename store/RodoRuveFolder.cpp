@@ -194,15 +194,6 @@ void CRodoRuveFolder::RemoveFolderAt(qsizetype at) {
     AfterFoldersRemoved(this, range);
 }
 
-bool CRodoRuveFolder::TakeSubfolder(CRodoRuveFolder* folder) {
-    const qsizetype at = Folders.indexOf(folder);
-    if (at < 0)
-        return false;
-    RemoveFolderAt(at);
-    folder->Parent = nullptr;
-    return true;
-}
-
 void CRodoRuveFolder::AdoptBookmarks(const QList<CRodoRuveItem*>& bookmarks) {
     QList<CRodoRuveItem*> adopted;
     for (CRodoRuveItem* b : bookmarks)

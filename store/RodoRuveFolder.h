@@ -76,9 +76,6 @@ public:
     // their Parent, leaves the URL index alone (the reader indexes them).
     void AdoptBookmarks(const QList<CRodoRuveItem*>& bookmarks);
     void AdoptFolders(const QList<CRodoRuveFolder*>& folders);
-    // Takes a direct subfolder out of Folders (with its notices) without destroying it, for a
-    // move to another parent (AddFolder there); false when it is not a direct subfolder.
-    bool TakeSubfolder(CRodoRuveFolder* folder);
     // Moves count bookmarks from first on so that they stand before the bookmark that is at
     // destination now (destination = size: to the end). False for a range outside the list;
     // a move onto itself succeeds and changes nothing.

@@ -17,7 +17,8 @@ void CBrowserMirror::AddNodes(const QJsonArray& nodes) {
         node.Id = o.value(u"id").toString();
         node.ParentId = o.value(u"parentId").toString();
         node.Title = o.value(u"title").toString();
-        node.Folder = !o.contains(u"url");
+        node.Separator = o.value(u"separator").toBool();
+        node.Folder = !o.contains(u"url") && !node.Separator;
         node.Url = o.value(u"url").toString();
         node.DateAdded = qint64(o.value(u"dateAdded").toDouble());
         if (node.Id.isEmpty())
@@ -73,7 +74,8 @@ bool CBrowserMirror::Apply(const QJsonObject& event) {
         node.Id = id;
         node.ParentId = parentId;
         node.Title = event.value(u"title").toString();
-        node.Folder = !event.contains(u"url");
+        node.Separator = event.value(u"separator").toBool();
+        node.Folder = !event.contains(u"url") && !node.Separator;
         node.Url = event.value(u"url").toString();
         node.DateAdded = qint64(event.value(u"dateAdded").toDouble());
         Insert(std::move(node), event.value(u"index").toInt(-1));

@@ -15,7 +15,8 @@ struct SBrowserNode {
     QString Title;
     QString Url; // empty for a folder
     bool Folder = false;
-    qint64 DateAdded = 0; // ms since 1970
+    bool Separator = false; // a Firefox separator: kept in its place, never synchronized
+    qint64 DateAdded = 0;   // ms since 1970
     QStringList Children;
 };
 

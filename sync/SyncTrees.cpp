@@ -57,7 +57,7 @@ void AddBrowserNode(CTree& tree, int parent, const CBrowserMirror& mirror, const
     const int node = tree.Add(parent, id, n.Folder, Values(n.Title, n.Folder ? QString() : n.Url));
     for (const QString& childId : n.Children) {
         const SBrowserNode* child = mirror.Find(childId);
-        if (!child)
+        if (!child || child->Separator)
             continue;
         quint64 childUid = paired.value(childId);
         if (!childUid) {
@@ -84,6 +84,20 @@ void SetRef(QJsonObject& op, const QString& key, const QString& opKey, const QSt
     else
         op.insert(key, id);
 }
+
+// Moves a subfolder to another parent with the notices of both lists. The folder class takes a
+// subfolder out of its list only through its protected RemoveFolderAt; reached here through a
+// pointer to that member, named through a derived class as the language allows.
+struct CFolderMove : CRodoRuveFolder {
+    static void Move(CRodoRuveFolder& folder, CRodoRuveFolder& target) {
+        CRodoRuveFolder* parent = folder.Parent;
+        const qsizetype at = parent ? parent->Folders.indexOf(&folder) : -1;
+        if (at < 0)
+            return;
+        (parent->*(&CFolderMove::RemoveFolderAt))(at);
+        target.AddFolder(&folder);
+    }
+};
 
 } // namespace
 
@@ -244,8 +258,7 @@ int ApplyToTessel(const Merge::CTree& merged, CRodoRuveFolder& folder, CRodoRuve
                     folders.insert(n.Id, f);
                     ++changed;
                 } else if (f->Parent != target) {
-                    f->Parent->TakeSubfolder(f);
-                    target->AddFolder(f);
+                    CFolderMove::Move(*f, *target);
                     ++changed;
                 }
                 const bool renamed = f->Name != n.Name();
@@ -412,7 +425,8 @@ QJsonArray BrowserOps(const CBrowserMirror& mirror, const Merge::CTree& merged,
         keep.insert(it.value());
     QStringList removals;
     for (auto it = sim.Nodes().begin(); it != sim.Nodes().end(); ++it)
-        if (!keep.contains(it.key()) && keep.contains(it->ParentId) && !IsPlaceholder(it.key()))
+        if (!keep.contains(it.key()) && keep.contains(it->ParentId) && !IsPlaceholder(it.key()) &&
+            !it->Separator)
             removals.append(it.key());
     removals.sort();
     for (const QString& id : std::as_const(removals))
@@ -423,7 +437,16 @@ QJsonArray BrowserOps(const CBrowserMirror& mirror, const Merge::CTree& merged,
     std::function<void(int)> order = [&](int node) {
         const QString parent = simId.value(merged.At(node).Id);
         const QList<int>& children = merged.At(node).Children;
-        for (int i = 0; i < children.size(); ++i) {
+        // Already in order apart from separators: they stay where they are.
+        QStringList wanted;
+        for (int c : children)
+            wanted.append(simId.value(merged.At(c).Id));
+        QStringList present;
+        if (const SBrowserNode* p = sim.Find(parent))
+            for (const QString& id : p->Children)
+                if (const SBrowserNode* n = sim.Find(id); n && !n->Separator)
+                    present.append(id);
+        for (int i = 0; i < children.size() && present != wanted; ++i) {
             const QString want = simId.value(merged.At(children[i]).Id);
             const SBrowserNode* p = sim.Find(parent);
             if (!p || i >= p->Children.size() || p->Children.at(i) == want)

@@ -81,6 +81,7 @@ const bookmarkSync = (() => {
             dateAdded: node.dateAdded ?? 0,
         };
         if (node.url !== undefined) entry.url = node.url;
+        if (node.type === "separator") entry.separator = true;
         if (node.unmodifiable) entry.fixed = true;
         return entry;
     }
@@ -246,6 +247,7 @@ const bookmarkSync = (() => {
                 dateAdded: node.dateAdded ?? 0,
             };
             if (node.url !== undefined) event.url = node.url;
+            if (node.type === "separator") event.separator = true;
             report(event);
         });
         events.onRemoved.addListener((id, info) =>

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -333,6 +334,30 @@ TEST_F(BrowserSyncTest, CatchingUpMergesEveryKindOfChangeOnEachSide) {
     }
 }
 
+TEST_F(BrowserSyncTest, FoldersMoveWithWhatTheyHoldEitherWay) {
+    auto* f = new CRodoRuveFolder(QStringLiteral("F"));
+    bar->AddFolder(f);
+    AddTessel(*f, "x", "http://x/");
+    f->Comment = QStringLiteral("Tessel's own");
+    auto* g = new CRodoRuveFolder(QStringLiteral("G"));
+    bar->AddFolder(g);
+    browser.SetConnected(true);
+    Start();
+    Pair(FirstSync::TesselToBrowser);
+    ASSERT_EQ(Contents(browser, "1"), "[F/[x=http://x/], G/[]]");
+    browser.Move(browser.FindByTitle("F"), browser.FindByTitle("G"));
+    Spin(400);
+    EXPECT_EQ(Describe(*bar), "[G/[F/[x=http://x/]]]");
+    ASSERT_EQ(g->Folders.size(), 1);
+    EXPECT_EQ(g->Folders.first(), f); // the same folder, with its own fields
+    EXPECT_EQ(f->Comment, "Tessel's own");
+    // A folder made in Tessel comes after what the browser folder held.
+    auto* h = new CRodoRuveFolder(QStringLiteral("H"));
+    f->AddFolder(h);
+    Spin(400);
+    EXPECT_EQ(Contents(browser, "1"), "[G/[F/[x=http://x/, H/[]]]]");
+}
+
 TEST_F(BrowserSyncTest, PairsAndTheirStateSurviveARestartAndEndingOneLeavesBothSides) {
     AddTessel(*bar, "A", "http://a/");
     browser.SetConnected(true);
@@ -419,6 +444,34 @@ TEST(BrowserMirror, FollowsTheAddonsEvents) {
     EXPECT_TRUE(mirror.Apply({{"type", "removed"}, {"id", "5"}}));
     EXPECT_EQ(mirror.Find("6"), nullptr);
     EXPECT_EQ(mirror.Size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(BrowserOps, LeaveFirefoxSeparatorsWhereTheyAre) {
+    CBrowserMirror mirror;
+    mirror.Reset("toolbar");
+    mirror.AddNodes(QJsonArray{
+        QJsonObject{{"id", "toolbar"}, {"parentId", "root"}, {"title", "Toolbar"}},
+        QJsonObject{{"id", "s1"}, {"parentId", "toolbar"}, {"title", ""}, {"separator", true}},
+        QJsonObject{{"id", "a"}, {"parentId", "toolbar"}, {"title", "A"}, {"url", "http://a/"}}});
+    QHash<quint64, QString> ids{{50, "toolbar"}, {51, "a"}};
+    QHash<QString, quint64> fresh;
+    const Merge::CTree browserSide = BrowserTree(mirror, 50, ids, fresh);
+    ASSERT_EQ(browserSide.Size(), 3) << "the separator takes no part";
+    EXPECT_TRUE(fresh.isEmpty());
+
+    Merge::CTree merged;
+    const int root = merged.Add(merged.Top(), 50, true, {QString("Toolbar"), QString(), QString()});
+    merged.Add(root, 51, false, {QString("A"), QString("http://a/"), QString()});
+    merged.Add(root, 52, false, {QString("B"), QString("http://b/"), QString()});
+    QList<quint64> created;
+    const QJsonArray ops = BrowserOps(mirror, merged, ids, created);
+    ASSERT_EQ(ops.size(), 1) << QJsonDocument(ops).toJson().toStdString();
+    EXPECT_EQ(ops[0].toObject().value("op"), "create");
+    EXPECT_EQ(created, QList<quint64>{52});
 }
 
 } // namespace
