@@ -1,5 +1,7 @@
 #include "ui/DesktopServicesFactory.h"
 
+#include "ui/browsersync/BrowserSyncCommands.h"
+
 #include "app/OptionsSheet.h"
 #include "browsers/BrowserCatalogue.h"
 #include "platform/BridgePageSource.h"
@@ -67,6 +69,10 @@ void Complete(CAppServices& services) {
             context.fileChooser = s.Files;
             context.browserEnvironment = &CSystemBrowserEnvironment::Instance();
             context.clearSearchHistory = [&frame] { frame.FindBar()->ClearAllSearchHistory(); };
+            if (CBrowserSyncCommands* sync = CBrowserSyncCommands::Of(frame))
+                context.browserSyncPage = [sync](QWidget* parent) {
+                    return sync->MakeOptionsPage(parent);
+                };
             COptionsValues copy = *s.Options;
             if (!COptionsDialog::Run(&frame, copy, context))
                 return false;

@@ -19,8 +19,11 @@
 #include "ui/browsers/AddBookmarkCommands.h"
 #include "ui/browsers/BrowserCommands.h"
 #include "ui/commands/ActionCollection.h"
+#include "app/IniSettingsStore.h"
+#include "sync/SyncPairs.h"
 #include "ui/commands/MenuTables.h"
 #include "ui/commands/PaneCommandRouter.h"
+#include "ui/browsersync/BrowserSyncCommands.h"
 #include "ui/exchange/ImportExportCommands.h"
 #include "ui/marks/MarksCommands.h"
 #include "ui/panes/LeftView.h"
@@ -368,6 +371,9 @@ void CMainFrame::RegisterCommands() {
     adding->SetSheetFactory(properties->AddSheetFactory());
     // Import and export, synchronization.
     new CImportExportCommands(*this);
+    // Two-way sync with the browsers' bookmarks; its pairs live beside the settings file.
+    if (const auto* ini = dynamic_cast<const CIniSettingsStore*>(m_services.Store))
+        new CBrowserSyncCommands(*this, BrowserSync::PairsFileBeside(ini->FilePath()));
     new CHelpCommands(*this); // the user guide and About
 }
 

@@ -9,6 +9,7 @@
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
 #include "sync/BrowserSyncer.h"
+#include "sync/SyncPairChoice.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -472,6 +473,58 @@ TEST(BrowserOps, LeaveFirefoxSeparatorsWhereTheyAre) {
     ASSERT_EQ(ops.size(), 1) << QJsonDocument(ops).toJson().toStdString();
     EXPECT_EQ(ops[0].toObject().value("op"), "create");
     EXPECT_EQ(created, QList<quint64>{52});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BrowserSyncTest, ThePairChoiceListsProfilesAndFoldersAndPreviewsTheFirstSync) {
+    AddTessel(*bar, "A", "http://a/");
+    const QString news = browser.Create("1", "News");
+    browser.Create(news, "Local", {});
+    browser.Create("1", "B", "http://b/");
+    browser.SetConnected(true);
+    Start();
+    CSyncPairChoice choice(syncer->Profiles(), bar->Uid, QStringLiteral("/Bar"));
+    EXPECT_EQ(choice.ProfileNames(), QStringList{"Chromium (profile-)"});
+    EXPECT_FALSE(choice.CanStart());
+    const CBrowserMirror* tree = nullptr;
+    CBrowserMirror whole;
+    syncer->ReadBrowserFolder("profile-1", {}, [&](const CBrowserMirror* m) {
+        whole = *m;
+        tree = &whole;
+    });
+    Spin(200);
+    ASSERT_NE(tree, nullptr);
+    choice.SetTree(tree);
+    QStringList paths;
+    for (const auto& f : choice.Folders())
+        paths.append(f.Path);
+    EXPECT_EQ(paths, (QStringList{"Bookmarks bar", "Bookmarks bar/News", "Bookmarks bar/News/Local",
+                                  "Other bookmarks"}));
+    ASSERT_TRUE(choice.CanStart());
+    const SPair pair = choice.Pair();
+    EXPECT_EQ(pair.BrowserFolder, "1");
+    EXPECT_EQ(pair.Browser, "Chromium");
+    EXPECT_EQ(pair.Mode, FirstSync::MergeBoth);
+
+    CBrowserMirror folder;
+    syncer->ReadBrowserFolder("profile-1", "1", [&](const CBrowserMirror* m) { folder = *m; });
+    Spin(200);
+    // Merge both: Tessel gains the browser's three entries, the browser Tessel's one.
+    choice.SetPreview(syncer->Preview(pair, folder));
+    EXPECT_EQ(choice.PreviewLines(),
+              (QStringList{"In Tessel: 3 added, 0 changed, 0 removed, 0 moved",
+                           "In Chromium: 1 added, 0 changed, 0 removed, 0 moved"}));
+    SPair oneWay = pair;
+    oneWay.Mode = FirstSync::BrowserToTessel;
+    choice.SetPreview(syncer->Preview(oneWay, folder));
+    EXPECT_EQ(choice.PreviewLines(),
+              (QStringList{"In Tessel: 3 added, 0 changed, 1 removed, 0 moved",
+                           "In Chromium: 0 added, 0 changed, 0 removed, 0 moved"}));
+    EXPECT_TRUE(syncer->Pairs().isEmpty()) << "a preview changes nothing";
+    EXPECT_EQ(Describe(*bar), "[A=http://a/]");
 }
 
 } // namespace

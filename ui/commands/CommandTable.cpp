@@ -187,6 +187,7 @@ constexpr CCommandInfo kCommands[] = {
      "Check the Internet for updates"},
     {33413, "actionLinkCheckSelected", "&Selected", nullptr, nullptr, false, nullptr},
     {33415, "actionSynchronizeHere", "Synchroni&ze here...", nullptr, nullptr, false, nullptr},
+    {33902, "actionSyncWithBrowser", "Sync with &browser...", nullptr, nullptr, false, nullptr},
     {33416, "actionAddDocumentBookmark", "Add do&cument bookmark...", "Ctrl+L", nullptr, false,
      nullptr},
     {33417, "actionAddFolderBookmark", "Add folder bookmar&k...", nullptr, nullptr, false, nullptr},

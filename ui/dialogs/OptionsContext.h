@@ -31,4 +31,6 @@ struct COptionsDialogContext {
     const IBrowserEnvironment* browserEnvironment = nullptr;
     // The print font chooser; nullptr: the font dialog. Answers nothing when cancelled.
     std::function<std::optional<QFont>(const QFont& current, QWidget* parent)> chooseFont;
+    // The "Browser Sync" page (the pairs of folders kept the same as a browser's); none: no page.
+    std::function<QWidget*(QWidget* parent)> browserSyncPage;
 };

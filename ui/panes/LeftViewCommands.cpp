@@ -40,6 +40,7 @@ constexpr int kNoFolderHighlight = 33172;
 constexpr int kImportMenu = -2;
 constexpr int kExportMenu = -3;
 constexpr int kSynchronizeHere = 33415;
+constexpr int kSyncWithBrowser = 33902;
 constexpr int kImportHere[] = {33184, 33183, 33185, 33431, 33421};
 constexpr int kExportHere[] = {32921, 33178, 32920, 33420};
 
@@ -62,6 +63,7 @@ constexpr int kContextMenu[] = {
     kImportMenu,
     kExportMenu,
     kSynchronizeHere,
+    kSyncWithBrowser,
     0,
     FindInFolder,
     FindInSubfolders,
@@ -259,7 +261,7 @@ QMenu* CLeftViewCommands::BuildContextMenu(CRodoRuveFolder* folder, QWidget* par
             continue;
         if (results && (id == FindInFolder || id == FindInSubfolders))
             continue;
-        if ((trash || results) && id == kSynchronizeHere)
+        if ((trash || results) && (id == kSynchronizeHere || id == kSyncWithBrowser))
             continue;
         if (id == kImportMenu || id == kExportMenu) {
             if (separatorPending)
