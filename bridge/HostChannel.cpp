@@ -27,7 +27,14 @@ struct CHostChannel::Peer {
     QByteArray in;
     std::optional<std::uint32_t> id; // set once its query went to the add-on
     Clock::time_point deadline;
+    bool listener = false; // a bookmark synchronization peer: stays, hears bookmark messages
+    QByteArray out;        // a listener's frames not yet sent
 };
+
+namespace {
+// What a listener may leave unread before it is dropped.
+constexpr qsizetype kMaxListenerBacklog = 64 * 1024 * 1024;
+} // namespace
 
 CHostChannel::CHostChannel(Options options) : m_options(std::move(options)) {}
 
@@ -62,7 +69,7 @@ int CHostChannel::Run(const std::function<void(const QString&)>& listening) {
             fds.push_back({m_listenFd, POLLIN, 0});
         for (const auto& [fd, peer] : m_peers)
             if (!peer.id)
-                fds.push_back({fd, POLLIN, 0});
+                fds.push_back({fd, short(POLLIN | (peer.out.isEmpty() ? 0 : POLLOUT)), 0});
         const int n = ::poll(fds.data(), fds.size(), PollTimeoutMs());
         if (n < 0 && errno != EINTR)
             break;
@@ -92,7 +99,10 @@ int CHostChannel::Run(const std::function<void(const QString&)>& listening) {
             } else if (p.fd == m_listenFd) {
                 Accept();
             } else if (m_peers.count(p.fd)) {
-                ReadPeer(p.fd);
+                if (p.revents & POLLOUT)
+                    FlushListener(p.fd);
+                if (m_peers.count(p.fd) && (p.revents & ~POLLOUT))
+                    ReadPeer(p.fd);
             }
         }
     }
@@ -115,7 +125,7 @@ void CHostChannel::Accept() {
 
 void CHostChannel::ReadPeer(int fd) {
     Peer& peer = m_peers[fd];
-    char chunk[4096];
+    char chunk[65536];
     const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
     if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
         ClosePeer(fd);
@@ -124,11 +134,43 @@ void CHostChannel::ReadPeer(int fd) {
     if (got < 0)
         return;
     peer.in.append(chunk, got);
-    // A page query is a header and a 4-byte scope: anything longer is not one.
-    if (peer.in.size() > kHeaderSize + 4) {
-        ClosePeer(fd);
+    if (!peer.listener && peer.in.size() < kHeaderSize)
+        return;
+    const quint16 type = quint16(quint8(peer.in[4]) | (quint8(peer.in[5]) << 8));
+    if (!peer.listener && type == static_cast<quint16>(MessageType::PageQuery)) {
+        // A page query is a header and a 4-byte scope: anything longer is not one.
+        if (peer.in.size() > kHeaderSize + 4)
+            ClosePeer(fd);
+        else
+            ReadPageQuery(fd);
         return;
     }
+    // A bookmark synchronization peer sends requests as long as it stays.
+    while (ReadSyncRequest(fd)) {
+    }
+}
+
+bool CHostChannel::ReadSyncRequest(int fd) {
+    Peer& peer = m_peers[fd];
+    Frame frame;
+    const DecodeStatus status = DecodeFrame(peer.in, frame);
+    if (status == DecodeStatus::NeedMore)
+        return false;
+    if (status == DecodeStatus::Invalid ||
+        frame.type != static_cast<quint16>(MessageType::BookmarkSync) ||
+        !IsBookmarkRequest(frame.payload.toStdString())) {
+        ClosePeer(fd);
+        return false;
+    }
+    peer.in.remove(0, kHeaderSize + frame.payload.size());
+    peer.listener = true;
+    peer.deadline = Clock::time_point::max();
+    WriteFrame(m_options.outFd, frame.payload.toStdString());
+    return true;
+}
+
+void CHostChannel::ReadPageQuery(int fd) {
+    Peer& peer = m_peers[fd];
     Frame frame;
     const DecodeStatus status = DecodeFrame(peer.in, frame);
     if (status == DecodeStatus::NeedMore)
@@ -151,8 +193,46 @@ void CHostChannel::ReadPeer(int fd) {
     peer.deadline = Clock::now() + std::chrono::milliseconds(m_options.answerTimeoutMs);
 }
 
+void CHostChannel::Broadcast(const std::string& text) {
+    if (text.size() > kMaxPayload)
+        return;
+    const QByteArray frame =
+        EncodeFrame(MessageType::BookmarkNote, QByteArray::fromStdString(text));
+    std::vector<int> listeners;
+    for (auto& [fd, peer] : m_peers)
+        if (peer.listener) {
+            peer.out.append(frame);
+            listeners.push_back(fd);
+        }
+    for (int fd : listeners)
+        FlushListener(fd);
+}
+
+void CHostChannel::FlushListener(int fd) {
+    Peer& peer = m_peers[fd];
+    while (!peer.out.isEmpty()) {
+        const ssize_t n = ::send(fd, peer.out.constData(), std::size_t(peer.out.size()),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            peer.out.remove(0, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+            peer.out.size() <= kMaxListenerBacklog)
+            return;
+        ClosePeer(fd);
+        return;
+    }
+}
+
 void CHostChannel::OnAddonMessage(const std::string& text) {
     const AddonMessage read = ReadAddonMessage(text);
+    if (read.bookmarks) {
+        Broadcast(text);
+        return;
+    }
     if (read.answerId) {
         const auto it = std::find_if(m_peers.begin(), m_peers.end(), [&](const auto& entry) {
             return entry.second.id == read.answerId;

@@ -7,6 +7,11 @@
 // {"command": "pages", "id": N, ...} goes back to the peer as it came. A query the add-on does not
 // answer in time gets an empty answer. When standard input ends (the browser closed the port or
 // ended) the socket is removed and the host ends.
+//
+// A peer whose first frame is a BookmarkSync request stays connected as a listener: each of its
+// requests ({"request": "bookmarks-...", ...}, within the caps) goes to the add-on as it came, and
+// each bookmark message of the add-on ({"command": "bookmarks-...", ...}, up to 1 MiB) goes to
+// every listener as a BookmarkNote frame.
 
 #include <QString>
 
@@ -47,6 +52,10 @@ private:
     void Listen();
     void Accept();
     void ReadPeer(int fd);
+    void ReadPageQuery(int fd);
+    bool ReadSyncRequest(int fd);
+    void Broadcast(const std::string& text);
+    void FlushListener(int fd);
     void OnAddonMessage(const std::string& text);
     void Start(const HostLaunch& launch);
     void Answer(int fd, const std::string& payload);

@@ -193,8 +193,25 @@ AddonMessage ReadAddonMessage(const std::string& text) {
             read.answerId = std::uint32_t(number);
         return read;
     }
+    if (object.value(QLatin1StringView("command")).toString().startsWith(u"bookmarks-")) {
+        read.bookmarks = true;
+        return read;
+    }
     read.message = ReadCommand(object);
     return read;
+}
+
+bool IsBookmarkRequest(const std::string& text) {
+    if (text.size() > kMaxOutgoingBytes || !NestingWithin(text, kMaxNesting))
+        return false;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(
+        QByteArray::fromRawData(text.data(), qsizetype(text.size())), &error);
+    return error.error == QJsonParseError::NoError && document.isObject() &&
+           document.object()
+               .value(QLatin1StringView("request"))
+               .toString()
+               .startsWith(u"bookmarks-");
 }
 
 std::optional<ParsedMessage> ParseMessage(const std::string& text) {

@@ -97,9 +97,15 @@ HostLaunch BuildLaunch(const ParsedMessage& message);
 // ({"command": "pages", "id": N, ...}), and the message as ParseMessage reads it.
 struct AddonMessage {
     std::optional<std::uint32_t> answerId;
+    bool bookmarks = false; // a bookmark synchronization message ("command": "bookmarks-...")
     std::optional<ParsedMessage> message;
 };
 AddonMessage ReadAddonMessage(const std::string& text);
+
+// Whether the text is a bookmark synchronization request that tesselbox may pass to the add-on:
+// a JSON object within the caps (kMaxOutgoingBytes, kMaxNesting) whose "request" begins with
+// "bookmarks-".
+bool IsBookmarkRequest(const std::string& text);
 
 // The id of a message answering a page query, or nothing for any other message.
 std::optional<std::uint32_t> PagesAnswerId(const std::string& text);

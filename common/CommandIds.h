@@ -183,6 +183,7 @@ constexpr int SwitchBookmarkBar = 33578;
 constexpr int HideColumn = 33579;
 constexpr int PasswordGenerator = 33580;
 constexpr int GetSiteIcons = 33700;
+constexpr int SyncWithBrowser = 33902;
 constexpr int FileNew = 57600;
 // FileOpen is also the dwData of the hand-over record that names a file to open.
 constexpr int FileOpen = 57601;

@@ -32,6 +32,10 @@
 //   PageQuery                 u32 scope: 0 the active tab of each browser window, 1 every tab
 //   PageList                  the add-on's answer, UTF-8 JSON ({"pages": [{"url", "title",
 //                             "windowTitle", "focused"}...]}); empty when it gave none in time
+//   BookmarkSync              a bookmark synchronization request for the add-on, UTF-8 JSON
+//                             ({"request": "bookmarks-...", "id": N, ...}); the connection then
+//                             stays open and hears the add-on's bookmark messages
+//   BookmarkNote              one bookmark message of the add-on, UTF-8 JSON, as it came
 //
 // PostCommand and HotKey are answered (1) as soon as they are read and handled afterwards; every
 // other request is answered after it has been handled. QueryState answers the StateMinimized and
@@ -58,8 +62,10 @@ enum class MessageType : quint16 {
     ActivatePopup = 7,
     PageQuery = 8,
     HotKey = 9,
+    BookmarkSync = 10,
     Reply = 0x80,
     PageList = 0x81,
+    BookmarkNote = 0x82,
 };
 
 constexpr int StateMinimized = 1;

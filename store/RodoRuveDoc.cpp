@@ -12,6 +12,7 @@
 #include "security/Blowfish.h"
 #include "security/FieldCodec.h"
 #include "store/BookmarkFileLock.h"
+#include "store/ItemIds.h"
 #include "store/KdfTuning.h"
 #include "store/ModelArchive.h"
 #include "store/archive/BookmarkFile.h"
@@ -213,6 +214,7 @@ QByteArray CRodoRuveDoc::WriteArchive() const {
     d.CurrentFolder = inTree(m_current);
     d.ContentVersion = ContentVersion;
     d.ResultsSort = Records::EncodeResultsSort(m_results.SortColumn, m_results.SortAscending);
+    d.Reserved[0] = ItemIds::Encode(ItemIds::Collect(m_roots, m_trash));
     d.Roots = m_roots;
     d.Preselected = inTree(m_preselected);
     for (int i = 0; i < m_highlights.Count(); ++i)
@@ -310,6 +312,7 @@ void CRodoRuveDoc::AfterRead(CArchiveReader& ar, CReadState& state) {
         }
     }
     m_trash.Capabilities = FolderCaps::Trash;
+    ItemIds::Apply(m_roots, m_trash, d.Reserved[0]);
 
     QSet<const CRodoRuveFolder*> tree;
     for (CRodoRuveFolder* root : m_roots)

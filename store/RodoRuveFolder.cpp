@@ -3,6 +3,7 @@
 #include "common/Prompter.h"
 #include "common/StringTable.h"
 #include "store/BookmarkUrls.h"
+#include "store/ItemIds.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -80,7 +81,7 @@ void SortByTextKeys(QList<CRodoRuveItem*>& bookmarks, int column, bool ascending
 
 } // namespace
 
-CRodoRuveFolder::CRodoRuveFolder(const QString& name) : Name(name) {}
+CRodoRuveFolder::CRodoRuveFolder(const QString& name) : Uid(ItemIds::NewId()), Name(name) {}
 
 CRodoRuveFolder::~CRodoRuveFolder() {
     // Normally Delete has emptied the folder by now. Whatever is left goes the same way, so

@@ -145,6 +145,8 @@ public:
     FolderSignal AfterFoldersReordered;
     FolderSignal FolderChanged;
     CRodoRuveFolder* Parent = nullptr;
+    // The folder's identity across saves, moves and machines (store/ItemIds.h).
+    quint64 Uid;
     quint32 Capabilities = FolderCaps::Folder;
     QString Name;
     QList<CRodoRuveFolder*> Folders;

@@ -2,6 +2,7 @@
 
 #include "security/FieldCodec.h"
 #include "store/BookmarkUrls.h"
+#include "store/ItemIds.h"
 #include "store/RodoRuveFolder.h"
 
 #include <QCollator>
@@ -12,10 +13,10 @@
 #include <utility>
 
 CRodoRuveItem::CRodoRuveItem(const QString& url, const QString& name)
-    : Name(name), m_url(url), DateAdded(COleDateTime::GetCurrentTime()) {}
+    : Name(name), Uid(ItemIds::NewId()), m_url(url), DateAdded(COleDateTime::GetCurrentTime()) {}
 
 CRodoRuveItem::CRodoRuveItem(const QString& url, const QString& name, const COleDateTime& dateAdded)
-    : Name(name), m_url(url), DateAdded(dateAdded) {}
+    : Name(name), Uid(ItemIds::NewId()), m_url(url), DateAdded(dateAdded) {}
 
 CRodoRuveItem::~CRodoRuveItem() = default;
 

@@ -130,6 +130,9 @@ public:
 
     CRodoRuveFolder* Parent = nullptr;
     QString Name;
+    // The bookmark's identity across saves, moves and machines (store/ItemIds.h): a new
+    // bookmark gets a fresh one; reading a file gives the one the file keeps.
+    quint64 Uid;
 
 private:
     friend class CTextSortRanks;

@@ -15,7 +15,9 @@
 #include "store/RodoRuveDoc.h"
 #include "ui/MainFrame.h"
 #include "ui/RodoRuveApp.h"
+#include "ui/WindowAssembly.h"
 #include "ui/auth/LogindSleepNotifier.h"
+#include "ui/browsersync/BrowserSyncCommands.h"
 #include "ui/dialogs/OptionsDialog.h"
 #include "ui/dialogs/SplashDlg.h"
 #include "ui/seams/PasswordDialog.h"
@@ -70,6 +72,10 @@ void Complete(CAppServices& services) {
             context.clearSearchHistory = [&frame] { frame.FindBar()->ClearAllSearchHistory(); };
             context.hotKeyWay = s.HotKeys ? s.HotKeys->Way() : QString();
             context.programPath = QCoreApplication::applicationFilePath();
+            if (CBrowserSyncCommands* sync = frame.Features().BrowserSync)
+                context.browserSyncPage = [sync](QWidget* parent) {
+                    return sync->MakeOptionsPage(parent);
+                };
             COptionsValues copy = *s.Options;
             if (!COptionsDialog::Run(&frame, copy, context))
                 return false;

@@ -1,6 +1,8 @@
 #include "ui/WindowAssembly.h"
 
+#include "app/IniSettingsStore.h"
 #include "common/CommandIds.h"
+#include "sync/SyncPairs.h"
 #include "ui/DocumentCommands.h"
 #include "ui/HelpCommands.h"
 #include "ui/WindowContext.h"
@@ -8,6 +10,7 @@
 #include "ui/backup/BackupCommands.h"
 #include "ui/browsers/AddBookmarkCommands.h"
 #include "ui/browsers/BrowserCommands.h"
+#include "ui/browsersync/BrowserSyncCommands.h"
 #include "ui/exchange/ImportExportCommands.h"
 #include "ui/marks/HighlightMenu.h"
 #include "ui/marks/MarksCommands.h"
@@ -71,6 +74,10 @@ CWindowFeatures Assemble(CWindowContext& context, CBookmarkBar* bookmarkBar,
     // Import and export, synchronization; the user guide and About.
     f.ImportExport = new CImportExportCommands(context);
     f.Help = new CHelpCommands(context);
+    // Two-way sync with the browsers' bookmarks; its pairs live beside the settings file.
+    if (const auto* ini = dynamic_cast<const CIniSettingsStore*>(context.Services().Store))
+        f.BrowserSync = new CBrowserSyncCommands(context, signIn,
+                                                 BrowserSync::PairsFileBeside(ini->FilePath()));
     // "Get site icons" of a folder.
     f.SiteIcons = new CSiteIconCommands(context);
     // The File menu's document commands with the recent file list.

@@ -8,6 +8,7 @@ class CBrowserCommands;
 class CDocumentCommands;
 class CHelpCommands;
 class CSiteIconCommands;
+class CBrowserSyncCommands;
 class CImportExportCommands;
 class CLeftViewCommands;
 class CMarksCommands;
@@ -38,6 +39,7 @@ struct CWindowFeatures {
     CImportExportCommands* ImportExport = nullptr;
     CHelpCommands* Help = nullptr;
     CSiteIconCommands* SiteIcons = nullptr;
+    CBrowserSyncCommands* BrowserSync = nullptr; // null without a settings file
     CDocumentCommands* Documents = nullptr;
 };
 

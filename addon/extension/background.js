@@ -5,6 +5,11 @@
 
 const api = globalThis.browser ?? globalThis.chrome;
 
+// The bookmark synchronization (bookmarksync.js): Firefox loads it as an earlier background
+// script, the Chromium service worker imports it here.
+if (typeof importScripts === "function" && typeof bookmarkSync === "undefined")
+    importScripts("bookmarksync.js");
+
 const HOST_NAME = "org.ombrix.tessel";
 const FIRST_RETRY_MS = 1000;
 const LAST_RETRY_MS = 60000;
@@ -178,6 +183,7 @@ function fitAnswer(pages) {
 }
 
 async function handleHostMessage(port, message) {
+    if (bookmarkSync.handle(port, message)) return;
     if (message?.request !== "pages") return;
     const scope = message.scope === "all" ? "all" : "active";
     let pages;
@@ -254,8 +260,12 @@ api.action.onClicked.addListener((tab) => tessel.addPage(tab));
 api.contextMenus.onClicked.addListener(onMenuClicked);
 api.runtime.onInstalled.addListener(() => {
     createMenus();
-    connectUnlessWaiting();
+    bookmarkSync.start(send);
+
+connectUnlessWaiting();
 });
 api.runtime.onStartup.addListener(connectUnlessWaiting);
+
+bookmarkSync.start(send);
 
 connectUnlessWaiting();

@@ -15,6 +15,9 @@
 //   menu page|link|alltabs|show [url text...]   a context menu entry
 //   pages active|all                            "ok <json>": what the add-on answers the host
 //   state                                       "ok <json>": the add-on's port state
+//   bookmarks <method> [json arguments array]   "ok <json>": bookmarks.<method>(...arguments)
+//                                               (getTree, create, update, move, removeTree...)
+//   profile                                     "ok <json>": the profile id the add-on reports
 //   close                                       closes the browser, "ok", exits
 // End of input closes the browser too. Diagnostics go to standard error.
 //
@@ -476,6 +479,18 @@ async function runCommand(session, line) {
         }
         case "state":
             return `ok ${JSON.stringify(await session.evaluate("return tessel.state();"))}`;
+        case "bookmarks": {
+            const [method, ...rest] = words;
+            if (!/^[A-Za-z]+$/.test(method ?? "")) return "error usage: bookmarks <method> [json]";
+            const args = rest.length ? JSON.parse(rest.join(" ")) : [];
+            const result = await session.evaluate(
+                "const api = globalThis.browser ?? globalThis.chrome;" +
+                    `return await api.bookmarks[${JSON.stringify(method)}](...${JSON.stringify(args)});`,
+            );
+            return `ok ${JSON.stringify(result ?? null)}`;
+        }
+        case "profile":
+            return `ok ${JSON.stringify(await session.evaluate("return await bookmarkSync.profile();"))}`;
     }
     return `error unknown command ${oneLine(command ?? "")}`;
 }

@@ -334,6 +334,8 @@ template <class Types> struct CDocumentRecord {
     Folder* CurrentFolder = nullptr;
     qint32 ContentVersion = 17;
     qint32 ResultsSort = 0;
+    // Row 5: texts that readers ignore; the first keeps the ids of the tree (store/ItemIds.h).
+    std::array<QString, 3> Reserved;
     QList<Folder*> Roots;
     Folder* Preselected = nullptr;
     QList<typename Types::Highlight*> Highlights;
@@ -355,8 +357,8 @@ template <class Types> void WriteDocument(CArchiveWriter& ar, const CDocumentRec
     ar.WriteInt(d.ResultsSort);
     for (int i = 0; i < 3; ++i)
         ar.WriteInt(0);
-    for (int i = 0; i < 3; ++i)
-        ar.WriteText({});
+    for (const QString& text : d.Reserved)
+        ar.WriteText(text);
     ar.WriteObjectArray(d.Roots);
     ar.WriteObject(d.Preselected);
     ar.WriteObjectArray(d.Highlights);
@@ -373,8 +375,8 @@ template <class Types> void ReadDocument(CArchiveReader& ar, CDocumentRecord<Typ
     d.ResultsSort = ar.ReadInt();
     for (int i = 0; i < 3; ++i)
         ar.ReadInt();
-    for (int i = 0; i < 3; ++i)
-        ar.ReadText();
+    for (QString& text : d.Reserved)
+        text = ar.ReadText();
     d.Roots = ar.ReadObjectArray<Folder>();
     d.Preselected = ar.ReadObject<Folder>();
     const qint32 v = d.ContentVersion;

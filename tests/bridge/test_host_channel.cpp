@@ -1,19 +1,24 @@
 #include "bridge/HostChannel.h"
 #include "bridge/NativeHost.h"
+#include "platform/BridgeBookmarkLink.h"
 #include "platform/BridgePageSource.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -224,4 +229,78 @@ TEST(BridgeHostChannel, MessagesThatAreNotAnswersStillStartTheProgram) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     // One start, for "show"; the stray answer started nothing.
     EXPECT_EQ(f.readAll(), "/show\n");
+}
+
+namespace {
+
+// Runs the event loop until done() or the time is up.
+bool RunUntil(const std::function<bool()>& done, int ms = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+std::unique_ptr<QCoreApplication> EnsureApplication() {
+    static int argc = 1;
+    static char name[] = "test_bridge";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance())
+        return nullptr;
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
+} // namespace
+
+TEST(BridgeHostChannel, BookmarkRequestsReachTheAddonAndItsBookmarkMessagesTheListener) {
+    const auto app = EnsureApplication();
+    HostRun run([](std::uint32_t id, const std::string&) {
+        return R"({"command":"bookmarks-hello","id":)" + std::to_string(id) +
+               R"(,"browser":"Chromium","profile":"p1"})";
+    });
+    CBridgeBookmarkLink link(run.folder.path(), 0);
+    std::vector<std::pair<QString, bool>> profiles;
+    std::vector<QJsonObject> messages;
+    link.SetHandlers({[&](const SBrowserProfile& p, bool up) {
+                          profiles.emplace_back(p.Browser + "/" + p.Profile, up);
+                      },
+                      [&](const QString& profile, const QJsonObject& message) {
+                          EXPECT_EQ(profile, "p1");
+                          messages.push_back(message);
+                      }});
+    link.Scan();
+    ASSERT_TRUE(RunUntil([&] { return !profiles.empty(); }));
+    EXPECT_EQ(profiles[0], std::make_pair(QStringLiteral("Chromium/p1"), true));
+    ASSERT_EQ(link.Profiles().size(), 1u);
+
+    // A request goes to the add-on with its id; the add-on's events reach the listener.
+    EXPECT_GT(link.Send("p1", {{"request", "bookmarks-tree"}, {"folder", "1"}}), 0);
+    EXPECT_EQ(link.Send("nobody", {{"request", "bookmarks-tree"}}), 0);
+    run.Send(
+        R"({"command":"bookmarks-changed","profile":"p1","events":[{"type":"removed","id":"7"}]})");
+    run.Send(R"({"command":"show-not-for-listeners"})");
+    ASSERT_TRUE(RunUntil([&] {
+        return std::any_of(messages.begin(), messages.end(), [](const QJsonObject& m) {
+            return m.value("command") == "bookmarks-changed";
+        });
+    }));
+    for (const QJsonObject& m : messages)
+        EXPECT_TRUE(m.value("command").toString().startsWith("bookmarks-"));
+
+    // A request of another kind ends the connection: the profile is gone.
+    EXPECT_GT(link.Send("p1", {{"request", "pages"}}), 0);
+    ASSERT_TRUE(RunUntil([&] { return profiles.size() == 2; }));
+    EXPECT_EQ(profiles[1], std::make_pair(QStringLiteral("Chromium/p1"), false));
+    EXPECT_TRUE(link.Profiles().empty());
+
+    run.CloseInput();
+    run.JoinHost();
+    bool sawTree = false;
+    for (const std::string& request : run.requests)
+        sawTree = sawTree || (request.find(R"("request":"bookmarks-tree")") != std::string::npos &&
+                              request.find(R"("folder":"1")") != std::string::npos);
+    EXPECT_TRUE(sawTree);
+    for (const std::string& request : run.requests)
+        EXPECT_EQ(request.find(R"("request":"pages")"), std::string::npos) << request;
 }

@@ -289,6 +289,8 @@ constexpr CCommandInfo kCommands[] = {
      "dialog-password", false, nullptr},
     {Cmd::GetSiteIcons, "actionGetSiteIcons", "Get &site icons", nullptr, nullptr, false,
      "Get the site icons of the folder's bookmarks from the web"},
+    {Cmd::SyncWithBrowser, "actionSyncWithBrowser", "Sync with &browser...", nullptr, nullptr,
+     false, nullptr},
     {Cmd::FileNew, "actionFileNew", "&New Tessel file", nullptr, "document-new", false, "New file"},
     {Cmd::FileOpen, "actionFileOpen", "&Open Tessel file...", nullptr, "document-open", false,
      "Open file"},

@@ -37,4 +37,6 @@ struct COptionsDialogContext {
     QString programPath;
     // The print font chooser; nullptr: the font dialog. Answers nothing when cancelled.
     std::function<std::optional<QFont>(const QFont& current, QWidget* parent)> chooseFont;
+    // The "Browser Sync" page (the pairs of folders kept the same as a browser's); none: no page.
+    std::function<QWidget*(QWidget* parent)> browserSyncPage;
 };

@@ -39,6 +39,9 @@ COptionsDialog::COptionsDialog(const COptionsValues& values, const COptionsDialo
         "General", "Bookmark && folder", "Browser", "Search", "Hotkey", "Startup"};
     for (int i = 0; i < kPageCount; ++i)
         m_tabs->addTab(m_pages[i], QString::fromLatin1(kTitles[i]));
+    if (m_context.browserSyncPage)
+        if (QWidget* page = m_context.browserSyncPage(m_tabs))
+            m_tabs->addTab(page, QStringLiteral("Browser Sync"));
     m_tabs->setCurrentIndex(std::clamp(values.StartPage, 0, kPageCount - 1));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

@@ -36,6 +36,7 @@ constexpr int kNoFolderHighlight = Cmd::NoHighlightFolder;
 constexpr int kImportMenu = -2;
 constexpr int kExportMenu = -3;
 constexpr int kSynchronizeHere = Cmd::SynchronizeHere;
+constexpr int kSyncWithBrowser = Cmd::SyncWithBrowser;
 constexpr int kImportHere[] = {33184, 33183, 33185, 33431, 33421};
 constexpr int kExportHere[] = {32921, 33178, 32920, 33420};
 
@@ -58,6 +59,7 @@ constexpr int kContextMenu[] = {
     kImportMenu,
     kExportMenu,
     kSynchronizeHere,
+    kSyncWithBrowser,
     0,
     FindInFolder,
     FindInSubfolders,
@@ -249,7 +251,7 @@ QMenu* CLeftViewCommands::BuildContextMenu(CRodoRuveFolder* folder, QWidget* par
             continue;
         if (results && (id == FindInFolder || id == FindInSubfolders))
             continue;
-        if ((trash || results) && id == kSynchronizeHere)
+        if ((trash || results) && (id == kSynchronizeHere || id == kSyncWithBrowser))
             continue;
         if (id == kImportMenu || id == kExportMenu) {
             if (separatorPending)

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "store/merge/MergeTree.h"
+
+class CRodoRuveDoc;
+
+// The bookmark document in the merge's form and back.
+//
+// The tree holds the root folders and Deleted Bookmarks (the node with CTree::TrashId) with
+// every bookmark's and folder's fields. Tags and highlight styles go by name, so that files that
+// numbered them differently still agree. The password and custom text travel with their
+// security level as one value (they are only readable together), and a conflict there keeps
+// the other version as a copy in the conflicts folder, never in a comment.
+namespace Merge {
+
+const CSchema& DocumentSchema();
+
+CTree TreeOf(const CRodoRuveDoc& doc);
+
+// Replaces the root folders and the contents of Deleted Bookmarks of the document by the
+// tree's (ids kept); tags the tree names that the document lacks are created. Highlight names
+// the document does not have stay without highlight.
+void Rebuild(const CTree& tree, CRodoRuveDoc& doc);
+
+// The three-way merge of documents: merged becomes ours (its styles, tags, saved searches and
+// master password record) with the merged tree; the highlight styles of theirs that ours lacks
+// are added. The protection form is the caller's to set.
+CResult MergeDocuments(const CRodoRuveDoc& base, const CRodoRuveDoc& ours,
+                       const CRodoRuveDoc& theirs, const CPolicy& policy, CRodoRuveDoc& merged);
+
+} // namespace Merge
