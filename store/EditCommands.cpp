@@ -1,6 +1,7 @@
 #include "store/EditCommands.h"
 
 #include "common/StringTable.h"
+#include "store/EditRefused.h"
 #include "store/RodoRuveDoc.h"
 
 #include <algorithm>
@@ -151,6 +152,22 @@ CPlaceBookmarksCommand::Add(QString name, const QList<CRodoRuveItem*>& bookmarks
         entries.clear();
     }
     return std::make_unique<CPlaceBookmarksCommand>(std::move(name), std::move(entries));
+}
+
+std::unique_ptr<CPlaceBookmarksCommand>
+CPlaceBookmarksCommand::Added(QString name, const QList<CRodoRuveItem*>& bookmarks) {
+    std::vector<CEntry> entries;
+    for (CRodoRuveItem* b : bookmarks) {
+        if (!b || !b->Parent)
+            continue;
+        CEntry e;
+        e.Bookmark = CBookmarkHandle(b);
+        e.To = PlaceOf(b);
+        entries.push_back(e);
+    }
+    auto command = std::make_unique<CPlaceBookmarksCommand>(std::move(name), std::move(entries));
+    command->MarkApplied();
+    return command;
 }
 
 bool CPlaceBookmarksCommand::CanStep(const CLiveObjects& live) const {
@@ -616,7 +633,8 @@ void CReorderBookmarksCommand::DoRevert(CRodoRuveDoc&) {
 void CMacroCommand::AddApplied(std::unique_ptr<CEditCommand> part, CRodoRuveDoc& doc) {
     if (!part || !part->Changes())
         return;
-    doc.ApplyPart(*part);
+    if (!part->IsApplied())
+        doc.ApplyPart(*part);
     m_parts.push_back(std::move(part));
 }
 
@@ -632,14 +650,28 @@ void CMacroCommand::DoApply(CRodoRuveDoc& doc) {
         m_building = false;
         return;
     }
-    for (auto& part : m_parts)
-        part->Apply(doc);
+    // Each part is checked against the document as the parts before it left it; a part that
+    // cannot step puts the parts before it back and refuses the whole edit.
+    for (std::size_t i = 0; i < m_parts.size(); ++i) {
+        if (!m_parts[i]->CanStep(CLiveObjects(doc))) {
+            for (std::size_t j = i; j-- > 0;)
+                m_parts[j]->Revert(doc);
+            throw CEditRefused();
+        }
+        m_parts[i]->Apply(doc);
+    }
 }
 
 void CMacroCommand::DoRevert(CRodoRuveDoc& doc) {
     m_building = false;
-    for (auto it = m_parts.rbegin(); it != m_parts.rend(); ++it)
-        (*it)->Revert(doc);
+    for (std::size_t i = m_parts.size(); i-- > 0;) {
+        if (!m_parts[i]->CanStep(CLiveObjects(doc))) {
+            for (std::size_t j = i + 1; j < m_parts.size(); ++j)
+                m_parts[j]->Apply(doc);
+            throw CEditRefused();
+        }
+        m_parts[i]->Revert(doc);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -68,6 +68,8 @@ public:
 protected:
     virtual void DoApply(CRodoRuveDoc& doc) = 0;
     virtual void DoRevert(CRodoRuveDoc& doc) = 0;
+    // For an edit recorded after the change was made elsewhere.
+    void MarkApplied() { m_applied = true; }
 
 private:
     QString m_name;
@@ -99,6 +101,10 @@ public:
                                                         const QList<CRodoRuveItem*>& bookmarks,
                                                         CRodoRuveFolder* target,
                                                         qsizetype before = -1);
+    // Bookmarks already added to their folders by other code (a paste, a drop): the command
+    // is made applied, and Undo takes them out.
+    static std::unique_ptr<CPlaceBookmarksCommand> Added(QString name,
+                                                         const QList<CRodoRuveItem*>& bookmarks);
     // New bookmarks (not in any folder; the command takes them) into a folder at a position
     // (-1: at the end).
     static std::unique_ptr<CPlaceBookmarksCommand> Add(QString name,
@@ -133,6 +139,8 @@ public:
     // A new folder (the command takes it) into a parent at a position (-1: at the end).
     static std::unique_ptr<CPlaceFoldersCommand> Add(QString name, CRodoRuveFolder* folder,
                                                      CRodoRuveFolder* parent, qsizetype at = -1);
+    // A folder already added to its parent by other code (a paste, a drop), made applied.
+    static std::unique_ptr<CPlaceFoldersCommand> Added(QString name, CRodoRuveFolder* folder);
     // A folder out of the document (kept by the command) or into another parent (at the end).
     static std::unique_ptr<CPlaceFoldersCommand> Move(QString name, CRodoRuveFolder* folder,
                                                       CRodoRuveFolder* parent);
@@ -269,7 +277,8 @@ private:
 class CMacroCommand : public CEditCommand {
 public:
     explicit CMacroCommand(QString name) : CEditCommand(std::move(name)) {}
-    // Applies the part at once (a later part may depend on its effect) and keeps it.
+    // Applies the part at once (a later part may depend on its effect; a part already applied
+    // is kept as it is) and keeps it.
     void AddApplied(std::unique_ptr<CEditCommand> part, CRodoRuveDoc& doc);
     bool CanStep(const CLiveObjects& live) const override;
     bool Changes() const override { return !m_parts.empty(); }

@@ -93,6 +93,8 @@ void CRodoRuveDoc::OnPreselectedDestroyed(CRodoRuveFolder* folder) {
         return;
     m_preselectedConnection.disconnect();
     m_preselected = nullptr;
+    if (m_stepping)
+        m_leftPreselected = CFolderHandle(folder);
     m_searches.RemoveSearchesScopedTo(folder);
 }
 
@@ -444,8 +446,11 @@ bool CRodoRuveDoc::WriteFile(const QString& path, int compressLevel, QString& er
 
 void CRodoRuveDoc::DeleteContents() {
     // The history refers to this document's bookmarks: it goes first.
+    if (m_group)
+        m_group = std::make_unique<CMacroCommand>(m_group->Name());
     ClearHistory();
     m_trashOrigins.clear();
+    m_leftPreselected = {};
     StopWatching();
     m_autoSaveFailure.clear();
     m_preselectedConnection.disconnect();
@@ -1071,46 +1076,86 @@ void CRodoRuveDoc::SetModifiedFlag(bool modified) {
         m_undo.SetClean();
 }
 
+void CRodoRuveDoc::BeginEdit(const QString& name) {
+    if (m_groupDepth++ == 0)
+        m_group = std::make_unique<CMacroCommand>(name);
+}
+
+void CRodoRuveDoc::EndEdit() {
+    if (m_groupDepth == 0 || --m_groupDepth > 0)
+        return;
+    std::unique_ptr<CMacroCommand> group = std::move(m_group);
+    KeepApplied(std::move(group));
+}
+
 void CRodoRuveDoc::Execute(std::unique_ptr<CEditCommand> command) {
     if (!command || !command->Changes())
         return;
+    if (m_group) {
+        m_group->AddApplied(std::move(command), *this);
+        return;
+    }
     {
         const CStepping stepping(m_stepping);
         command->Apply(*this);
     }
+    ReturnPreselected(); // a folder moved, not removed, stays preselected
     m_undo.PushApplied(std::move(command));
 }
 
 void CRodoRuveDoc::ApplyPart(CEditCommand& part) {
-    const CStepping stepping(m_stepping);
-    part.Apply(*this);
+    {
+        const CStepping stepping(m_stepping);
+        part.Apply(*this);
+    }
+    ReturnPreselected();
 }
 
 void CRodoRuveDoc::KeepApplied(std::unique_ptr<CEditCommand> command) {
     if (!command || !command->Changes())
         return;
+    if (m_group) {
+        m_group->AddApplied(std::move(command), *this);
+        return;
+    }
     if (!command->IsApplied()) {
         const CStepping stepping(m_stepping);
         command->Apply(*this); // a macro marks itself applied without running its parts again
     }
+    ReturnPreselected();
     m_undo.PushApplied(std::move(command));
+}
+
+void CRodoRuveDoc::ReturnPreselected() {
+    if (m_leftPreselected.Ptr && CLiveObjects(*this).Has(m_leftPreselected)) {
+        SetPreselectedFolder(m_leftPreselected.Ptr);
+        m_leftPreselected = {};
+    }
 }
 
 CUndoStack::Step CRodoRuveDoc::Undo() {
     const bool modified = IsModified();
-    const CStepping stepping(m_stepping);
-    const CUndoStack::Step step = m_undo.Undo(*this);
+    CUndoStack::Step step = CUndoStack::Step::Nothing;
+    {
+        const CStepping stepping(m_stepping);
+        step = m_undo.Undo(*this);
+    }
     if (step == CUndoStack::Step::Refused)
         m_modified = modified;
+    ReturnPreselected();
     return step;
 }
 
 CUndoStack::Step CRodoRuveDoc::Redo() {
     const bool modified = IsModified();
-    const CStepping stepping(m_stepping);
-    const CUndoStack::Step step = m_undo.Redo(*this);
+    CUndoStack::Step step = CUndoStack::Step::Nothing;
+    {
+        const CStepping stepping(m_stepping);
+        step = m_undo.Redo(*this);
+    }
     if (step == CUndoStack::Step::Refused)
         m_modified = modified;
+    ReturnPreselected();
     return step;
 }
 

@@ -147,6 +147,11 @@ public:
     void Execute(std::unique_ptr<CEditCommand> command);
     // Keeps an edit already applied (a CMacroCommand built part by part).
     void KeepApplied(std::unique_ptr<CEditCommand> command);
+    // Several edits as one step of the history (a drag that moves bookmarks, a paste with its
+    // new order): Execute and KeepApplied between BeginEdit and EndEdit join one edit of
+    // that name. Groups nest; the outermost names the step.
+    void BeginEdit(const QString& name);
+    void EndEdit();
     // Applies a part of an edit being built (CMacroCommand), the history deciding the
     // modified flag as for Execute.
     void ApplyPart(CEditCommand& part);
@@ -320,6 +325,12 @@ private:
     std::shared_ptr<const ModernCipher::CFileKey> m_modernKey;
     bool m_modified = false;
     CUndoStack m_undo;
+    std::unique_ptr<CMacroCommand> m_group;
+    // The preselected folder an edit of the history took out of the tree; an undo that puts
+    // it back makes it the preselected folder again.
+    CFolderHandle m_leftPreselected;
+    void ReturnPreselected();
+    int m_groupDepth = 0;
     // True while an edit of the history is applied or reverted.
     bool m_stepping = false;
     struct CStepping {

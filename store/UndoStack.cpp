@@ -1,5 +1,6 @@
 #include "store/UndoStack.h"
 
+#include "store/EditRefused.h"
 #include "store/RodoRuveDoc.h"
 
 void CUndoStack::PushApplied(std::unique_ptr<CEditCommand> command) {
@@ -36,7 +37,12 @@ CUndoStack::Step CUndoStack::Undo(CRodoRuveDoc& doc) {
         Clear();
         return Step::Refused;
     }
-    command.Revert(doc);
+    try {
+        command.Revert(doc);
+    } catch (const CEditRefused&) {
+        Clear();
+        return Step::Refused;
+    }
     --m_index;
     Changed();
     return Step::Done;
@@ -50,7 +56,12 @@ CUndoStack::Step CUndoStack::Redo(CRodoRuveDoc& doc) {
         Clear();
         return Step::Refused;
     }
-    command.Apply(doc);
+    try {
+        command.Apply(doc);
+    } catch (const CEditRefused&) {
+        Clear();
+        return Step::Refused;
+    }
     ++m_index;
     Changed();
     return Step::Done;

@@ -19,6 +19,7 @@
 #include "ui/browsers/AddBookmarkCommands.h"
 #include "ui/browsers/BrowserCommands.h"
 #include "ui/commands/ActionCollection.h"
+#include "ui/commands/EditHistoryCommands.h"
 #include "ui/commands/MenuTables.h"
 #include "ui/commands/PaneCommandRouter.h"
 #include "ui/exchange/ImportExportCommands.h"
@@ -297,7 +298,8 @@ QTimer* CMainFrame::Timer(int id) const {
 void CMainFrame::RegisterCommands() {
     new CLeftViewCommands(*this, *m_leftView, this);
     CActionCollection& a = *m_actions;
-    new CTransferCommands(*this); // clipboard, drag and drop of both panes
+    new CTransferCommands(*this);    // clipboard, drag and drop of both panes
+    new CEditHistoryCommands(*this); // Undo and Redo
     COptionsSheet* options = m_services.Options;
     auto* listCommands = new CRodoRuveViewCommands(*this, this);
     a.SetHandler(Cmd::OpenTessel, [this] { OpenFromOutside(); });

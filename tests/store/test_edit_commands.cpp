@@ -286,6 +286,66 @@ TEST(EditCommands, UndoOfAVanishedBookmarkIsRefused) {
     EXPECT_TRUE(d.doc.IsModified());
 }
 
+// An edit of several parts checks each part as it comes: a bookmark destroyed behind the
+// history's back after its folder was deleted refuses the undo with the folder left deleted.
+TEST(EditCommands, APartThatCannotStepRefusesTheWholeEdit) {
+    EditDoc d;
+    CRodoRuveItem* w2 = d.B(d.work, 1);
+    auto edit = std::make_unique<CMacroCommand>("Delete folder Work");
+    QList<CRodoRuveItem*> below = d.work->Bookmarks;
+    below += d.old->Bookmarks;
+    edit->AddApplied(CPlaceBookmarksCommand::Move("", below, &d.doc.Trash()), d.doc);
+    edit->AddApplied(CPlaceFoldersCommand::Move("", d.work, nullptr), d.doc);
+    d.doc.KeepApplied(std::move(edit));
+    d.doc.Trash().RemoveBookmarks(d.doc.Trash().FindBookmark(w2), 1, nullptr);
+    const QByteArray now = d.Dump();
+    EXPECT_EQ(d.doc.Undo(), CUndoStack::Step::Refused);
+    EXPECT_EQ(d.Dump(), now);
+    EXPECT_EQ(d.Indexed(), d.Held());
+    EXPECT_FALSE(d.doc.History().CanUndo());
+}
+
+TEST(EditCommands, SeveralEditsAsOneStep) {
+    EditDoc d;
+    const QByteArray before = d.Dump();
+    d.doc.BeginEdit(EditNames::MoveTo(1, "Travel"));
+    d.doc.Execute(CPlaceBookmarksCommand::Move("", {d.B(d.work, 0)}, nullptr));
+    d.doc.Execute(
+        CPlaceBookmarksCommand::Add("", {new CRodoRuveItem("https://c/", "copy")}, d.travel));
+    d.doc.EndEdit();
+    EXPECT_EQ(d.doc.History().Count(), 1);
+    EXPECT_EQ(d.doc.History().UndoName(), "Move 1 bookmark to Travel");
+    d.doc.Undo();
+    EXPECT_EQ(d.Dump(), before);
+}
+
+// Found by the model test (seed 17: one "delete folder"): the deleted folder was the
+// preselected one, and Undo brought the folder back but not its being preselected.
+TEST(EditCommands, UndoingAFolderDeleteKeepsItPreselected) {
+    EditDoc d;
+    d.doc.SetPreselectedFolder(d.old);
+    const QByteArray before = d.Dump();
+    d.doc.Execute(CPlaceFoldersCommand::Move("Delete folder", d.work, nullptr));
+    EXPECT_EQ(d.doc.PreselectedFolder(), nullptr);
+    d.doc.Undo();
+    EXPECT_EQ(d.doc.PreselectedFolder(), d.old);
+    EXPECT_EQ(d.Dump(), before);
+}
+
+// Found by the model test (seed 147926542: one "move folder"): moving the preselected folder
+// lost its being preselected, and Redo brought it back.
+TEST(EditCommands, AMovedFolderStaysPreselected) {
+    EditDoc d;
+    d.doc.SetPreselectedFolder(d.old);
+    d.doc.Execute(CPlaceFoldersCommand::Move("Move folder", d.work, d.travel));
+    EXPECT_EQ(d.doc.PreselectedFolder(), d.old);
+    const QByteArray after = d.Dump();
+    d.doc.Undo();
+    EXPECT_EQ(d.doc.PreselectedFolder(), d.old);
+    d.doc.Redo();
+    EXPECT_EQ(d.Dump(), after);
+}
+
 TEST(EditCommands, AMoveUndoneAfterAnOutsideMoveIsRefused) {
     EditDoc d;
     CRodoRuveItem* w1 = d.B(d.work, 0);

@@ -249,6 +249,10 @@ constexpr CCommandInfo kCommands[] = {
     {57636, "actionFind", "&Find", "Ctrl+F", "edit-find", false, "Find"},
     {57637, "actionPaste", "&Paste", "Ctrl+V", "edit-paste", false, "Paste"},
     {57642, "actionSelectAll", "Select &all", "Ctrl+A", "edit-select-all", false, nullptr},
+    // The edit history, and Restore of Deleted Bookmarks.
+    {57643, "actionUndo", "&Undo", "Ctrl+Z", "edit-undo", false, "Undo"},
+    {57644, "actionRedo", "&Redo", "Ctrl+Shift+Z", "edit-redo", false, "Redo"},
+    {57645, "actionRestore", "R&estore", nullptr, nullptr, false, "Restore"},
     {57664, "actionAbout", "&About Tessel", nullptr, "help-about", false, nullptr},
     {57670, "actionHelp", "&User Guide", "F1", "help-contents", false, "User Guide"},
     {59392, "actionToolbar", "&Show toolbar", nullptr, nullptr, true, nullptr},
