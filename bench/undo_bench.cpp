@@ -16,6 +16,21 @@ double Ms(QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+void Collect(CRodoRuveFolder* folder, QList<CRodoRuveItem*>& out) {
+    out += folder->Bookmarks;
+    for (CRodoRuveFolder* sub : std::as_const(folder->Folders))
+        Collect(sub, out);
+}
+
+// A filled document with its URL index, as a read file has it.
+QList<CRodoRuveItem*> FillIndexed(CRodoRuveDoc& doc, int count, int folders) {
+    bench::Fill(doc, count, folders);
+    doc.Urls().IndexFolder(doc.FirstRoot(), true);
+    QList<CRodoRuveItem*> all;
+    Collect(doc.FirstRoot(), all);
+    return all;
+}
+
 void Report(const char* what, double edit, double undo, double redo) {
     std::printf("%s: edit %.1f ms, undo %.1f ms (%.2fx), redo %.1f ms (%.2fx)\n", what, edit, undo,
                 undo / edit, redo, redo / edit);
@@ -26,14 +41,12 @@ void Report(const char* what, double edit, double undo, double redo) {
 int main() {
     {
         CRodoRuveDoc doc;
-        bench::Fill(doc, 100000, 500);
-        CRodoRuveFolder* root = doc.FirstRoot();
+        const QList<CRodoRuveItem*> all = FillIndexed(doc, 100000, 500);
+        // Every tenth bookmark, from folders all over the tree, to one folder.
         QList<CRodoRuveItem*> chosen;
-        for (CRodoRuveFolder* f : std::as_const(root->Folders))
-            for (CRodoRuveItem* b : std::as_const(f->Bookmarks))
-                if (chosen.size() < 10000)
-                    chosen.append(b);
-        CRodoRuveFolder* target = root->Folders.last();
+        for (qsizetype i = 0; i < all.size() && chosen.size() < 10000; i += 10)
+            chosen.append(all.at(i));
+        CRodoRuveFolder* target = doc.FirstRoot()->Folders.first();
         QElapsedTimer t;
         t.start();
         doc.Execute(
@@ -48,21 +61,22 @@ int main() {
     }
     {
         CRodoRuveDoc doc;
-        bench::Fill(doc, 1000, 10);
+        FillIndexed(doc, 1000, 10);
         CRodoRuveDoc source;
-        bench::Fill(source, 100000, 500);
-        // The imported tree as a reader builds it: a folder of its own, outside the document.
-        CRodoRuveFolder* imported = source.FirstRoot();
+        const QList<CRodoRuveItem*> read = FillIndexed(source, 100000, 500);
+        // The imported tree as a reader builds it: a folder of its own, outside the document,
+        // its bookmarks indexed when it lands.
         QElapsedTimer t;
         t.start();
         auto* folder = new CRodoRuveFolder(QStringLiteral("Imported"));
-        for (CRodoRuveFolder* f : std::as_const(imported->Folders)) {
-            auto* copy = new CRodoRuveFolder(f->Name);
-            QList<CRodoRuveItem*> items;
-            for (CRodoRuveItem* b : std::as_const(f->Bookmarks))
-                items.append(new CRodoRuveItem(b->Url(), b->Name, b->DateAdded));
-            copy->AdoptBookmarks(items);
-            folder->AdoptFolders({copy});
+        QList<CRodoRuveItem*> items;
+        items.reserve(read.size());
+        for (const CRodoRuveItem* b : read)
+            items.append(new CRodoRuveItem(b->Url(), b->Name, b->DateAdded));
+        for (qsizetype at = 0; at < items.size(); at += 200) {
+            auto* sub = new CRodoRuveFolder(QStringLiteral("Folder %1").arg(at / 200));
+            sub->AdoptBookmarks(items.mid(at, 200));
+            folder->AdoptFolders({sub});
         }
         const double built = Ms(t);
         t.restart();
@@ -75,15 +89,12 @@ int main() {
         doc.Redo();
         const double redo = Ms(t);
         std::printf("import of 100,000 bookmarks: reading them into folders %.1f ms\n", built);
-        Report("import of 100,000 bookmarks (into the document)", edit, undo, redo);
-        Report("import of 100,000 bookmarks (reading included)", built + edit, undo, redo);
+        Report("import of 100,000 bookmarks into a folder", edit, undo, redo);
+        Report("import of 100,000 bookmarks, making them included", built + edit, undo, redo);
     }
     {
         CRodoRuveDoc doc;
-        bench::Fill(doc, 100000, 500);
-        QList<CRodoRuveItem*> all;
-        for (CRodoRuveFolder* f : std::as_const(doc.FirstRoot()->Folders))
-            all += f->Bookmarks;
+        const QList<CRodoRuveItem*> all = FillIndexed(doc, 100000, 500);
         const long before = bench::CurrentRssKb();
         for (int step = 0; step < 100; ++step) {
             auto edit = std::make_unique<CEditBookmarksCommand>(EditNames::Rename());
