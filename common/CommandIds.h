@@ -199,6 +199,9 @@ constexpr int Find = 57636;
 // Paste is also what the add-from-clipboard start runs.
 constexpr int Paste = 57637;
 constexpr int SelectAll = 57642;
+constexpr int Undo = 57643;
+constexpr int Redo = 57644;
+constexpr int RestoreFromTrash = 57645; // Restore of Deleted Bookmarks
 constexpr int About = 57664;
 constexpr int Help = 57670;
 constexpr int Toolbar = 59392;

@@ -109,7 +109,9 @@ int CDuplicateCheck::GroupOf(const CRodoRuveItem* bookmark) const {
 
 bool CDuplicateCheck::MoveToTrash(CRodoRuveItem* bookmark, CRodoRuveFolder* trash) {
     CRodoRuveFolder* folder = bookmark ? bookmark->Parent : nullptr;
-    if (!folder)
+    // A bookmark in Deleted Bookmarks is deleted already: "moving" it there again would take
+    // it out of the trash, which destroys what leaves it.
+    if (!folder || (trash && folder->IsWithin(trash)))
         return false;
     const qsizetype at = folder->FindBookmark(bookmark);
     return at >= 0 && folder->RemoveBookmarks(at, 1, trash);

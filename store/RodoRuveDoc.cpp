@@ -25,6 +25,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,8 @@ void CRodoRuveDoc::OnPreselectedDestroyed(CRodoRuveFolder* folder) {
         return;
     m_preselectedConnection.disconnect();
     m_preselected = nullptr;
+    if (m_stepping)
+        m_leftPreselected = CFolderHandle(folder);
     m_searches.RemoveSearchesScopedTo(folder);
 }
 
@@ -420,7 +423,7 @@ bool CRodoRuveDoc::ReadFile(const QString& path, IPasswordProvider* passwords, I
         m_loadedContentVersion = opened.ContentVersion;
     m_protected = opened.Protected;
     m_modernKey = opened.ModernKey;
-    m_modified = false;
+    SetModifiedFlag(false);
     return true;
 }
 
@@ -445,6 +448,12 @@ bool CRodoRuveDoc::WriteFile(const QString& path, int compressLevel, QString& er
 // File commands
 
 void CRodoRuveDoc::DeleteContents() {
+    // The history refers to this document's bookmarks: it goes first.
+    if (m_group)
+        m_group = std::make_unique<CMacroCommand>(m_group->Name());
+    ClearHistory();
+    m_trashOrigins.clear();
+    m_leftPreselected = {};
     StopWatching();
     m_autoSaveFailure.clear();
     m_preselectedConnection.disconnect();
@@ -484,7 +493,7 @@ bool CRodoRuveDoc::OnNewDocument() {
     m_tags.Clear();
     m_tags.LoadDefaults();
     m_loadedContentVersion = ContentVersion;
-    m_modified = false;
+    SetModifiedFlag(false);
     return true;
 }
 
@@ -602,7 +611,7 @@ bool CRodoRuveDoc::OnOpenDocument(const QString& pathIn) {
     m_loadedHeaderVersion = opened.HeaderVersion;
     if (opened.HeaderVersion != 0)
         m_loadedContentVersion = opened.ContentVersion;
-    m_modified = false;
+    SetModifiedFlag(false);
     m_protected = opened.Protected;
     m_modernKey = opened.ModernKey;
     SetPathName(path);
@@ -611,7 +620,7 @@ bool CRodoRuveDoc::OnOpenDocument(const QString& pathIn) {
         if (!OnSaveDocument(path)) {
             DeleteContents();
             SetPathName(QString());
-            m_modified = false;
+            SetModifiedFlag(false);
             return false;
         }
     }
@@ -632,7 +641,7 @@ bool CRodoRuveDoc::OnSaveDocument(const QString& path) {
         Report(m_lastError);
         return false;
     }
-    m_modified = false;
+    SetModifiedFlag(false);
     m_autoSaveFailure.clear();
     return true;
 }
@@ -688,7 +697,7 @@ bool CRodoRuveDoc::SaveCopyAs() {
 }
 
 bool CRodoRuveDoc::SaveModified() {
-    if (!m_modified)
+    if (!IsModified())
         return true;
     const bool saveOnExit =
         m_services.Options ? m_services.Options->SaveOnExit : COptionsValues().SaveOnExit;
@@ -707,8 +716,13 @@ bool CRodoRuveDoc::SaveModified() {
 bool CRodoRuveDoc::EmptyTrash() {
     if (m_trash.Bookmarks.isEmpty() && m_trash.Folders.isEmpty())
         return false;
-    m_trash.RemoveContents(nullptr);
-    m_modified = true;
+    // One edit: the bookmarks and folders stay with it until it leaves the history.
+    const QString name = QStringLiteral("Empty Deleted Bookmarks");
+    auto edit = std::make_unique<CMacroCommand>(name);
+    edit->AddApplied(CPlaceBookmarksCommand::Move(name, m_trash.Bookmarks, nullptr), *this);
+    while (!m_trash.Folders.isEmpty())
+        edit->AddApplied(CPlaceFoldersCommand::Move(name, m_trash.Folders.last(), nullptr), *this);
+    KeepApplied(std::move(edit));
     UpdateAllViews(HintTrashEmptied);
     return true;
 }
@@ -758,7 +772,7 @@ std::optional<CRodoRuveDoc::CPendingSave> CRodoRuveDoc::PrepareAutoSave() {
     const QFileInfo info(m_path);
     const bool readOnly =
         !(info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
-    if (!m_modified || m_path.isEmpty() || !info.exists() || !info.isFile() || readOnly)
+    if (!IsModified() || m_path.isEmpty() || !info.exists() || !info.isFile() || readOnly)
         return std::nullopt;
     CPendingSave pending;
     try {
@@ -775,7 +789,7 @@ std::optional<CRodoRuveDoc::CPendingSave> CRodoRuveDoc::PrepareAutoSave() {
     }
     m_autoSaving = true;
     // Changes from now on mark the document modified again.
-    m_modified = false;
+    SetModifiedFlag(false);
     return pending;
 }
 
@@ -1050,4 +1064,174 @@ void CRodoRuveDoc::ResetToEmpty() {
 
 bool CRodoRuveDoc::OpenFile(const QString& path) {
     return OnOpenDocument(path);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Edits that can be undone
+
+void CRodoRuveDoc::SetModifiedFlag(bool modified) {
+    // While an edit of the history runs, the history decides: listeners that mark the document
+    // modified on a change notice do not make an undone edit look unsaved.
+    if (modified && m_stepping)
+        return;
+    m_modified = modified;
+    if (!modified)
+        m_undo.SetClean();
+}
+
+void CRodoRuveDoc::BeginEdit(const QString& name) {
+    if (m_groupDepth++ == 0)
+        m_group = std::make_unique<CMacroCommand>(name);
+}
+
+void CRodoRuveDoc::EndEdit() {
+    if (m_groupDepth == 0 || --m_groupDepth > 0)
+        return;
+    std::unique_ptr<CMacroCommand> group = std::move(m_group);
+    KeepApplied(std::move(group));
+}
+
+void CRodoRuveDoc::Execute(std::unique_ptr<CEditCommand> command) {
+    if (!command || !command->Changes())
+        return;
+    if (m_group) {
+        m_group->AddApplied(std::move(command), *this);
+        return;
+    }
+    {
+        const CStepping stepping(m_stepping);
+        command->Apply(*this);
+    }
+    ReturnPreselected(); // a folder moved, not removed, stays preselected
+    m_undo.PushApplied(std::move(command));
+}
+
+void CRodoRuveDoc::ApplyPart(CEditCommand& part) {
+    {
+        const CStepping stepping(m_stepping);
+        part.Apply(*this);
+    }
+    ReturnPreselected();
+}
+
+void CRodoRuveDoc::KeepApplied(std::unique_ptr<CEditCommand> command) {
+    if (!command || !command->Changes())
+        return;
+    if (m_group) {
+        m_group->AddApplied(std::move(command), *this);
+        return;
+    }
+    if (!command->IsApplied()) {
+        const CStepping stepping(m_stepping);
+        command->Apply(*this); // a macro marks itself applied without running its parts again
+    }
+    ReturnPreselected();
+    m_undo.PushApplied(std::move(command));
+}
+
+void CRodoRuveDoc::ReturnPreselected() {
+    if (m_leftPreselected.Ptr && CLiveObjects(*this).Has(m_leftPreselected)) {
+        SetPreselectedFolder(m_leftPreselected.Ptr);
+        m_leftPreselected = {};
+    }
+}
+
+CUndoStack::Step CRodoRuveDoc::Undo() {
+    const bool modified = IsModified();
+    CUndoStack::Step step = CUndoStack::Step::Nothing;
+    {
+        const CStepping stepping(m_stepping);
+        step = m_undo.Undo(*this);
+    }
+    if (step == CUndoStack::Step::Refused)
+        m_modified = modified;
+    ReturnPreselected();
+    return step;
+}
+
+CUndoStack::Step CRodoRuveDoc::Redo() {
+    const bool modified = IsModified();
+    CUndoStack::Step step = CUndoStack::Step::Nothing;
+    {
+        const CStepping stepping(m_stepping);
+        step = m_undo.Redo(*this);
+    }
+    if (step == CUndoStack::Step::Refused)
+        m_modified = modified;
+    ReturnPreselected();
+    return step;
+}
+
+void CRodoRuveDoc::ClearHistory() {
+    const bool modified = IsModified();
+    m_undo.Clear();
+    m_modified = modified;
+}
+
+void CRodoRuveDoc::RememberTrashOrigin(const CRodoRuveItem* bookmark, CRodoRuveFolder* folder,
+                                       qsizetype index) {
+    if (!bookmark || !folder || folder == &m_trash)
+        return;
+    m_trashOrigins.insert(bookmark, {bookmark->Serial(), CFolderHandle(folder), index});
+}
+
+CRodoRuveFolder* CRodoRuveDoc::TrashOrigin(const CRodoRuveItem* bookmark, qsizetype& index) const {
+    index = 0;
+    const auto it = m_trashOrigins.constFind(bookmark);
+    if (it == m_trashOrigins.cend() || it->Serial != bookmark->Serial())
+        return nullptr;
+    if (!CLiveObjects(*this).Has(it->Folder) || it->Folder.Ptr->IsWithin(&m_trash))
+        return nullptr;
+    index = it->Index;
+    return it->Folder.Ptr;
+}
+
+bool CRodoRuveDoc::RestoreFromTrash(const QList<CRodoRuveItem*>& bookmarks) {
+    std::vector<CPlaceBookmarksCommand::CEntry> entries;
+    const CLiveObjects live(*this);
+    for (CRodoRuveItem* b : bookmarks) {
+        if (!b || b->Parent != &m_trash)
+            continue;
+        CPlaceBookmarksCommand::CEntry e;
+        e.Bookmark = CBookmarkHandle(b);
+        e.From.Folder = CFolderHandle(&m_trash);
+        e.From.Index = m_trash.FindBookmark(b);
+        qsizetype index = 0;
+        CRodoRuveFolder* origin = nullptr;
+        const auto it = m_trashOrigins.constFind(b);
+        if (it != m_trashOrigins.cend() && it->Serial == b->Serial() && live.Has(it->Folder) &&
+            !it->Folder.Ptr->IsWithin(&m_trash)) {
+            origin = it->Folder.Ptr;
+            index = it->Index;
+        }
+        if (!origin) {
+            origin = FirstRoot();
+            index = origin ? origin->Bookmarks.size() : 0;
+        }
+        if (!origin)
+            continue;
+        e.To.Folder = CFolderHandle(origin);
+        e.To.Index = index;
+        entries.push_back(e);
+    }
+    if (entries.empty())
+        return false;
+    // Into each folder from the lowest place up: a place past the end of the folder as it is
+    // now becomes its end, in the order the places had.
+    std::map<CRodoRuveFolder*, std::vector<CPlaceBookmarksCommand::CEntry*>> byFolder;
+    for (auto& e : entries)
+        byFolder[e.To.Folder.Ptr].push_back(&e);
+    for (auto& [folder, list] : byFolder) {
+        std::stable_sort(list.begin(), list.end(),
+                         [](const auto* a, const auto* b) { return a->To.Index < b->To.Index; });
+        qsizetype size = folder->Bookmarks.size();
+        for (auto* e : list) {
+            e->To.Index = std::min(e->To.Index, size);
+            ++size;
+        }
+    }
+    const int count = int(entries.size());
+    Execute(
+        std::make_unique<CPlaceBookmarksCommand>(EditNames::Restore(count), std::move(entries)));
+    return true;
 }

@@ -12,6 +12,7 @@
 #include "store/SavedSearch.h"
 #include "store/SearchResultsFolder.h"
 #include "store/TagMgr.h"
+#include "store/UndoStack.h"
 
 #include <QByteArray>
 #include <QList>
@@ -136,8 +137,40 @@ public:
     // The cost of new modern keys (the services' KdfParams, else the machine's).
     ModernCipher::CKdfParams KdfParams() const;
 
-    bool IsModified() const override { return m_modified; }
-    void SetModifiedFlag(bool modified = true) { m_modified = modified; }
+    // Modified: a change outside the undo history, or the history away from where the file
+    // was read or written. False marks the file's state as the clean point of the history.
+    bool IsModified() const override { return m_modified || !m_undo.IsClean(); }
+    void SetModifiedFlag(bool modified = true);
+
+    // --- edits that can be undone ---
+    // Applies an edit and keeps it in the history (an edit that changes nothing is dropped).
+    void Execute(std::unique_ptr<CEditCommand> command);
+    // Keeps an edit already applied (a CMacroCommand built part by part).
+    void KeepApplied(std::unique_ptr<CEditCommand> command);
+    // Several edits as one step of the history (a drag that moves bookmarks, a paste with its
+    // new order): Execute and KeepApplied between BeginEdit and EndEdit join one edit of
+    // that name. Groups nest; the outermost names the step.
+    void BeginEdit(const QString& name);
+    void EndEdit();
+    // Applies a part of an edit being built (CMacroCommand), the history deciding the
+    // modified flag as for Execute.
+    void ApplyPart(CEditCommand& part);
+    CUndoStack& History() { return m_undo; }
+    const CUndoStack& History() const { return m_undo; }
+    // Undo and Redo of the history; Refused when the edit would touch what the document no
+    // longer holds (the history is then dropped and the document stays as it is).
+    CUndoStack::Step Undo();
+    CUndoStack::Step Redo();
+    // Empties the history; the modified flag stays as it is.
+    void ClearHistory();
+    // Where a bookmark was before it went to Deleted Bookmarks (kept while the program runs):
+    // its folder, if that is still in the document, and its position there; else null.
+    void RememberTrashOrigin(const CRodoRuveItem* bookmark, CRodoRuveFolder* folder,
+                             qsizetype index);
+    CRodoRuveFolder* TrashOrigin(const CRodoRuveItem* bookmark, qsizetype& index) const;
+    // "Restore": the bookmarks of Deleted Bookmarks back to the folders they came from (the
+    // first root when that folder is gone), each at its place where it can; one edit.
+    bool RestoreFromTrash(const QList<CRodoRuveItem*>& bookmarks);
     QString PathName() const override { return m_path; }
     // Stores the path (empty for none) and sets the title: the full path, in portable mode
     // "%s [%s]" with the path relative to the program folder when there is one.
@@ -291,6 +324,27 @@ private:
     bool m_protected = false;
     std::shared_ptr<const ModernCipher::CFileKey> m_modernKey;
     bool m_modified = false;
+    CUndoStack m_undo;
+    std::unique_ptr<CMacroCommand> m_group;
+    // The preselected folder an edit of the history took out of the tree; an undo that puts
+    // it back makes it the preselected folder again.
+    CFolderHandle m_leftPreselected;
+    void ReturnPreselected();
+    int m_groupDepth = 0;
+    // True while an edit of the history is applied or reverted.
+    bool m_stepping = false;
+    struct CStepping {
+        explicit CStepping(bool& flag) : m_flag(flag), m_was(flag) { flag = true; }
+        ~CStepping() { m_flag = m_was; }
+        bool& m_flag;
+        bool m_was;
+    };
+    struct CTrashOrigin {
+        quint64 Serial = 0;
+        CFolderHandle Folder;
+        qsizetype Index = 0;
+    };
+    QHash<const CRodoRuveItem*, CTrashOrigin> m_trashOrigins;
     QString m_path;
     QString m_title;
     qint32 m_loadedContentVersion = 0;

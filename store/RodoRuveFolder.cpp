@@ -498,3 +498,138 @@ bool CTrashFolder::Delete(CRodoRuveFolder* /*target*/) {
 bool CTrashFolder::RemoveBookmarks(qsizetype first, qsizetype count, CRodoRuveFolder* /*target*/) {
     return CRodoRuveFolder::RemoveBookmarks(first, count, nullptr);
 }
+
+// Detaching and attaching
+
+namespace {
+
+void UnindexTree(CRodoRuveFolder* folder, CBookmarkUrls* index) {
+    for (CRodoRuveItem* b : std::as_const(folder->Bookmarks)) {
+        CBookmarkEventArgs args(b);
+        folder->RaiseBookmarkRemoved(args);
+        if (index)
+            index->UnindexBookmark(b);
+    }
+    for (CRodoRuveFolder* sub : std::as_const(folder->Folders))
+        UnindexTree(sub, index);
+}
+
+void IndexTree(CRodoRuveFolder* folder, CBookmarkUrls* index) {
+    if (!index)
+        return;
+    for (CRodoRuveItem* b : std::as_const(folder->Bookmarks))
+        index->IndexBookmark(b);
+    for (CRodoRuveFolder* sub : std::as_const(folder->Folders))
+        IndexTree(sub, index);
+}
+
+void RaiseLeft(CRodoRuveFolder* folder) {
+    for (CRodoRuveFolder* sub : std::as_const(folder->Folders))
+        RaiseLeft(sub);
+    CQzEventArgs args;
+    folder->RaiseFolderDestroyed(args);
+}
+
+} // namespace
+
+QList<CRodoRuveItem*> CRodoRuveFolder::TakeBookmarks(qsizetype first, qsizetype count) {
+    const qsizetype n = Bookmarks.size();
+    if (first < 0 || count <= 0 || first >= n)
+        return {};
+    count = std::min(count, n - first);
+    const QList<CRodoRuveItem*> run = Bookmarks.mid(first, count);
+    for (CRodoRuveItem* b : run) {
+        CBookmarkEventArgs args(b);
+        RaiseBookmarkRemoved(args);
+    }
+    CBookmarkUrls* index = UrlIndex();
+    if (index)
+        for (CRodoRuveItem* b : run)
+            index->UnindexBookmark(b);
+    CRangeEventArgs range(first, first + count - 1);
+    BeforeBookmarksRemoved(this, range);
+    Bookmarks.remove(first, count);
+    AfterBookmarksRemoved(this, range);
+    for (CRodoRuveItem* b : run)
+        b->Parent = nullptr;
+    return run;
+}
+
+void CRodoRuveFolder::InsertBookmarks(qsizetype at, const QList<CRodoRuveItem*>& bookmarks) {
+    if (bookmarks.isEmpty())
+        return;
+    at = std::clamp<qsizetype>(at, 0, Bookmarks.size());
+    CBookmarkUrls* index = UrlIndex();
+    for (CRodoRuveItem* b : bookmarks) {
+        b->Parent = this;
+        if (index)
+            index->IndexBookmark(b);
+    }
+    CRangeEventArgs range(at, at + bookmarks.size() - 1);
+    BeforeBookmarksInserted(this, range);
+    Bookmarks.insert(at, bookmarks.size(), nullptr);
+    std::copy(bookmarks.begin(), bookmarks.end(), Bookmarks.begin() + at);
+    AfterBookmarksInserted(this, range);
+}
+
+CRodoRuveFolder* CRodoRuveFolder::TakeFolder(qsizetype at) {
+    if (at < 0 || at >= Folders.size())
+        return nullptr;
+    CRodoRuveFolder* folder = Folders.at(at);
+    UnindexTree(folder, UrlIndex());
+    RemoveFolderAt(at);
+    folder->Parent = nullptr;
+    RaiseLeft(folder);
+    return folder;
+}
+
+void CRodoRuveFolder::InsertFolder(qsizetype at, CRodoRuveFolder* folder) {
+    if (!folder)
+        return;
+    at = std::clamp<qsizetype>(at, 0, Folders.size());
+    folder->Parent = this;
+    IndexTree(folder, UrlIndex());
+    CRangeEventArgs range(at, at);
+    BeforeFoldersInserted(this, range);
+    Folders.insert(at, folder);
+    AfterFoldersInserted(this, range);
+}
+
+bool CRodoRuveFolder::SetBookmarkOrder(const QList<CRodoRuveItem*>& order) {
+    if (order.size() != Bookmarks.size())
+        return false;
+    QList<CRodoRuveItem*> a = order;
+    QList<CRodoRuveItem*> b = Bookmarks;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    if (a != b)
+        return false;
+    if (order == Bookmarks)
+        return true;
+    CQzEventArgs args;
+    BeforeBookmarksReordered(this, args);
+    Bookmarks = order;
+    AfterBookmarksReordered(this, args);
+    return true;
+}
+
+void CRodoRuveFolder::SetName(const QString& name) {
+    if (name == Name)
+        return;
+    Name = name;
+    RaiseFolderChanged();
+}
+
+void CRodoRuveFolder::SetComment(const QString& comment) {
+    if (comment == Comment)
+        return;
+    Comment = comment;
+    RaiseFolderChanged();
+}
+
+void CRodoRuveFolder::SetHighlight(qint32 highlight) {
+    if (highlight == Highlight)
+        return;
+    Highlight = highlight;
+    RaiseFolderChanged();
+}

@@ -81,6 +81,28 @@ public:
     // a move onto itself succeeds and changes nothing.
     bool MoveBookmarks(qsizetype first, qsizetype count, qsizetype destination);
 
+    // Detaching and attaching without destroying (the edits that can be undone use these; a
+    // detached bookmark or folder belongs to whoever took it). TakeBookmarks raises
+    // BookmarkRemoved for each bookmark of the run, takes them out of the URL index and removes
+    // them with one notice; InsertBookmarks puts them at a place (clamped to the list), indexes
+    // them and sets their Parent. TakeFolder does the same for a subfolder and every bookmark
+    // below it, and raises FolderDestroyed on it and on each folder below it (they leave the
+    // document: whoever follows them lets them go); InsertFolder puts a folder back.
+    QList<CRodoRuveItem*> TakeBookmarks(qsizetype first, qsizetype count);
+    void InsertBookmarks(qsizetype at, const QList<CRodoRuveItem*>& bookmarks);
+    CRodoRuveFolder* TakeFolder(qsizetype at);
+    void InsertFolder(qsizetype at, CRodoRuveFolder* folder);
+    // Puts Bookmarks into the given order, which must hold the same bookmarks (false, nothing
+    // changed, otherwise), with the reorder notices.
+    bool SetBookmarkOrder(const QList<CRodoRuveItem*>& order);
+
+    // The folder fields an edit changes: each stores its value and raises FolderChanged when
+    // it differs.
+    void SetName(const QString& name);
+    void SetComment(const QString& comment);
+    void SetHighlight(qint32 highlight);
+    quint64 Serial() const { return m_serial; }
+
     // The first direct subfolder named so, without regard to case.
     CRodoRuveFolder* FindSubfolder(const QString& name) const;
     // Names from the top down to this folder joined by the separator; the top folder (the one
@@ -172,6 +194,7 @@ protected:
 
 private:
     CBookmarkUrls* m_urlIndex = nullptr;
+    quint64 m_serial = CRodoRuveItem::NextSerial();
 };
 
 // The "Deleted Bookmarks" folder. Whatever leaves it through RemoveBookmarks is destroyed.

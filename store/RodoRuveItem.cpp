@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -19,6 +20,44 @@ CRodoRuveItem::CRodoRuveItem(const QString& url, const QString& name, const COle
     : Name(name), Uid(ItemIds::NewId()), m_url(url), DateAdded(dateAdded) {}
 
 CRodoRuveItem::~CRodoRuveItem() = default;
+
+quint64 CRodoRuveItem::NextSerial() {
+    static std::atomic<quint64> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CRodoRuveItem::RaiseChanged() {
+    if (Parent)
+        Parent->RaiseBookmarkChanged(this);
+}
+
+void CRodoRuveItem::SetName(const QString& name) {
+    if (name == Name)
+        return;
+    Name = name;
+    RaiseChanged();
+}
+
+void CRodoRuveItem::SetRating(qint32 rating) {
+    if (rating == Rating)
+        return;
+    Rating = rating;
+    RaiseChanged();
+}
+
+void CRodoRuveItem::SetHighlight(qint32 highlight) {
+    if (highlight == Highlight)
+        return;
+    Highlight = highlight;
+    RaiseChanged();
+}
+
+void CRodoRuveItem::SetTags(const CTags& tags) {
+    if (tags.Equals(Tags))
+        return;
+    Tags.Assign(tags);
+    RaiseChanged();
+}
 
 void CRodoRuveItem::SetUrl(const QString& url) {
     if (url == m_url)

@@ -73,6 +73,20 @@ public:
     CRodoRuveItem(const CRodoRuveItem&) = delete;
     CRodoRuveItem& operator=(const CRodoRuveItem&) = delete;
 
+    // A number no other bookmark or folder of this process has had: with the address it tells a
+    // live object from a new one that took the address of a destroyed one.
+    quint64 Serial() const { return m_serial; }
+    static quint64 NextSerial();
+
+    // The setters of the edits: each stores its value and, when it differs, announces the
+    // change through the bookmark's folder (BookmarkChanged), so no editor has to.
+    void SetName(const QString& name);
+    void SetRating(qint32 rating);
+    void SetHighlight(qint32 highlight);
+    void SetTags(const CTags& tags);
+    // Announces a change made to the fields directly (BookmarkChanged of Parent, if any).
+    void RaiseChanged();
+
     const QString& Url() const { return m_url; }
     // Stores a different URL (exact, case-sensitive comparison) and moves the bookmark to its
     // new key in the URL index of its folder's document.
@@ -139,6 +153,7 @@ private:
     // Beside the name, which is what is sorted by most: one read finds both.
     CTextRankSlot m_rankSlot;
     QString m_url;
+    quint64 m_serial = NextSerial();
 
 public:
     QString Description;

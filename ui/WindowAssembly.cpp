@@ -11,6 +11,7 @@
 #include "ui/browsers/AddBookmarkCommands.h"
 #include "ui/browsers/BrowserCommands.h"
 #include "ui/browsersync/BrowserSyncCommands.h"
+#include "ui/commands/EditHistoryCommands.h"
 #include "ui/exchange/ImportExportCommands.h"
 #include "ui/marks/HighlightMenu.h"
 #include "ui/marks/MarksCommands.h"
@@ -35,6 +36,8 @@ CWindowFeatures Assemble(CWindowContext& context, CBookmarkBar* bookmarkBar,
     // The panes' own commands; the clipboard, drag and drop of both panes.
     f.Tree = new CLeftViewCommands(context, *context.LeftView(), window);
     f.Transfer = new CTransferCommands(context);
+    // Edit > Undo and Redo over the document's history.
+    f.History = new CEditHistoryCommands(context);
     f.List = new CRodoRuveViewCommands(context, window);
     // Find beyond the find bar; Locate bookmark (list pane) shows a search result in its own
     // folder.

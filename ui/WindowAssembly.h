@@ -8,6 +8,7 @@ class CBrowserCommands;
 class CDocumentCommands;
 class CHelpCommands;
 class CSiteIconCommands;
+class CEditHistoryCommands;
 class CBrowserSyncCommands;
 class CImportExportCommands;
 class CLeftViewCommands;
@@ -39,6 +40,7 @@ struct CWindowFeatures {
     CImportExportCommands* ImportExport = nullptr;
     CHelpCommands* Help = nullptr;
     CSiteIconCommands* SiteIcons = nullptr;
+    CEditHistoryCommands* History = nullptr;
     CBrowserSyncCommands* BrowserSync = nullptr; // null without a settings file
     CDocumentCommands* Documents = nullptr;
 };

@@ -189,3 +189,18 @@ TEST(DuplicateCheck, TheTreeGoingAwayEmptiesTheGroups) {
 }
 
 } // namespace
+
+namespace {
+
+// Deleting a duplicate that is in Deleted Bookmarks already (the check lists them too) kept
+// it there instead of destroying it as it left the trash.
+TEST(DuplicateCheck, ADuplicateInTheTrashIsNotDestroyedByMovingItThere) {
+    DupModel m;
+    CRodoRuveItem* gone = m.trash.Bookmarks.first();
+    EXPECT_FALSE(CDuplicateCheck::MoveToTrash(gone, &m.trash));
+    ASSERT_EQ(m.trash.Bookmarks.size(), 1);
+    EXPECT_EQ(m.trash.Bookmarks.first(), gone);
+    EXPECT_EQ(gone->Name, "gone");
+}
+
+} // namespace

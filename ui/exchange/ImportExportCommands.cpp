@@ -15,6 +15,7 @@
 #include "exchange/Sync.h"
 #include "exchange/SyncDialog.h"
 #include "exchange/Tpf.h"
+#include "store/EditCommands.h"
 #include "store/RodoRuveDoc.h"
 #include "store/RodoRuveFolder.h"
 #include "ui/WindowContext.h"
@@ -39,6 +40,43 @@
 #include <QStatusBar>
 
 namespace {
+
+// An import as one edit of the history: what it added (new folders, new bookmarks in folders
+// that were there before) is recorded when it ends, so Undo takes it out again.
+class CImportEdit {
+public:
+    CImportEdit(CRodoRuveDoc& doc, QString name)
+        : m_doc(doc), m_name(std::move(name)), m_before(doc) {}
+    ~CImportEdit() {
+        auto edit = std::make_unique<CMacroCommand>(m_name);
+        for (CRodoRuveFolder* root : m_doc.Roots())
+            Collect(root, *edit);
+        m_doc.KeepApplied(std::move(edit));
+    }
+    CImportEdit(const CImportEdit&) = delete;
+    CImportEdit& operator=(const CImportEdit&) = delete;
+
+private:
+    void Collect(CRodoRuveFolder* folder, CMacroCommand& edit) {
+        QList<CRodoRuveItem*> added;
+        for (CRodoRuveItem* b : std::as_const(folder->Bookmarks))
+            if (!m_before.Has(CBookmarkHandle(b)))
+                added.append(b);
+        if (!added.isEmpty())
+            edit.AddApplied(CPlaceBookmarksCommand::Added(m_name, added), m_doc);
+        const QList<CRodoRuveFolder*> subfolders = folder->Folders;
+        for (CRodoRuveFolder* sub : subfolders) {
+            if (m_before.Has(CFolderHandle(sub)))
+                Collect(sub, edit);
+            else
+                edit.AddApplied(CPlaceFoldersCommand::Added(m_name, sub), m_doc);
+        }
+    }
+
+    CRodoRuveDoc& m_doc;
+    QString m_name;
+    CLiveObjects m_before;
+};
 
 // File menu.
 constexpr int kImportFavorites = Cmd::ImportFavorites;
@@ -128,9 +166,9 @@ CRodoRuveFolder* CImportExportCommands::TreeFolder() const {
 }
 
 void CImportExportCommands::TreeChanged() {
-    CRodoRuveDoc& doc = m_frame.Document();
-    doc.SetModifiedFlag();
-    doc.UpdateAllViews(CFolderTreeModel::HintRebuild);
+    // Every import calling this is one edit of the history (CImportEdit), which marks the
+    // document modified.
+    m_frame.Document().UpdateAllViews(CFolderTreeModel::HintRebuild);
 }
 
 void CImportExportCommands::Register() {
@@ -281,6 +319,7 @@ std::optional<std::pair<QStringList, bool>> CImportExportCommands::ChooseBookmar
 }
 
 bool CImportExportCommands::ImportNetscapeFiles(CRodoRuveFolder* folder) {
+    const CImportEdit importEdit(m_frame.Document(), QStringLiteral("Import bookmarks"));
     if (!folder)
         return false;
     const auto chosen = ChooseBookmarkFiles();
@@ -314,6 +353,7 @@ bool CImportExportCommands::ExportNetscape(CRodoRuveFolder* folder, bool htmlPag
 // --- favorites ---
 
 bool CImportExportCommands::ImportFavorites(CRodoRuveFolder* folder) {
+    const CImportEdit importEdit(m_frame.Document(), QStringLiteral("Import Internet Shortcuts"));
     const CMainFrameServices& s = m_frame.Services();
     if (!folder || !s.Store || !s.Prompter)
         return false;
@@ -389,6 +429,7 @@ bool CImportExportCommands::Synchronize(CRodoRuveFolder* selected) {
 // --- Opera, text files, the stock set ---
 
 bool CImportExportCommands::ImportOpera(CRodoRuveFolder* folder) {
+    const CImportEdit importEdit(m_frame.Document(), QStringLiteral("Import Opera bookmarks"));
     IFileChooser* files = m_frame.Services().Files;
     if (!folder || !files)
         return false;
@@ -400,6 +441,7 @@ bool CImportExportCommands::ImportOpera(CRodoRuveFolder* folder) {
 }
 
 bool CImportExportCommands::ImportTextFile(CRodoRuveFolder* folder) {
+    const CImportEdit importEdit(m_frame.Document(), QStringLiteral("Import a text file"));
     const CMainFrameServices& s = m_frame.Services();
     if (!folder || !s.Prompter)
         return false;
@@ -414,6 +456,7 @@ bool CImportExportCommands::ImportTextFile(CRodoRuveFolder* folder) {
 }
 
 bool CImportExportCommands::ImportStockSet() {
+    const CImportEdit importEdit(m_frame.Document(), QStringLiteral("Import the standard set"));
     CImportExportBookmarks io(&m_frame.Document().Urls());
     bool found = false;
     {
@@ -452,6 +495,7 @@ bool CImportExportCommands::ExportProprietary(CRodoRuveFolder* folder) {
 }
 
 bool CImportExportCommands::ImportProprietary(CRodoRuveFolder* folder) {
+    const CImportEdit importEdit(m_frame.Document(), QStringLiteral("Import bookmarks"));
     const CMainFrameServices& s = m_frame.Services();
     if (!folder || !s.Files || !s.Prompter)
         return false;

@@ -1,6 +1,7 @@
 #include "ui/marks/MarksCommands.h"
 
 #include "store/DuplicateCheck.h"
+#include "store/EditCommands.h"
 #include "store/HighlightMgr.h"
 #include "store/RodoRuveDoc.h"
 #include "store/RodoRuveFolder.h"
@@ -112,8 +113,12 @@ void CMarksCommands::TagSelection() {
         m_frame.Services().Store, m_frame.Widget());
     if (dlg.Open() != QDialog::Accepted)
         return;
-    if (choice.Apply(selected))
-        m_doc.SetModifiedFlag();
+    // One edit of the history, the choice applied to each bookmark's scratch copy first.
+    auto edit = std::make_unique<CEditBookmarksCommand>(
+        QStringLiteral("Tag %1").arg(EditNames::Bookmarks(int(selected.size()))));
+    for (CRodoRuveItem* b : selected)
+        edit->RecordEdit(b, [&choice](CRodoRuveItem& scratch) { choice.Apply({&scratch}); });
+    m_doc.Execute(std::move(edit));
     m_frame.UpdateCommands();
 }
 
@@ -156,16 +161,25 @@ void CMarksCommands::RunStyleCommand(int command) {
         const qint32 id = mgr.IdForListCommand(command);
         if (id < 0 || !CanEditSelection())
             return;
-        if (CHighlightMgr::ApplyToBookmarks(SelectedBookmarks(), id))
-            m_doc.SetModifiedFlag();
+        const std::vector<CRodoRuveItem*> selected = SelectedBookmarks();
+        auto edit = std::make_unique<CEditBookmarksCommand>(
+            QStringLiteral("Highlight %1").arg(EditNames::Bookmarks(int(selected.size()))));
+        for (CRodoRuveItem* b : selected)
+            edit->Record(b, BookmarkField::Highlight, id);
+        m_doc.Execute(std::move(edit));
     } else if (command == CHighlightMgr::NoHighlightTreeCommand ||
                CHighlightMgr::StyleNumberFromTreeCommand(command) >= 0) {
         const qint32 id = mgr.IdForTreeCommand(command);
         CRodoRuveFolder* folder = m_frame.LeftView()->SelectedFolder();
         if (id < 0 || !folder || !folder->HasCapability(FolderCaps::Rename))
             return;
-        if (CHighlightMgr::ApplyToFolder(*folder, id)) {
-            m_doc.SetModifiedFlag();
+        if (folder->Highlight != id) {
+            CFolderFields fields = CFolderFields::Of(*folder);
+            fields.Highlight = id;
+            auto edit = std::make_unique<CEditFoldersCommand>(
+                QStringLiteral("Highlight folder %1").arg(folder->Name));
+            edit->Record(folder, fields);
+            m_doc.Execute(std::move(edit));
             m_frame.LeftView()->viewport()->update();
         }
     }
@@ -185,10 +199,13 @@ CDupChkDlg* CMarksCommands::MakeDupWindow(std::unique_ptr<CDuplicateCheck> check
             m_frame.Widget()->activateWindow();
     };
     actions.Delete = [this](CRodoRuveItem* bookmark) {
-        if (CDuplicateCheck::MoveToTrash(bookmark, &m_doc.Trash())) {
-            m_doc.SetModifiedFlag();
-            m_frame.UpdateTitle();
-        }
+        // One edit of the history. A duplicate that is in Deleted Bookmarks already stays
+        // there: moving it "to the trash" from the trash would destroy it.
+        if (!bookmark || !bookmark->Parent || bookmark->Parent->IsWithin(&m_doc.Trash()))
+            return;
+        m_doc.Execute(
+            CPlaceBookmarksCommand::Move(EditNames::Delete(1), {bookmark}, &m_doc.Trash()));
+        m_frame.UpdateTitle();
     };
     auto* dialog = new CDupChkDlg(std::move(check), *prompter, std::move(actions),
                                   m_frame.Services().Store, parent);

@@ -1,6 +1,7 @@
 #include "ui/panes/BookmarkListModel.h"
 
 #include "common/StringTable.h"
+#include "store/EditCommands.h"
 #include "store/HighlightMgr.h"
 #include "store/RodoRuveDoc.h"
 #include "store/RodoRuveFolder.h"
@@ -531,9 +532,19 @@ bool CBookmarkListModel::setData(const QModelIndex& index, const QVariant& value
     CRodoRuveItem* b = BookmarkAt(index.row());
     if (!b)
         return false;
-    b->Name = value.toString().trimmed();
-    // The folder's event updates the row and marks the document modified. A search result is
-    // announced by its real folder, which the Search Results folder passes on.
-    (b->Parent ? b->Parent : m_folder)->RaiseBookmarkChanged(b);
+    const QString name = value.toString().trimmed();
+    // A bookmark keeps a name: an empty one (an editor left open on a row that changed under
+    // it, a slip of the keys) is not stored.
+    if (name.isEmpty())
+        return false;
+    if (!m_doc) {
+        b->SetName(name);
+        return true;
+    }
+    // One edit of the history; the real folder's notice updates the row (a search result's is
+    // passed on by the Search Results folder).
+    auto edit = std::make_unique<CEditBookmarksCommand>(EditNames::Rename());
+    edit->Record(b, BookmarkField::Name, name);
+    m_doc->Execute(std::move(edit));
     return true;
 }

@@ -1,5 +1,6 @@
 #include "ui/panes/FolderTreeModel.h"
 
+#include "store/EditCommands.h"
 #include "store/RodoRuveDoc.h"
 #include "ui/panes/PaneIcons.h"
 
@@ -317,10 +318,15 @@ bool CFolderTreeModel::setData(const QModelIndex& index, const QVariant& value, 
     if (name.isEmpty())
         return false;
     if (name != folder->Name) {
-        folder->Name = name;
-        if (m_doc)
-            m_doc->SetModifiedFlag();
-        folder->RaiseFolderChanged();
+        if (m_doc) {
+            auto edit = std::make_unique<CEditFoldersCommand>(EditNames::Rename());
+            CFolderFields fields = CFolderFields::Of(*folder);
+            fields.Name = name;
+            edit->Record(folder, fields);
+            m_doc->Execute(std::move(edit));
+        } else {
+            folder->SetName(name);
+        }
     }
     Q_EMIT FolderRenamed(folder);
     return true;

@@ -4,6 +4,7 @@
 #include "common/CommandIds.h"
 #include "common/Prompter.h"
 #include "common/StringTable.h"
+#include "store/EditCommands.h"
 #include "store/RodoRuveDoc.h"
 #include "ui/WindowContext.h"
 #include "ui/commands/ActionCollection.h"
@@ -17,6 +18,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -186,9 +188,9 @@ void CLeftViewCommands::AddNewFolder(bool sibling) {
     for (const CRodoRuveFolder* sub : std::as_const(parent->Folders))
         last = std::max(last, sub->CustomPosition);
     folder->CustomPosition = last + 1;
-    parent->AddFolder(folder);
-    parent->RenumberPositions(AutoSortByName());
-    m_frame.Document().SetModifiedFlag();
+    // One edit of the history; the positions are numbered again when the folders are sorted.
+    m_frame.Document().Execute(
+        CPlaceFoldersCommand::Add(QStringLiteral("New folder"), folder, parent));
     m_view.SetMenuFolder(nullptr);
     m_view.SelectFolder(folder);
     m_view.Rename();
@@ -206,9 +208,20 @@ void CLeftViewCommands::DeleteFolder(bool shift) {
         return;
     CRodoRuveDoc& doc = m_frame.Document();
     CRodoRuveFolder* target = shift ? nullptr : &doc.Trash();
-    if (!folder->Delete(target))
-        return;
-    doc.SetModifiedFlag();
+    // One edit of the history: the bookmarks below go to Deleted Bookmarks (or are destroyed),
+    // then the folder leaves the tree; Undo puts both back.
+    QList<CRodoRuveItem*> below;
+    const std::function<void(CRodoRuveFolder*)> collect = [&](CRodoRuveFolder* f) {
+        below += f->Bookmarks;
+        for (CRodoRuveFolder* sub : std::as_const(f->Folders))
+            collect(sub);
+    };
+    collect(folder);
+    const QString name = QStringLiteral("Delete folder %1").arg(folder->Name);
+    auto edit = std::make_unique<CMacroCommand>(name);
+    edit->AddApplied(CPlaceBookmarksCommand::Move(name, below, target), doc);
+    edit->AddApplied(CPlaceFoldersCommand::Move(name, folder, nullptr), doc);
+    doc.KeepApplied(std::move(edit));
     if (target)
         doc.UpdateAllViews(CFolderTreeModel::HintFolderChanged);
 }

@@ -4,6 +4,7 @@
 #include "app/SettingsStore.h"
 #include "common/Prompter.h"
 #include "common/StringTable.h"
+#include "store/EditCommands.h"
 #include "store/HighlightMgr.h"
 #include "store/RodoRuveDoc.h"
 #include "ui/panes/BookmarkListDelegate.h"
@@ -369,18 +370,28 @@ void CRodoRuveView::DeleteSelection(bool ask, CRodoRuveFolder* target) {
                                        PromptIcon::Question) != PromptAnswer::Yes)
             return;
     }
+    // A rename under way ends without storing: its row may be gone or another's.
+    if (state() == QAbstractItemView::EditingState)
+        if (QWidget* editor = indexWidget(currentIndex()))
+            closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    const int first = rows.front();
     const bool updates = updatesEnabled();
     setUpdatesEnabled(false);
-    // Each removal moves the later rows up by one.
-    const int first = rows.front();
-    qsizetype removed = 0;
-    for (int row : rows) {
-        const qsizetype at = row - removed;
-        if (at < 0 || at >= folder->Bookmarks.size())
-            continue;
-        if (folder->RemoveBookmarks(at, 1, target))
-            ++removed;
-    }
+    // One edit that Undo reverts: to Deleted Bookmarks, or (from there, or with Shift) destroyed.
+    // The bookmarks leave their real folders (a search result's too).
+    QList<CRodoRuveItem*> toTrash;
+    QList<CRodoRuveItem*> destroyed;
+    for (int row : rows)
+        if (CRodoRuveItem* b = m_model->BookmarkAt(row)) {
+            const bool inTrash = b->Parent && b->Parent->IsWithin(&doc->Trash());
+            (target && !inTrash ? toTrash : destroyed).append(b);
+        }
+    const int chosen = int(toTrash.size() + destroyed.size());
+    auto edit = std::make_unique<CMacroCommand>(destroyed.isEmpty() ? EditNames::Delete(chosen)
+                                                                    : EditNames::Destroy(chosen));
+    edit->AddApplied(CPlaceBookmarksCommand::Move(QString(), toTrash, target), *doc);
+    edit->AddApplied(CPlaceBookmarksCommand::Move(QString(), destroyed, nullptr), *doc);
+    doc->KeepApplied(std::move(edit));
     m_model->Refresh();
     setUpdatesEnabled(updates);
     if (target && target != folder)
@@ -388,7 +399,6 @@ void CRodoRuveView::DeleteSelection(bool ask, CRodoRuveFolder* target) {
     const int count = m_model->rowCount();
     if (count > 0)
         SelectRow(std::min(first, count - 1));
-    doc->SetModifiedFlag();
 }
 
 bool CRodoRuveView::StartRename() {

@@ -3,6 +3,7 @@
 #include "app/OptionsSheet.h"
 #include "common/CommandIds.h"
 #include "common/StringTable.h"
+#include "store/EditCommands.h"
 #include "store/RodoRuveDoc.h"
 #include "ui/WindowContext.h"
 #include "ui/commands/ActionCollection.h"
@@ -44,6 +45,7 @@ using Cmd::ApplySortCurrent;
 using Cmd::HideColumn;
 using Cmd::OpenNewTab;
 using Cmd::SelectAll;
+constexpr int Restore = Cmd::RestoreFromTrash;
 } // namespace Id
 
 // "Sort bookmarks by": command, column.
@@ -78,18 +80,19 @@ constexpr CMenuRow kPaneMenu[] = {
     {1, 32890, nullptr},          {1, 32891, nullptr},
     {0, Separator, nullptr},      {0, 57635, nullptr},
     {0, 57634, nullptr},          {0, 57637, nullptr},
-    {0, Id::Delete, nullptr},     {0, Id::Rename, nullptr},
-    {0, Separator, nullptr},      {0, Submenu, "R&ating"},
-    {1, 33201, nullptr},          {1, 33202, nullptr},
-    {1, 33203, nullptr},          {1, 33204, nullptr},
-    {1, 33205, nullptr},          {1, 33206, nullptr},
-    {1, 33207, nullptr},          {1, 33208, nullptr},
-    {1, 33209, nullptr},          {1, 33210, nullptr},
-    {1, 33211, nullptr},          {0, Submenu, "&Highlight"},
-    {1, 32912, nullptr},          {1, 32913, nullptr},
-    {1, Separator, nullptr},      {0, 33213, nullptr},
-    {0, Separator, nullptr},      {0, Id::Locate, nullptr},
-    {0, Separator, nullptr},      {0, Id::Properties, nullptr},
+    {0, Id::Restore, nullptr},    {0, Id::Delete, nullptr},
+    {0, Id::Rename, nullptr},     {0, Separator, nullptr},
+    {0, Submenu, "R&ating"},      {1, 33201, nullptr},
+    {1, 33202, nullptr},          {1, 33203, nullptr},
+    {1, 33204, nullptr},          {1, 33205, nullptr},
+    {1, 33206, nullptr},          {1, 33207, nullptr},
+    {1, 33208, nullptr},          {1, 33209, nullptr},
+    {1, 33210, nullptr},          {1, 33211, nullptr},
+    {0, Submenu, "&Highlight"},   {1, 32912, nullptr},
+    {1, 32913, nullptr},          {1, Separator, nullptr},
+    {0, 33213, nullptr},          {0, Separator, nullptr},
+    {0, Id::Locate, nullptr},     {0, Separator, nullptr},
+    {0, Id::Properties, nullptr},
 };
 
 // The header's context menu.
@@ -206,6 +209,14 @@ void CRodoRuveViewCommands::Register() {
         });
     if (QAction* del = a.Action(Id::Delete))
         del->setShortcuts({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
+    panes.SetHandler(
+        pane, Id::Restore,
+        [this] { m_frame.Document().RestoreFromTrash(m_list.SelectedBookmarks()); },
+        [this] {
+            const CRodoRuveFolder* shown = m_list.Folder();
+            return CCommandState{HasSelection() && shown && shown == &m_frame.Document().Trash(),
+                                 false};
+        });
     panes.SetHandler(pane, Id::Refresh, [this] { m_list.RefreshList(); });
     panes.SetHandler(
         pane, Id::Locate,
@@ -309,18 +320,12 @@ void CRodoRuveViewCommands::Register() {
 }
 
 void CRodoRuveViewCommands::SetRating(int rating) {
-    bool changed = false;
-    for (CRodoRuveItem* b : m_list.SelectedBookmarks()) {
-        if (b->Rating == rating)
-            continue;
-        b->Rating = rating;
-        changed = true;
-        // A search result is announced by its real folder (the results folder passes it on).
-        if (CRodoRuveFolder* folder = b->Parent ? b->Parent : m_list.Folder())
-            folder->RaiseBookmarkChanged(b);
-    }
-    if (changed)
-        m_frame.Document().SetModifiedFlag();
+    // One edit; each bookmark's folder announces it (a search result's real folder too).
+    auto edit = std::make_unique<CEditBookmarksCommand>(
+        QStringLiteral("Rate %1").arg(EditNames::Bookmarks(m_list.SelectedCount())));
+    for (CRodoRuveItem* b : m_list.SelectedBookmarks())
+        edit->Record(b, BookmarkField::Rating, qint32(rating));
+    m_frame.Document().Execute(std::move(edit));
 }
 
 void CRodoRuveViewCommands::AddBlankBookmark() {
@@ -335,10 +340,9 @@ void CRodoRuveViewCommands::AddBlankBookmark() {
         delete bookmark;
         return;
     }
-    folder->AddBookmark(bookmark);
     CRodoRuveDoc& doc = m_frame.Document();
+    doc.Execute(CPlaceBookmarksCommand::Add(EditNames::Add(1), {bookmark}, folder));
     doc.UpdateAllViews(CFolderTreeModel::HintFolderChanged);
-    doc.SetModifiedFlag();
     m_list.ListModel()->Refresh();
     m_list.SelectRow(m_list.ListModel()->rowCount() - 1);
 }
@@ -347,12 +351,12 @@ void CRodoRuveViewCommands::SaveCustomOrder() {
     CRodoRuveFolder* folder = m_list.Folder();
     if (!folder)
         return;
+    // One edit of the history (which marks the document modified).
     const QList<CRodoRuveItem*>& bookmarks = folder->Bookmarks;
+    auto edit = std::make_unique<CEditBookmarksCommand>(EditNames::Sort(folder->Name));
     for (qsizetype i = 0; i < bookmarks.size(); ++i)
-        bookmarks.at(i)->CustomOrder = qint32(i);
-    // Like every other command that changes bookmarks, this one marks the document modified.
-    if (!bookmarks.isEmpty())
-        m_frame.Document().SetModifiedFlag();
+        edit->Record(bookmarks.at(i), BookmarkField::CustomOrder, qint32(i));
+    m_frame.Document().Execute(std::move(edit));
 }
 
 void CRodoRuveViewCommands::ActivateSelection() {
@@ -372,6 +376,11 @@ std::unique_ptr<QMenu> CRodoRuveViewCommands::MakePaneMenu() {
     QAction* locate = a.Action(Id::Locate);
     if (!results && locate)
         menu->removeAction(locate);
+    // Restore is for Deleted Bookmarks only.
+    const CRodoRuveFolder* shown = m_list.Folder();
+    if (QAction* restore = a.Action(Id::Restore);
+        restore && !(shown && shown == &m_frame.Document().Trash()))
+        menu->removeAction(restore);
     if (results && options && options->FindBarClickLocate)
         menu->setDefaultAction(locate);
     else

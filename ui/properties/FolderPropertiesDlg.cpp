@@ -3,6 +3,7 @@
 #include "ui/properties/HighlightChoice.h"
 
 #include "common/StringTable.h"
+#include "store/EditCommands.h"
 #include "store/HighlightMgr.h"
 #include "store/RodoRuveDoc.h"
 #include "store/RodoRuveFolder.h"
@@ -70,12 +71,18 @@ void CFolderPropertiesDlg::ChooseHighlight() {
 }
 
 void CFolderPropertiesDlg::Store() {
-    m_folder.Name = m_name->text();
-    m_folder.Highlight = m_highlight;
-    m_folder.Comment = m_comment->toPlainText();
-    if (m_context.Doc)
-        m_context.Doc->SetModifiedFlag();
-    m_folder.RaiseFolderChanged(); // the tree redraws the folder's row
+    CFolderFields fields = CFolderFields::Of(m_folder);
+    fields.Name = m_name->text();
+    fields.Highlight = m_highlight;
+    fields.Comment = m_comment->toPlainText();
+    if (!m_context.Doc) {
+        fields.ApplyTo(m_folder); // the tree redraws the folder's row
+        return;
+    }
+    auto edit =
+        std::make_unique<CEditFoldersCommand>(QStringLiteral("Edit folder %1").arg(m_folder.Name));
+    edit->Record(&m_folder, fields);
+    m_context.Doc->Execute(std::move(edit));
 }
 
 bool CFolderPropertiesDlg::EditFolder(CRodoRuveFolder* folder, const CSheetContext& context,

@@ -1,6 +1,8 @@
 #include "ui/properties/RodoRuveSheet.h"
 
 #include "common/StringTable.h"
+#include "store/EditCommands.h"
+#include "store/RodoRuveDoc.h"
 #include "store/RodoRuveItem.h"
 #include "ui/properties/ItemPages.h"
 #include "ui/seams/SignInControl.h"
@@ -118,7 +120,16 @@ bool CRodoRuveSheet::IsModified() const {
 void CRodoRuveSheet::StoreBookmark(CRodoRuveItem& bookmark) {
     // A copy: the change notice may load the sheet again while the values are written.
     CItemValues values = m_values;
-    StoreItemValues(values, bookmark, SignedInKey(m_context));
+    const CBlowfish* key = SignedInKey(m_context);
+    if (m_context.Doc && bookmark.Parent) {
+        // One edit of the history, made on a scratch copy and then applied to the bookmark.
+        auto edit = std::make_unique<CEditBookmarksCommand>(EditNames::Properties(1));
+        edit->RecordEdit(&bookmark,
+                         [&](CRodoRuveItem& scratch) { StoreItemValues(values, scratch, key); });
+        m_context.Doc->Execute(std::move(edit));
+    } else {
+        StoreItemValues(values, bookmark, key);
+    }
     values.WipeSecrets();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/OptionsSheet.h"
 #include "common/Prompter.h"
+#include "store/EditCommands.h"
 #include "store/RodoRuveDoc.h"
 #include "ui/WindowContext.h"
 #include "ui/commands/ActionCollection.h"
@@ -29,6 +30,9 @@ void CBookmarkListDrop::StartDrag(Qt::DropActions) {
     const QList<CRodoRuveItem*> dragged = m_transfer.Selection();
     m_internal = true;
     m_transfer.SetDraggedBookmarks(dragged);
+    // The copies where they are dropped and the originals' end are one edit of the history.
+    CRodoRuveDoc& doc = m_transfer.Document();
+    doc.BeginEdit(QStringLiteral("Drag %1").arg(EditNames::Bookmarks(int(dragged.size()))));
     const Qt::DropAction result = RunDrag(&list, MimeTransfer::ToMime(data),
                                           Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
     m_transfer.SetDraggedBookmarks({});
@@ -37,6 +41,7 @@ void CBookmarkListDrop::StartDrag(Qt::DropActions) {
     // The copies live on in the target; the originals go.
     if (result == Qt::MoveAction && list.Folder() == folder)
         m_transfer.DestroyBookmarks(dragged);
+    doc.EndEdit();
 }
 
 void CBookmarkListDrop::DragEnter(QDragEnterEvent* event) {
@@ -101,19 +106,26 @@ void CBookmarkListDrop::Reorder(qsizetype position) {
     if (position < 0 || position > rows)
         position = rows;
     qsizetype above = 0;
-    for (const QModelIndex& index : list.selectionModel()->selectedRows())
+    const QModelIndexList selected = list.selectionModel()->selectedRows();
+    for (const QModelIndex& index : selected)
         if (index.row() < position)
             ++above;
+    // The move, the copies and the new custom order are one edit of the history.
+    CRodoRuveDoc& doc = m_transfer.Document();
+    doc.BeginEdit(EditNames::MoveTo(int(selected.size()), folder->Name));
     const int moved = m_transfer.DestroySelection();
     const CTransferResult result = m_transfer.PasteInto(m_data, position - above);
     if (result.Added)
         SelectRows(int(result.FirstIndex), moved);
     // The list order becomes the custom order, in the direction the folder sorts it.
     const qsizetype count = folder->Bookmarks.size();
+    auto order = std::make_unique<CEditBookmarksCommand>(QString());
     for (qsizetype i = 0; i < count; ++i)
-        folder->Bookmarks[i]->CustomOrder = qint32(folder->SortAscending ? i : count - 1 - i);
+        order->Record(folder->Bookmarks[i], BookmarkField::CustomOrder,
+                      qint32(folder->SortAscending ? i : count - 1 - i));
+    doc.Execute(std::move(order));
+    doc.EndEdit();
     list.viewport()->update();
-    m_transfer.Document().SetModifiedFlag();
 }
 
 void CBookmarkListDrop::Drop(QDropEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "app/OptionsSheet.h"
 #include "common/Prompter.h"
+#include "store/EditCommands.h"
 #include "store/RodoRuveDoc.h"
 #include "ui/WindowContext.h"
 #include "ui/panes/FolderTreeModel.h"
@@ -79,14 +80,17 @@ void CFolderTreeDrop::StartDrag(Qt::DropActions) {
     if (folder->HasCapability(FolderCaps::MoveDelete) && folder->Parent)
         allowed |= Qt::MoveAction;
     m_dragged = folder;
+    // The copy where it is dropped and the original's end are one edit of the history.
+    CRodoRuveDoc& doc = m_transfer.Document();
+    const QString name = QStringLiteral("Drag folder %1").arg(folder->Name);
+    doc.BeginEdit(name);
     const Qt::DropAction result =
         RunDrag(&tree, MimeTransfer::ToMime(CBookmarkTransfer::FolderData(*folder)), allowed);
     m_dragged = nullptr;
     // The target holds the copy; the original goes.
-    if (result == Qt::MoveAction && tree.FolderModel()->IndexFor(folder).isValid()) {
-        folder->Delete(nullptr);
-        m_transfer.Document().SetModifiedFlag();
-    }
+    if (result == Qt::MoveAction && tree.FolderModel()->IndexFor(folder).isValid())
+        doc.Execute(CPlaceFoldersCommand::Move(name, folder, nullptr));
+    doc.EndEdit();
 }
 
 void CFolderTreeDrop::DragEnter(QDragEnterEvent* event) {

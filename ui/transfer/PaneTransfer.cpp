@@ -6,6 +6,7 @@
 #include "common/Prompter.h"
 #include "common/StringTable.h"
 #include "store/BookmarkUrls.h"
+#include "store/EditCommands.h"
 #include "store/RodoRuveDoc.h"
 #include "ui/WindowContext.h"
 #include "ui/browsers/AddBookmarkCommands.h"
@@ -19,6 +20,7 @@
 #include <QClipboard>
 #include <QItemSelectionModel>
 #include <QLocale>
+#include <QSet>
 
 #include <algorithm>
 
@@ -54,9 +56,26 @@ CTransferData CPaneTransfer::Clipboard() {
 }
 
 void CPaneTransfer::Changed() {
+    // The edits themselves went into the document's history, which marks it modified.
     Document().UpdateAllViews(kHintFolderChanged);
-    Document().SetModifiedFlag();
 }
+
+namespace {
+
+// The bookmarks a paste put into the folder: those that were not there before, in list order.
+QList<CRodoRuveItem*> NewIn(const CRodoRuveFolder& folder, const QSet<CRodoRuveItem*>& before) {
+    QList<CRodoRuveItem*> added;
+    for (CRodoRuveItem* b : folder.Bookmarks)
+        if (!before.contains(b))
+            added.append(b);
+    return added;
+}
+
+QSet<CRodoRuveItem*> Present(const CRodoRuveFolder& folder) {
+    return QSet<CRodoRuveItem*>(folder.Bookmarks.begin(), folder.Bookmarks.end());
+}
+
+} // namespace
 
 // --- the folder tree ---
 
@@ -69,8 +88,8 @@ void CPaneTransfer::CutFolder(CRodoRuveFolder* folder) {
     if (!folder || !folder->Parent)
         return;
     CopyFolder(folder);
-    folder->Delete(nullptr);
-    Document().SetModifiedFlag();
+    Document().Execute(CPlaceFoldersCommand::Move(QStringLiteral("Cut folder %1").arg(folder->Name),
+                                                  folder, nullptr));
 }
 
 bool CPaneTransfer::IsOwnSubtree(const CRodoRuveFolder* dragged, const CRodoRuveFolder* target) {
@@ -82,12 +101,17 @@ bool CPaneTransfer::PasteIntoFolder(CRodoRuveFolder* target, const CTransferData
     if (!target || CBookmarkTransfer::CanPaste(data, target, true) == DropEffect::None)
         return false;
     if (CBookmarkTransfer::FirstKind(data, true) != TransferKind::Folder) {
+        const QSet<CRodoRuveItem*> before = Present(*target);
         const std::optional<CTransferResult> listed = PasteListed(data, *target);
         const CTransferResult result = listed ? *listed : Formats().Paste(data, *target, -1);
         if (result.Kind == TransferKind::Text)
             return AddUrlsFromText(result.Text);
-        if (result.Added)
+        if (result.Added) {
+            const QList<CRodoRuveItem*> added = NewIn(*target, before);
+            Document().KeepApplied(CPlaceBookmarksCommand::Added(
+                EditNames::MoveTo(int(added.size()), target->Name), added));
             Changed();
+        }
         return result.Added;
     }
     std::unique_ptr<CRodoRuveFolder> read =
@@ -110,6 +134,8 @@ bool CPaneTransfer::PasteIntoFolder(CRodoRuveFolder* target, const CTransferData
     // The tree order becomes the custom order.
     for (qsizetype i = 0; i < order.size(); ++i)
         order[i]->CustomPosition = qint32(i);
+    Document().KeepApplied(
+        CPlaceFoldersCommand::Added(QStringLiteral("Paste folder %1").arg(folder->Name), folder));
     Tree().FolderModel()->Reset();
     Tree().SelectFolder(folder);
     Changed();
@@ -149,14 +175,19 @@ CTransferResult CPaneTransfer::PasteInto(const CTransferData& data, qsizetype po
     CRodoRuveFolder* folder = List().Folder();
     if (!folder || CBookmarkTransfer::CanPaste(data, folder, false) == DropEffect::None)
         return {};
+    const QSet<CRodoRuveItem*> before = Present(*folder);
     std::optional<CTransferResult> listed = PasteListed(data, *folder);
     CTransferResult result = listed ? *listed : Formats().Paste(data, *folder, position);
     if (result.Kind == TransferKind::Text) {
         AddUrlsFromText(result.Text);
         return result;
     }
-    if (result.Added)
+    if (result.Added) {
+        const QList<CRodoRuveItem*> added = NewIn(*folder, before);
+        Document().KeepApplied(
+            CPlaceBookmarksCommand::Added(EditNames::Paste(int(added.size())), added));
         Changed();
+    }
     return result;
 }
 
@@ -168,17 +199,20 @@ int CPaneTransfer::DestroyBookmarks(const QList<CRodoRuveItem*>& bookmarks) {
     CRodoRuveFolder* folder = List().Folder();
     if (!folder || bookmarks.isEmpty())
         return 0;
+    // One edit of the history: the bookmarks that are still in this folder are destroyed (a
+    // pointer kept from before is compared only, never followed).
     qsizetype first = -1;
-    int removed = 0;
+    QList<CRodoRuveItem*> present;
     for (CRodoRuveItem* bookmark : bookmarks) {
         const qsizetype at = folder->FindBookmark(bookmark);
         if (at < 0)
             continue;
         if (first < 0 || at < first)
             first = at;
-        folder->RemoveBookmarks(at, 1, nullptr);
-        ++removed;
+        present.append(folder->Bookmarks.at(at));
     }
+    const int removed = int(present.size());
+    Document().Execute(CPlaceBookmarksCommand::Move(EditNames::Destroy(removed), present, nullptr));
     if (removed == 0)
         return 0;
     CBookmarkListModel* model = List().ListModel();
@@ -188,7 +222,6 @@ int CPaneTransfer::DestroyBookmarks(const QList<CRodoRuveItem*>& bookmarks) {
         List().selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                             QItemSelectionModel::Rows);
     }
-    Document().SetModifiedFlag();
     return removed;
 }
 

@@ -1,0 +1,394 @@
+// A model-based test of the edits: a seeded random driver runs sequences of edits, undo, redo,
+// automatic saves, saves and reloads against a real document and checks after each step that
+// every bookmark is in exactly one folder (or the trash), that the URL index holds exactly the
+// bookmarks, that an edit undone and redone gives the same dumps, and that a save read back
+// gives the same dump. A failing sequence is shrunk to its shortest failing form and printed.
+//
+// TESSEL_EDIT_MODEL_SEQUENCES sets the number of sequences (a long run under the sanitizers).
+#include "store/DocumentJson.h"
+#include "store/EditCommands.h"
+#include "store/RodoRuveDoc.h"
+
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum Kind {
+    AddBookmarks,
+    DeleteToTrash,
+    Destroy,
+    MoveBookmarks,
+    Rename,
+    EditUrl,
+    Rate,
+    Sort,
+    NewFolder,
+    DeleteFolder,
+    MoveFolder,
+    Import,
+    EmptyTrash,
+    Restore,
+    DeleteFoundInTrash,
+    Undo,
+    Redo,
+    AutoSave,
+    Save,
+    Reload,
+    KindCount
+};
+
+const char* const kKindNames[] = {
+    "add",         "delete", "destroy",        "move",       "rename",
+    "edit url",    "rate",   "sort",           "new folder", "delete folder",
+    "move folder", "import", "empty trash",    "restore",    "delete found in trash",
+    "undo",        "redo",   "automatic save", "save",       "reload"};
+
+struct Op {
+    int kind = 0;
+    quint32 a = 0;
+    quint32 b = 0;
+    quint32 c = 0;
+};
+
+std::string Describe(const std::vector<Op>& ops) {
+    std::string out;
+    for (const Op& op : ops)
+        out += std::string("  ") + kKindNames[op.kind] + " " + std::to_string(op.a) + " " +
+               std::to_string(op.b) + " " + std::to_string(op.c) + "\n";
+    return out;
+}
+
+// Where two dumps part: a little of each from there.
+std::string Difference(const QByteArray& expected, const QByteArray& got) {
+    qsizetype at = 0;
+    while (at < expected.size() && at < got.size() && expected[at] == got[at])
+        ++at;
+    const qsizetype from = std::max<qsizetype>(0, at - 80);
+    return "expected ..." + expected.mid(from, 200).toStdString() + "... got ..." +
+           got.mid(from, 200).toStdString() + "...";
+}
+
+class ModelRun {
+public:
+    explicit ModelRun(const QString& path) : m_path(path) {
+        m_doc.OnNewDocument();
+        if (!m_doc.FirstRoot())
+            m_doc.AddRoot(new CRodoRuveFolder(QStringLiteral("Bookmarks")));
+        CRodoRuveFolder* root = m_doc.FirstRoot();
+        for (int i = 0; i < 4; ++i)
+            root->AddBookmark(NewBookmark());
+        auto* sub = new CRodoRuveFolder(QStringLiteral("Travel"));
+        root->AddFolder(sub);
+        for (int i = 0; i < 3; ++i)
+            sub->AddBookmark(NewBookmark());
+        QString error;
+        m_doc.SetPathName(m_path);
+        m_doc.OnSaveDocument(m_path);
+    }
+
+    // Runs one step; empty when every check holds, else what failed.
+    std::string Step(const Op& op) {
+        const QByteArray before = DocumentJson::Dump(m_doc);
+        const int undoable = m_doc.History().Index();
+        Run(op);
+        std::string failed = Check();
+        if (!failed.empty())
+            return failed;
+        // A new edit: undone it gives the dump before, redone the dump after.
+        if (op.kind < Undo && m_doc.History().Index() == undoable + 1) {
+            const QByteArray after = DocumentJson::Dump(m_doc);
+            if (m_doc.Undo() != CUndoStack::Step::Done)
+                return "its undo was refused";
+            if (const QByteArray undone = DocumentJson::Dump(m_doc); undone != before)
+                return "undo did not give the document before the edit: " +
+                       Difference(before, undone);
+            if (!(failed = Check()).empty())
+                return "after undo: " + failed;
+            if (m_doc.Redo() != CUndoStack::Step::Done)
+                return "its redo was refused";
+            if (const QByteArray redone = DocumentJson::Dump(m_doc); redone != after)
+                return "redo did not give the document after the edit: " +
+                       Difference(after, redone);
+            if (!(failed = Check()).empty())
+                return "after redo: " + failed;
+        }
+        return {};
+    }
+
+private:
+    CRodoRuveItem* NewBookmark() {
+        const QString n = QString::number(++m_made);
+        return new CRodoRuveItem(QStringLiteral("https://example.org/") +
+                                     QString::number(m_made % 5),
+                                 QStringLiteral("b") + n, COleDateTime(45000.0 + m_made));
+    }
+
+    void Collect(CRodoRuveFolder* f, QList<CRodoRuveFolder*>& folders) {
+        folders.append(f);
+        for (CRodoRuveFolder* sub : std::as_const(f->Folders))
+            Collect(sub, folders);
+    }
+    QList<CRodoRuveFolder*> Folders(bool withTrash) {
+        QList<CRodoRuveFolder*> folders;
+        for (CRodoRuveFolder* r : m_doc.Roots())
+            Collect(r, folders);
+        if (withTrash)
+            folders.append(&m_doc.Trash());
+        return folders;
+    }
+    QList<CRodoRuveItem*> Bookmarks(bool withTrash) {
+        QList<CRodoRuveItem*> all;
+        for (CRodoRuveFolder* f : Folders(withTrash))
+            all += f->Bookmarks;
+        return all;
+    }
+    // Up to n bookmarks picked by the seed, none from the trash.
+    QList<CRodoRuveItem*> Pick(quint32 seed, int n) {
+        const QList<CRodoRuveItem*> all = Bookmarks(false);
+        QList<CRodoRuveItem*> chosen;
+        if (all.isEmpty())
+            return chosen;
+        for (int i = 0; i < n; ++i) {
+            CRodoRuveItem* b = all.at(qsizetype((seed + quint32(i) * 7919u) % quint32(all.size())));
+            if (!chosen.contains(b))
+                chosen.append(b);
+        }
+        return chosen;
+    }
+    CRodoRuveFolder* PickFolder(quint32 seed) {
+        const QList<CRodoRuveFolder*> folders = Folders(false);
+        return folders.at(qsizetype(seed % quint32(folders.size())));
+    }
+
+    void Run(const Op& op) {
+        CRodoRuveDoc& d = m_doc;
+        switch (op.kind) {
+        case AddBookmarks: {
+            QList<CRodoRuveItem*> added;
+            for (quint32 i = 0; i <= op.b % 3; ++i)
+                added.append(NewBookmark());
+            CRodoRuveFolder* f = PickFolder(op.a);
+            d.Execute(
+                CPlaceBookmarksCommand::Add(EditNames::Add(int(added.size())), added, f,
+                                            qsizetype(op.c % quint32(f->Bookmarks.size() + 1))));
+            break;
+        }
+        case DeleteToTrash:
+            d.Execute(
+                CPlaceBookmarksCommand::Move("Delete", Pick(op.a, int(op.b % 3) + 1), &d.Trash()));
+            break;
+        case Destroy:
+            d.Execute(CPlaceBookmarksCommand::Move("Destroy", Pick(op.a, 1), nullptr));
+            break;
+        case MoveBookmarks: {
+            CRodoRuveFolder* f = PickFolder(op.c);
+            d.Execute(
+                CPlaceBookmarksCommand::Move("Move", Pick(op.a, int(op.b % 4) + 1), f,
+                                             qsizetype(op.b % quint32(f->Bookmarks.size() + 1))));
+            break;
+        }
+        case Rename:
+        case EditUrl:
+        case Rate: {
+            auto edit = std::make_unique<CEditBookmarksCommand>("Edit");
+            for (CRodoRuveItem* b : Pick(op.a, op.kind == Rate ? 3 : 1)) {
+                if (op.kind == Rename)
+                    edit->Record(b, BookmarkField::Name, QStringLiteral("n%1").arg(op.b % 7));
+                else if (op.kind == EditUrl)
+                    edit->Record(b, BookmarkField::Url,
+                                 QStringLiteral("https://example.org/") +
+                                     QString::number(op.b % 6));
+                else
+                    edit->Record(b, BookmarkField::Rating, qint32(op.b % 5));
+            }
+            d.Execute(std::move(edit));
+            break;
+        }
+        case Sort: {
+            CRodoRuveFolder* f = PickFolder(op.a);
+            QList<CRodoRuveItem*> order = f->Bookmarks;
+            std::mt19937 g(op.b);
+            std::shuffle(order.begin(), order.end(), g);
+            d.Execute(std::make_unique<CReorderBookmarksCommand>("Sort", f, order));
+            break;
+        }
+        case NewFolder:
+            d.Execute(CPlaceFoldersCommand::Add(
+                "New folder", new CRodoRuveFolder(QStringLiteral("F%1").arg(op.b)),
+                PickFolder(op.a)));
+            break;
+        case DeleteFolder: {
+            CRodoRuveFolder* f = PickFolder(op.a);
+            if (!f->Parent)
+                break;
+            QList<CRodoRuveItem*> below;
+            QList<CRodoRuveFolder*> tree;
+            Collect(f, tree);
+            for (CRodoRuveFolder* t : std::as_const(tree))
+                below += t->Bookmarks;
+            auto edit = std::make_unique<CMacroCommand>("Delete folder");
+            edit->AddApplied(
+                CPlaceBookmarksCommand::Move("", below, op.b % 2 ? &d.Trash() : nullptr), d);
+            edit->AddApplied(CPlaceFoldersCommand::Move("", f, nullptr), d);
+            d.KeepApplied(std::move(edit));
+            break;
+        }
+        case MoveFolder: {
+            CRodoRuveFolder* f = PickFolder(op.a);
+            if (f->Parent)
+                d.Execute(CPlaceFoldersCommand::Move("Move folder", f, PickFolder(op.b)));
+            break;
+        }
+        case Import: {
+            auto* imported = new CRodoRuveFolder(QStringLiteral("Imported %1").arg(op.a));
+            CBookmarkUrls scratch;
+            imported->SetUrlIndex(&scratch);
+            for (quint32 i = 0; i <= op.b % 4; ++i)
+                imported->AddBookmark(NewBookmark());
+            imported->SetUrlIndex(nullptr);
+            scratch.RemoveAll();
+            d.Execute(CPlaceFoldersCommand::Add("Import", imported, PickFolder(op.c)));
+            break;
+        }
+        case EmptyTrash:
+            d.EmptyTrash();
+            break;
+        case Restore: {
+            const QList<CRodoRuveItem*>& trash = d.Trash().Bookmarks;
+            if (!trash.isEmpty())
+                d.RestoreFromTrash({trash.at(qsizetype(op.a % quint32(trash.size())))});
+            break;
+        }
+        case DeleteFoundInTrash: {
+            // Search Results hold a bookmark of the trash; deleting the result destroys it.
+            const QList<CRodoRuveItem*>& trash = d.Trash().Bookmarks;
+            if (trash.isEmpty())
+                break;
+            d.SearchResults().ClearResults();
+            d.SearchResults().AddResults({trash.at(qsizetype(op.a % quint32(trash.size())))});
+            d.Execute(
+                CPlaceBookmarksCommand::Move("Destroy", d.SearchResults().Bookmarks, nullptr));
+            d.SearchResults().ClearResults();
+            break;
+        }
+        case Undo:
+            d.Undo();
+            break;
+        case Redo:
+            d.Redo();
+            break;
+        case AutoSave:
+            if (auto pending = d.PrepareAutoSave()) {
+                QString error;
+                const bool written = CRodoRuveDoc::WritePending(*pending, error);
+                d.FinishAutoSave(*pending, written, error);
+            }
+            break;
+        case Save:
+            d.OnSaveDocument(m_path);
+            break;
+        case Reload:
+            d.OnSaveDocument(m_path);
+            d.OnOpenDocument(m_path);
+            break;
+        default:
+            break;
+        }
+    }
+
+    std::string Check() {
+        QSet<const CRodoRuveItem*> seen;
+        for (CRodoRuveFolder* f : Folders(true))
+            for (const CRodoRuveItem* b : std::as_const(f->Bookmarks)) {
+                if (seen.contains(b))
+                    return "a bookmark is in two places";
+                seen.insert(b);
+                if (b->Parent != f)
+                    return "a bookmark's folder is not the one that holds it";
+                if (!m_doc.Urls().Contains(b))
+                    return "a bookmark is missing from the URL index";
+            }
+        if (m_doc.Urls().GetBookmarkCount() != seen.size())
+            return "the URL index holds " + std::to_string(m_doc.Urls().GetBookmarkCount()) +
+                   " bookmarks, the folders " + std::to_string(seen.size());
+        // Not modified: the file holds the document.
+        if (!m_doc.IsModified()) {
+            CRodoRuveDoc read;
+            QString error;
+            if (!read.ReadFile(m_path, nullptr, nullptr, error))
+                return "the file cannot be read: " + error.toStdString();
+            if (Tree(read) != Tree(m_doc))
+                return "the document is not modified but its file differs";
+        }
+        return {};
+    }
+    // The folders and bookmarks of a dump (not the current folder or the format's versions).
+    static QByteArray Tree(const CRodoRuveDoc& doc) {
+        const QByteArray dump = DocumentJson::Dump(doc);
+        const qsizetype at = dump.indexOf("\"roots\"");
+        const qsizetype end = dump.indexOf("\"savedSearches\"");
+        return dump.mid(at, end > at ? end - at : -1);
+    }
+
+    CRodoRuveDoc m_doc;
+    QString m_path;
+    int m_made = 0;
+};
+
+std::vector<Op> MakeOps(quint32 seed, int steps) {
+    std::mt19937 g(seed);
+    std::vector<Op> ops;
+    for (int i = 0; i < steps; ++i)
+        ops.push_back({int(g() % KindCount), quint32(g()), quint32(g()), quint32(g())});
+    return ops;
+}
+
+// The first failure of a sequence: its step and what failed.
+std::pair<int, std::string> RunOps(const std::vector<Op>& ops, const QString& path) {
+    ModelRun run(path);
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        std::string failed = run.Step(ops[i]);
+        if (!failed.empty())
+            return {int(i), failed};
+    }
+    return {-1, {}};
+}
+
+TEST(EditModel, RandomSequencesKeepTheInvariants) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("model.tsb"));
+    int sequences = 300;
+    if (const char* n = std::getenv("TESSEL_EDIT_MODEL_SEQUENCES"))
+        sequences = std::max(1, std::atoi(n));
+    constexpr int kSteps = 40;
+    for (int s = 0; s < sequences; ++s) {
+        const quint32 seed = quint32(s) * 2654435761u + 17u;
+        std::vector<Op> ops = MakeOps(seed, kSteps);
+        auto [step, failed] = RunOps(ops, path);
+        if (step < 0)
+            continue;
+        // Shrink: up to the failing step, then drop single steps while it still fails.
+        ops.resize(std::size_t(step) + 1);
+        for (std::size_t i = 0; i < ops.size();) {
+            std::vector<Op> shorter = ops;
+            shorter.erase(shorter.begin() + qsizetype(i));
+            if (!shorter.empty() && RunOps(shorter, path).first >= 0)
+                ops = shorter;
+            else
+                ++i;
+        }
+        const auto [last, why] = RunOps(ops, path);
+        FAIL() << "seed " << seed << ": " << why << " after the shortest sequence\n"
+               << Describe(ops) << "(step " << last << ")";
+    }
+    std::printf("edit model: %d sequences of %d steps\n", sequences, kSteps);
+}
+
+} // namespace
