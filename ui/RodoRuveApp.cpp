@@ -253,10 +253,12 @@ void CRodoRuveApp::CreateDocumentAndFrame() {
         m_services.SiteIcons = std::make_unique<CSiteIcons>(std::move(cache));
     }
     frame.SiteIcons = m_services.SiteIcons.get();
-    // The pages fetched anyway bring their sites' icons along while Options allow it.
+    // The pages fetched anyway bring their sites' icons along while Options allow it; the
+    // fetching threads read the option through its atomic copy.
+    m_siteIconsFromWeb->store(m_options->SiteIconsFromWeb);
     CWebPageFetcher::SetPageObserver(SiteIconPageObserver::Make(
         m_services.SiteIcons->SharedCache(), m_services.SiteIcons.get(),
-        [options = m_options.get()] { return options->SiteIconsFromWeb; }));
+        [allowed = m_siteIconsFromWeb] { return allowed->load(); }));
     m_mainFrame = std::make_unique<CMainFrame>(*m_doc, frame);
     DesktopServicesFactory::AttachToWindow(m_services, *m_mainFrame);
     m_mainFrame->Actions().SetHandler(Cmd::Options, [this] { ShowOptions(); });
@@ -365,6 +367,7 @@ void CRodoRuveApp::ShowOptions() {
     m_mainFrame->UnregisterHotKeys();
     if (m_services.ShowOptions(*m_mainFrame)) {
         m_options->Save();
+        m_siteIconsFromWeb->store(m_options->SiteIconsFromWeb);
         m_options->Apply();
     }
     m_mainFrame->RegisterHotKeys();

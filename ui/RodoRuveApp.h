@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <atomic>
 #include <memory>
 
 class CMainFrame;
@@ -152,6 +153,8 @@ private:
     CPortablePathResolver m_resolver{QString()};
     CAppServices m_services;
     std::unique_ptr<COptionsSheet> m_options;
+    // "Get site icons from the web" for the page fetchers' threads.
+    std::shared_ptr<std::atomic<bool>> m_siteIconsFromWeb = std::make_shared<std::atomic<bool>>(true);
     std::unique_ptr<CQzRecentFileList> m_recentFiles;
     QString m_instanceFolder;
     int m_earlyListenFd = -1;
