@@ -1,5 +1,7 @@
 #include "ui/RodoRuveApp.h"
 
+#include "store/merge/MergeBases.h"
+
 #include "app/InstanceCheck.h"
 #include "app/OptionsSheet.h"
 #include "app/RecentFileList.h"
@@ -217,6 +219,9 @@ void CRodoRuveApp::CreateDocumentAndFrame() {
     docServices.Mail = m_services.Mail.get();
     docServices.PortablePaths = m_services.Portable ? &m_resolver : nullptr;
     docServices.LockFiles = true;
+    // The versions merges of changes made elsewhere start from (the user's data folder).
+    static const CMergeBases mergeBases;
+    docServices.MergeBases = &mergeBases;
     m_doc = std::make_unique<CRodoRuveDoc>(docServices);
     m_doc->OnNewDocument();
     m_doc->SetPathName(QString());
