@@ -183,8 +183,16 @@ TEST(ConflictCopies, KnowsTheNamesSyncServicesGive) {
 
 // A bookmark file in a synced folder, open in a document with its kept bases.
 struct SyncedDoc : ::testing::Test {
+    void TearDown() override {
+        if (savedDataHome.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", savedDataHome);
+    }
+    QByteArray savedDataHome;
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
+        savedDataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
         bases = std::make_unique<CMergeBases>(dir.filePath("bases"));
         path = dir.filePath("sync/Bookmarks.tsb");

@@ -29,7 +29,15 @@ bool Has(const CRodoRuveFolder* folder, const QString& name) {
 }
 
 struct ConflictCopies : ::testing::Test {
+    void TearDown() override {
+        if (savedDataHome.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", savedDataHome);
+    }
+    QByteArray savedDataHome;
     void SetUp() override {
+        savedDataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", fx.dir.filePath("data").toUtf8());
         frame = &fx.Make();
         bases = std::make_unique<CMergeBases>(fx.dir.filePath("bases"));
