@@ -130,6 +130,12 @@ const std::vector<Command>& Commands() {
            "the sum of: 1 copy to the shortcuts, 2 copy to the bookmarks, 4 delete "
            "shortcuts, 8 delete bookmarks, 16 no subfolders"},
           {"--from", "FOLDERPATH", kFolderPath}}},
+        {"merge",
+         "merge BASE OURS THEIRS --output FILE | merge FILE COPY",
+         "Merges two versions of a bookmark file three-way: what each changed since BASE is "
+         "kept. FILE COPY merges a copy (a sync service's conflict copy) into FILE over the "
+         "version this machine kept of FILE.",
+         {{"--output", "FILE", "where the merged file is written"}}},
         {"fetch",
          "fetch URL [--name|--description]",
          "Fetches a web page and prints its title and description.",

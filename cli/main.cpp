@@ -8,6 +8,7 @@
 #include "cli/FindCommand.h"
 #include "cli/IconsCommand.h"
 #include "cli/ImportExportCommand.h"
+#include "cli/MergeCommand.h"
 #include "cli/TpfCommand.h"
 #include "cli/UpdateCheckCommand.h"
 #include "security/ProcessHardening.h"
@@ -104,6 +105,8 @@ int main(int argc, char** argv) {
     } else if (command == QLatin1String("dump") || command == QLatin1String("create") ||
                command == QLatin1String("backup")) {
         code = RunDocumentCommand(args);
+    } else if (command == QLatin1String("merge")) {
+        code = MergeCommand::Run(args.mid(1), out, err);
     } else if (command == QLatin1String("config")) {
         code = ConfigCommand::Run(args, ProgramFolder(), out, err);
     } else if (command == QLatin1String("find") || command == QLatin1String("searches") ||

@@ -1,5 +1,7 @@
 #include "store/RodoRuveDoc.h"
 
+#include "common/FolderSync.h"
+
 #include "app/OptionsSheet.h"
 #include "app/PortablePathResolver.h"
 #include "backup/BackupFiles.h"
@@ -16,6 +18,8 @@
 #include "store/KdfTuning.h"
 #include "store/ModelArchive.h"
 #include "store/archive/BookmarkFile.h"
+#include "store/merge/MergeBases.h"
+#include "store/merge/SyncedFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +27,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <map>
@@ -427,7 +432,8 @@ bool CRodoRuveDoc::ReadFile(const QString& path, IPasswordProvider* passwords, I
     return true;
 }
 
-bool CRodoRuveDoc::WriteFile(const QString& path, int compressLevel, QString& error) const {
+bool CRodoRuveDoc::WriteFile(const QString& path, int compressLevel, QString& error,
+                             QByteArray* written) const {
     error.clear();
     QByteArray archive;
     try {
@@ -439,9 +445,25 @@ bool CRodoRuveDoc::WriteFile(const QString& path, int compressLevel, QString& er
     CBookmarkFileLock lock(path);
     if (m_services.LockFiles && !TakeWritingLock(lock, error))
         return false;
-    return BookmarkFile::SaveArchive(path, archive, compressLevel,
-                                     m_protected ? &m_digest : nullptr, &error,
-                                     m_protected ? m_modernKey.get() : nullptr);
+    const bool ok =
+        BookmarkFile::SaveArchive(path, archive, compressLevel, m_protected ? &m_digest : nullptr,
+                                  &error, m_protected ? m_modernKey.get() : nullptr);
+    if (ok && written)
+        *written = std::move(archive);
+    return ok;
+}
+
+void CRodoRuveDoc::KeepBase(const QString& path, const QByteArray& archive) const {
+    if (!m_services.MergeBases || path.isEmpty())
+        return;
+    CMergeBases::CVersion version;
+    version.BookmarkFile = path;
+    version.Archive = archive;
+    if (m_protected) {
+        version.Protection = m_digest;
+        version.ModernKey = m_modernKey;
+    }
+    m_services.MergeBases->Keep(version);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -615,6 +637,8 @@ bool CRodoRuveDoc::OnOpenDocument(const QString& pathIn) {
     m_protected = opened.Protected;
     m_modernKey = opened.ModernKey;
     SetPathName(path);
+    if (!older)
+        KeepBase(m_path, opened.Archive);
     if (older) {
         m_modified = true;
         if (!OnSaveDocument(path)) {
@@ -632,7 +656,10 @@ bool CRodoRuveDoc::OnOpenDocument(const QString& pathIn) {
 bool CRodoRuveDoc::OnSaveDocument(const QString& path) {
     m_saving = IsWatching();
     QString error;
-    const bool ok = WriteFile(path, CompressLevel(), error);
+    QByteArray written;
+    const bool ok = WriteFile(path, CompressLevel(), error, &written);
+    if (ok)
+        KeepBase(QFileInfo(path).absoluteFilePath(), written);
     if (IsWatching() && QFileInfo(path).absoluteFilePath() == m_path)
         m_watchedStamp = StampOf(m_path); // the document's own write is no outside change
     m_saving = false;
@@ -749,6 +776,46 @@ bool CRodoRuveDoc::CloseForExit() {
     return true;
 }
 
+QString CRodoRuveDoc::MergedCopiesFolder() const {
+    const CBackupSettings settings = BackupSettings();
+    if (settings.backupToMethod == 1) {
+        CBackupRestore::PathResolver resolve;
+        if (const CPortablePathResolver* r = m_services.PortablePaths)
+            resolve = [r](const QString& p) { return r->Resolve(p); };
+        const QString fixed =
+            CBackupRestore(const_cast<CRodoRuveDoc&>(*this), settings, resolve).FixedFolder();
+        if (!fixed.isEmpty())
+            return fixed;
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/tessel/merged-copies");
+}
+
+bool CRodoRuveDoc::PutAsideCopy(const QString& copy, QString& movedTo, QString& error) const {
+    const QString folder = MergedCopiesFolder();
+    if (!QDir().mkpath(folder)) {
+        error = QStringLiteral("cannot make the folder %1").arg(folder);
+        return false;
+    }
+    const QFileInfo info(copy);
+    QString target = QDir(folder).filePath(info.fileName());
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = QDir(folder).filePath(
+            QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(n).arg(info.suffix()));
+    if (!QFile::rename(copy, target)) {
+        // Another file system: copied, and the original removed only once the copy is whole.
+        if (!QFile::copy(copy, target) || QFileInfo(target).size() != info.size()) {
+            QFile::remove(target);
+            error = QStringLiteral("cannot move %1 to %2").arg(copy, folder);
+            return false;
+        }
+        QFile::remove(copy);
+    }
+    SyncFolderOf(target);
+    movedTo = target;
+    return true;
+}
+
 bool CRodoRuveDoc::Backup() {
     CBackupRestore::PathResolver resolve;
     if (const CPortablePathResolver* r = m_services.PortablePaths)
@@ -783,6 +850,7 @@ std::optional<CRodoRuveDoc::CPendingSave> CRodoRuveDoc::PrepareAutoSave() {
     pending.Path = m_path;
     pending.CompressLevel = CompressLevel();
     pending.Lock = m_services.LockFiles;
+    pending.Bases = m_services.MergeBases;
     if (m_protected) {
         pending.Protection = m_digest;
         pending.ModernKey = m_modernKey;
@@ -797,9 +865,14 @@ bool CRodoRuveDoc::WritePending(const CPendingSave& pending, QString& error) {
     CBookmarkFileLock lock(pending.Path);
     if (pending.Lock && !TakeWritingLock(lock, error))
         return false;
-    return BookmarkFile::SaveArchive(pending.Path, pending.Archive, pending.CompressLevel,
-                                     pending.Protection ? &*pending.Protection : nullptr, &error,
-                                     pending.Protection ? pending.ModernKey.get() : nullptr);
+    const bool ok =
+        BookmarkFile::SaveArchive(pending.Path, pending.Archive, pending.CompressLevel,
+                                  pending.Protection ? &*pending.Protection : nullptr, &error,
+                                  pending.Protection ? pending.ModernKey.get() : nullptr);
+    if (ok && pending.Bases)
+        pending.Bases->Keep({pending.Path, pending.Archive, pending.Protection,
+                             pending.Protection ? pending.ModernKey : nullptr});
+    return ok;
 }
 
 bool CRodoRuveDoc::FinishAutoSave(const CPendingSave& pending, bool written, const QString& error) {
@@ -988,6 +1061,14 @@ void CRodoRuveDoc::OnWatchedFileChanged(const QString& path) {
     }
     m_prompting = true;
     const QString file = m_path;
+    // Unsaved changes here and a change there: both kept.
+    if (IsModified() && m_services.MergeBases && m_services.MergeBases->Has(file)) {
+        QString error;
+        if (MergeVersion(file, error)) {
+            m_prompting = false;
+            return;
+        }
+    }
     const PromptAnswer answer =
         m_services.Prompter ? m_services.Prompter->Ask(261, {QDir::toNativeSeparators(file)},
                                                        PromptButtons::YesNo, PromptIcon::Question)
@@ -1001,6 +1082,50 @@ void CRodoRuveDoc::OnWatchedFileChanged(const QString& path) {
             SetPathName(QString());
     }
     m_prompting = false;
+}
+
+bool CRodoRuveDoc::MergeVersion(const QString& other, QString& error) {
+    if (!m_services.MergeBases || m_path.isEmpty()) {
+        error = QStringLiteral("no kept version of the file to merge from");
+        return false;
+    }
+    const QString basePath = m_services.MergeBases->PathFor(m_path);
+    if (!QFileInfo::exists(basePath)) {
+        error = QStringLiteral("no kept version of the file to merge from");
+        return false;
+    }
+    const bool theirsNewer =
+        QFileInfo(other).lastModified().toMSecsSinceEpoch() > m_lastEdit || !IsModified();
+    SyncedFile::CFileMerge merge = SyncedFile::MergeFile(*this, basePath, other, theirsNewer);
+    if (!merge.Ok) {
+        error = merge.Error;
+        return false;
+    }
+    // The merged document takes this one's place, under the same path and protection.
+    const bool watching = IsWatching();
+    const bool wasProtected = m_protected;
+    const auto modernKey = m_modernKey;
+    const CDigest digest = m_digest;
+    try {
+        ReadArchive(merge.Archive);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+        return false;
+    }
+    m_protected = wasProtected;
+    m_modernKey = modernKey;
+    m_digest = digest;
+    m_modified = true;
+    m_lastEdit = QDateTime::currentMSecsSinceEpoch();
+    OnSaveDocument(m_path);
+    if (watching)
+        StartWatching();
+    UpdateAllViews(2);
+    UpdateAllViews(1);
+    Reloaded();
+    Merged(SyncedFile::Summary(merge.Result, Merge::Side::Theirs),
+           SyncedFile::Describe(merge.Result, Merge::Side::Theirs));
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1075,7 +1200,9 @@ void CRodoRuveDoc::SetModifiedFlag(bool modified) {
     if (modified && m_stepping)
         return;
     m_modified = modified;
-    if (!modified)
+    if (modified)
+        m_lastEdit = QDateTime::currentMSecsSinceEpoch();
+    else
         m_undo.SetClean();
 }
 
@@ -1094,6 +1221,7 @@ void CRodoRuveDoc::EndEdit() {
 void CRodoRuveDoc::Execute(std::unique_ptr<CEditCommand> command) {
     if (!command || !command->Changes())
         return;
+    m_lastEdit = QDateTime::currentMSecsSinceEpoch();
     if (m_group) {
         m_group->AddApplied(std::move(command), *this);
         return;
@@ -1117,6 +1245,7 @@ void CRodoRuveDoc::ApplyPart(CEditCommand& part) {
 void CRodoRuveDoc::KeepApplied(std::unique_ptr<CEditCommand> command) {
     if (!command || !command->Changes())
         return;
+    m_lastEdit = QDateTime::currentMSecsSinceEpoch();
     if (m_group) {
         m_group->AddApplied(std::move(command), *this);
         return;
@@ -1137,6 +1266,7 @@ void CRodoRuveDoc::ReturnPreselected() {
 }
 
 CUndoStack::Step CRodoRuveDoc::Undo() {
+    m_lastEdit = QDateTime::currentMSecsSinceEpoch();
     const bool modified = IsModified();
     CUndoStack::Step step = CUndoStack::Step::Nothing;
     {
@@ -1150,6 +1280,7 @@ CUndoStack::Step CRodoRuveDoc::Undo() {
 }
 
 CUndoStack::Step CRodoRuveDoc::Redo() {
+    m_lastEdit = QDateTime::currentMSecsSinceEpoch();
     const bool modified = IsModified();
     CUndoStack::Step step = CUndoStack::Step::Nothing;
     {

@@ -15,6 +15,7 @@
 #include "store/UndoStack.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <boost/signals2/connection.hpp>
@@ -30,6 +31,7 @@ class CPortablePathResolver;
 class IFileChooser;
 class IPasswordProvider;
 class CBookmarkFileLock;
+class CMergeBases;
 class IPrompter;
 class QFileSystemWatcher;
 class QTemporaryDir;
@@ -52,6 +54,10 @@ struct CDocumentServices {
     // tesselcli does not write it behind the program's back, and every save and open takes the
     // file's writing lock, waiting for a writer under way.
     bool LockFiles = false;
+    // Where the version last read or saved of each file is kept, so that a change of the file
+    // made elsewhere (a sync service) is merged three-way into unsaved changes. None: an
+    // outside change only asks whether to reload.
+    const CMergeBases* MergeBases = nullptr;
 };
 
 // The figures of the "Statistics" window.
@@ -211,7 +217,8 @@ public:
                   QString& error);
     // Writes the document to a file through the safe save at the compression level, protected
     // when the document is.
-    bool WriteFile(const QString& path, int compressLevel, QString& error) const;
+    bool WriteFile(const QString& path, int compressLevel, QString& error,
+                   QByteArray* written = nullptr) const;
 
     // --- the file commands ---
     void DeleteContents();
@@ -251,7 +258,8 @@ public:
         std::optional<CDigest> Protection;
         // The modern form: written with this key (Protection is then ignored).
         std::shared_ptr<const ModernCipher::CFileKey> ModernKey;
-        bool Lock = false; // take the file's writing lock (LockFiles)
+        bool Lock = false;                  // take the file's writing lock (LockFiles)
+        const CMergeBases* Bases = nullptr; // where the written version is kept as the base
     };
     std::optional<CPendingSave> PrepareAutoSave();
     static bool WritePending(const CPendingSave& pending, QString& error);
@@ -273,9 +281,24 @@ public:
     bool StartWatching();
     void StopWatching();
     bool IsWatching() const { return m_watcher != nullptr; }
-    // A change of the watched path was noticed: asks message 261 and reloads on Yes. The
-    // document's own saves and unchanged files are ignored.
+    // A change of the watched path was noticed. With unsaved changes and a kept base the file
+    // is merged into the document three-way and the result saved (Merged tells); otherwise
+    // message 261 asks and Yes reloads. The document's own saves and unchanged files are
+    // ignored.
     void OnWatchedFileChanged(const QString& path);
+    // Merges another version of the file (the file on disk, a sync service's conflict copy)
+    // into the document three-way over the kept base, then saves. Needs the same master
+    // password. False with the reason, the document unchanged, when it cannot.
+    bool MergeVersion(const QString& other, QString& error);
+    // After MergeVersion: what the other version brought ("2 added, 1 changed, ...") and the
+    // lines of what changed.
+    boost::signals2::signal<void(const QString& summary, const QStringList& lines)> Merged;
+    // Where a merged conflict copy is put aside: the fixed backup folder when backups go there,
+    // else $XDG_DATA_HOME/tessel/merged-copies (out of the synced folder, so that the copy does
+    // not travel again). The copy is moved there under its own name (never overwriting, never
+    // deleted); false with the reason when it cannot be moved.
+    QString MergedCopiesFolder() const;
+    bool PutAsideCopy(const QString& copy, QString& movedTo, QString& error) const;
 
     // --- e-mailing ---
     bool EmailBookmarkFile();
@@ -345,6 +368,7 @@ private:
         qsizetype Index = 0;
     };
     QHash<const CRodoRuveItem*, CTrashOrigin> m_trashOrigins;
+    qint64 m_lastEdit = 0; // when the document was last marked modified (ms since the epoch)
     QString m_path;
     QString m_title;
     qint32 m_loadedContentVersion = 0;
@@ -361,4 +385,5 @@ private:
     // The "held open" lock of m_path (with LockFiles).
     std::unique_ptr<CBookmarkFileLock> m_openLock;
     void HoldPathOpen();
+    void KeepBase(const QString& path, const QByteArray& archive) const;
 };

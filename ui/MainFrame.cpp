@@ -1,4 +1,5 @@
 #include "ui/MainFrame.h"
+#include "ui/sync/ConflictCopyWatch.h"
 
 #include "app/SettingsStore.h"
 #include "common/CommandIds.h"
@@ -245,6 +246,8 @@ void CMainFrame::CreateBars() {
     m_saveStatus->hide();
     statusBar()->addPermanentWidget(m_saveStatus);
     statusBar()->setAccessibleName(tr("Status bar"));
+    // Conflict copies a sync service leaves beside the file, and merges of outside changes.
+    m_conflictCopies = new CConflictCopyWatch(m_doc, statusBar(), this);
 
     // Titled by what it shows; the View menu names it "Bookmark bar".
     m_bookmarkDock = new QDockWidget(tr("Bookmark Properties"), this);

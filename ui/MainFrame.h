@@ -59,6 +59,9 @@ public:
     ~CMainFrame() override;
 
     CRodoRuveDoc& Document() const { return m_doc; }
+    class CConflictCopyWatch* ConflictCopies() const {
+        return m_conflictCopies;
+    }
     CActionCollection& Actions() const { return *m_actions; }
     // Commands both panes handle go to the active pane through this router.
     CPaneCommandRouter& PaneCommands() const { return *m_paneCommands; }
@@ -199,6 +202,7 @@ private:
     QLabel* m_infoLabel = nullptr;
     QLabel* m_folderStatus = nullptr;
     QLabel* m_saveStatus = nullptr; // shown while the automatic saves fail
+    class CConflictCopyWatch* m_conflictCopies = nullptr;
     QDockWidget* m_bookmarkDock = nullptr;
     CBookmarkBar* m_bookmarkBarView = nullptr;
     QSplitter* m_splitter = nullptr;

@@ -1,6 +1,8 @@
 #include "ui/RodoRuveApp.h"
 
 #include "app/HotKeyActions.h"
+#include "store/merge/MergeBases.h"
+
 #include "app/InstanceCheck.h"
 #include "app/OptionsSheet.h"
 #include "app/RecentFileList.h"
@@ -222,6 +224,9 @@ void CRodoRuveApp::CreateDocumentAndFrame() {
     docServices.Mail = m_services.Mail.get();
     docServices.PortablePaths = m_services.Portable ? &m_resolver : nullptr;
     docServices.LockFiles = true;
+    // The versions merges of changes made elsewhere start from (the user's data folder).
+    static const CMergeBases mergeBases;
+    docServices.MergeBases = &mergeBases;
     m_doc = std::make_unique<CRodoRuveDoc>(docServices);
     m_doc->OnNewDocument();
     m_doc->SetPathName(QString());

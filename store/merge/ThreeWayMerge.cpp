@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_map>
 
 namespace Merge {
 namespace {
@@ -186,6 +187,7 @@ private:
         QStringList Notes;               // losing values, noted in the comment
         const CTree* CopyFrom = nullptr; // the losing version kept as a copy
         int CopyNode = -1;
+        quint64 CopyOf = 0; // a conflict copy: the id of the entry it is a copy of
         std::vector<int> Children;
     };
 
@@ -525,8 +527,9 @@ void CMerger::AddConflictCopies() {
         copy.Alive = true;
         copy.Parent = folder;
         copy.Values = item.CopyFrom->At(item.CopyNode).Values;
-        copy.o = -2; // a copy: its id is made from the original's
-        copy.t = item.CopyNode;
+        copy.CopyOf = item.CopyFrom->At(item.CopyNode).Id;
+        if (copy.CopyOf == 0)
+            copy.CopyOf = Mix(static_cast<quint64>(m_items.size()));
         m_items.push_back(std::move(copy));
     }
 }
@@ -634,8 +637,8 @@ void CMerger::Order() {
 void CMerger::Emit(int item, int mergedParent) {
     CItem& it = m_items[item];
     quint64 id = 0;
-    if (it.o == -2)
-        id = Mix(T.At(it.t).Id ^ 0x636f7079ull); // a conflict copy
+    if (it.CopyOf != 0)
+        id = Mix(it.CopyOf ^ 0x636f7079ull); // a conflict copy
     else if (it.b >= 0)
         id = B.At(it.b).Id;
     else if (it.o >= 0)

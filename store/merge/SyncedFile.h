@@ -1,0 +1,52 @@
+#pragma once
+
+#include "store/merge/MergeTree.h"
+
+#include <QByteArray>
+#include <QString>
+
+class CRodoRuveDoc;
+
+// Another version of the open bookmark file (the file changed on disk, a sync service's
+// conflict copy) merged three-way into the document.
+namespace SyncedFile {
+
+enum class ReadStatus {
+    Ok,
+    OtherPassword, // protected differently (another master password, or one side not at all)
+    Failed,        // unreadable, damaged, no bookmark file
+};
+
+// Reads the file with the master password of the document, asking nothing.
+ReadStatus ReadWithKeysOf(const CRodoRuveDoc& keys, const QString& path, CRodoRuveDoc& into,
+                          QString& error);
+
+// Whether two documents can be merged: the same master password (or none on both).
+bool SamePassword(const CRodoRuveDoc& a, const CRodoRuveDoc& b);
+
+struct CFileMerge {
+    bool Ok = false;
+    QString Error;
+    Merge::CResult Result;
+    QByteArray Archive; // the merged document record
+};
+
+// Merges the other version into the document, base being the kept base. Theirs counts as the
+// newer side when theirsNewer. Nothing is changed: the merged archive is returned.
+CFileMerge MergeFile(const CRodoRuveDoc& ours, const QString& basePath, const QString& theirsPath,
+                     bool theirsNewer);
+
+// One line per change of Side (or of both sides, and every conflict): "Added: Folder/Name",
+// "Changed (URL): Folder/Name", "Conflict (Name): Folder/Name, kept: VALUE" ...
+QStringList Describe(const Merge::CResult& result, Merge::Side side);
+// "3 added, 2 changed, 1 deleted, 1 conflict" for the changes of the side.
+QString Summary(const Merge::CResult& result, Merge::Side side);
+
+// Conflict copies a sync service made of the file, beside it: Syncthing's
+// "NAME.sync-conflict-YYYYMMDD-HHMMSS-DEVICE.tsb", Dropbox's and Nextcloud's
+// "NAME (conflicted copy DATE).tsb" (also "NAME (Someone's conflicted copy DATE).tsb") and
+// "NAME (Case Conflict).tsb". Sorted by name.
+QStringList ConflictCopies(const QString& bookmarkFile);
+bool IsConflictCopyOf(const QString& bookmarkFile, const QString& candidate);
+
+} // namespace SyncedFile

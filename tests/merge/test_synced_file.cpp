@@ -1,0 +1,318 @@
+#include "store/ItemIds.h"
+#include "store/RodoRuveDoc.h"
+#include "store/merge/DocumentTree.h"
+#include "store/merge/MergeBases.h"
+#include "store/merge/SyncedFile.h"
+#include "support/Fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+CRodoRuveItem* Add(CRodoRuveFolder* folder, const QString& name, const QString& url) {
+    auto* b = new CRodoRuveItem(url, name);
+    folder->AddBookmark(b);
+    return b;
+}
+
+CRodoRuveItem* Find(const CRodoRuveFolder* folder, const QString& name) {
+    for (CRodoRuveItem* b : folder->Bookmarks)
+        if (b->Name == name)
+            return b;
+    for (const CRodoRuveFolder* f : folder->Folders)
+        if (CRodoRuveItem* hit = Find(f, name))
+            return hit;
+    return nullptr;
+}
+
+CRodoRuveFolder* Sub(const CRodoRuveFolder* folder, const QString& name) {
+    for (CRodoRuveFolder* f : folder->Folders)
+        if (f->Name == name)
+            return f;
+    return nullptr;
+}
+
+// Bookmarks > My Bookmarks { News n, Mail m, Maps p }, Work { Wiki w }
+void Fill(CRodoRuveDoc& doc) {
+    doc.OnNewDocument();
+    CRodoRuveFolder* mine = doc.FirstRoot()->Folders.first();
+    Add(mine, "News", "http://n/");
+    Add(mine, "Mail", "http://m/");
+    Add(mine, "Maps", "http://p/");
+    auto* work = new CRodoRuveFolder("Work");
+    doc.FirstRoot()->AddFolder(work);
+    Add(work, "Wiki", "http://w/");
+}
+
+void Copy(const CRodoRuveDoc& from, CRodoRuveDoc& to) {
+    to.ReadArchive(from.WriteArchive());
+}
+
+TEST(ItemIds, SurviveWritingAndReading) {
+    CRodoRuveDoc doc;
+    Fill(doc);
+    CRodoRuveDoc again;
+    Copy(doc, again);
+    EXPECT_EQ(ItemIds::Collect(again.Roots(), again.Trash()),
+              ItemIds::Collect(doc.Roots(), doc.Trash()));
+    EXPECT_EQ(Find(again.FirstRoot(), "Wiki")->Uid, Find(doc.FirstRoot(), "Wiki")->Uid);
+}
+
+TEST(ItemIds, AFileWithoutIdsGetsTheSameIdsOnEveryMachine) {
+    CRodoRuveDoc doc;
+    Fill(doc);
+    // An older version writes the reserved texts empty.
+    QByteArray archive = doc.WriteArchive();
+    const QByteArray text = ItemIds::Encode(ItemIds::Collect(doc.Roots(), doc.Trash())).toUtf8();
+    const qsizetype at = archive.indexOf(text);
+    ASSERT_GT(at, 0);
+    // The text's length prefix (0xFF, then a word, for texts of 255 bytes and more) goes too.
+    const int prefix = text.size() < 255 ? 1 : 3;
+    archive.remove(at - prefix, text.size() + prefix);
+    archive.insert(at - prefix, '\0');
+    CRodoRuveDoc a, b;
+    a.ReadArchive(archive);
+    b.ReadArchive(archive);
+    EXPECT_EQ(Find(a.FirstRoot(), "Mail")->Uid, Find(b.FirstRoot(), "Mail")->Uid);
+    EXPECT_NE(Find(a.FirstRoot(), "Mail")->Uid, Find(a.FirstRoot(), "News")->Uid);
+    EXPECT_NE(Find(a.FirstRoot(), "Mail")->Uid, Find(doc.FirstRoot(), "Mail")->Uid);
+}
+
+TEST(ItemIds, TextThatDoesNotFitTheTreeIsNotUsed) {
+    EXPECT_TRUE(ItemIds::Decode("something else").isEmpty());
+    EXPECT_TRUE(ItemIds::Decode("TesselIds/1:abc").isEmpty()); // not whole ids
+    const QList<quint64> ids{16, 0x1234567890abcdefull};
+    EXPECT_EQ(ItemIds::Decode(ItemIds::Encode(ids)), ids);
+}
+
+// The same bookmark renamed differently on both machines, and every other kind of edit on
+// one side or the other.
+TEST(MergeDocuments, KeepsTheEditsOfBothSides) {
+    CRodoRuveDoc base, ours, theirs;
+    Fill(base);
+    Copy(base, ours);
+    Copy(base, theirs);
+    Add(ours.FirstRoot()->Folders.first(), "Added here", "http://here/");
+    Find(ours.FirstRoot(), "News")->Name = "News (here)";
+    Find(ours.FirstRoot(), "Mail")->Name = "Mail renamed here";
+    ours.Tags().FindOrCreate("travel");
+    Find(ours.FirstRoot(), "Maps")->Tags.Ids = {ours.Tags().FindByName("travel")->Id};
+    Add(Sub(theirs.FirstRoot(), "Work"), "Added there", "http://there/");
+    Find(theirs.FirstRoot(), "News")->Name = "News (there)";
+    {
+        // Moved into Work there.
+        CRodoRuveFolder* mine = theirs.FirstRoot()->Folders.first();
+        mine->RemoveBookmarks(mine->FindBookmark(Find(mine, "Maps")), 1,
+                              Sub(theirs.FirstRoot(), "Work"));
+        // Deleted there.
+        CRodoRuveFolder* work = Sub(theirs.FirstRoot(), "Work");
+        work->RemoveBookmarks(work->FindBookmark(Find(work, "Wiki")), 1, nullptr);
+    }
+    Merge::CPolicy policy;
+    policy.TheirsNewer = true;
+    CRodoRuveDoc merged;
+    const Merge::CResult r = Merge::MergeDocuments(base, ours, theirs, policy, merged);
+    const CRodoRuveFolder* root = merged.FirstRoot();
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(Find(root, "Added here"));
+    EXPECT_TRUE(Find(Sub(root, "Work"), "Added there"));
+    EXPECT_TRUE(Find(root, "Mail renamed here"));
+    EXPECT_FALSE(Find(root, "Wiki"));
+    const CRodoRuveItem* maps = Find(Sub(root, "Work"), "Maps");
+    ASSERT_TRUE(maps);
+    EXPECT_EQ(maps->TagsText(), "travel");
+    const CRodoRuveItem* news = Find(root, "News (there)");
+    ASSERT_TRUE(news);
+    EXPECT_EQ(news->Comment, "Name on this copy: News (here)");
+    EXPECT_EQ(r.Conflicts, 1);
+    // Identity carried over: the base's ids for the entries it had.
+    EXPECT_EQ(news->Uid, Find(base.FirstRoot(), "News")->Uid);
+    EXPECT_EQ(merged.Urls().GetBookmarkCount(), 5);
+}
+
+TEST(MergeDocuments, APasswordChangedOnBothSidesKeepsTheOtherAsACopy) {
+    CRodoRuveDoc base, ours, theirs;
+    Fill(base);
+    Copy(base, ours);
+    Copy(base, theirs);
+    Find(ours.FirstRoot(), "Mail")->PasswordData = QByteArray(8, 'o');
+    Find(theirs.FirstRoot(), "Mail")->PasswordData = QByteArray(8, 't');
+    Merge::CPolicy policy;
+    policy.TheirsNewer = true;
+    CRodoRuveDoc merged;
+    Merge::MergeDocuments(base, ours, theirs, policy, merged);
+    const CRodoRuveFolder* conflicts = Sub(merged.FirstRoot(), "Merge conflicts");
+    ASSERT_TRUE(conflicts);
+    ASSERT_EQ(conflicts->Bookmarks.size(), 1);
+    EXPECT_EQ(conflicts->Bookmarks.first()->PasswordData, QByteArray(8, 'o'));
+    EXPECT_EQ(Find(merged.FirstRoot()->Folders.first(), "Mail")->PasswordData, QByteArray(8, 't'));
+    // The secret never goes into a comment.
+    EXPECT_TRUE(Find(merged.FirstRoot()->Folders.first(), "Mail")->Comment.isEmpty());
+}
+
+TEST(ConflictCopies, KnowsTheNamesSyncServicesGive) {
+    const QString file = "/data/sync/Bookmarks.tsb";
+    const struct {
+        const char* Name;
+        bool Copy;
+    } cases[] = {
+        {"Bookmarks.sync-conflict-20261213-101500-ABCDEFG.tsb", true},
+        {"Bookmarks (conflicted copy 2026-12-13).tsb", true},
+        {"Bookmarks (conflicted copy 2026-12-13 101500).tsb", true},
+        {"Bookmarks (Ann's conflicted copy 2026-12-13).tsb", true},
+        {"Bookmarks (Case Conflict).tsb", true},
+        {"Bookmarks (Case Conflict 1).tsb", true},
+        {"Bookmarks.tsb", false},
+        {"Other.sync-conflict-20261213-101500-ABCDEFG.tsb", false},
+        {"Bookmarks.sync-conflict-2026-ABCDEFG.tsb", false},
+        {"Bookmarks (copy).tsb", false},
+        {"Bookmarks.tsb.BAK1", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SyncedFile::IsConflictCopyOf(file, "/data/sync/" + QString(c.Name)), c.Copy)
+            << c.Name;
+    EXPECT_FALSE(SyncedFile::IsConflictCopyOf(
+        file, "/elsewhere/Bookmarks.sync-conflict-20261213-101500-ABCDEFG.tsb"));
+}
+
+// A bookmark file in a synced folder, open in a document with its kept bases.
+struct SyncedDoc : ::testing::Test {
+    void TearDown() override {
+        if (savedDataHome.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", savedDataHome);
+    }
+    QByteArray savedDataHome;
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        savedDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
+        bases = std::make_unique<CMergeBases>(dir.filePath("bases"));
+        path = dir.filePath("sync/Bookmarks.tsb");
+        QDir().mkpath(dir.filePath("sync"));
+        CRodoRuveDoc first;
+        Fill(first);
+        QString error;
+        ASSERT_TRUE(first.WriteFile(path, 1, error)) << error.toStdString();
+        CDocumentServices s;
+        s.Prompter = &prompter;
+        s.MergeBases = bases.get();
+        doc = std::make_unique<CRodoRuveDoc>(s);
+        ASSERT_TRUE(doc->OnOpenDocument(path));
+        ASSERT_TRUE(doc->StartWatching());
+    }
+    // Another machine's edit of the file, saved a moment later.
+    void EditElsewhere(const std::function<void(CRodoRuveDoc&)>& edit,
+                       const QString& to = QString()) {
+        CRodoRuveDoc other;
+        QString error;
+        ASSERT_TRUE(other.ReadFile(path, nullptr, nullptr, error));
+        edit(other);
+        QThread::msleep(20);
+        ASSERT_TRUE(other.WriteFile(to.isEmpty() ? path : to, 1, error));
+    }
+    QTemporaryDir dir;
+    ScriptedPrompter prompter;
+    std::unique_ptr<CMergeBases> bases;
+    std::unique_ptr<CRodoRuveDoc> doc;
+    QString path;
+};
+
+TEST_F(SyncedDoc, ReadingAndSavingKeepTheBase) {
+    EXPECT_TRUE(bases->Has(path));
+    EXPECT_FALSE(bases->PathFor(path).startsWith(dir.filePath("sync")));
+    Add(doc->FirstRoot(), "Saved", "http://saved/");
+    doc->SetModifiedFlag();
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    CRodoRuveDoc base;
+    QString error;
+    ASSERT_TRUE(base.ReadFile(bases->PathFor(path), nullptr, nullptr, error));
+    EXPECT_TRUE(Find(base.FirstRoot(), "Saved"));
+}
+
+TEST_F(SyncedDoc, AnOutsideChangeIsMergedIntoUnsavedEdits) {
+    Add(doc->FirstRoot()->Folders.first(), "Here", "http://here/");
+    doc->SetModifiedFlag();
+    QString summary;
+    boost::signals2::scoped_connection c =
+        doc->Merged.connect([&](const QString& s, const QStringList&) { summary = s; });
+    EditElsewhere([](CRodoRuveDoc& other) {
+        Add(other.FirstRoot()->Folders.first(), "There", "http://there/");
+        other.FirstRoot()->Folders.first()->RemoveBookmarks(0, 1, nullptr); // News
+    });
+    doc->OnWatchedFileChanged(path);
+    EXPECT_TRUE(prompter.asked.empty()); // no reload question
+    EXPECT_EQ(summary, "1 added, 0 changed, 1 deleted, 0 conflicts");
+    EXPECT_TRUE(Find(doc->FirstRoot(), "Here"));
+    EXPECT_TRUE(Find(doc->FirstRoot(), "There"));
+    EXPECT_FALSE(Find(doc->FirstRoot(), "News"));
+    EXPECT_FALSE(doc->IsModified());
+    // Saved at once: the file holds both.
+    CRodoRuveDoc onDisk;
+    QString error;
+    ASSERT_TRUE(onDisk.ReadFile(path, nullptr, nullptr, error));
+    EXPECT_TRUE(Find(onDisk.FirstRoot(), "Here"));
+    EXPECT_TRUE(Find(onDisk.FirstRoot(), "There"));
+}
+
+TEST_F(SyncedDoc, WithoutUnsavedEditsTheReloadQuestionStays) {
+    EditElsewhere([](CRodoRuveDoc& other) { Add(other.FirstRoot(), "There", "http://there/"); });
+    prompter.Then(PromptAnswer::Yes);
+    doc->OnWatchedFileChanged(path);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].messageId, 261);
+    EXPECT_TRUE(Find(doc->FirstRoot(), "There"));
+}
+
+TEST_F(SyncedDoc, AFileUnderAnotherPasswordIsNotMerged) {
+    Add(doc->FirstRoot(), "Here", "http://here/");
+    doc->SetModifiedFlag();
+    EditElsewhere([](CRodoRuveDoc& other) {
+        other.ProtectOriginal();
+        other.SetMasterDigest(CDigest::OfPassword("other"));
+    });
+    prompter.Then(PromptAnswer::No);
+    doc->OnWatchedFileChanged(path);
+    ASSERT_EQ(prompter.asked.size(), 1u); // the question, as without a base
+    EXPECT_TRUE(Find(doc->FirstRoot(), "Here"));
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(SyncedDoc, AConflictCopyIsMergedAndPutAsideNotDeleted) {
+    const QString copy = dir.filePath("sync/Bookmarks.sync-conflict-20261213-101500-ABCDEFG.tsb");
+    EditElsewhere([](CRodoRuveDoc& other) { Add(other.FirstRoot(), "In copy", "http://copy/"); },
+                  copy);
+    ASSERT_EQ(SyncedFile::ConflictCopies(path), QStringList{copy});
+    QString error, movedTo;
+    ASSERT_TRUE(doc->MergeVersion(copy, error)) << error.toStdString();
+    EXPECT_TRUE(Find(doc->FirstRoot(), "In copy"));
+    ASSERT_TRUE(doc->PutAsideCopy(copy, movedTo, error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_TRUE(QFileInfo::exists(movedTo));
+    EXPECT_TRUE(movedTo.startsWith(dir.filePath("data/tessel/merged-copies/")));
+    EXPECT_TRUE(SyncedFile::ConflictCopies(path).isEmpty());
+}
+
+TEST(MergeBases, KeepsAtMostTheNewestBases) {
+    QTemporaryDir dir;
+    CMergeBases bases(dir.path());
+    CRodoRuveDoc doc;
+    Fill(doc);
+    const QByteArray archive = doc.WriteArchive();
+    for (int i = 0; i < CMergeBases::MaxFiles + 3; ++i) {
+        ASSERT_TRUE(bases.Keep({QStringLiteral("/x/file%1.tsb").arg(i), archive, {}, {}}));
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), CMergeBases::MaxFiles);
+    EXPECT_TRUE(bases.Has(QStringLiteral("/x/file%1.tsb").arg(CMergeBases::MaxFiles + 2)));
+    EXPECT_FALSE(bases.Has("/x/file0.tsb"));
+}
+
+} // namespace

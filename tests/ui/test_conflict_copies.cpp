@@ -1,0 +1,129 @@
+// A sync service's conflict copy of the open file, through the window: the status bar says so,
+// the offer lists what the copy brings, Merge merges and saves it and moves the copy out of the
+// synced folder; a copy declined stays where it is and the button offers it again.
+
+#include "WindowFixture.h"
+
+#include "store/merge/MergeBases.h"
+#include "ui/sync/ConflictCopyDlg.h"
+#include "ui/sync/ConflictCopyWatch.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStatusBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool Has(const CRodoRuveFolder* folder, const QString& name) {
+    for (const CRodoRuveItem* b : folder->Bookmarks)
+        if (b->Name == name)
+            return true;
+    for (const CRodoRuveFolder* f : folder->Folders)
+        if (Has(f, name))
+            return true;
+    return false;
+}
+
+struct ConflictCopies : ::testing::Test {
+    void TearDown() override {
+        if (savedDataHome.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", savedDataHome);
+    }
+    QByteArray savedDataHome;
+    void SetUp() override {
+        savedDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", fx.dir.filePath("data").toUtf8());
+        frame = &fx.Make();
+        bases = std::make_unique<CMergeBases>(fx.dir.filePath("bases"));
+        CDocumentServices s = fx.doc->Services();
+        s.MergeBases = bases.get();
+        fx.doc->SetServices(s);
+        QDir().mkpath(fx.dir.filePath("sync"));
+        path = fx.dir.filePath("sync/Bookmarks.tsb");
+        fx.doc->SetPathName(path);
+        ASSERT_TRUE(fx.doc->OnSaveDocument(path));
+        copy = fx.dir.filePath("sync/Bookmarks (conflicted copy 2026-12-13).tsb");
+        CRodoRuveDoc other;
+        QString error;
+        ASSERT_TRUE(other.ReadFile(path, nullptr, nullptr, error));
+        other.FirstRoot()->AddBookmark(new CRodoRuveItem("http://copy/", "In copy"));
+        ASSERT_TRUE(other.WriteFile(copy, 1, error));
+        watch = frame->ConflictCopies();
+        ASSERT_TRUE(watch);
+    }
+    WindowFixture fx;
+    CMainFrame* frame = nullptr;
+    std::unique_ptr<CMergeBases> bases;
+    CConflictCopyWatch* watch = nullptr;
+    QString path;
+    QString copy;
+};
+
+TEST_F(ConflictCopies, MergingTheCopyKeepsItsBookmarksAndMovesItAside) {
+    std::vector<CConflictCopyOffer> offers;
+    watch->SetAsk([&](const CConflictCopyOffer& offer) {
+        offers.push_back(offer);
+        return true;
+    });
+    watch->Check();
+    ASSERT_EQ(offers.size(), 1u);
+    EXPECT_EQ(offers[0].Copy, copy);
+    EXPECT_EQ(offers[0].Summary, "1 added, 0 changed, 0 deleted, 0 conflicts");
+    EXPECT_EQ(offers[0].Lines, QStringList{"Added: Bookmarks/In copy"});
+    EXPECT_TRUE(Has(fx.doc->FirstRoot(), "In copy"));
+    EXPECT_FALSE(fx.doc->IsModified()); // saved at once
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_TRUE(QFileInfo::exists(
+        fx.dir.filePath("data/tessel/merged-copies/" + QFileInfo(copy).fileName())));
+    EXPECT_TRUE(watch->LastMessage().startsWith("Merged the conflict copy"))
+        << watch->LastMessage().toStdString();
+    EXPECT_TRUE(watch->MergeButton()->isHidden());
+    // Offered once: nothing more to do.
+    watch->Check();
+    EXPECT_EQ(offers.size(), 1u);
+}
+
+TEST_F(ConflictCopies, ADeclinedCopyStaysAndTheButtonOffersItAgain) {
+    int asked = 0;
+    watch->SetAsk([&](const CConflictCopyOffer&) {
+        ++asked;
+        return false;
+    });
+    watch->Check();
+    watch->Check(); // not asked twice by itself
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    EXPECT_FALSE(Has(fx.doc->FirstRoot(), "In copy"));
+    EXPECT_FALSE(watch->MergeButton()->isHidden());
+    EXPECT_EQ(watch->Pending(), QStringList{copy});
+    watch->SetAsk([&](const CConflictCopyOffer&) {
+        ++asked;
+        return true;
+    });
+    watch->MergeButton()->click();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(Has(fx.doc->FirstRoot(), "In copy"));
+}
+
+TEST(ConflictCopyDlg, ListsWhatTheCopyBrings) {
+    CConflictCopyOffer offer;
+    offer.Copy = "/sync/Bookmarks (Case Conflict).tsb";
+    offer.Summary = "1 added, 1 changed, 0 deleted, 0 conflicts";
+    offer.Lines = {"Added: Bookmarks/A", "Changed (URL): Bookmarks/B"};
+    CConflictCopyDlg dlg(offer);
+    ASSERT_EQ(dlg.Changes()->count(), 2);
+    EXPECT_EQ(dlg.Changes()->item(1)->text(), "Changed (URL): Bookmarks/B");
+    QStringList buttons;
+    for (QPushButton* b : dlg.findChildren<QPushButton*>())
+        buttons << b->accessibleName();
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"Merge", "Not now"}));
+}
+
+} // namespace
