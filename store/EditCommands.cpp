@@ -282,6 +282,21 @@ std::unique_ptr<CPlaceFoldersCommand> CPlaceFoldersCommand::Add(QString name,
     return std::make_unique<CPlaceFoldersCommand>(std::move(name), std::move(entries));
 }
 
+std::unique_ptr<CPlaceFoldersCommand> CPlaceFoldersCommand::Added(QString name,
+                                                                  CRodoRuveFolder* folder) {
+    std::vector<CEntry> entries;
+    if (folder && folder->Parent) {
+        CEntry e;
+        e.Folder = CFolderHandle(folder);
+        e.To.Folder = CFolderHandle(folder->Parent);
+        e.To.Index = folder->Parent->Folders.indexOf(folder);
+        entries.push_back(e);
+    }
+    auto command = std::make_unique<CPlaceFoldersCommand>(std::move(name), std::move(entries));
+    command->MarkApplied();
+    return command;
+}
+
 std::unique_ptr<CPlaceFoldersCommand>
 CPlaceFoldersCommand::Move(QString name, CRodoRuveFolder* folder, CRodoRuveFolder* parent) {
     std::vector<CEntry> entries;

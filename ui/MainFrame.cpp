@@ -20,6 +20,7 @@
 #include "ui/commands/MenuTables.h"
 #include "ui/commands/PaneCommandRouter.h"
 #include "ui/dialogs/OptionsDialog.h"
+#include "ui/panes/BookmarkListModel.h"
 #include "ui/panes/LeftView.h"
 #include "ui/panes/RodoRuveView.h"
 #include "ui/panes/ShownText.h"

@@ -38,7 +38,8 @@ QMap<QString, QString> DefaultStoredValues() {
                            "AskBigOpen",
                            "SaveOnExit",
                            "AutoSave",
-                           "BackupOnExit"})
+                           "BackupOnExit",
+                           "SiteIconsFromWeb"})
         v[QLatin1String(on)] = QStringLiteral("1");
     for (const char* off : {"MinOnOpenBM",
                             "MinOnSwitch",

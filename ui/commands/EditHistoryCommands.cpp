@@ -1,11 +1,12 @@
 #include "ui/commands/EditHistoryCommands.h"
 
-#include "store/RodoRuveDoc.h"
 #include "common/CommandIds.h"
+#include "store/RodoRuveDoc.h"
 #include "ui/WindowContext.h"
 #include "ui/commands/ActionCollection.h"
 
 #include <QAction>
+#include <QWidget>
 
 using Cmd::Redo;
 using Cmd::Undo;

@@ -1,5 +1,6 @@
 #include "ui/commands/MenuTables.h"
 
+#include "common/CommandIds.h"
 #include "ui/commands/ActionCollection.h"
 
 #include <QAction>

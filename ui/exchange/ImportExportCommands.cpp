@@ -166,9 +166,12 @@ CRodoRuveFolder* CImportExportCommands::TreeFolder() const {
 }
 
 void CImportExportCommands::TreeChanged() {
-    // Every import calling this is one edit of the history (CImportEdit), which marks the
-    // document modified.
-    m_frame.Document().UpdateAllViews(CFolderTreeModel::HintRebuild);
+    // Every import calling this is one edit of the history (CImportEdit). An import may also
+    // update bookmarks that were there (the importers' merge rule), which the history does not
+    // record: the document counts as modified whatever the files held.
+    CRodoRuveDoc& doc = m_frame.Document();
+    doc.SetModifiedFlag();
+    doc.UpdateAllViews(CFolderTreeModel::HintRebuild);
 }
 
 void CImportExportCommands::Register() {

@@ -188,9 +188,11 @@ void CLeftViewCommands::AddNewFolder(bool sibling) {
     for (const CRodoRuveFolder* sub : std::as_const(parent->Folders))
         last = std::max(last, sub->CustomPosition);
     folder->CustomPosition = last + 1;
-    // One edit of the history; the positions are numbered again when the folders are sorted.
+    // One edit of the history. The positions are numbered again at once, so the shown order
+    // is the custom order (the numbering itself is not undone: it keeps the siblings' order).
     m_frame.Document().Execute(
         CPlaceFoldersCommand::Add(QStringLiteral("New folder"), folder, parent));
+    parent->RenumberPositions(AutoSortByName());
     m_view.SetMenuFolder(nullptr);
     m_view.SelectFolder(folder);
     m_view.Rename();
