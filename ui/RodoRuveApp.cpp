@@ -261,9 +261,9 @@ void CRodoRuveApp::CreateDocumentAndFrame() {
     // The pages fetched anyway bring their sites' icons along while Options allow it; the
     // fetching threads read the option through its atomic copy.
     m_siteIconsFromWeb->store(m_options->SiteIconsFromWeb);
-    CWebPageFetcher::SetPageObserver(SiteIconPageObserver::Make(
-        m_services.SiteIcons->SharedCache(), m_services.SiteIcons.get(),
-        [allowed = m_siteIconsFromWeb] { return allowed->load(); }));
+    CWebPageFetcher::SetPageObserver(
+        SiteIconPageObserver::Make(m_services.SiteIcons->SharedCache(), m_services.SiteIcons.get(),
+                                   [allowed = m_siteIconsFromWeb] { return allowed->load(); }));
     m_mainFrame = std::make_unique<CMainFrame>(*m_doc, frame);
     DesktopServicesFactory::AttachToWindow(m_services, *m_mainFrame);
     m_mainFrame->Actions().SetHandler(Cmd::Options, [this] { ShowOptions(); });

@@ -9,8 +9,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class CMainFrame;
@@ -154,7 +154,8 @@ private:
     CAppServices m_services;
     std::unique_ptr<COptionsSheet> m_options;
     // "Get site icons from the web" for the page fetchers' threads.
-    std::shared_ptr<std::atomic<bool>> m_siteIconsFromWeb = std::make_shared<std::atomic<bool>>(true);
+    std::shared_ptr<std::atomic<bool>> m_siteIconsFromWeb =
+        std::make_shared<std::atomic<bool>>(true);
     std::unique_ptr<CQzRecentFileList> m_recentFiles;
     QString m_instanceFolder;
     int m_earlyListenFd = -1;

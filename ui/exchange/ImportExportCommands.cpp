@@ -253,9 +253,8 @@ int CImportExportCommands::ImportFiles(CRodoRuveFolder* folder, const QStringLis
         // A browser's store is read off the window's thread, with progress and Cancel; the
         // icons its browser keeps beside it come along on the same worker.
         CSiteIcons* icons = m_frame.Services().SiteIcons;
-        CStoreReadProgress progress(
-            m_frame.Widget(),
-            SiteIconImport::StoreReaderWithIcons(icons ? icons->SharedCache() : nullptr));
+        CStoreReadProgress progress(m_frame.Widget(), SiteIconImport::StoreReaderWithIcons(
+                                                          icons ? icons->SharedCache() : nullptr));
         const BrowserStores::StoreReader reader = [&progress](const QString& path,
                                                               BrowserStores::Kind kind) {
             return progress.Read(path, kind);
