@@ -5,8 +5,7 @@
 # A file in a listed room includes files of its own room and of the rooms listed before it, and
 # no other file of ui/. A room is a folder or a single file; the rooms of one layer are named in
 # one string, apart by spaces. Everything of ui/ not listed here
-# stands above them: the feature folders (auth/, backup/, bars/, browsers/, dialogs/ but for the
-# bases named below, exchange/,
+# stands above them: the feature folders (auth/, backup/, bars/, browsers/, dialogs/, exchange/,
 # marks/, passwords/, print/, properties/, transfer/, webcheck/, wizard/), which may use each
 # other, and the window's own files in ui/ itself. Only the window's own files include the window
 # (ui/MainFrame.h) and its assembly (ui/WindowAssembly.h).
@@ -15,7 +14,7 @@ cmake_minimum_required(VERSION 3.20)
 set(UI_LAYERS
     # The dialog bases and small widgets every folder uses, the command table and actions, the
     # Qt forms of the core's interfaces, the window's context and services as features see them.
-    "ui/dialogs/QzDialog.h ui/dialogs/EnterActivatesRow.h ui/UiIcons.h ui/commands ui/seams ui/WindowContext.h ui/WindowServices.h"
+    "ui/base ui/commands ui/seams ui/WindowContext.h ui/WindowServices.h"
     # The two panes, their models and command sets.
     "ui/panes"
     # The find bar, the search dialogs and commands, the folder choosers.

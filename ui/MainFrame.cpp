@@ -8,7 +8,7 @@
 #include "store/RodoRuveDoc.h"
 #include "ui/TrayHost.h"
 #include "ui/TrayIcon.h"
-#include "ui/UiIcons.h"
+#include "ui/base/UiIcons.h"
 #include "ui/WindowRules.h"
 #include "ui/auth/AuthCommands.h"
 #include "ui/bars/BookmarkBar.h"

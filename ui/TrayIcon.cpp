@@ -1,7 +1,7 @@
 #include "ui/TrayIcon.h"
 
 #include "common/StringTable.h"
-#include "ui/UiIcons.h"
+#include "ui/base/UiIcons.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>

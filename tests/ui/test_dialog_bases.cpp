@@ -2,8 +2,8 @@
 // dialogs and the rectangle that persisted dialogs keep in the settings.
 
 #include "app/IniSettingsStore.h"
-#include "ui/dialogs/EnterActivatesRow.h"
-#include "ui/dialogs/QzDialog.h"
+#include "ui/base/EnterActivatesRow.h"
+#include "ui/base/QzDialog.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "store/Authenticator.h"
-#include "ui/dialogs/QzDialog.h"
+#include "ui/base/QzDialog.h"
 
 #include <functional>
 

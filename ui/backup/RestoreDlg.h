@@ -1,7 +1,7 @@
 #pragma once
 
 #include "backup/BackupRestore.h"
-#include "ui/dialogs/QzDialog.h"
+#include "ui/base/QzDialog.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/dialogs/QzDialog.h"
+#include "ui/base/QzDialog.h"
 #include "ui/properties/AddBookmarkSheet.h"
 
 #include <boost/signals2/connection.hpp>

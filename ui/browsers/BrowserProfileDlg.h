@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/browsers/BrowserLocationEditor.h"
-#include "ui/dialogs/QzDialog.h"
+#include "ui/base/QzDialog.h"
 
 class CPortablePathResolver;
 class IFileChooser;

@@ -1,6 +1,6 @@
 #include "ui/commands/ActionCollection.h"
 
-#include "ui/UiIcons.h"
+#include "ui/base/UiIcons.h"
 #include "ui/commands/CommandTable.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "ui/dialogs/AboutDlg.h"
 
-#include "ui/UiIcons.h"
+#include "ui/base/UiIcons.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

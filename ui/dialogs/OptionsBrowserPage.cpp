@@ -6,7 +6,7 @@
 #include "common/StringTable.h"
 #include "ui/browsers/BrowserPicker.h"
 #include "ui/browsers/BrowserProfileDlg.h"
-#include "ui/dialogs/EnterActivatesRow.h"
+#include "ui/base/EnterActivatesRow.h"
 #include "ui/dialogs/OptionsContext.h"
 #include "ui/dialogs/OptionsFields.h"
 #include "ui/seams/QtPrompter.h"

@@ -2,7 +2,7 @@
 
 #include "app/OptionsSheet.h"
 #include "ui/dialogs/OptionsContext.h"
-#include "ui/dialogs/QzDialog.h"
+#include "ui/base/QzDialog.h"
 
 class COptionsBrowserPage;
 class COptionsHotkeyPage;

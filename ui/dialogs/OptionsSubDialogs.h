@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/dialogs/OptionsContext.h"
-#include "ui/dialogs/QzDialog.h"
+#include "ui/base/QzDialog.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "exchange/FavoritesDialog.h"
-#include "ui/dialogs/QzDialog.h"
+#include "ui/base/QzDialog.h"
 
 class CPortablePathResolver;
 class IFileChooser;

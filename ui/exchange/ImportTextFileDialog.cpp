@@ -3,7 +3,7 @@
 #include "common/FileChooser.h"
 #include "common/FileFilters.h"
 #include "common/Notifier.h"
-#include "ui/UiIcons.h"
+#include "ui/base/UiIcons.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "exchange/TextFileScan.h"
-#include "ui/dialogs/QzDialog.h"
+#include "ui/base/QzDialog.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "exchange/SyncDialog.h"
-#include "ui/dialogs/QzDialog.h"
+#include "ui/base/QzDialog.h"
 
 class IFileChooser;
 class IPrompter;

@@ -3,7 +3,7 @@
 #include "common/Prompter.h"
 #include "store/DuplicateCheck.h"
 #include "store/RodoRuveItem.h"
-#include "ui/UiIcons.h"
+#include "ui/base/UiIcons.h"
 #include "ui/panes/SiteIcons.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "ui/marks/TagDlg.h"
 
 #include "store/TagMgrChoice.h"
-#include "ui/dialogs/EnterActivatesRow.h"
+#include "ui/base/EnterActivatesRow.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>

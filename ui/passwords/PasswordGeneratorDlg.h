@@ -1,7 +1,7 @@
 #pragma once
 
 #include "security/PasswordGenerator.h"
-#include "ui/dialogs/QzDialog.h"
+#include "ui/base/QzDialog.h"
 
 class ISettingsStore;
 class QCheckBox;

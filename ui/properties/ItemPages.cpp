@@ -11,7 +11,7 @@
 #include "store/TagItem.h"
 #include "store/TagMgr.h"
 #include "store/TagMgrChoice.h"
-#include "ui/UiIcons.h"
+#include "ui/base/UiIcons.h"
 #include "ui/browsers/BrowserPicker.h"
 #include "ui/dialogs/HotKeyEdit.h"
 #include "ui/marks/HighlightLook.h"

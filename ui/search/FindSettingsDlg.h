@@ -1,7 +1,7 @@
 #pragma once
 
 #include "search/BookmarkFinder.h"
-#include "ui/dialogs/QzDialog.h"
+#include "ui/base/QzDialog.h"
 
 #include <QTime>
 

@@ -5,7 +5,7 @@
 #include "search/SavedSearchMenu.h"
 #include "store/RodoRuveDoc.h"
 #include "store/SavedSearch.h"
-#include "ui/UiIcons.h"
+#include "ui/base/UiIcons.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -6,7 +6,7 @@
 #include "common/StringTable.h"
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
-#include "ui/UiIcons.h"
+#include "ui/base/UiIcons.h"
 #include "webcheck/LinkCheck.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/dialogs/QzDialog.h"
+#include "ui/base/QzDialog.h"
 
 #include <QList>
 

@@ -2,7 +2,7 @@
 
 #include "common/Notifier.h"
 #include "common/StringTable.h"
-#include "ui/UiIcons.h"
+#include "ui/base/UiIcons.h"
 #include "webcheck/MakerHosts.h"
 
 #include <QDesktopServices>

@@ -16,7 +16,7 @@
 #include "ui/DocumentCommands.h"
 #include "ui/WindowContext.h"
 #include "ui/browsers/BrowserProfileDlg.h"
-#include "ui/dialogs/EnterActivatesRow.h"
+#include "ui/base/EnterActivatesRow.h"
 #include "ui/dialogs/HotKeyEdit.h"
 #include "ui/dialogs/OptionsBrowserPage.h"
 #include "ui/exchange/ImportExportCommands.h"

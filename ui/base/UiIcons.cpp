@@ -1,4 +1,4 @@
-#include "ui/UiIcons.h"
+#include "ui/base/UiIcons.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "ui/dialogs/QzDialog.h"
+#include "ui/base/QzDialog.h"
 
 #include "app/SettingsStore.h"
 

@@ -1,4 +1,4 @@
-#include "ui/dialogs/EnterActivatesRow.h"
+#include "ui/base/EnterActivatesRow.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
