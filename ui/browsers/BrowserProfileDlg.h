@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/browsers/BrowserLocationEditor.h"
 #include "ui/base/QzDialog.h"
+#include "ui/browsers/BrowserLocationEditor.h"
 
 class CPortablePathResolver;
 class IFileChooser;

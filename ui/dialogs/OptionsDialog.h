@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/OptionsSheet.h"
-#include "ui/dialogs/OptionsContext.h"
 #include "ui/base/QzDialog.h"
+#include "ui/dialogs/OptionsContext.h"
 
 class COptionsBrowserPage;
 class COptionsHotkeyPage;

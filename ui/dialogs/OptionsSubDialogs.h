@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/dialogs/OptionsContext.h"
 #include "ui/base/QzDialog.h"
+#include "ui/dialogs/OptionsContext.h"
 
 class QCheckBox;
 class QComboBox;
