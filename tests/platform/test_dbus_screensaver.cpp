@@ -1,4 +1,5 @@
 #include "DesktopTestSupport.h"
+#include "PrivateBus.h"
 
 #include "platform/DBusScreenSaver.h"
 
@@ -13,36 +14,6 @@
 using namespace desktoptest;
 
 namespace {
-
-// A private session bus of the test's own.
-class PrivateBus {
-public:
-    PrivateBus() {
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
-            return;
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                        QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForStarted(10000) || !m_daemon.waitForReadyRead(10000))
-            return;
-        address = QString::fromUtf8(m_daemon.readLine().trimmed());
-    }
-    ~PrivateBus() {
-        for (const QString& name : m_names)
-            QDBusConnection::disconnectFromBus(name);
-        m_daemon.kill();
-        m_daemon.waitForFinished(5000);
-    }
-    QDBusConnection Connect(const QString& name) {
-        m_names << name;
-        return QDBusConnection::connectToBus(address, name);
-    }
-    QString address;
-
-private:
-    QProcess m_daemon;
-    QStringList m_names;
-};
 
 void SendActiveChanged(QDBusConnection& bus, const char* path, const char* interface, bool active) {
     QDBusMessage signal = QDBusMessage::createSignal(
