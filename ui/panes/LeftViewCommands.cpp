@@ -188,11 +188,22 @@ void CLeftViewCommands::AddNewFolder(bool sibling) {
     for (const CRodoRuveFolder* sub : std::as_const(parent->Folders))
         last = std::max(last, sub->CustomPosition);
     folder->CustomPosition = last + 1;
-    // One edit of the history. The positions are numbered again at once, so the shown order
-    // is the custom order (the numbering itself is not undone: it keeps the siblings' order).
-    m_frame.Document().Execute(
-        CPlaceFoldersCommand::Add(QStringLiteral("New folder"), folder, parent));
-    parent->RenumberPositions(AutoSortByName());
+    // One edit of the history: the folder, and the siblings' positions numbered again in the
+    // shown order, so that the shown order is the custom order. Undo takes back both.
+    CRodoRuveDoc& doc = m_frame.Document();
+    const QString name = QStringLiteral("New folder");
+    auto edit = std::make_unique<CMacroCommand>(name);
+    edit->AddApplied(CPlaceFoldersCommand::Add(name, folder, parent), doc);
+    auto numbering = std::make_unique<CEditFoldersCommand>(name);
+    const QList<CRodoRuveFolder*> shown = parent->SubfoldersInDisplayOrder(AutoSortByName());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        CFolderFields fields = CFolderFields::Of(*shown.at(i));
+        fields.CustomPosition = qint32(i);
+        numbering->Record(shown.at(i), fields);
+    }
+    if (numbering->Changes())
+        edit->AddApplied(std::move(numbering), doc);
+    doc.KeepApplied(std::move(edit));
     m_view.SetMenuFolder(nullptr);
     m_view.SelectFolder(folder);
     m_view.Rename();

@@ -131,11 +131,20 @@ bool CPaneTransfer::PasteIntoFolder(CRodoRuveFolder* target, const CTransferData
             position = int(order.size());
         order.insert(position, folder);
     }
-    // The tree order becomes the custom order.
-    for (qsizetype i = 0; i < order.size(); ++i)
-        order[i]->CustomPosition = qint32(i);
-    Document().KeepApplied(
-        CPlaceFoldersCommand::Added(QStringLiteral("Paste folder %1").arg(folder->Name), folder));
+    // One edit of the history: the folder, and the tree order made the custom order. Undo
+    // takes back both.
+    const QString name = QStringLiteral("Paste folder %1").arg(folder->Name);
+    auto edit = std::make_unique<CMacroCommand>(name);
+    edit->AddApplied(CPlaceFoldersCommand::Added(name, folder), Document());
+    auto numbering = std::make_unique<CEditFoldersCommand>(name);
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        CFolderFields fields = CFolderFields::Of(*order[i]);
+        fields.CustomPosition = qint32(i);
+        numbering->Record(order[i], fields);
+    }
+    if (numbering->Changes())
+        edit->AddApplied(std::move(numbering), Document());
+    Document().KeepApplied(std::move(edit));
     Tree().FolderModel()->Reset();
     Tree().SelectFolder(folder);
     Changed();
