@@ -10,6 +10,13 @@
 //     row<TAB>Alpha page<TAB>https://example.org/a
 //     modal<TAB>Add Bookmark 1 of 1 (0 Added) to Tessel
 //
+// It also writes the widget with the keyboard focus ("tree", "list", or its class), the selected
+// rows of the list and the entries of an open popup menu (mnemonics left out):
+//
+//     focus<TAB>list
+//     selected<TAB>Alpha page
+//     menu<TAB>Restore
+//
 // A modal message box adds its text (line breaks as spaces):
 //
 //     message<TAB>Cannot open /tmp/x.tsb: not a regular file (a named pipe).
@@ -30,6 +37,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGenericPlugin>
+#include <QMenu>
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QTimer>
@@ -81,6 +89,20 @@ private:
             text += QStringLiteral("row\t") + model->index(row, 0).data().toString() + u'\t' +
                     model->index(row, 1).data().toString() + u'\n';
         }
+        QWidget* focus = QApplication::focusWidget();
+        text += QStringLiteral("focus\t") +
+                (!focus ? QString()
+                 : focus == tree || focus == list
+                     ? QString::fromLatin1(focus == tree ? "tree" : "list")
+                     : QString::fromLatin1(focus->metaObject()->className())) +
+                u'\n';
+        if (list->selectionModel())
+            for (const QModelIndex& index : list->selectionModel()->selectedRows())
+                text += QStringLiteral("selected\t") + index.data().toString() + u'\n';
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            for (const QAction* action : menu->actions())
+                if (!action->isSeparator() && action->isVisible())
+                    text += QStringLiteral("menu\t") + QString(action->text()).remove(u'&') + u'\n';
         if (QWidget* modal = QApplication::activeModalWidget()) {
             text += QStringLiteral("modal\t") + modal->windowTitle() + u'\n';
             if (auto* message = qobject_cast<QMessageBox*>(modal))

@@ -30,6 +30,12 @@ Shown ReadShown(const QString& file) {
             shown.modal = rest;
         else if (kind == QLatin1String("message"))
             shown.message = rest;
+        else if (kind == QLatin1String("focus"))
+            shown.focus = rest;
+        else if (kind == QLatin1String("selected"))
+            shown.selected << rest;
+        else if (kind == QLatin1String("menu"))
+            shown.menu << rest;
     }
     return shown;
 }

@@ -10,10 +10,13 @@ namespace programs {
 
 struct Shown {
     QString folder;
-    QString box;      // the find box's text
-    QStringList rows; // "name<TAB>url"
-    QString modal;    // the title of the modal dialog up, empty without one
-    QString message;  // the text of a modal message box up, empty without one
+    QString box;          // the find box's text
+    QStringList rows;     // "name<TAB>url"
+    QString modal;        // the title of the modal dialog up, empty without one
+    QString message;      // the text of a modal message box up, empty without one
+    QString focus;        // "tree", "list" or the class of the focused widget
+    QStringList selected; // the names of the list's selected rows
+    QStringList menu;     // the entries of an open popup menu
 };
 
 // The probe plugin's report file.

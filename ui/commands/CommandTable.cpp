@@ -311,7 +311,7 @@ constexpr CCommandInfo kCommands[] = {
     // The edit history, and Restore of Deleted Bookmarks.
     {Cmd::Undo, "actionUndo", "&Undo", "Ctrl+Z", "edit-undo", false, "Undo"},
     {Cmd::Redo, "actionRedo", "&Redo", "Ctrl+Shift+Z", "edit-redo", false, "Redo"},
-    {Cmd::RestoreFromTrash, "actionRestoreFromTrash", "R&estore", nullptr, nullptr, false,
+    {Cmd::RestoreFromTrash, "actionRestoreFromTrash", "&Restore", nullptr, nullptr, false,
      "Restore"},
     {Cmd::About, "actionAbout", "&About Tessel", nullptr, "help-about", false, nullptr},
     {Cmd::Help, "actionHelp", "&User Guide", "F1", "help-contents", false, "User Guide"},

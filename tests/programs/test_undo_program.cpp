@@ -1,0 +1,282 @@
+// Undo and Restore in the real tesselbox under Xvfb, driven by the keyboard as a user would: a
+// bookmark deleted with the Delete key comes back to its row with Ctrl+Z, and one restored from
+// Deleted Bookmarks through the list's menu goes back to its folder and place; each is saved
+// with Ctrl+S and read back by tesselcli. The test plugin loaded into tesselbox
+// (tests/helpers/ui_probe_plugin.cpp) reports what the window shows.
+//
+// TESSEL_SCREENSHOT_DIR, when set, receives a screenshot of the Deleted Bookmarks menu.
+
+#include "Desk.h"
+#include "ProgramTest.h"
+#include "ShownWindow.h"
+#include "Waiting.h"
+#include "XvfbServer.h"
+
+#include "app/IniSettingsStore.h"
+#include "store/RodoRuveDoc.h"
+#include "store/RodoRuveFolder.h"
+#include "store/RodoRuveItem.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+using programs::ReadShown;
+using programs::Shown;
+using programs::WaitFor;
+
+constexpr std::uint32_t kTab = 0xff09, kHome = 0xff50, kEnd = 0xff57, kDown = 0xff54,
+                        kDelete = 0xffff, kMenu = 0xff67, kReturn = 0xff0d, kControl = 0xffe3,
+                        kShift = 0xffe1;
+
+const QStringList kAll = {QStringLiteral("Alpha\thttps://example.org/a"),
+                          QStringLiteral("Beta\thttps://example.org/b"),
+                          QStringLiteral("Gamma\thttps://example.org/c")};
+const QStringList kWithoutBeta = {kAll.at(0), kAll.at(2)};
+
+// The saved file as tesselcli dumps it: "name<TAB>url" of My Bookmarks and of Deleted
+// Bookmarks, in the order the file holds them.
+struct Saved {
+    QStringList mine;
+    QStringList trash;
+};
+
+QStringList Rows(const QJsonObject& folder) {
+    QStringList rows;
+    for (const QJsonValue& b : folder.value(QLatin1String("bookmarks")).toArray())
+        rows << b.toObject().value(QLatin1String("Name")).toString() + u'\t' +
+                    b.toObject().value(QLatin1String("Url")).toString();
+    return rows;
+}
+
+Saved Dump(const QString& file, const QProcessEnvironment& env) {
+    QProcess cli;
+    cli.setProcessEnvironment(env);
+    cli.start(programs::Program(QStringLiteral("tesselcli")), {QStringLiteral("dump"), file});
+    if (!cli.waitForFinished(30000)) {
+        programs::EndProcess(cli);
+        return {};
+    }
+    const QJsonObject doc = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+    Saved saved;
+    for (const QJsonValue& root : doc.value(QLatin1String("roots")).toArray())
+        for (const QJsonValue& sub : root.toObject().value(QLatin1String("folders")).toArray())
+            if (sub.toObject().value(QLatin1String("name")).toString() ==
+                QLatin1String("My Bookmarks"))
+                saved.mine = Rows(sub.toObject());
+    saved.trash = Rows(doc.value(QLatin1String("trash")).toObject());
+    return saved;
+}
+
+class UndoProgram : public testing::Test {
+protected:
+    void SetUp() override {
+        programs::EnsureCoreApplication();
+        x = std::make_unique<programs::Xvfb>(QStringLiteral("1024x768x24"));
+        if (const QString missing = programs::WindowProbeMissing(x->display); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        const auto folders = programs::MakeUserFolders(dir.path());
+        runtime = folders.runtime;
+        file = dir.path() + QStringLiteral("/undo.tsb");
+        {
+            CRodoRuveDoc doc;
+            doc.OnNewDocument();
+            CRodoRuveFolder* mine = doc.CurrentFolder();
+            ASSERT_EQ(mine->Name, QStringLiteral("My Bookmarks"));
+            int order = 0;
+            for (const QString& row : kAll) {
+                auto* b = new CRodoRuveItem(row.section(u'\t', 1), row.section(u'\t', 0, 0));
+                b->CustomOrder = order++;
+                mine->AddBookmark(b);
+            }
+            QString error;
+            ASSERT_TRUE(doc.WriteFile(file, 1, error)) << error.toStdString();
+        }
+        const QString settings = folders.config + QStringLiteral("/Ombrix/Tessel/settings.ini");
+        programs::WriteQuietStart(settings);
+        {
+            CIniSettingsStore store(settings);
+            // No find bar: Tab goes from the folder tree to the bookmark list.
+            store.WriteInt(QStringLiteral("FrmWnd"), QStringLiteral("VisBars"), 31 & ~8);
+        }
+        probe = dir.path() + QStringLiteral("/shown.txt");
+        env = programs::DesktopEnvironment(x->display, folders.config, runtime, dir.path());
+        QProcessEnvironment boxEnv = env;
+        boxEnv.insert(QStringLiteral("QT_PLUGIN_PATH"), programs::ProbePluginDir());
+        boxEnv.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"),
+                      QStringLiteral("tesselprobe:") + probe);
+        box.setProcessEnvironment(boxEnv);
+        box.setProcessChannelMode(QProcess::ForwardedChannels);
+        box.start(programs::Program(QStringLiteral("tesselbox")), {file});
+        ASSERT_TRUE(box.waitForStarted(20000));
+        started = true;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const Shown s = ReadShown(probe);
+                return s.folder == QLatin1String("My Bookmarks") && s.rows == kAll;
+            },
+            30000))
+            << "the window never showed My Bookmarks: " << ReadShown(probe).folder.toStdString()
+            << "\n"
+            << [&] {
+                   QFile f(probe);
+                   return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+               }();
+        desk = std::make_unique<programs::Desk>(x->display);
+        window = programs::WaitForTopWindow(desk->windows,
+                                            (file + QStringLiteral(" - Tessel")).toStdString());
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(desk->FocusOn(window));
+    }
+    void TearDown() override {
+        if (started)
+            programs::StopBox(box, runtime);
+    }
+
+    void Press(std::initializer_list<std::uint32_t> keys) {
+        desk->keys.Chord(keys);
+        QThread::msleep(150);
+    }
+    Shown Now() { return ReadShown(probe); }
+    // Waits until the probe reports what the test expects; the last report either way.
+    Shown WaitShown(const std::function<bool(const Shown&)>& wanted, int timeoutMs = 10000) {
+        Shown s;
+        WaitFor(
+            [&] {
+                s = Now();
+                return wanted(s);
+            },
+            timeoutMs);
+        return s;
+    }
+    // Moves the keyboard focus with Tab (Shift+Tab backwards) until the pane has it.
+    bool FocusPane(const char* pane) {
+        for (int i = 0; i < 6; ++i) {
+            if (Now().focus == QLatin1String(pane))
+                return true;
+            Press(pane == QLatin1String("tree") ? std::initializer_list<std::uint32_t>{kShift, kTab}
+                                                : std::initializer_list<std::uint32_t>{kTab});
+            WaitFor([&] { return Now().focus == QLatin1String(pane); }, 1000);
+        }
+        return Now().focus == QLatin1String(pane);
+    }
+    // Selects the row of the list named so with Home and Down.
+    bool SelectRow(const QString& name) {
+        Press({kHome});
+        for (int i = 0; i < 4; ++i) {
+            if (WaitShown([&](const Shown& s) { return s.selected == QStringList{name}; }, 1000)
+                    .selected == QStringList{name})
+                return true;
+            Press({kDown});
+        }
+        return false;
+    }
+    // Presses Delete on the selected row, answering a confirmation with Enter.
+    void DeleteSelected() {
+        Press({kDelete});
+        if (!WaitShown([](const Shown& s) { return !s.modal.isEmpty(); }, 1500).modal.isEmpty()) {
+            Press({kReturn});
+            // Without a window manager the closed question leaves the input focus nowhere.
+            WaitShown([](const Shown& s) { return s.modal.isEmpty(); });
+            desk->FocusOn(window);
+        }
+    }
+    // Ctrl+S, then what tesselcli reads once the file holds what the test expects.
+    Saved SaveAndDump(const std::function<bool(const Saved&)>& wanted) {
+        Press({kControl, 's'});
+        Saved saved;
+        WaitFor(
+            [&] {
+                saved = Dump(file, env);
+                return wanted(saved);
+            },
+            15000);
+        if (!wanted(saved)) {
+            QFile f(probe);
+            if (f.open(QIODevice::ReadOnly))
+                ADD_FAILURE() << "after Ctrl+S the window shows:\n" << f.readAll().toStdString();
+        }
+        return saved;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<programs::Xvfb> x;
+    std::unique_ptr<programs::Desk> desk;
+    QString runtime, file, probe;
+    QProcessEnvironment env;
+    QProcess box;
+    bool started = false;
+    unsigned long window = 0;
+};
+
+TEST_F(UndoProgram, DeleteThenCtrlZBringsTheBookmarkBackToItsRowAndCtrlSKeepsIt) {
+    ASSERT_TRUE(FocusPane("list")) << Now().focus.toStdString();
+    ASSERT_TRUE(SelectRow(QStringLiteral("Beta")));
+    DeleteSelected();
+    Shown s = WaitShown([](const Shown& s) { return s.rows == kWithoutBeta; });
+    ASSERT_EQ(s.rows, kWithoutBeta);
+    // Saved without it: it is in Deleted Bookmarks.
+    Saved saved = SaveAndDump([](const Saved& d) { return d.mine == kWithoutBeta; });
+    ASSERT_EQ(saved.mine, kWithoutBeta);
+    EXPECT_EQ(saved.trash, QStringList{kAll.at(1)});
+
+    Press({kControl, 'z'});
+    s = WaitShown([](const Shown& s) { return s.rows == kAll; });
+    EXPECT_EQ(s.rows, kAll) << "Ctrl+Z did not bring Beta back to its row";
+    saved = SaveAndDump([](const Saved& d) { return d.mine == kAll; });
+    EXPECT_EQ(saved.mine, kAll);
+    EXPECT_TRUE(saved.trash.isEmpty()) << saved.trash.join(u' ').toStdString();
+}
+
+TEST_F(UndoProgram, RestoreFromTheTrashMenuPutsItBackInItsFolderAndPlace) {
+    ASSERT_TRUE(FocusPane("list")) << Now().focus.toStdString();
+    ASSERT_TRUE(SelectRow(QStringLiteral("Beta")));
+    DeleteSelected();
+    ASSERT_EQ(WaitShown([](const Shown& s) { return s.rows == kWithoutBeta; }).rows, kWithoutBeta);
+    Saved saved = SaveAndDump([](const Saved& d) { return d.trash == QStringList{kAll.at(1)}; });
+    ASSERT_EQ(saved.trash, QStringList{kAll.at(1)});
+
+    // Deleted Bookmarks is the tree's last folder.
+    ASSERT_TRUE(FocusPane("tree")) << Now().focus.toStdString();
+    Press({kEnd});
+    ASSERT_EQ(WaitShown([](const Shown& s) {
+                  return s.folder == QLatin1String("Deleted Bookmarks");
+              }).folder,
+              QStringLiteral("Deleted Bookmarks"));
+    ASSERT_TRUE(FocusPane("list")) << Now().focus.toStdString();
+    ASSERT_TRUE(SelectRow(QStringLiteral("Beta")));
+    // The list's menu from the keyboard offers Restore here.
+    Press({kMenu});
+    const Shown menu =
+        WaitShown([](const Shown& s) { return s.menu.contains(QStringLiteral("Restore")); });
+    ASSERT_TRUE(menu.menu.contains(QStringLiteral("Restore")))
+        << menu.menu.join(u'|').toStdString();
+    if (const char* shots = std::getenv("TESSEL_SCREENSHOT_DIR")) {
+        QProcess shot;
+        QProcessEnvironment shotEnv = env;
+        shot.setProcessEnvironment(shotEnv);
+        shot.start(programs::Program(QStringLiteral("x11_screenshot")),
+                   {QString::fromLocal8Bit(shots) + QStringLiteral("/trash-menu.png")});
+        shot.waitForFinished(20000);
+    }
+    Press({'r'}); // &Restore, the menu's only R
+    EXPECT_TRUE(WaitShown([](const Shown& s) {
+                    return s.rows.isEmpty() && s.menu.isEmpty();
+                }).rows.isEmpty())
+        << "Beta is still in Deleted Bookmarks";
+    saved = SaveAndDump([](const Saved& d) { return d.mine == kAll; });
+    EXPECT_EQ(saved.mine, kAll) << "not back in its folder and place";
+    EXPECT_TRUE(saved.trash.isEmpty()) << saved.trash.join(u' ').toStdString();
+}
+
+} // namespace
