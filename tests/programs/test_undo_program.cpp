@@ -7,6 +7,7 @@
 // TESSEL_SCREENSHOT_DIR, when set, receives a screenshot of the Deleted Bookmarks menu.
 
 #include "Desk.h"
+#include "KeyboardWindow.h"
 #include "ProgramTest.h"
 #include "ShownWindow.h"
 #include "Waiting.h"
@@ -34,10 +35,6 @@ namespace {
 using programs::ReadShown;
 using programs::Shown;
 using programs::WaitFor;
-
-constexpr std::uint32_t kTab = 0xff09, kHome = 0xff50, kEnd = 0xff57, kDown = 0xff54,
-                        kDelete = 0xffff, kMenu = 0xff67, kReturn = 0xff0d, kControl = 0xffe3,
-                        kShift = 0xffe1;
 
 const QStringList kAll = {QStringLiteral("Alpha\thttps://example.org/a"),
                           QStringLiteral("Beta\thttps://example.org/b"),
@@ -136,64 +133,23 @@ protected:
         window = programs::WaitForTopWindow(desk->windows,
                                             (file + QStringLiteral(" - Tessel")).toStdString());
         ASSERT_NE(window, 0u);
-        ASSERT_TRUE(desk->FocusOn(window));
+        win = std::make_unique<programs::KeyboardWindow>(*desk, window, probe);
+        ASSERT_TRUE(win->Focus());
     }
     void TearDown() override {
         if (started)
             programs::StopBox(box, runtime);
     }
 
-    void Press(std::initializer_list<std::uint32_t> keys) {
-        desk->keys.Chord(keys);
-        QThread::msleep(150);
-    }
-    Shown Now() { return ReadShown(probe); }
-    // Waits until the probe reports what the test expects; the last report either way.
-    Shown WaitShown(const std::function<bool(const Shown&)>& wanted, int timeoutMs = 10000) {
-        Shown s;
-        WaitFor(
-            [&] {
-                s = Now();
-                return wanted(s);
-            },
-            timeoutMs);
-        return s;
-    }
-    // Moves the keyboard focus with Tab (Shift+Tab backwards) until the pane has it.
-    bool FocusPane(const char* pane) {
-        for (int i = 0; i < 6; ++i) {
-            if (Now().focus == QLatin1String(pane))
-                return true;
-            Press(pane == QLatin1String("tree") ? std::initializer_list<std::uint32_t>{kShift, kTab}
-                                                : std::initializer_list<std::uint32_t>{kTab});
-            WaitFor([&] { return Now().focus == QLatin1String(pane); }, 1000);
-        }
-        return Now().focus == QLatin1String(pane);
-    }
-    // Selects the row of the list named so with Home and Down.
-    bool SelectRow(const QString& name) {
-        Press({kHome});
-        for (int i = 0; i < 4; ++i) {
-            if (WaitShown([&](const Shown& s) { return s.selected == QStringList{name}; }, 1000)
-                    .selected == QStringList{name})
-                return true;
-            Press({kDown});
-        }
-        return false;
-    }
+    using K = programs::KeyboardWindow;
     // Presses Delete on the selected row, answering a confirmation with Enter.
     void DeleteSelected() {
-        Press({kDelete});
-        if (!WaitShown([](const Shown& s) { return !s.modal.isEmpty(); }, 1500).modal.isEmpty()) {
-            Press({kReturn});
-            // Without a window manager the closed question leaves the input focus nowhere.
-            WaitShown([](const Shown& s) { return s.modal.isEmpty(); });
-            desk->FocusOn(window);
-        }
+        win->Press({K::Delete});
+        win->AnswerQuestion();
     }
     // Ctrl+S, then what tesselcli reads once the file holds what the test expects.
     Saved SaveAndDump(const std::function<bool(const Saved&)>& wanted) {
-        Press({kControl, 's'});
+        win->Press({K::Control, 's'});
         Saved saved;
         WaitFor(
             [&] {
@@ -201,17 +157,15 @@ protected:
                 return wanted(saved);
             },
             15000);
-        if (!wanted(saved)) {
-            QFile f(probe);
-            if (f.open(QIODevice::ReadOnly))
-                ADD_FAILURE() << "after Ctrl+S the window shows:\n" << f.readAll().toStdString();
-        }
+        if (!wanted(saved))
+            ADD_FAILURE() << "after Ctrl+S the window shows:\n" << win->Report();
         return saved;
     }
 
     QTemporaryDir dir;
     std::unique_ptr<programs::Xvfb> x;
     std::unique_ptr<programs::Desk> desk;
+    std::unique_ptr<programs::KeyboardWindow> win;
     QString runtime, file, probe;
     QProcessEnvironment env;
     QProcess box;
@@ -220,18 +174,18 @@ protected:
 };
 
 TEST_F(UndoProgram, DeleteThenCtrlZBringsTheBookmarkBackToItsRowAndCtrlSKeepsIt) {
-    ASSERT_TRUE(FocusPane("list")) << Now().focus.toStdString();
-    ASSERT_TRUE(SelectRow(QStringLiteral("Beta")));
+    ASSERT_TRUE(win->FocusPane(QStringLiteral("list"))) << win->Report();
+    ASSERT_TRUE(win->SelectRow(QStringLiteral("Beta")));
     DeleteSelected();
-    Shown s = WaitShown([](const Shown& s) { return s.rows == kWithoutBeta; });
+    Shown s = win->WaitShown([](const Shown& s) { return s.rows == kWithoutBeta; });
     ASSERT_EQ(s.rows, kWithoutBeta);
     // Saved without it: it is in Deleted Bookmarks.
     Saved saved = SaveAndDump([](const Saved& d) { return d.mine == kWithoutBeta; });
     ASSERT_EQ(saved.mine, kWithoutBeta);
     EXPECT_EQ(saved.trash, QStringList{kAll.at(1)});
 
-    Press({kControl, 'z'});
-    s = WaitShown([](const Shown& s) { return s.rows == kAll; });
+    win->Press({K::Control, 'z'});
+    s = win->WaitShown([](const Shown& s) { return s.rows == kAll; });
     EXPECT_EQ(s.rows, kAll) << "Ctrl+Z did not bring Beta back to its row";
     saved = SaveAndDump([](const Saved& d) { return d.mine == kAll; });
     EXPECT_EQ(saved.mine, kAll);
@@ -239,26 +193,27 @@ TEST_F(UndoProgram, DeleteThenCtrlZBringsTheBookmarkBackToItsRowAndCtrlSKeepsIt)
 }
 
 TEST_F(UndoProgram, RestoreFromTheTrashMenuPutsItBackInItsFolderAndPlace) {
-    ASSERT_TRUE(FocusPane("list")) << Now().focus.toStdString();
-    ASSERT_TRUE(SelectRow(QStringLiteral("Beta")));
+    ASSERT_TRUE(win->FocusPane(QStringLiteral("list"))) << win->Report();
+    ASSERT_TRUE(win->SelectRow(QStringLiteral("Beta")));
     DeleteSelected();
-    ASSERT_EQ(WaitShown([](const Shown& s) { return s.rows == kWithoutBeta; }).rows, kWithoutBeta);
+    ASSERT_EQ(win->WaitShown([](const Shown& s) { return s.rows == kWithoutBeta; }).rows,
+              kWithoutBeta);
     Saved saved = SaveAndDump([](const Saved& d) { return d.trash == QStringList{kAll.at(1)}; });
     ASSERT_EQ(saved.trash, QStringList{kAll.at(1)});
 
     // Deleted Bookmarks is the tree's last folder.
-    ASSERT_TRUE(FocusPane("tree")) << Now().focus.toStdString();
-    Press({kEnd});
-    ASSERT_EQ(WaitShown([](const Shown& s) {
-                  return s.folder == QLatin1String("Deleted Bookmarks");
-              }).folder,
+    ASSERT_TRUE(win->FocusPane(QStringLiteral("tree"))) << win->Report();
+    win->Press({K::End});
+    ASSERT_EQ(win->WaitShown(
+                     [](const Shown& s) { return s.folder == QLatin1String("Deleted Bookmarks"); })
+                  .folder,
               QStringLiteral("Deleted Bookmarks"));
-    ASSERT_TRUE(FocusPane("list")) << Now().focus.toStdString();
-    ASSERT_TRUE(SelectRow(QStringLiteral("Beta")));
+    ASSERT_TRUE(win->FocusPane(QStringLiteral("list"))) << win->Report();
+    ASSERT_TRUE(win->SelectRow(QStringLiteral("Beta")));
     // The list's menu from the keyboard offers Restore here.
-    Press({kMenu});
+    win->Press({K::Menu});
     const Shown menu =
-        WaitShown([](const Shown& s) { return s.menu.contains(QStringLiteral("Restore")); });
+        win->WaitShown([](const Shown& s) { return s.menu.contains(QStringLiteral("Restore")); });
     ASSERT_TRUE(menu.menu.contains(QStringLiteral("Restore")))
         << menu.menu.join(u'|').toStdString();
     if (const char* shots = std::getenv("TESSEL_SCREENSHOT_DIR")) {
@@ -269,10 +224,9 @@ TEST_F(UndoProgram, RestoreFromTheTrashMenuPutsItBackInItsFolderAndPlace) {
                    {QString::fromLocal8Bit(shots) + QStringLiteral("/trash-menu.png")});
         shot.waitForFinished(20000);
     }
-    Press({'r'}); // &Restore, the menu's only R
-    EXPECT_TRUE(WaitShown([](const Shown& s) {
-                    return s.rows.isEmpty() && s.menu.isEmpty();
-                }).rows.isEmpty())
+    win->Press({'r'}); // &Restore, the menu's only R
+    EXPECT_TRUE(win->WaitShown([](const Shown& s) { return s.rows.isEmpty() && s.menu.isEmpty(); })
+                    .rows.isEmpty())
         << "Beta is still in Deleted Bookmarks";
     saved = SaveAndDump([](const Saved& d) { return d.mine == kAll; });
     EXPECT_EQ(saved.mine, kAll) << "not back in its folder and place";
