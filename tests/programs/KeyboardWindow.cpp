@@ -12,13 +12,20 @@ bool KeyboardWindow::Focus() {
 }
 
 void KeyboardWindow::Press(std::initializer_list<std::uint32_t> keys) {
+    // Focus on no window (none, or the pointer's root): the window takes it again.
+    if (const xcb_window_t focus = m_desk.Focus(); focus == XCB_NONE || focus == 1)
+        Focus();
     m_desk.keys.Chord(keys);
     QThread::msleep(150);
 }
 
 void KeyboardWindow::Type(const QString& text) {
     for (const QChar c : text) {
-        m_desk.keys.Chord({std::uint32_t(c.unicode())});
+        // A capital letter is its small letter's key with Shift.
+        if (c.isUpper())
+            m_desk.keys.Chord({Shift, std::uint32_t(c.toLower().unicode())});
+        else
+            m_desk.keys.Chord({std::uint32_t(c.unicode())});
         QThread::msleep(30);
     }
 }

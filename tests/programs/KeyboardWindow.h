@@ -27,7 +27,7 @@ public:
     bool Focus();
     // Presses the keys together and gives the program a moment.
     void Press(std::initializer_list<std::uint32_t> keys);
-    // Types Latin-1 text key by key.
+    // Types text of Latin letters, digits and spaces key by key.
     void Type(const QString& text);
     Shown Now() const;
     // Waits until the window shows what the test wants; what it showed last either way.

@@ -4,11 +4,14 @@
 // - The first sync ("merge both") puts each side's bookmark on the other.
 // - Added, renamed, moved and removed in the browser: so in Tessel's saved file (tesselcli dump).
 // - Added in Tessel (the add-on's toolbar button and the add dialog): so in the browser's tree.
+// - Renamed, moved and removed in the real window with the keyboard: so in the browser's tree.
 // - Apart: with Tessel closed the browser adds one and removes one that Tessel renames; after
 //   both start again both sides hold both, the renamed one kept, nothing twice.
 // Prints how long a change in the browser took to reach Tessel's file.
 
 #include "BrowserDriver.h"
+#include "Desk.h"
+#include "KeyboardWindow.h"
 #include "ProgramTest.h"
 #include "ShownWindow.h"
 #include "Waiting.h"
@@ -300,6 +303,60 @@ TEST_P(BrowserSyncProgram, ChangesOnEitherSideReachTheOtherAndApartEditsMerge) {
         << BrowserFolder(*driver, barInBrowser).join(u'|').toStdString();
     EXPECT_EQ(BrowserFolder(*driver, BrowserId(*driver, barInBrowser, QStringLiteral("Sub"))),
               QStringList{QStringLiteral("Added renamed\thttps://browser.example/added")});
+
+    // In Tessel, with the keyboard: renamed (F2), moved into Sub (cut and paste) and removed
+    // (Delete); each so in the browser's tree.
+    programs::Desk desk(x.display);
+    const unsigned long window = programs::WaitForTopWindow(
+        desk.windows, (file + QStringLiteral(" - Tessel")).toStdString());
+    ASSERT_NE(window, 0u);
+    programs::KeyboardWindow win(desk, window, probe);
+    using K = programs::KeyboardWindow;
+    ASSERT_TRUE(win.Focus());
+    ASSERT_TRUE(win.FocusPane(QStringLiteral("list"))) << win.Report();
+    ASSERT_TRUE(win.SelectRow(QStringLiteral("Renamed in Tessel"))) << win.Report();
+    win.RenameSelected(QStringLiteral("Renamed again"));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return BrowserFolder(*driver, barInBrowser)
+                .contains(QStringLiteral("Renamed again\thttps://browser.example/one"));
+        },
+        20000))
+        << BrowserFolder(*driver, barInBrowser).join(u'|').toStdString();
+    ASSERT_TRUE(win.SelectRow(QStringLiteral("While closed"))) << win.Report();
+    win.Press({K::Control, 'x'});
+    ASSERT_TRUE(win.FocusPane(QStringLiteral("tree"))) << win.Report();
+    ASSERT_TRUE(win.SelectFolder(QStringLiteral("Sub"))) << win.Report();
+    win.Press({K::Control, 'v'});
+    ASSERT_TRUE(win.FocusPane(QStringLiteral("tree"))) << win.Report();
+    ASSERT_TRUE(win.SelectFolder(QStringLiteral("Bar"))) << win.Report();
+    ASSERT_TRUE(win.FocusPane(QStringLiteral("list"))) << win.Report();
+    ASSERT_TRUE(win.SelectRow(QStringLiteral("Added in Tessel"))) << win.Report();
+    win.Press({K::Delete});
+    win.AnswerQuestion();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            QStringList rows = BrowserFolder(*driver, barInBrowser);
+            rows.sort();
+            return rows == QStringList{QStringLiteral("Renamed again\thttps://browser.example/one"),
+                                       QStringLiteral("Sub/")};
+        },
+        20000))
+        << BrowserFolder(*driver, barInBrowser).join(u'|').toStdString() << "\n"
+        << win.Report();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            QStringList rows =
+                BrowserFolder(*driver, BrowserId(*driver, barInBrowser, QStringLiteral("Sub")));
+            rows.sort();
+            return rows ==
+                   QStringList{QStringLiteral("Added renamed\thttps://browser.example/added"),
+                               QStringLiteral("While closed\thttps://browser.example/closed")};
+        },
+        20000))
+        << BrowserFolder(*driver, BrowserId(*driver, barInBrowser, QStringLiteral("Sub")))
+               .join(u'|')
+               .toStdString();
     stopAtEnd.stop();
     stopAtEnd.stop = [] {};
     EXPECT_TRUE(driver->Close());

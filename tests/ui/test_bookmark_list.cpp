@@ -719,3 +719,20 @@ TEST(CellTextCache, AGiantTextIsLaidOutOnlyAsFarAsTheCellShows) {
     const QString head = CCellTextCache::Bounded(cutPair + QString(100, u'y'), 10, Qt::ElideRight);
     EXPECT_FALSE(head.back().isHighSurrogate());
 }
+
+TEST_F(BookmarkListTest, HomeAndEndGoToTheFirstAndLastRow) {
+    list->SetSort(Name, true);
+    const int last = list->ListModel()->rowCount() - 1;
+    ASSERT_GT(last, 1);
+    list->setFocus();
+    list->SelectRow(1);
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(list->FirstSelectedRow(), last);
+    EXPECT_EQ(list->SelectedCount(), 1);
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(list->FirstSelectedRow(), 0);
+    EXPECT_EQ(list->SelectedCount(), 1);
+    // With Shift they extend the selection as in any list.
+    QTest::keyClick(list, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(list->SelectedCount(), last + 1);
+}

@@ -156,6 +156,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool focusNextPrevChild(bool next) override;
+    // Rows are chosen whole: Home and End go to the first and the last row, as in any list
+    // (a table's own Home and End only move between the columns of the row).
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void ChooseLayout(LayoutKind kind);
