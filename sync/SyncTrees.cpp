@@ -433,33 +433,42 @@ QJsonArray BrowserOps(const CBrowserMirror& mirror, const Merge::CTree& merged,
         add({{QStringLiteral("op"), QStringLiteral("remove")}, {QStringLiteral("id"), id}},
             {{QStringLiteral("type"), QStringLiteral("removed")}, {QStringLiteral("id"), id}}, 0);
 
-    // The order of each folder: entries moved up to their place.
+    // The order of each folder: entries moved up to their place. Separators (which Tessel does
+    // not hold) keep their places among the children; the entries fill the places between.
     std::function<void(int)> order = [&](int node) {
         const QString parent = simId.value(merged.At(node).Id);
         const QList<int>& children = merged.At(node).Children;
-        // Already in order apart from separators: they stay where they are.
         QStringList wanted;
         for (int c : children)
             wanted.append(simId.value(merged.At(c).Id));
-        QStringList present;
-        if (const SBrowserNode* p = sim.Find(parent))
-            for (const QString& id : p->Children)
-                if (const SBrowserNode* n = sim.Find(id); n && !n->Separator)
-                    present.append(id);
-        for (int i = 0; i < children.size() && present != wanted; ++i) {
-            const QString want = simId.value(merged.At(children[i]).Id);
+        QStringList desired;
+        if (const SBrowserNode* p = sim.Find(parent)) {
+            qsizetype next = 0;
+            for (const QString& id : p->Children) {
+                if (const SBrowserNode* n = sim.Find(id); n && n->Separator)
+                    desired.append(id);
+                else if (next < wanted.size())
+                    desired.append(wanted.at(next++));
+            }
+            while (next < wanted.size())
+                desired.append(wanted.at(next++));
+        }
+        for (qsizetype i = 0; i < desired.size(); ++i) {
             const SBrowserNode* p = sim.Find(parent);
-            if (!p || i >= p->Children.size() || p->Children.at(i) == want)
+            if (!p || p->Children == desired)
+                break;
+            const QString& want = desired.at(i);
+            if (i < p->Children.size() && p->Children.at(i) == want)
                 continue;
             QJsonObject op{{QStringLiteral("op"), QStringLiteral("move")},
-                           {QStringLiteral("index"), i}};
+                           {QStringLiteral("index"), int(i)}};
             SetRef(op, QStringLiteral("id"), QStringLiteral("idOp"), want);
             SetRef(op, QStringLiteral("parentId"), QStringLiteral("parentOp"), parent);
             add(op,
                 {{QStringLiteral("type"), QStringLiteral("moved")},
                  {QStringLiteral("id"), want},
                  {QStringLiteral("parentId"), parent},
-                 {QStringLiteral("index"), i}},
+                 {QStringLiteral("index"), int(i)}},
                 0);
         }
         for (int c : children)

@@ -475,6 +475,46 @@ TEST(BrowserOps, LeaveFirefoxSeparatorsWhereTheyAre) {
     EXPECT_EQ(created, QList<quint64>{52});
 }
 
+TEST(BrowserOps, AReorderInTesselLeavesTheSeparatorsInTheirPlaces) {
+    // The toolbar holds a, |, b, |, c; Tessel sorts its folder to c, b, a.
+    CBrowserMirror mirror;
+    mirror.Reset("toolbar");
+    QJsonArray nodes{QJsonObject{{"id", "toolbar"}, {"parentId", "root"}, {"title", "Toolbar"}}};
+    for (const char* id : {"a", "s1", "b", "s2", "c"}) {
+        QJsonObject n{{"id", id}, {"parentId", "toolbar"}, {"title", QString(id).toUpper()}};
+        if (id[0] == 's')
+            n.insert("separator", true);
+        else
+            n.insert("url", QStringLiteral("http://%1/").arg(id));
+        nodes.append(n);
+    }
+    mirror.AddNodes(nodes);
+    QHash<quint64, QString> ids{{50, "toolbar"}, {51, "a"}, {52, "b"}, {53, "c"}};
+    Merge::CTree merged;
+    const int root = merged.Add(merged.Top(), 50, true, {QString("Toolbar"), QString(), QString()});
+    for (const auto& [id, name] : {std::pair{53, "C"}, {52, "B"}, {51, "A"}})
+        merged.Add(
+            root, quint64(id), false,
+            {QString(name), QStringLiteral("http://%1/").arg(QString(name).toLower()), QString()});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QList<quint64> created;
+        const QJsonArray ops = BrowserOps(mirror, merged, ids, created);
+        if (round == 1)
+            EXPECT_TRUE(ops.isEmpty()) << "in order: nothing more to do";
+        // The browser carries them out.
+        for (const QJsonValue& v : ops) {
+            const QJsonObject op = v.toObject();
+            ASSERT_EQ(op.value("op"), "move") << QJsonDocument(op).toJson().toStdString();
+            ASSERT_TRUE(mirror.Apply({{"type", "moved"},
+                                      {"id", op.value("id")},
+                                      {"parentId", op.value("parentId")},
+                                      {"index", op.value("index")}}));
+        }
+        EXPECT_EQ(mirror.Find("toolbar")->Children, (QStringList{"c", "s1", "b", "s2", "a"}));
+    }
+}
+
 } // namespace
 
 namespace {
