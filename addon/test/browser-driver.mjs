@@ -18,6 +18,8 @@
 //   bookmarks <method> [json arguments array]   "ok <json>": bookmarks.<method>(...arguments)
 //                                               (getTree, create, update, move, removeTree...)
 //   profile                                     "ok <json>": the profile id the add-on reports
+//   reorder <folder id> <json ids>              Firefox: the folder's children put in that order
+//                                               as the Library's sort does (onChildrenReordered)
 //   close                                       closes the browser, "ok", exits
 // End of input closes the browser too. Diagnostics go to standard error.
 //
@@ -377,6 +379,20 @@ class FirefoxSession {
         return value.text === undefined ? undefined : JSON.parse(value.text);
     }
 
+    // The Library's sort: the folder's children in the given order, in one change that the
+    // bookmarks API reports as onChildrenReordered.
+    async reorder(folder, children) {
+        await this.setContext("chrome");
+        const { value } = await this.marionette.request("WebDriver:ExecuteScript", {
+            script:
+                "const [folder, children] = arguments;" +
+                'const { PlacesUtils } = ChromeUtils.importESModule("resource://gre/modules/PlacesUtils.sys.mjs");' +
+                'return PlacesUtils.bookmarks.reorder(folder, children).then(() => "done");',
+            args: [folder, children],
+        });
+        return value;
+    }
+
     async open(url) {
         await this.setContext("content");
         await this.marionette.request("WebDriver:Navigate", { url });
@@ -491,6 +507,12 @@ async function runCommand(session, line) {
         }
         case "profile":
             return `ok ${JSON.stringify(await session.evaluate("return await bookmarkSync.profile();"))}`;
+        case "reorder": {
+            const [folder, ...rest] = words;
+            if (!folder || !rest.length) return "error usage: reorder <folder id> <json ids>";
+            if (!session.reorder) return "error only Firefox reorders a folder in one change";
+            return `ok ${JSON.stringify(await session.reorder(folder, JSON.parse(rest.join(" "))))}`;
+        }
     }
     return `error unknown command ${oneLine(command ?? "")}`;
 }

@@ -2,7 +2,8 @@
 // in headless Chromium and Firefox ESR (addon/test/browser-driver.mjs), the real tesselbridge
 // started by the browser, and tesselbox under Xvfb with the pair kept beside its settings.
 // - The first sync ("merge both") puts each side's bookmark on the other.
-// - Added, renamed, moved and removed in the browser: so in Tessel's saved file (tesselcli dump).
+// - Added, renamed, moved and removed in the browser, and (Firefox) a folder sorted in one
+//   change: so in Tessel's saved file (tesselcli dump).
 // - Added in Tessel (the add-on's toolbar button and the add dialog): so in the browser's tree.
 // - Renamed, moved and removed in the real window with the keyboard: so in the browser's tree.
 // - Apart: with Tessel closed the browser adds one and removes one that Tessel renames; after
@@ -205,6 +206,20 @@ TEST_P(BrowserSyncProgram, ChangesOnEitherSideReachTheOtherAndApartEditsMerge) {
     EXPECT_EQ(dumped(QStringLiteral("Bar")),
               (QStringList{QStringLiteral("Browser one\thttps://browser.example/one"),
                            QStringLiteral("Tessel one\thttps://tessel.example/one")}));
+
+    // Firefox's Library sort reorders the toolbar in one change (onChildrenReordered): so in
+    // Tessel's file.
+    if (!chromium) {
+        const QString one = BrowserId(*driver, barInBrowser, QStringLiteral("Browser one"));
+        const QString two = BrowserId(*driver, barInBrowser, QStringLiteral("Tessel one"));
+        const QString sorted = driver->Command(
+            QStringLiteral("reorder %1 [\"%2\",\"%3\"]").arg(barInBrowser, two, one));
+        EXPECT_TRUE(sorted.startsWith(QLatin1String("ok"))) << sorted.toStdString();
+        const QStringList reversed{QStringLiteral("Tessel one\thttps://tessel.example/one"),
+                                   QStringLiteral("Browser one\thttps://browser.example/one")};
+        EXPECT_TRUE(WaitFor([&] { return dumped(QStringLiteral("Bar")) == reversed; }, 20000))
+            << dumped(QStringLiteral("Bar")).join(u'|').toStdString();
+    }
 
     // In the browser: added, renamed, moved into a new folder, removed.
     QElapsedTimer clock;
