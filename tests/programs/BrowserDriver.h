@@ -43,6 +43,8 @@ public:
     bool Start(const BrowserCase& browser, const QString& profile, const QProcessEnvironment& env,
                QString& answer);
     QString Command(const QString& line, int timeoutMs = 60000);
+    // The driver's process (the browser runs below it).
+    qint64 ProcessId() const { return m_process.processId(); }
     // Closes the browser; true when the driver said so and ended.
     bool Close();
 
