@@ -2,14 +2,17 @@
 // a bookmark's log-on details into a native Wayland window on a hot key action started by its
 // command line (as a desktop shortcut runs it), through the compositor's virtual keyboard.
 
+#include "KwinSession.h"
 #include "ProgramTest.h"
 #include "SwaySession.h"
 #include "Waiting.h"
 
 #include "app/IniSettingsStore.h"
+#include "platform/WaylandIdleTime.h"
 #include "security/Blowfish.h"
 #include "store/RodoRuveDoc.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -166,4 +169,117 @@ TEST(WaylandPrograms, HotKeyCommandTypesTheSelectedLogonIntoANativeWaylandWindow
         0);
     EXPECT_TRUE(box.waitForFinished(30000));
     programs::EndProcess(box);
+}
+
+// Under KDE Plasma's compositor, which offers no virtual keyboard, tesselbox types through the
+// desktop's RemoteDesktop portal (by its helper tesselkeys: the portal refuses tesselbox itself,
+// which is not dumpable): the user name, Tab and password reach a native Wayland window, "ö" and
+// "€" from the German layout's keys.
+TEST(WaylandPrograms, UnderKwinTheRemoteDesktopPortalTypesTheLogon) {
+    programs::EnsureCoreApplication();
+    QTemporaryDir temp;
+    programs::KwinSession kwin(temp.path());
+    if (!kwin.Missing().isEmpty())
+        GTEST_SKIP() << kwin.Missing().toStdString();
+
+    const QString user = QStringLiteral("alice");
+    const QString password = QStringLiteral("Pa$$ w\u00F6rd!7\u20AC");
+    const QString file = kwin.dir + QStringLiteral("/logons.tsb");
+    ASSERT_TRUE(WriteLogonFile(file, kwin.config, user, password));
+    kwin.GiveToUser(kwin.dir);
+    const QProcessEnvironment env = kwin.Environment();
+
+    QProcess box;
+    box.setProcessChannelMode(QProcess::MergedChannels);
+    kwin.Start(box, programs::Program(QStringLiteral("tesselbox")), {file}, env);
+    ASSERT_TRUE(box.waitForStarted(20000));
+    ASSERT_TRUE(WaitFor([&] { return InstanceListens(kwin.runtime); }, 60000))
+        << "tesselbox did not start";
+    QByteArray log;
+    WaitFor(
+        [&] {
+            box.waitForReadyRead(100);
+            log += box.readAll();
+            return log.contains("password typing:") && log.contains("idle time:");
+        },
+        20000);
+    EXPECT_TRUE(log.contains("password typing: the desktop's RemoteDesktop portal"))
+        << log.constData();
+    EXPECT_TRUE(log.contains("idle time: the compositor's idle notification")) << log.constData();
+
+    // Select the bookmark: Tab to the list, select all (its only bookmark).
+    ASSERT_EQ(kwin.Keys({QStringLiteral("tab"), QStringLiteral("ctrl+a")}), 0);
+
+    QProcess form;
+    kwin.Start(form, programs::Program(QStringLiteral("logon_form")), {}, env);
+    ASSERT_TRUE(form.waitForStarted(10000));
+    ASSERT_TRUE(form.waitForReadyRead(30000));
+    ASSERT_EQ(form.readLine().trimmed(), "ready");
+    QThread::msleep(500);
+
+    EXPECT_EQ(kwin.Run(programs::Program(QStringLiteral("tesselbox")),
+                       {QStringLiteral("/hotkey"), QStringLiteral("type-user-name")}, env),
+              0);
+    // The keyboard session was asked for and given (Plasma 5.27's portal with xdg-desktop-portal
+    // 1.16 asks no question for the keyboard alone, and keeps no permission: it has no restore
+    // tokens for remote desktop sessions).
+    EXPECT_TRUE(WaitFor([&] { return kwin.BusLog().contains("Only stream input"); }, 30000))
+        << kwin.BusLog().constData();
+
+    FormState state;
+    WaitFor(
+        [&] {
+            state = ReadForm(form);
+            return state.password == password;
+        },
+        20000);
+    box.waitForReadyRead(100);
+    log += box.readAll();
+    EXPECT_EQ(state.user, user) << log.constData() << kwin.BusLog().constData();
+    EXPECT_EQ(state.password, password) << log.constData() << kwin.BusLog().constData();
+    EXPECT_EQ(state.enters, 0);
+
+    form.closeWriteChannel();
+    if (!form.waitForFinished(10000))
+        form.kill();
+    EXPECT_EQ(
+        kwin.Run(programs::Program(QStringLiteral("tesselbox")), {QStringLiteral("/exit")}, env),
+        0);
+    EXPECT_TRUE(box.waitForFinished(30000));
+    programs::EndProcess(box);
+}
+
+// KWin says when the seat has had no input for the notification's time, and when input comes
+// again: the idle time counts from then, and input ends it.
+TEST(WaylandPrograms, UnderKwinTheIdleTimeComesFromTheCompositor) {
+    programs::EnsureCoreApplication();
+    QTemporaryDir temp;
+    programs::KwinSession kwin(temp.path());
+    if (!kwin.Missing().isEmpty())
+        GTEST_SKIP() << kwin.Missing().toStdString();
+    const QByteArray socket = (kwin.runtime + u'/' + kwin.display).toUtf8();
+    CWaylandIdleTime idle(2000, socket.constData());
+    ASSERT_TRUE(idle.Usable());
+    const auto idleFor = [&](quint32 atLeast) {
+        return WaitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                const std::optional<quint32> ms = idle.MillisecondsSinceInput();
+                return ms && *ms >= atLeast;
+            },
+            20000);
+    };
+    // No input since the start: idle after the notification's time, and counting.
+    ASSERT_TRUE(idleFor(2000));
+    ASSERT_TRUE(idleFor(2500));
+    // A key: active again.
+    ASSERT_EQ(kwin.Keys({QStringLiteral("shift")}), 0);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return idle.MillisecondsSinceInput() == std::optional<quint32>(0);
+        },
+        5000));
+    // And idle again the notification's time after it.
+    EXPECT_TRUE(idleFor(2000));
 }
