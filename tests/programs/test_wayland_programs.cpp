@@ -15,6 +15,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -78,6 +81,22 @@ bool WriteLogonFile(const QString& file, const QString& configDir, const QString
     // No find bar: Tab goes from the folder tree to the bookmark list.
     store.WriteInt(QStringLiteral("FrmWnd"), QStringLiteral("VisBars"), 31 & ~8);
     return true;
+}
+
+// Whether the compositor's tree (swaymsg -t get_tree) has a shown window whose name ends so.
+bool WindowVisible(const QJsonObject& node, const QString& name) {
+    if (node.value(QStringLiteral("name")).toString().endsWith(name) &&
+        node.value(QStringLiteral("visible")).toBool())
+        return true;
+    for (const char* list : {"nodes", "floating_nodes"})
+        for (const QJsonValue& child : node.value(QLatin1String(list)).toArray())
+            if (WindowVisible(child.toObject(), name))
+                return true;
+    return false;
+}
+
+bool WindowVisible(const QByteArray& tree, const QString& name) {
+    return WindowVisible(QJsonDocument::fromJson(tree).object(), name);
 }
 
 bool InstanceListens(const QString& runtime) {
@@ -282,4 +301,40 @@ TEST(WaylandPrograms, UnderKwinTheIdleTimeComesFromTheCompositor) {
         5000));
     // And idle again the notification's time after it.
     EXPECT_TRUE(idleFor(2000));
+}
+
+// sway has no notification area (no StatusNotifier host, no X tray): with every tray setting on,
+// the window still starts shown, and closing it ends the program instead of hiding it in a tray
+// that is not there.
+TEST(WaylandPrograms, WithoutANotificationAreaTheWindowNeverHidesIntoIt) {
+    programs::EnsureCoreApplication();
+    QTemporaryDir temp;
+    programs::SwaySession sway(temp.path());
+    if (!sway.Missing().isEmpty())
+        GTEST_SKIP() << sway.Missing().toStdString();
+    const QString file = sway.dir + QStringLiteral("/logons.tsb");
+    ASSERT_TRUE(WriteLogonFile(file, sway.config, QStringLiteral("alice"), QStringLiteral("pw")));
+    {
+        CIniSettingsStore store(sway.config + QStringLiteral("/Ombrix/Tessel/settings.ini"));
+        for (const char* name : {"TrayIcon", "StartMin", "HideOnMin", "MinOnClose"})
+            store.WriteInt(QStringLiteral("Settings"), QString::fromLatin1(name), 1);
+    }
+    sway.GiveToUser(sway.dir);
+    QProcessEnvironment env = sway.Environment();
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+
+    QProcess box;
+    box.setProcessChannelMode(QProcess::MergedChannels);
+    sway.Start(box, programs::Program(QStringLiteral("tesselbox")), {file}, env);
+    ASSERT_TRUE(box.waitForStarted(20000));
+    ASSERT_TRUE(sway.WaitForWindow(QStringLiteral("logons.tsb - Tessel")))
+        << "the window was not shown";
+    ASSERT_TRUE(WaitFor([&] { return InstanceListens(sway.runtime); }, 30000));
+    QThread::msleep(1000);
+    const QByteArray tree = sway.Message({QStringLiteral("-t"), QStringLiteral("get_tree")});
+    EXPECT_TRUE(WindowVisible(tree, QStringLiteral("logons.tsb - Tessel"))) << tree.constData();
+    // Closing the window (as its close button does) ends the program.
+    sway.Message({QStringLiteral("[title=\"Tessel\"]"), QStringLiteral("kill")});
+    EXPECT_TRUE(box.waitForFinished(30000)) << "the window hid instead of closing";
+    programs::EndProcess(box);
 }
