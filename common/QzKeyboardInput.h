@@ -28,6 +28,9 @@ public:
     // dialog shown in the middle of typing).
     virtual void RememberFocus() {}
     virtual void RestoreFocus() {}
+    // How the keys reach the windows, for the Options dialog and the log ("XTest on the X
+    // display"); empty when unknown.
+    virtual QString Way() const { return {}; }
 };
 
 // Turns text into keystrokes. With token reading on, the text may carry a small keystroke

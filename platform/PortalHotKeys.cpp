@@ -7,6 +7,7 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QTimer>
@@ -89,6 +90,8 @@ bool CPortalHotKeys::Offered(const QDBusConnection& session) {
 }
 
 QString CPortalHotKeys::Way() const {
+    if (!m_refusal.isEmpty())
+        return QStringLiteral("none: the GlobalShortcuts portal refused (%1)").arg(m_refusal);
     return m_offered ? QStringLiteral("the desktop's GlobalShortcuts portal")
                      : QStringLiteral("none: no GlobalShortcuts portal");
 }
@@ -163,7 +166,18 @@ void CPortalHotKeys::CreateSession() {
                                                        QStringLiteral("CreateSession"));
     call << QVariantMap{{QStringLiteral("handle_token"), token},
                         {QStringLiteral("session_handle_token"), QStringLiteral("tessel")}};
-    m_bus.call(call, QDBus::NoBlock);
+    // The portal may refuse the call itself: it refuses a process that is not dumpable, as
+    // tesselbox is ("Unable to open /proc/PID/root").
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        if (!w->isError())
+            return;
+        m_creating = false;
+        m_refusal = w->error().message();
+        std::fprintf(stderr, "tesselbox: hot keys: the GlobalShortcuts portal refused: %s\n",
+                     qUtf8Printable(m_refusal));
+    });
 }
 
 void CPortalHotKeys::OnCreateSessionResponse(uint response, const QVariantMap& results) {

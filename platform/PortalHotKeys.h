@@ -57,5 +57,6 @@ private:
     bool m_bindPending = false;
     QDBusObjectPath m_session;
     std::map<int, int> m_wanted; // hot key id -> stored value
+    QString m_refusal;           // the portal's reason when it refused the session
     int m_tokens = 0;
 };

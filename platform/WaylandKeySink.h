@@ -33,6 +33,7 @@ public:
     // Whether the compositor offers a virtual keyboard on a seat.
     bool Usable() const { return m_keyboard != nullptr; }
 
+    QString Way() const override { return QStringLiteral("the Wayland virtual keyboard"); }
     bool ModifierHeld() override { return false; }
     void SendKey(quint16 virtualKey, bool extended, bool up) override;
     bool TypeChar(char32_t character) override;

@@ -28,6 +28,10 @@ public:
 
     // Whether the display and its XTest extension are there.
     bool Usable() const { return m_hasXTest && !m_x.Broken(); }
+    QString Way() const override {
+        return Usable() ? QStringLiteral("XTest on the X display")
+                        : QStringLiteral("none: no X display with XTest");
+    }
 
     bool ModifierHeld() override;
     bool LetterKeyHeld(char32_t letter) override;

@@ -9,7 +9,7 @@
 #include "platform/InstanceChannel.h"
 #include "platform/SessionHotKeys.h"
 #include "platform/SessionKeySink.h"
-#include "platform/X11IdleTime.h"
+#include "platform/WaylandIdleTime.h"
 #include "platform/XdgAutostart.h"
 #include "platform/XdgEmailSender.h"
 #include "store/RodoRuveDoc.h"
@@ -43,13 +43,13 @@ void Complete(CAppServices& services) {
     if (!services.HotKeys)
         services.HotKeys = MakeSessionHotKeys();
     if (!services.Idle)
-        services.Idle = std::make_unique<CX11IdleTime>();
+        services.Idle = MakeSessionIdleTime();
     if (!services.Autostart)
         services.Autostart = std::make_unique<CXdgAutostart>();
     if (!services.Monitor)
         services.Monitor = std::make_unique<CBrowserMonitorControl>();
     if (!services.Keys)
-        services.Keys = MakeSessionKeySink();
+        services.Keys = MakeSessionKeySink(services.Store.get());
     if (!services.ScreenSaver)
         services.ScreenSaver = MakeSessionScreenSaver();
     if (!services.Sleep)
@@ -72,6 +72,7 @@ void Complete(CAppServices& services) {
             context.clearSearchHistory = [&frame] { frame.FindBar()->ClearAllSearchHistory(); };
             context.hotKeyWay = s.HotKeys ? s.HotKeys->Way() : QString();
             context.programPath = QCoreApplication::applicationFilePath();
+            context.keyTypingWay = s.Keys ? s.Keys->Way() : QString();
             if (CBrowserSyncCommands* sync = frame.Features().BrowserSync)
                 context.browserSyncPage = [sync](QWidget* parent) {
                     return sync->MakeOptionsPage(parent);

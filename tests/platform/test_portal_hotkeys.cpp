@@ -47,6 +47,11 @@ public:
             return false;
         calls << member;
         QVariantMap options;
+        if (member == QLatin1String("CreateSession") && !refusal.isEmpty()) {
+            m_bus.send(message.createErrorReply(
+                QStringLiteral("org.freedesktop.portal.Error.NotAllowed"), refusal));
+            return true;
+        }
         if (member == QLatin1String("CreateSession")) {
             options = qdbus_cast<QVariantMap>(message.arguments().at(0));
             Answer(message, options, {{QStringLiteral("session_handle"), session}});
@@ -93,6 +98,7 @@ public:
     QString boundSession;
     std::map<QString, QString> bound;
     std::map<QString, QString> descriptions;
+    QString refusal; // when set, CreateSession is refused with it
     const QString session = QStringLiteral("/org/freedesktop/portal/desktop/session/1/tessel");
 
 private:
@@ -193,4 +199,36 @@ TEST(PortalHotKeys, WithoutAPortalNothingRegisters) {
     CPortalHotKeys keys(client);
     EXPECT_FALSE(keys.Register(3, 0x60070));
     EXPECT_EQ(keys.Way(), QStringLiteral("none: no GlobalShortcuts portal"));
+}
+
+// A portal that refuses the session (as it refuses a process that is not dumpable) is said in
+// the way shown, not left as if the hot keys were bound.
+TEST(PortalHotKeys, ARefusedSessionIsSaid) {
+    EnsureApp();
+    PrivateBus bus;
+    if (bus.address.isEmpty())
+        GTEST_SKIP() << "dbus-daemon could not be started";
+    QDBusConnection portalBus = bus.Connect(QStringLiteral("portal"));
+    QThread portalThread;
+    portalThread.start();
+    StandInPortal portal(portalBus);
+    portal.refusal = QStringLiteral("Unable to open /proc/1/root");
+    portal.moveToThread(&portalThread);
+    struct Stop {
+        QThread& thread;
+        ~Stop() {
+            thread.quit();
+            thread.wait();
+        }
+    } stop{portalThread};
+    ASSERT_TRUE(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    ASSERT_TRUE(portalBus.registerVirtualObject(kPath, &portal));
+
+    QDBusConnection client = bus.Connect(QStringLiteral("client"));
+    CPortalHotKeys keys(client);
+    EXPECT_TRUE(keys.Register(4, 0x60071));
+    ASSERT_TRUE(ServeUntil([&] { return keys.Way().startsWith(QLatin1String("none")); }, 10000));
+    EXPECT_EQ(keys.Way(), QStringLiteral("none: the GlobalShortcuts portal refused (Unable to "
+                                         "open /proc/1/root)"));
+    EXPECT_TRUE(keys.SessionHandle().isEmpty());
 }

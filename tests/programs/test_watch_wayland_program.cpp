@@ -9,6 +9,8 @@
 #include "SwaySession.h"
 #include "Waiting.h"
 
+#include "app/IniSettingsStore.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -95,4 +97,54 @@ TEST(WatchWayland, ABrowserProcessStartsTheProgramAndItsEndEndsIt) {
     EXPECT_EQ(monitor->state(), QProcess::Running);
     for (auto& p : processes)
         programs::EndProcess(*p);
+}
+
+// The same with the real tesselbox in a headless sway: the browser's process starts it, native
+// on Wayland, and its end ends it.
+TEST(WatchWayland, UnderSwayTheRealProgramComesAndGoesWithTheBrowser) {
+    programs::EnsureCoreApplication();
+    QTemporaryDir dir;
+    programs::SwaySession sway(dir.path());
+    if (!sway.Missing().isEmpty())
+        GTEST_SKIP() << sway.Missing().toStdString();
+    const QString browsers = sway.dir + "/browsers";
+    ASSERT_TRUE(QDir().mkpath(browsers));
+    ASSERT_TRUE(QFile::copy("/bin/sleep", browsers + "/chromium"));
+    const QString settings = sway.config + "/Ombrix/Tessel/settings.ini";
+    ASSERT_TRUE(QDir().mkpath(sway.config + "/Ombrix/Tessel"));
+    programs::WriteQuietStart(settings);
+    // The user's choice that brings the monitor: without it tesselbox closes the monitor.
+    CIniSettingsStore(settings).WriteInt("Settings", "StartWithBrowser", 1);
+    CIniSettingsStore(settings).WriteInt("Settings", "ExitWithBrowser", 1);
+    sway.GiveToUser(sway.dir);
+    const QProcessEnvironment env = sway.Environment();
+    const QString folder = sway.runtime + "/tessel";
+    const auto instances = [&] { return QDir(folder).entryList({"Tessel.*"}, QDir::System); };
+
+    QProcess monitor;
+    monitor.setProcessChannelMode(QProcess::MergedChannels);
+    sway.Start(monitor, programs::Program("tesselwatch"), {}, env);
+    ASSERT_TRUE(monitor.waitForStarted(10000));
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(folder + "/TesselMonitor"); }, 10000));
+    QProcess browser;
+    sway.Start(browser, browsers + "/chromium", {"600"}, env);
+    ASSERT_TRUE(browser.waitForStarted(10000));
+    ASSERT_TRUE(sway.WaitForWindow("Tessel", 60000)) << "the browser did not start tesselbox";
+    ASSERT_TRUE(WaitFor([&] { return !instances().isEmpty(); }, 30000));
+    // Running natively: a window of its own in the compositor's tree, no XWayland there.
+    EXPECT_TRUE(sway.Message({"-t", "get_tree"}).contains("\"app_id\": \"org.ombrix.Tessel\""))
+        << sway.Message({"-t", "get_tree"}).constData();
+
+    browser.kill();
+    browser.waitForFinished(5000);
+    EXPECT_TRUE(WaitFor([&] { return instances().isEmpty(); }, 30000))
+        << "tesselbox did not end with the browser\n"
+        << monitor.readAll().constData() << sway.Message({"-t", "get_tree"}).constData();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return !sway.Message({"-t", "get_tree"}).contains("Tessel");
+        },
+        10000));
+    EXPECT_EQ(monitor.state(), QProcess::Running);
+    programs::EndProcess(monitor);
 }

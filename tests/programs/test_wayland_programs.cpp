@@ -2,16 +2,22 @@
 // a bookmark's log-on details into a native Wayland window on a hot key action started by its
 // command line (as a desktop shortcut runs it), through the compositor's virtual keyboard.
 
+#include "KwinSession.h"
 #include "ProgramTest.h"
 #include "SwaySession.h"
 #include "Waiting.h"
 
 #include "app/IniSettingsStore.h"
+#include "platform/WaylandIdleTime.h"
 #include "security/Blowfish.h"
 #include "store/RodoRuveDoc.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -75,6 +81,22 @@ bool WriteLogonFile(const QString& file, const QString& configDir, const QString
     // No find bar: Tab goes from the folder tree to the bookmark list.
     store.WriteInt(QStringLiteral("FrmWnd"), QStringLiteral("VisBars"), 31 & ~8);
     return true;
+}
+
+// Whether the compositor's tree (swaymsg -t get_tree) has a shown window whose name ends so.
+bool WindowVisible(const QJsonObject& node, const QString& name) {
+    if (node.value(QStringLiteral("name")).toString().endsWith(name) &&
+        node.value(QStringLiteral("visible")).toBool())
+        return true;
+    for (const char* list : {"nodes", "floating_nodes"})
+        for (const QJsonValue& child : node.value(QLatin1String(list)).toArray())
+            if (WindowVisible(child.toObject(), name))
+                return true;
+    return false;
+}
+
+bool WindowVisible(const QByteArray& tree, const QString& name) {
+    return WindowVisible(QJsonDocument::fromJson(tree).object(), name);
 }
 
 bool InstanceListens(const QString& runtime) {
@@ -165,5 +187,154 @@ TEST(WaylandPrograms, HotKeyCommandTypesTheSelectedLogonIntoANativeWaylandWindow
         sway.Run(programs::Program(QStringLiteral("tesselbox")), {QStringLiteral("/exit")}, env),
         0);
     EXPECT_TRUE(box.waitForFinished(30000));
+    programs::EndProcess(box);
+}
+
+// Under KDE Plasma's compositor, which offers no virtual keyboard, tesselbox types through the
+// desktop's RemoteDesktop portal (by its helper tesselkeys: the portal refuses tesselbox itself,
+// which is not dumpable): the user name, Tab and password reach a native Wayland window, "ö" and
+// "€" from the German layout's keys.
+TEST(WaylandPrograms, UnderKwinTheRemoteDesktopPortalTypesTheLogon) {
+    programs::EnsureCoreApplication();
+    QTemporaryDir temp;
+    programs::KwinSession kwin(temp.path());
+    if (!kwin.Missing().isEmpty())
+        GTEST_SKIP() << kwin.Missing().toStdString();
+
+    const QString user = QStringLiteral("alice");
+    const QString password = QStringLiteral("Pa$$ w\u00F6rd!7\u20AC");
+    const QString file = kwin.dir + QStringLiteral("/logons.tsb");
+    ASSERT_TRUE(WriteLogonFile(file, kwin.config, user, password));
+    kwin.GiveToUser(kwin.dir);
+    const QProcessEnvironment env = kwin.Environment();
+
+    QProcess box;
+    box.setProcessChannelMode(QProcess::MergedChannels);
+    kwin.Start(box, programs::Program(QStringLiteral("tesselbox")), {file}, env);
+    ASSERT_TRUE(box.waitForStarted(20000));
+    ASSERT_TRUE(WaitFor([&] { return InstanceListens(kwin.runtime); }, 60000))
+        << "tesselbox did not start";
+    QByteArray log;
+    WaitFor(
+        [&] {
+            box.waitForReadyRead(100);
+            log += box.readAll();
+            return log.contains("password typing:") && log.contains("idle time:");
+        },
+        20000);
+    EXPECT_TRUE(log.contains("password typing: the desktop's RemoteDesktop portal"))
+        << log.constData();
+    EXPECT_TRUE(log.contains("idle time: the compositor's idle notification")) << log.constData();
+
+    // Select the bookmark: Tab to the list, select all (its only bookmark).
+    ASSERT_EQ(kwin.Keys({QStringLiteral("tab"), QStringLiteral("ctrl+a")}), 0);
+
+    QProcess form;
+    kwin.Start(form, programs::Program(QStringLiteral("logon_form")), {}, env);
+    ASSERT_TRUE(form.waitForStarted(10000));
+    ASSERT_TRUE(form.waitForReadyRead(30000));
+    ASSERT_EQ(form.readLine().trimmed(), "ready");
+    QThread::msleep(500);
+
+    EXPECT_EQ(kwin.Run(programs::Program(QStringLiteral("tesselbox")),
+                       {QStringLiteral("/hotkey"), QStringLiteral("type-user-name")}, env),
+              0);
+    // The keyboard session was asked for and given (Plasma 5.27's portal with xdg-desktop-portal
+    // 1.16 asks no question for the keyboard alone, and keeps no permission: it has no restore
+    // tokens for remote desktop sessions).
+    EXPECT_TRUE(WaitFor([&] { return kwin.BusLog().contains("Only stream input"); }, 30000))
+        << kwin.BusLog().constData();
+
+    FormState state;
+    WaitFor(
+        [&] {
+            state = ReadForm(form);
+            return state.password == password;
+        },
+        20000);
+    box.waitForReadyRead(100);
+    log += box.readAll();
+    EXPECT_EQ(state.user, user) << log.constData() << kwin.BusLog().constData();
+    EXPECT_EQ(state.password, password) << log.constData() << kwin.BusLog().constData();
+    EXPECT_EQ(state.enters, 0);
+
+    form.closeWriteChannel();
+    if (!form.waitForFinished(10000))
+        form.kill();
+    EXPECT_EQ(
+        kwin.Run(programs::Program(QStringLiteral("tesselbox")), {QStringLiteral("/exit")}, env),
+        0);
+    EXPECT_TRUE(box.waitForFinished(30000));
+    programs::EndProcess(box);
+}
+
+// KWin says when the seat has had no input for the notification's time, and when input comes
+// again: the idle time counts from then, and input ends it.
+TEST(WaylandPrograms, UnderKwinTheIdleTimeComesFromTheCompositor) {
+    programs::EnsureCoreApplication();
+    QTemporaryDir temp;
+    programs::KwinSession kwin(temp.path());
+    if (!kwin.Missing().isEmpty())
+        GTEST_SKIP() << kwin.Missing().toStdString();
+    const QByteArray socket = (kwin.runtime + u'/' + kwin.display).toUtf8();
+    CWaylandIdleTime idle(2000, socket.constData());
+    ASSERT_TRUE(idle.Usable());
+    const auto idleFor = [&](quint32 atLeast) {
+        return WaitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                const std::optional<quint32> ms = idle.MillisecondsSinceInput();
+                return ms && *ms >= atLeast;
+            },
+            20000);
+    };
+    // No input since the start: idle after the notification's time, and counting.
+    ASSERT_TRUE(idleFor(2000));
+    ASSERT_TRUE(idleFor(2500));
+    // A key: active again.
+    ASSERT_EQ(kwin.Keys({QStringLiteral("shift")}), 0);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return idle.MillisecondsSinceInput() == std::optional<quint32>(0);
+        },
+        5000));
+    // And idle again the notification's time after it.
+    EXPECT_TRUE(idleFor(2000));
+}
+
+// sway has no notification area (no StatusNotifier host, no X tray): with every tray setting on,
+// the window still starts shown, and closing it ends the program instead of hiding it in a tray
+// that is not there.
+TEST(WaylandPrograms, WithoutANotificationAreaTheWindowNeverHidesIntoIt) {
+    programs::EnsureCoreApplication();
+    QTemporaryDir temp;
+    programs::SwaySession sway(temp.path());
+    if (!sway.Missing().isEmpty())
+        GTEST_SKIP() << sway.Missing().toStdString();
+    const QString file = sway.dir + QStringLiteral("/logons.tsb");
+    ASSERT_TRUE(WriteLogonFile(file, sway.config, QStringLiteral("alice"), QStringLiteral("pw")));
+    {
+        CIniSettingsStore store(sway.config + QStringLiteral("/Ombrix/Tessel/settings.ini"));
+        for (const char* name : {"TrayIcon", "StartMin", "HideOnMin", "MinOnClose"})
+            store.WriteInt(QStringLiteral("Settings"), QString::fromLatin1(name), 1);
+    }
+    sway.GiveToUser(sway.dir);
+    QProcessEnvironment env = sway.Environment();
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+
+    QProcess box;
+    box.setProcessChannelMode(QProcess::MergedChannels);
+    sway.Start(box, programs::Program(QStringLiteral("tesselbox")), {file}, env);
+    ASSERT_TRUE(box.waitForStarted(20000));
+    ASSERT_TRUE(sway.WaitForWindow(QStringLiteral("logons.tsb - Tessel")))
+        << "the window was not shown";
+    ASSERT_TRUE(WaitFor([&] { return InstanceListens(sway.runtime); }, 30000));
+    QThread::msleep(1000);
+    const QByteArray tree = sway.Message({QStringLiteral("-t"), QStringLiteral("get_tree")});
+    EXPECT_TRUE(WindowVisible(tree, QStringLiteral("logons.tsb - Tessel"))) << tree.constData();
+    // Closing the window (as its close button does) ends the program.
+    sway.Message({QStringLiteral("[title=\"Tessel\"]"), QStringLiteral("kill")});
+    EXPECT_TRUE(box.waitForFinished(30000)) << "the window hid instead of closing";
     programs::EndProcess(box);
 }

@@ -476,6 +476,14 @@ TEST_F(OptionsDialogTest, HotkeyPageShowsTheWayInUseAndTheCommandOfEachAction) {
     auto* way = dialog.Hotkeys()->findChild<QLabel*>(QStringLiteral("HotkeyWayInUse"));
     ASSERT_NE(way, nullptr);
     EXPECT_EQ(way->text(), QStringLiteral("In use: the test's way."));
+    // Without a typing way the line is left out; with one it is said.
+    EXPECT_EQ(dialog.Hotkeys()->findChild<QLabel*>(QStringLiteral("KeyTypingWay")), nullptr);
+    context.keyTypingWay = QStringLiteral("the desktop's RemoteDesktop portal");
+    COptionsDialog withTyping(values, context);
+    auto* typing = withTyping.Hotkeys()->findChild<QLabel*>(QStringLiteral("KeyTypingWay"));
+    ASSERT_NE(typing, nullptr);
+    EXPECT_EQ(typing->text(), QStringLiteral("User names and passwords are typed through the "
+                                             "desktop's RemoteDesktop portal."));
     const struct {
         const char* name;
         const char* command;

@@ -25,7 +25,8 @@ constexpr Row kRows[] = {
 
 } // namespace
 
-CHotKeyWayBox::CHotKeyWayBox(const QString& way, const QString& program, QWidget* parent)
+CHotKeyWayBox::CHotKeyWayBox(const QString& way, const QString& program, const QString& typingWay,
+                             QWidget* parent)
     : QGroupBox(QStringLiteral("How the hotkeys reach Tessel"), parent) {
     setObjectName(QStringLiteral("HotkeyWay"));
     auto* grid = new QGridLayout(this);
@@ -34,12 +35,19 @@ CHotKeyWayBox::CHotKeyWayBox(const QString& way, const QString& program, QWidget
     wayLabel->setObjectName(QStringLiteral("HotkeyWayInUse"));
     wayLabel->setWordWrap(true);
     grid->addWidget(wayLabel, 0, 0, 1, 2);
+    int line = 1;
+    if (!typingWay.isEmpty()) {
+        auto* typing = new QLabel(
+            QStringLiteral("User names and passwords are typed through %1.").arg(typingWay), this);
+        typing->setObjectName(QStringLiteral("KeyTypingWay"));
+        typing->setWordWrap(true);
+        grid->addWidget(typing, line++, 0, 1, 2);
+    }
     auto* note = new QLabel(QStringLiteral("A keyboard shortcut of the desktop can run each action "
                                            "with these commands:"),
                             this);
     note->setWordWrap(true);
-    grid->addWidget(note, 1, 0, 1, 2);
-    int line = 2;
+    grid->addWidget(note, line++, 0, 1, 2);
     for (const Row& row : kRows) {
         auto* command = new QLineEdit(HotKeyActions::CommandLine(program, row.id), this);
         command->setReadOnly(true);

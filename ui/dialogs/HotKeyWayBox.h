@@ -9,6 +9,8 @@
 class CHotKeyWayBox : public QGroupBox {
     Q_OBJECT
 public:
-    // way: IHotKeys::Way(), empty when unknown; program: the program's path.
-    CHotKeyWayBox(const QString& way, const QString& program, QWidget* parent = nullptr);
+    // way: IHotKeys::Way(), empty when unknown; program: the program's path; typingWay:
+    // IKeySink::Way(), how the typed keys reach the windows (empty: the line is left out).
+    CHotKeyWayBox(const QString& way, const QString& program, const QString& typingWay = {},
+                  QWidget* parent = nullptr);
 };

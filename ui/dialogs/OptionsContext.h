@@ -35,6 +35,9 @@ struct COptionsDialogContext {
     // page shows both.
     QString hotKeyWay;
     QString programPath;
+    // How the typed user names and passwords reach the windows (IKeySink::Way); the Hotkey page
+    // shows it.
+    QString keyTypingWay;
     // The print font chooser; nullptr: the font dialog. Answers nothing when cancelled.
     std::function<std::optional<QFont>(const QFont& current, QWidget* parent)> chooseFont;
     // The "Browser Sync" page (the pairs of folders kept the same as a browser's); none: no page.

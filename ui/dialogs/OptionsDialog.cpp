@@ -27,7 +27,8 @@ COptionsDialog::COptionsDialog(const COptionsValues& values, const COptionsDialo
     m_tabs->setObjectName(QStringLiteral("OptionsPages"));
     m_tabs->setAccessibleName(QStringLiteral("Options pages"));
     m_hotkeys = new COptionsHotkeyPage(m_values, m_tabs);
-    m_hotkeys->AddBelow(new CHotKeyWayBox(m_context.hotKeyWay, m_context.programPath, m_hotkeys));
+    m_hotkeys->AddBelow(new CHotKeyWayBox(m_context.hotKeyWay, m_context.programPath,
+                                          m_context.keyTypingWay, m_hotkeys));
     m_browsers = new COptionsBrowserPage(m_values, m_context, m_tabs);
     m_pages[GeneralPage] = new COptionsGeneralPage(m_values, m_context, m_tabs);
     m_pages[BookmarkPage] = new COptionsBookmarkPage(m_values, m_tabs);
