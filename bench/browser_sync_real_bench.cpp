@@ -161,12 +161,16 @@ void Run(const programs::BrowserCase& browser, bool browserHolds) {
     const QString folder = runtime + QStringLiteral("/tessel");
     WaitUntil([&] { return programs::BridgeSockets(folder).size() == 1; }, 30000);
     if (browserHolds) {
+        // A folder at a time: each command stays within the driver's time limit.
         QElapsedTimer fill;
         fill.start();
-        const QString made = driver.Command(
-            QStringLiteral("fill %1 %2 %3").arg(barInBrowser).arg(kFolders).arg(kPerFolder),
-            600000);
-        std::printf("%s: %s made in the browser in %lld ms\n", browser.test, qPrintable(made),
+        int made = 0;
+        for (int f = 0; f < kFolders; ++f) {
+            const QString line = driver.Command(
+                QStringLiteral("fill %1 1 %2 %3").arg(barInBrowser).arg(kPerFolder).arg(f), 120000);
+            made += line.startsWith(QLatin1String("ok ")) ? line.mid(3).toInt() : 0;
+        }
+        std::printf("%s: %d bookmarks made in the browser in %lld ms\n", browser.test, made,
                     static_cast<long long>(fill.elapsed()));
     }
     const QString profileId = [&] {
@@ -257,6 +261,7 @@ void Run(const programs::BrowserCase& browser, bool browserHolds) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (qEnvironmentVariableIsEmpty("TESSEL_BIN_DIR"))
         qputenv("TESSEL_BIN_DIR", QCoreApplication::applicationDirPath().toLocal8Bit());
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();

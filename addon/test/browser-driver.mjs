@@ -18,9 +18,10 @@
 //   bookmarks <method> [json arguments array]   "ok <json>": bookmarks.<method>(...arguments)
 //                                               (getTree, create, update, move, removeTree...)
 //   profile                                     "ok <json>": the profile id the add-on reports
-//   fill <folder id> <folders> <per folder>     that many folders of that many bookmarks made in
+//   fill <folder id> <folders> <per folder> [first]
+//                                               that many folders of that many bookmarks made in
 //                                               the folder ("Page I of folder F",
-//                                               https://example.org/F/I), "ok <count>"
+//                                               https://example.org/F/I; F from first), "ok <count>"
 //   reorder <folder id> <json ids>              Firefox: the folder's children put in that order
 //                                               as the Library's sort does (onChildrenReordered)
 //   close                                       closes the browser, "ok", exits
@@ -512,11 +513,12 @@ async function runCommand(session, line) {
             return `ok ${JSON.stringify(await session.evaluate("return await bookmarkSync.profile();"))}`;
         case "fill": {
             const [folder, folders, each] = [words[0], Number(words[1]), Number(words[2])];
-            if (!folder || !(folders >= 0) || !(each >= 0))
-                return "error usage: fill <folder id> <folders> <per folder>";
+            const first = Number(words[3] ?? 0);
+            if (!folder || !(folders >= 0) || !(each >= 0) || !(first >= 0))
+                return "error usage: fill <folder id> <folders> <per folder> [first]";
             const made = await session.evaluate(
                 "const api = globalThis.browser ?? globalThis.chrome; let made = 0;" +
-                    `for (let f = 0; f < ${folders}; f += 1) {` +
+                    `for (let f = ${first}; f < ${first + folders}; f += 1) {` +
                     `  const sub = await api.bookmarks.create({ parentId: ${JSON.stringify(folder)}, title: "Folder " + f });` +
                     `  for (let i = 0; i < ${each}; i += 1, made += 1)` +
                     "    await api.bookmarks.create({ parentId: sub.id, title: `Page ${i} of folder ${f}`," +
