@@ -10,9 +10,9 @@
 
 namespace {
 
-const char16_t* const kSwitches[] = {u"addbookmark",  u"addclipboard", u"addurls",
-                                     u"addurlsinput", u"exit",         u"hotkey",
-                                     u"newinstance",  u"open",         u"show"};
+const char16_t* const kSwitches[] = {
+    u"addbookmark", u"addclipboard", u"addurls", u"addurlsinput", u"exit",
+    u"hotkey",      u"newinstance",  u"open",    u"show",         u"siteiconsinput"};
 
 } // namespace
 
@@ -62,6 +62,8 @@ void CAppCommandLineInfo::ParseParam(const QString& param, bool isFlag) {
             m_bOpen = true;
         } else if (name == u"show") {
             m_bShow = true;
+        } else if (name == u"siteiconsinput") {
+            m_bSiteIconsFromInput = true;
         }
         return;
     }

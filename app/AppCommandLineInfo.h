@@ -15,7 +15,9 @@
 // "addurls" takes the next argument as the URL list text, whatever it starts with; the first
 // plain argument it does not take names the bookmark file to open, so a file name may stand
 // before or after the pair. "addurlsinput" is "addurls" with the list read from standard input
-// (UTF-8, to its end): a list too long for one argument comes that way.
+// (UTF-8, to its end): a list too long for one argument comes that way. "siteiconsinput" says
+// that file descriptor 3 holds the site icons of the pages added (siteicons/TabIcons.h), as
+// tesselbridge hands over the icons of the add-on's tabs.
 //
 // Two switches serve the desktop entry: "open" hands the named file to a running instance to
 // open (a plain file name only brings that instance forward), and "addclipboard" adds the
@@ -55,7 +57,8 @@ public:
     bool m_bAddClipboard = false;
     bool m_bAddUrls = false;
     QString m_strUrlList;
-    bool m_bUrlListFromInput = false; // the caller reads m_strUrlList from standard input
+    bool m_bUrlListFromInput = false;   // the caller reads m_strUrlList from standard input
+    bool m_bSiteIconsFromInput = false; // the caller reads the pages' icons from descriptor 3
     bool m_bExit = false;
     bool m_bNewInstance = false;
     bool m_bOpen = false;

@@ -247,9 +247,11 @@ void CHostChannel::OnAddonMessage(const std::string& text) {
 
 void CHostChannel::Start(const HostLaunch& launch) {
     // Started by an argument vector, never through a shell. Standard input and output are the
-    // browser's pipes: the program gets its own (the URL list, or nothing).
+    // browser's pipes: the program gets its own (the URL list, or nothing), and the pages' icons
+    // on file descriptor 3.
     ProcessStart::StartStreams streams;
     streams.input = launch.input ? &*launch.input : nullptr;
+    streams.extraInput = launch.icons ? &*launch.icons : nullptr;
     streams.detachInputOutput = true;
     std::string error;
     if (!ProcessStart::StartDetached(m_options.programPath, launch.args, streams, nullptr, &error))

@@ -146,6 +146,22 @@ std::optional<std::string> StringMember(const QJsonObject& object, QLatin1String
     return Utf8Of(text);
 }
 
+// The bytes of a page's icon: base64 within kMaxIconBytes once decoded, else nothing.
+std::string IconOf(const QJsonValue& value) {
+    if (!value.isString())
+        return {};
+    const QString text = value.toString();
+    // Four characters of base64 for three bytes; a longer text cannot be within the cap.
+    if (text.isEmpty() || std::size_t(text.size()) > (kMaxIconBytes + 2) / 3 * 4)
+        return {};
+    const auto decoded = QByteArray::fromBase64Encoding(
+        text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty() ||
+        std::size_t(decoded.decoded.size()) > kMaxIconBytes)
+        return {};
+    return decoded.decoded.toStdString();
+}
+
 // The message as the host acts on it: "show", or "addurls" with its pages.
 std::optional<ParsedMessage> ReadCommand(const QJsonObject& object) {
     const QJsonValue command = object.value(QLatin1StringView("command"));
@@ -168,7 +184,8 @@ std::optional<ParsedMessage> ReadCommand(const QJsonObject& object) {
         std::optional<std::string> title = StringMember(page, QLatin1StringView("title"));
         if (!url || !title)
             return std::nullopt;
-        message.pages.push_back(Page{std::move(*url), std::move(*title)});
+        message.pages.push_back(Page{std::move(*url), std::move(*title),
+                                     IconOf(page.value(QLatin1StringView("icon")))});
     }
     return message;
 }
@@ -245,15 +262,42 @@ std::string BuildUrlList(const std::vector<Page>& pages) {
     return text;
 }
 
+std::string BuildIconList(const std::vector<Page>& pages) {
+    QJsonArray icons;
+    for (const Page& page : pages) {
+        if (page.icon.empty())
+            continue;
+        QJsonObject entry;
+        entry.insert(QLatin1StringView("url"), QString::fromStdString(page.url));
+        entry.insert(QLatin1StringView("data"),
+                     QString::fromLatin1(QByteArray::fromStdString(page.icon).toBase64()));
+        icons.append(entry);
+    }
+    if (icons.isEmpty())
+        return {};
+    QJsonObject list;
+    list.insert(QLatin1StringView("icons"), icons);
+    return QJsonDocument(list).toJson(QJsonDocument::Compact).toStdString();
+}
+
 HostLaunch BuildLaunch(const ParsedMessage& message) {
     if (message.show)
-        return {{"/show"}, std::nullopt};
+        return {{"/show"}, std::nullopt, std::nullopt};
     if (!message.addUrls)
         return {};
+    HostLaunch launch;
     std::string list = BuildUrlList(message.pages);
-    if (list.size() <= kMaxUrlListArgument)
-        return {{"/addurls", std::move(list)}, std::nullopt};
-    return {{"/addurlsinput"}, std::move(list)};
+    if (list.size() <= kMaxUrlListArgument) {
+        launch.args = {"/addurls", std::move(list)};
+    } else {
+        launch.args = {"/addurlsinput"};
+        launch.input = std::move(list);
+    }
+    if (std::string icons = BuildIconList(message.pages); !icons.empty()) {
+        launch.args.push_back("/siteiconsinput");
+        launch.icons = std::move(icons);
+    }
+    return launch;
 }
 
 std::optional<std::uint32_t> PagesAnswerId(const std::string& text) {

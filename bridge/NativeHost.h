@@ -27,6 +27,10 @@ constexpr int kMaxNesting = 16;
 // argument. A longer list is given on tesselbox's standard input ("/addurlsinput").
 constexpr std::size_t kMaxUrlListArgument = 96u * 1024u;
 
+// A site icon that the add-on sends with a page is at most this large (decoded); a larger one is
+// dropped and the page added without it.
+constexpr std::size_t kMaxIconBytes = 64u * 1024u;
+
 // The browsers take at most this much from a host in one message.
 constexpr std::uint32_t kMaxOutgoingBytes = 1024u * 1024u;
 
@@ -63,6 +67,7 @@ bool WriteFrame(int fd, const std::string& text);
 struct Page {
     std::string url;   // UTF-8
     std::string title; // UTF-8
+    std::string icon;  // the tab's site icon as the browser had it (bytes, not decoded), or empty
 };
 
 struct ParsedMessage {
@@ -75,7 +80,8 @@ struct ParsedMessage {
 // not JSON, nested too deep, over kMaxMessageBytes, a "command" other than "show" and "addurls",
 // an "addurls" message without "urls", a page without "url" or "title" strings, or a field
 // holding a zero character (an argument cannot carry it). A lone surrogate escape in a text
-// becomes U+FFFD; the rest of the message is kept.
+// becomes U+FFFD; the rest of the message is kept. A page's "icon" (base64) is kept when it
+// decodes to at most kMaxIconBytes; any other icon is dropped and the page kept.
 std::optional<ParsedMessage> ParseMessage(const std::string& text);
 
 // One field of the URL list text: backslash and comma escaped. Arguments travel as a vector, so
@@ -85,11 +91,17 @@ std::string EscapeField(const std::string& field);
 // The URL list text handed to tesselbox after "/addurls".
 std::string BuildUrlList(const std::vector<Page>& pages);
 
-// How tesselbox is started for a message: its arguments (without the program name), and the
-// text for its standard input when the URL list is too long for an argument.
+// The site icons of the pages as tesselbox reads them after "/siteiconsinput" (from file
+// descriptor 3): {"icons":[{"url":"...","data":"<base64>"}, ...]}, pages without an icon left out.
+std::string BuildIconList(const std::vector<Page>& pages);
+
+// How tesselbox is started for a message: its arguments (without the program name), the text
+// for its standard input when the URL list is too long for an argument, and the icon list for
+// its file descriptor 3 when a page came with its icon (tesselbox decodes and keeps them).
 struct HostLaunch {
     std::vector<std::string> args;
     std::optional<std::string> input;
+    std::optional<std::string> icons;
 };
 HostLaunch BuildLaunch(const ParsedMessage& message);
 

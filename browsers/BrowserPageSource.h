@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -15,6 +16,8 @@ struct SBrowserPage {
     QString WindowTitle;
     // Whether the tab is the active one of the browser's focused window.
     bool Focused = false;
+    // The tab's site icon as the add-on sent it (not decoded; at most 64 KiB), or empty.
+    QByteArray Icon;
 };
 
 // Both answers of the browsers, got together: the active tabs and every tab.

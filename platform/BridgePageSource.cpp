@@ -217,6 +217,21 @@ IBrowserPageSource::DetachedQuery CBridgePageSource::Detached() const {
     };
 }
 
+namespace {
+
+// A page's site icon: base64 of at most 64 KiB, else none (the page is kept).
+QByteArray IconOf(const QJsonValue& value) {
+    constexpr qsizetype kMaxIconBytes = 64 * 1024;
+    const QString text = value.toString();
+    if (text.isEmpty() || text.size() > (kMaxIconBytes + 2) / 3 * 4)
+        return {};
+    const auto decoded = QByteArray::fromBase64Encoding(
+        text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    return decoded && decoded.decoded.size() <= kMaxIconBytes ? decoded.decoded : QByteArray();
+}
+
+} // namespace
+
 std::vector<SBrowserPage> CBridgePageSource::ParsePageList(const QByteArray& json) {
     std::vector<SBrowserPage> pages;
     const QJsonDocument document = QJsonDocument::fromJson(json);
@@ -227,6 +242,7 @@ std::vector<SBrowserPage> CBridgePageSource::ParsePageList(const QByteArray& jso
         page.Title = object.value(QStringLiteral("title")).toString();
         page.WindowTitle = object.value(QStringLiteral("windowTitle")).toString();
         page.Focused = object.value(QStringLiteral("focused")).toBool();
+        page.Icon = IconOf(object.value(QStringLiteral("icon")));
         if (!page.Url.isEmpty())
             pages.push_back(std::move(page));
     }

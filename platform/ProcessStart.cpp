@@ -23,6 +23,41 @@ bool IsExecutableFile(const std::string& path) {
            ::access(path.c_str(), X_OK) == 0;
 }
 
+// An anonymous in-memory file holding the text, at its start, closed on exec (a dup2 onto a
+// descriptor of the started program clears that); -1 with errno and the step in why.
+int InMemoryFile(const std::string& text, std::string& why) {
+    const int made = ::memfd_create("tessel-input", MFD_CLOEXEC);
+    if (made < 0) {
+        why = "memfd_create";
+        return -1;
+    }
+    // Above the descriptors the program is given (0 to 3), so that no dup2 maps one onto itself.
+    const int fd = ::fcntl(made, F_DUPFD_CLOEXEC, 10);
+    const int code = errno;
+    ::close(made);
+    if (fd < 0) {
+        errno = code;
+        why = "fcntl";
+        return -1;
+    }
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int code = n < 0 ? errno : EIO;
+            ::close(fd);
+            errno = code;
+            why = "write";
+            return -1;
+        }
+        written += std::size_t(n);
+    }
+    ::lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
 } // namespace
 
 std::string SelfDirectory() {
@@ -73,26 +108,29 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
-    // The input text in an anonymous file, read from its start by the program.
+    // The input texts in anonymous files, read from their start by the program.
     int inputFd = -1;
+    int extraFd = -1;
+    const auto closeInputs = [&] {
+        if (inputFd >= 0)
+            ::close(inputFd);
+        if (extraFd >= 0)
+            ::close(extraFd);
+    };
     if (streams.input) {
-        inputFd = ::memfd_create("tessel-input", MFD_CLOEXEC);
+        std::string why;
+        inputFd = InMemoryFile(*streams.input, why);
         if (inputFd < 0)
-            return fail(errno, "memfd_create");
-        std::size_t written = 0;
-        const std::string& text = *streams.input;
-        while (written < text.size()) {
-            const ssize_t n = ::write(inputFd, text.data() + written, text.size() - written);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                const int code = n < 0 ? errno : EIO;
-                ::close(inputFd);
-                return fail(code, "write");
-            }
-            written += std::size_t(n);
+            return fail(errno, why.c_str());
+    }
+    if (streams.extraInput) {
+        std::string why;
+        extraFd = InMemoryFile(*streams.extraInput, why);
+        if (extraFd < 0) {
+            const int code = errno;
+            closeInputs();
+            return fail(code, why.c_str());
         }
-        ::lseek(inputFd, 0, SEEK_SET);
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -102,12 +140,13 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (inputFd >= 0 || streams.detachInputOutput)
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (extraFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, extraFd, 3);
 
     posix_spawnattr_t attr;
     if (posix_spawnattr_init(&attr) != 0) {
         posix_spawn_file_actions_destroy(&actions);
-        if (inputFd >= 0)
-            ::close(inputFd);
+        closeInputs();
         return fail(ENOMEM, "posix_spawnattr_init");
     }
     // Its own session, so that it outlives the browser's process group; the default SIGCHLD
@@ -122,8 +161,7 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
     const int rc = posix_spawn(&started, program.c_str(), &actions, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
-    if (inputFd >= 0)
-        ::close(inputFd);
+    closeInputs();
     if (rc != 0)
         return fail(rc, "posix_spawn");
     if (pid)

@@ -31,6 +31,9 @@ struct StartStreams {
     const std::string* input = nullptr;
     // The program's standard input and output are /dev/null (standard error is still shared).
     bool detachInputOutput = false;
+    // Given: the program can read this text from file descriptor 3 (an anonymous in-memory file
+    // as well), beside whatever its standard input holds.
+    const std::string* extraInput = nullptr;
 };
 
 // As above, with the standard streams set up as asked. error, when given, receives the reason

@@ -137,6 +137,13 @@ bool CSiteIconCache::OpenLocked(const QString& path, QString* error) {
             *error = QString::fromUtf8(sqlite3_errmsg(m_db));
         return false;
     }
+    LoadIndexLocked();
+    EvictLocked();
+    return true;
+}
+
+void CSiteIconCache::LoadIndexLocked() {
+    m_dataVersion = Single(m_db, "PRAGMA data_version");
     m_total = Single(m_db, "SELECT COALESCE(SUM(bytes), 0) FROM site_icons");
     m_clock = Single(m_db, "SELECT COALESCE(MAX(used), 0) FROM site_icons");
     m_pages.clear();
@@ -153,7 +160,15 @@ bool CSiteIconCache::OpenLocked(const QString& path, QString* error) {
                 m_hostPage.insert(host, {page, used});
         }
     }
-    EvictLocked();
+}
+
+bool CSiteIconCache::Refresh() {
+    QMutexLocker lock(&m_mutex);
+    if (!m_db || Single(m_db, "PRAGMA data_version") == m_dataVersion)
+        return false;
+    // Our uses first, so that the index read back orders them as this process saw them.
+    FlushUsesLocked();
+    LoadIndexLocked();
     return true;
 }
 

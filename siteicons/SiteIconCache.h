@@ -57,6 +57,10 @@ public:
     bool HasOwnIcon(const QString& pageUrl, qint64 notBefore = 0);
     // Removes every icon.
     void Clear();
+    // Another process (a tesselbox starting to hand pages over, tesselcli) may store icons in the
+    // same file: reads the index of what the file holds again when it changed since this cache
+    // last looked. True when it did.
+    bool Refresh();
 
     int Count() const;
     qint64 TotalBytes() const;
@@ -69,6 +73,8 @@ public:
 private:
     bool OpenLocked(const QString& path, QString* error);
     void EvictLocked();
+    // Reads what the database holds into the memory index.
+    void LoadIndexLocked();
     // Writes the uses noted since the last flush (one transaction).
     void FlushUsesLocked();
     std::optional<SCachedIcon> ReadLocked(const QString& page, bool byHost);
@@ -77,7 +83,8 @@ private:
     sqlite3* m_db = nullptr;
     qint64 m_limit = DefaultLimitBytes;
     qint64 m_total = 0;
-    qint64 m_clock = 0; // the last use given out
+    qint64 m_clock = 0;       // the last use given out
+    qint64 m_dataVersion = 0; // SQLite's data_version when the index was read
     // What the database holds, in memory, so that a page without an icon costs no query: every
     // page stored, and per host the page used last. Uses are written in batches.
     QSet<QString> m_pages;

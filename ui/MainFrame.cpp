@@ -24,6 +24,7 @@
 #include "ui/panes/LeftView.h"
 #include "ui/panes/RodoRuveView.h"
 #include "ui/panes/ShownText.h"
+#include "ui/panes/SiteIcons.h"
 #include "ui/search/HistoryCombo.h"
 
 #include <QAbstractItemModel>
@@ -545,6 +546,9 @@ void CMainFrame::BringToFront() {
 }
 
 void CMainFrame::AddUrls(const std::vector<UrlListText::Pair>& pairs) {
+    // The start that handed the pages over kept their tabs' icons in the cache file first.
+    if (m_services.SiteIcons)
+        m_services.SiteIcons->Refresh();
     for (const UrlListText::Pair& pair : pairs)
         m_received.push_back(pair);
     if (m_addUrls)

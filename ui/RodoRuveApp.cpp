@@ -15,12 +15,14 @@
 #include "common/PasswordProvider.h"
 #include "common/Prompter.h"
 #include "common/QzKeyboardInput.h"
+#include "iconimage/QtIconDecoder.h"
 #include "platform/DesktopServices.h"
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceClient.h"
 #include "platform/InstanceElection.h"
 #include "platform/SessionEvents.h"
 #include "siteicons/SiteIconCache.h"
+#include "siteicons/TabIcons.h"
 #include "store/RodoRuveDoc.h"
 #include "store/RodoRuveItem.h"
 #include "ui/DesktopServicesFactory.h"
@@ -39,6 +41,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -57,6 +60,7 @@ CRodoRuveApp::CRodoRuveApp() = default;
 CRodoRuveApp::~CRodoRuveApp() {
     // In the order of exit: the channel, the window, the document, the settings.
     CWebPageFetcher::SetPageObserver({});
+    CUrlCheckJob::SetLiveLinkObserver({});
     m_terminationSignals.reset();
     m_instanceServer.reset();
     CloseEarlyListener();
@@ -85,6 +89,8 @@ bool CRodoRuveApp::CheckSingleInstance() {
         std::fprintf(stderr, "tesselbox: no instance channel: %s\n", qPrintable(error));
     if (m_cmdInfo.m_bUrlListFromInput)
         m_cmdInfo.m_strUrlList = CAppCommandLineInfo::ReadUrlListInput(STDIN_FILENO);
+    if (m_cmdInfo.m_bSiteIconsFromInput)
+        KeepTabIcons();
     CSocketRunningInstances instances(m_instanceFolder);
     // Looking for an instance and becoming one is a single step among processes started at the
     // same moment: the election lasts until this one's socket listens.
@@ -100,6 +106,26 @@ bool CRodoRuveApp::CheckSingleInstance() {
     }
     ListenEarly();
     return true;
+}
+
+void CRodoRuveApp::KeepTabIcons() {
+    // Only the host's in-memory file is read, once, and closed, so that no program started later
+    // inherits it; a descriptor 3 of anything else is left alone.
+    struct stat st {};
+    if (::fstat(kTabIconsFd, &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    const QByteArray list = TabIcons::ReadDescriptor(kTabIconsFd);
+    ::close(kTabIconsFd);
+    const std::vector<TabIcons::STabIcon> icons = TabIcons::Read(list);
+    if (icons.empty())
+        return;
+    // Into the cache file before the pages are handed over: the instance that shows them (this
+    // one, or the running one, which looks at the file again when pages arrive) finds them there.
+    CSiteIconCache cache;
+    if (!cache.Open(CSiteIconCache::DefaultPath()))
+        return;
+    const CQtIconDecoder decoder;
+    TabIcons::Store(cache, decoder, icons);
 }
 
 void CRodoRuveApp::ListenEarly() {
@@ -264,6 +290,9 @@ void CRodoRuveApp::CreateDocumentAndFrame() {
     CWebPageFetcher::SetPageObserver(
         SiteIconPageObserver::Make(m_services.SiteIcons->SharedCache(), m_services.SiteIcons.get(),
                                    [allowed = m_siteIconsFromWeb] { return allowed->load(); }));
+    CUrlCheckJob::SetLiveLinkObserver(SiteIconPageObserver::MakeForLinkCheck(
+        m_services.SiteIcons->SharedCache(), m_services.SiteIcons.get(),
+        [allowed = m_siteIconsFromWeb] { return allowed->load(); }));
     m_mainFrame = std::make_unique<CMainFrame>(*m_doc, frame);
     DesktopServicesFactory::AttachToWindow(m_services, *m_mainFrame);
     m_mainFrame->Actions().SetHandler(Cmd::Options, [this] { ShowOptions(); });

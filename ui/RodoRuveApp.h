@@ -126,6 +126,10 @@ public:
 
 private:
     bool CheckSingleInstance();
+    // "/siteiconsinput": the icons of the pages handed over, from descriptor 3, into the site
+    // icon cache.
+    static constexpr int kTabIconsFd = 3;
+    void KeepTabIcons();
     void ChooseSettingsStore();
     void LoadSettings();
     void SaveSettings();

@@ -4,6 +4,24 @@
 
 #include <QFileInfo>
 
+namespace {
+
+std::mutex g_liveLinkLock;
+std::shared_ptr<const CUrlCheckJob::LiveLinkObserver> g_liveLinkObserver;
+
+std::shared_ptr<const CUrlCheckJob::LiveLinkObserver> CurrentLiveLinkObserver() {
+    const std::lock_guard lock(g_liveLinkLock);
+    return g_liveLinkObserver;
+}
+
+} // namespace
+
+void CUrlCheckJob::SetLiveLinkObserver(LiveLinkObserver observer) {
+    auto shared = std::make_shared<const LiveLinkObserver>(std::move(observer));
+    const std::lock_guard lock(g_liveLinkLock);
+    g_liveLinkObserver = std::move(shared);
+}
+
 void CUrlCheckNotifyTarget::Send(CUrlCheckJob* job, bool finished) {
     if (!m_notifier)
         return;
@@ -122,6 +140,12 @@ int CUrlCheckJob::Run() {
 
     if (!(state & Cancelled)) {
         lock.unlock();
+        const int status = m_status.load();
+        if (opened && status >= 200 && status <= 299 &&
+            (url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+             url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)))
+            if (const auto observer = CurrentLiveLinkObserver(); observer && *observer)
+                (*observer)(url, [this] { return IsCancelled(); });
         Finished();
     }
     return 0;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -81,6 +82,14 @@ public:
     // How requests are made; set before the job is queued.
     void SetOptions(const CUrlCheckOptions& options) { m_options = options; }
     const CUrlCheckOptions& Options() const { return m_options; }
+
+    // Told of each http or https address that answered with a status from 200 to 299, on the
+    // checking thread, after the job's lock is released and before "finished" (the window keeps
+    // the page's site icon then; isCancelled says when the check was cancelled). One observer for
+    // every job; an empty one tells nobody.
+    using LiveLinkObserver =
+        std::function<void(const QString& url, const std::function<bool()>& isCancelled)>;
+    static void SetLiveLinkObserver(LiveLinkObserver observer);
 
 protected:
     // Clears the running bit, then sends "finished".

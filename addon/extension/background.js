@@ -102,14 +102,119 @@ function pageOf(tab) {
     return { url: tab.url, title: tab.title || tab.url };
 }
 
+// The site icon of a tab goes with its page, as base64 in "icon". The host drops an icon over
+// 64 KiB and a message over 8 MiB, so the icons of one message share a budget and those beyond it
+// are left out (the pages are sent all the same).
+const ICON_LIMIT_BYTES = 64 * 1024;
+const ICON_BUDGET_CHARS = 4 * 1024 * 1024;
+const ICON_TIMEOUT_MS = 3000;
+const NO_ICON_PAGE = "https://tessel.invalid/";
+
+// The response's body when it is at most limit bytes, else null; read in parts so that a larger
+// body is never held whole.
+async function readBounded(response, limit) {
+    if (!response.ok || !response.body) return null;
+    if (Number(response.headers.get("content-length")) > limit) return null;
+    const reader = response.body.getReader();
+    const parts = [];
+    let total = 0;
+    for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        total += value.length;
+        if (total > limit) {
+            reader.cancel().catch(() => {});
+            return null;
+        }
+        parts.push(value);
+    }
+    const bytes = new Uint8Array(total);
+    let at = 0;
+    for (const part of parts) {
+        bytes.set(part, at);
+        at += part.length;
+    }
+    return total > 0 ? bytes : null;
+}
+
+async function fetchBounded(url) {
+    try {
+        const response = await fetch(url, { signal: AbortSignal.timeout(ICON_TIMEOUT_MS) });
+        return await readBounded(response, ICON_LIMIT_BYTES);
+    } catch {
+        return null;
+    }
+}
+
+function base64Of(bytes) {
+    let binary = "";
+    for (let i = 0; i < bytes.length; i += 0x8000)
+        binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(binary);
+}
+
+// Chromium's stored icon of a page (permission "favicon", read from the add-on's own
+// "_favicon/" address): no trip to the site. It answers with its default icon for a page it has
+// none of, which is known by comparing.
+const faviconApi = { base: null, none: undefined };
+
+async function storedIcon(pageUrl) {
+    if (!(api.runtime.getManifest().permissions ?? []).includes("favicon")) return null;
+    faviconApi.base ??= api.runtime.getURL("/_favicon/");
+    const iconOf = (url) =>
+        fetchBounded(`${faviconApi.base}?pageUrl=${encodeURIComponent(url)}&size=32`);
+    if (faviconApi.none === undefined) {
+        const none = await iconOf(NO_ICON_PAGE);
+        faviconApi.none = none ? base64Of(none) : null;
+    }
+    const bytes = await iconOf(pageUrl);
+    if (!bytes) return null;
+    const text = base64Of(bytes);
+    return text === faviconApi.none ? null : text;
+}
+
+// The tab's icon as base64, or null, never from the network: Firefox gives it as a data: address,
+// Chromium from its icon store. (The icon's own address would be a trip to the site, which the
+// browser refuses an add-on without the site's leave anyway.)
+async function iconOf(tab) {
+    const url = tab.favIconUrl ?? "";
+    try {
+        if (url.startsWith("data:")) {
+            if (url.length > (ICON_LIMIT_BYTES * 4) / 3 + 256) return null;
+            const bytes = await fetchBounded(url);
+            return bytes ? base64Of(bytes) : null;
+        }
+        if (!url || !/^https?:/i.test(tab.url)) return null;
+        return await storedIcon(tab.url);
+    } catch (error) {
+        channel.lastError = String(error?.message ?? error);
+        return null;
+    }
+}
+
+// The pages of the tabs with their icons, within the budget.
+async function pagesWithIcons(tabs) {
+    const icons = await Promise.all(tabs.map((tab) => iconOf(tab)));
+    let budget = ICON_BUDGET_CHARS;
+    return tabs.map((tab, i) => {
+        const page = pageOf(tab);
+        const icon = icons[i];
+        if (icon && icon.length <= budget) {
+            budget -= icon.length;
+            page.icon = icon;
+        }
+        return page;
+    });
+}
+
 function sendPages(pages) {
     if (pages.length === 0) return false;
     return send({ command: "addurls", urls: pages });
 }
 
-function addPage(tab) {
+async function addPage(tab) {
     if (!tab || tab.incognito || !tab.url) return false;
-    return sendPages([pageOf(tab)]);
+    return sendPages(await pagesWithIcons([tab]));
 }
 
 function addLink(info, tab) {
@@ -122,7 +227,7 @@ async function addAllTabs(windowId) {
     const id = windowId ?? api.windows.WINDOW_ID_CURRENT;
     const win = await api.windows.get(id, { populate: true });
     if (!win || win.incognito) return false;
-    return sendPages(win.tabs.filter((tab) => tab.url).map(pageOf));
+    return sendPages(await pagesWithIcons(win.tabs.filter((tab) => tab.url)));
 }
 
 function show() {
@@ -143,7 +248,7 @@ async function focusedWindowId(windows) {
 
 // scope "active": the active tab of every normal window; "all": every tab of every normal
 // window. The focused window comes first; private windows are never reported.
-async function collectPages(scope) {
+async function collectPages(scope, withIcons = false) {
     const all = await api.windows.getAll({ populate: true, windowTypes: ["normal"] });
     const windows = all.filter((win) => win.type === "normal" && !win.incognito);
     const focusedId = await focusedWindowId(windows);
@@ -159,8 +264,16 @@ async function collectPages(scope) {
                 title: tab.title ?? "",
                 windowTitle: win.title ?? "",
                 focused: win.id === focusedId && tab.active,
+                ...(withIcons ? { tab } : {}),
             });
         }
+    }
+    if (withIcons) {
+        const icons = await Promise.all(pages.map((page) => iconOf(page.tab)));
+        pages.forEach((page, i) => {
+            delete page.tab;
+            if (icons[i]) page.icon = icons[i];
+        });
     }
     return pages;
 }
@@ -174,10 +287,19 @@ function fitAnswer(pages) {
     let budget = Math.floor(ANSWER_LIMIT_BYTES / 3) - 100;
     const kept = [];
     for (const page of pages) {
-        const cost = JSON.stringify(page).length + 1;
+        const plain = { ...page };
+        delete plain.icon;
+        const cost = JSON.stringify(plain).length + 1;
         if (cost > budget) continue;
         budget -= cost;
         kept.push(page);
+    }
+    // The pages' icons in what is left, the focused window's first; the others go without.
+    for (const page of kept) {
+        if (!page.icon) continue;
+        const cost = page.icon.length + 10;
+        if (cost > budget) delete page.icon;
+        else budget -= cost;
     }
     return kept;
 }
@@ -188,7 +310,8 @@ async function handleHostMessage(port, message) {
     const scope = message.scope === "all" ? "all" : "active";
     let pages;
     try {
-        pages = await collectPages(scope);
+        // The active tabs (the pages Tessel adds from the browser) bring their icons.
+        pages = await collectPages(scope, scope === "active");
     } catch (error) {
         channel.lastError = String(error?.message ?? error);
         pages = [];
@@ -247,6 +370,7 @@ const tessel = {
     addAllTabs,
     show,
     collectPages,
+    iconOf,
     state: () => ({
         connected: channel.port !== null,
         retryDelay: channel.retryDelay,

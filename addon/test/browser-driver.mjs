@@ -15,6 +15,9 @@
 //   menu page|link|alltabs|show [url text...]   a context menu entry
 //   pages active|all                            "ok <json>": what the add-on answers the host
 //   state                                       "ok <json>": the add-on's port state
+//   favicon                                     "ok <url>": the active tab's favIconUrl, "" without
+//   tabicon                                     "ok <base64>": the icon the add-on sends with the
+//                                               active tab's page, "" without
 //   bookmarks <method> [json arguments array]   "ok <json>": bookmarks.<method>(...arguments)
 //                                               (getTree, create, update, move, removeTree...)
 //   profile                                     "ok <json>": the profile id the add-on reports
@@ -499,6 +502,10 @@ async function runCommand(session, line) {
         }
         case "state":
             return `ok ${JSON.stringify(await session.evaluate("return tessel.state();"))}`;
+        case "tabicon":
+            return `ok ${(await session.evaluate(`${ACTIVE_TAB} return await tessel.iconOf(tab);`)) ?? ""}`;
+        case "favicon":
+            return `ok ${oneLine(await session.evaluate(`${ACTIVE_TAB} return tab.favIconUrl ?? "";`))}`;
         case "bookmarks": {
             const [method, ...rest] = words;
             if (!/^[A-Za-z]+$/.test(method ?? "")) return "error usage: bookmarks <method> [json]";

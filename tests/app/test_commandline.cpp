@@ -18,6 +18,7 @@ struct Expected {
     QString file; // empty: no file, the shell command is FileNew
     bool empty = false;
     bool fromInput = false;
+    bool iconsFromInput = false;
 };
 
 struct CommandLineCase {
@@ -54,6 +55,12 @@ TEST(AppCommandLineInfo, ParsesSwitchesAndPlainArguments) {
         {"addurlsinput takes no argument",
          {u"/addurlsinput"_s, u"a.tsb"_s},
          {.addUrls = true, .file = u"a.tsb"_s, .fromInput = true}},
+        {"the host's icons after its list",
+         {u"/addurls"_s, u"u,t"_s, u"/siteiconsinput"_s},
+         {.addUrls = true, .urlList = u"u,t"_s, .fromInput = false, .iconsFromInput = true}},
+        {"the host's icons with a list on standard input",
+         {u"/addurlsinput"_s, u"-SiteIconsInput"_s},
+         {.addUrls = true, .fromInput = true, .iconsFromInput = true}},
         {"absolute path is a file", {u"/home/x/a.tsb"_s}, {.file = u"/home/x/a.tsb"_s}},
         {"absolute path named like a switch with a folder",
          {u"/exit/a.tsb"_s},
@@ -101,6 +108,7 @@ TEST(AppCommandLineInfo, ParsesSwitchesAndPlainArguments) {
                                             : CAppCommandLineInfo::ShellCommand::FileOpen);
         EXPECT_EQ(info.IsEmpty(), e.empty);
         EXPECT_EQ(info.m_bUrlListFromInput, e.fromInput);
+        EXPECT_EQ(info.m_bSiteIconsFromInput, e.iconsFromInput);
     }
 }
 

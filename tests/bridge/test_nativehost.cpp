@@ -1,6 +1,11 @@
 #include "bridge/Manifest.h"
 #include "bridge/NativeHost.h"
 
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -133,8 +138,70 @@ TEST(BridgeMessages, ParsesCommandsAndBuildsArguments) {
             const HostLaunch launch = BuildLaunch(*message);
             EXPECT_EQ(launch.args, c.args);
             EXPECT_FALSE(launch.input);
+            EXPECT_FALSE(launch.icons);
         }
     }
+}
+
+// A page may bring its tab's icon (base64): kept within kMaxIconBytes and handed to tesselbox on
+// descriptor 3 after "/siteiconsinput". Any other icon is dropped and its page added all the
+// same.
+TEST(BridgeMessages, TabIconsWithinTheBoundGoAlongOnTheirOwnDescriptor) {
+    const std::string png = "\x89PNG\r\n\x1a\n-icon-bytes";
+    const std::string base64 = QByteArray::fromStdString(png).toBase64().toStdString();
+    const std::string atBound = QByteArray(int(kMaxIconBytes), 'i').toBase64().toStdString();
+    const std::string overBound = QByteArray(int(kMaxIconBytes) + 1, 'o').toBase64().toStdString();
+    const std::string json = R"({"command":"addurls","urls":[)"
+                             R"({"url":"https://a/","title":"A","icon":")" +
+                             base64 +
+                             R"("},)"
+                             R"({"url":"https://b/","title":"B","icon":")" +
+                             overBound +
+                             R"("},)"
+                             R"({"url":"https://c/","title":"C","icon":"not base64!"},)"
+                             R"({"url":"https://d/","title":"D","icon":{"x":1}},)"
+                             R"({"url":"https://e/","title":"E"},)"
+                             R"({"url":"https://f/","title":"F","icon":")" +
+                             atBound + R"("}]})";
+    const auto message = ParseMessage(json);
+    ASSERT_TRUE(message);
+    ASSERT_EQ(message->pages.size(), 6u);
+    EXPECT_EQ(message->pages[0].icon, png);
+    for (std::size_t i = 1; i < 5; ++i)
+        EXPECT_TRUE(message->pages[i].icon.empty()) << message->pages[i].url;
+    EXPECT_EQ(message->pages[5].icon.size(), kMaxIconBytes);
+
+    const HostLaunch launch = BuildLaunch(*message);
+    EXPECT_EQ(launch.args, (std::vector<std::string>{"/addurls",
+                                                     "https://a/,A,https://b/,B,https://c/,C,"
+                                                     "https://d/,D,https://e/,E,https://f/,F",
+                                                     "/siteiconsinput"}));
+    EXPECT_FALSE(launch.input);
+    ASSERT_TRUE(launch.icons);
+    const QJsonObject list =
+        QJsonDocument::fromJson(QByteArray::fromStdString(*launch.icons)).object();
+    const QJsonArray icons = list.value(QStringLiteral("icons")).toArray();
+    ASSERT_EQ(icons.size(), 2);
+    EXPECT_EQ(icons[0].toObject().value(QStringLiteral("url")).toString(),
+              QStringLiteral("https://a/"));
+    EXPECT_EQ(QByteArray::fromBase64(
+                  icons[0].toObject().value(QStringLiteral("data")).toString().toLatin1()),
+              QByteArray::fromStdString(png));
+    EXPECT_EQ(icons[1].toObject().value(QStringLiteral("url")).toString(),
+              QStringLiteral("https://f/"));
+
+    // A long list still goes on standard input, the icons beside it.
+    ParsedMessage many;
+    many.addUrls = true;
+    for (int i = 0; i < 2000; ++i)
+        many.pages.push_back({"https://example.org/tab/" + std::to_string(i),
+                              "Tab " + std::to_string(i) + " with a title of some length",
+                              i == 7 ? png : std::string()});
+    const HostLaunch manyLaunch = BuildLaunch(many);
+    EXPECT_EQ(manyLaunch.args, (std::vector<std::string>{"/addurlsinput", "/siteiconsinput"}));
+    EXPECT_TRUE(manyLaunch.input);
+    ASSERT_TRUE(manyLaunch.icons);
+    EXPECT_NE(manyLaunch.icons->find("https://example.org/tab/7\""), std::string::npos);
 }
 
 // Messages an attacker could send: each is refused or read within a small cost, and never

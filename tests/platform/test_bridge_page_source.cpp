@@ -272,3 +272,29 @@ TEST(BridgePageSource, NoFolderOrNoHostsFindNothingAtOnce) {
     EXPECT_TRUE(CBridgePageSource(folder.path(), 5000).ActivePages().empty());
     EXPECT_FALSE(QFile::exists(folder.filePath(BridgeSocketName(77))));
 }
+
+namespace {
+
+// The add-on's answer may carry each page's site icon (base64): kept within 64 KiB, otherwise
+// dropped with the page kept.
+TEST(BridgePageSource, PagesKeepTheirIconsWithinTheBound) {
+    const QByteArray icon("\x89PNG\r\n\x1a\n-icon", 13);
+    const QByteArray over(64 * 1024 + 1, 'o');
+    const QByteArray json = R"({"command":"pages","id":1,"pages":[)"
+                            R"({"url":"https://a/","title":"A","focused":true,"icon":")" +
+                            icon.toBase64() +
+                            R"("},)"
+                            R"({"url":"https://b/","title":"B","icon":")" +
+                            over.toBase64() +
+                            R"("},)"
+                            R"({"url":"https://c/","title":"C","icon":"not base64!"},)"
+                            R"({"url":"https://d/","title":"D","icon":7}]})";
+    const std::vector<SBrowserPage> pages = CBridgePageSource::ParsePageList(json);
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_EQ(pages[0].Url, QStringLiteral("https://a/"));
+    EXPECT_EQ(pages[0].Icon, icon);
+    for (std::size_t i = 1; i < pages.size(); ++i)
+        EXPECT_TRUE(pages[i].Icon.isEmpty()) << pages[i].Url.toStdString();
+}
+
+} // namespace

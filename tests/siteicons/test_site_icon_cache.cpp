@@ -118,6 +118,31 @@ TEST_F(SiteIconCacheTest, ADamagedCacheFileIsReplacedByAnEmptyCache) {
     EXPECT_TRUE(again.Put(QStringLiteral("https://example.com/"), Icon('a'), ESiteIconSource::Web));
 }
 
+// A second start of tesselbox keeps the add-on's tab icons in the file while the running
+// instance has its own connection: the instance sees them once it looks at the file again.
+TEST_F(SiteIconCacheTest, RefreshFindsWhatAnotherConnectionStored) {
+    m_cache.Put(QStringLiteral("https://old.example/"), Icon('o'), ESiteIconSource::Web);
+    const QString page = QStringLiteral("https://example.com/new");
+    EXPECT_FALSE(m_cache.Lookup(page));
+    {
+        CSiteIconCache other;
+        ASSERT_TRUE(other.Open(m_path));
+        ASSERT_TRUE(other.Put(page, Icon('n'), ESiteIconSource::Browser));
+    }
+    EXPECT_TRUE(m_cache.Refresh());
+    const auto icon = m_cache.Lookup(page);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->Source, ESiteIconSource::Browser);
+    EXPECT_EQ(icon->Images.Png16, QByteArray(100, 'n'));
+    EXPECT_TRUE(m_cache.Lookup(QStringLiteral("https://example.com/other"))); // by host
+    EXPECT_TRUE(m_cache.Lookup(QStringLiteral("https://old.example/")));
+    EXPECT_EQ(m_cache.TotalBytes(), 2 * (100 + 200) + page.size() + 20);
+    // Nothing changed since: nothing to read again; its own stores need no refresh.
+    EXPECT_FALSE(m_cache.Refresh());
+    m_cache.Put(QStringLiteral("https://mine.example/"), Icon('m'), ESiteIconSource::Web);
+    EXPECT_FALSE(m_cache.Refresh());
+}
+
 TEST(SiteIconCachePath, LivesInTheUsersCacheFolder) {
     qputenv("XDG_CACHE_HOME", "/tmp/cachehome");
     EXPECT_EQ(CSiteIconCache::DefaultPath(),

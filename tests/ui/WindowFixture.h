@@ -61,6 +61,7 @@ struct WindowFixture {
             return openSucceeds;
         };
         s.ProgramFolder = programFolder;
+        s.SiteIcons = siteIcons;
         // The list of a window made before goes with that window.
         auto newRecent = std::make_unique<CQzRecentFileList>(*store, nullptr);
         s.RecentFiles = newRecent.get();
@@ -93,6 +94,7 @@ struct WindowFixture {
     // Set before Make when a test needs them.
     IBrowserPageSource* browserPages = nullptr;
     IKeyboardFocusSource* keyboardFocus = nullptr;
+    CSiteIcons* siteIcons = nullptr;
     std::vector<int> typed;
     // What the window asked the desktop to show, and whether the desktop could.
     std::vector<QUrl> opened;

@@ -1,6 +1,7 @@
 // The chooser of collected URLs, the add-bookmark dialog and the adding commands of the window.
 
 #include "WindowFixture.h"
+#include "siteicons/SiteIconCache.h"
 
 #include "app/OptionsSheet.h"
 #include "browsers/BrowserPageSource.h"
@@ -15,16 +16,20 @@
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/PaneCommandRouter.h"
 #include "ui/panes/RodoRuveView.h"
+#include "ui/panes/SiteIcons.h"
 #include "ui/search/FolderTreeCtrl.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -289,6 +294,55 @@ TEST(AddRodoRuveDlg, NameRetrievalDuplicateWarningAndNewFolder) {
     EXPECT_TRUE(dlg->Tree()->ItemOf(f.beta)->isExpanded());
     dlg->Add();
     EXPECT_EQ(Names(gamma), QStringList{u"Has a title"_s});
+}
+
+// The page's site icon stands beside its host, drawn for the screen's scale; it follows the URL
+// as it is edited and icons stored meanwhile (the page's fetch brings them).
+TEST(AddRodoRuveDlg, ShowsThePagesSiteIconBesideItsHost) {
+    DocFixture f;
+    QTemporaryDir dir;
+    auto cache = std::make_shared<CSiteIconCache>();
+    ASSERT_TRUE(cache->Open(dir.filePath(u"icons.sqlite"_s)));
+    const auto png = [](int side, QColor colour) {
+        QImage image(side, side, QImage::Format_ARGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "png");
+        return bytes;
+    };
+    ASSERT_TRUE(cache->Put(u"http://red.example/"_s, {png(16, Qt::red), png(32, Qt::red)},
+                           ESiteIconSource::Browser));
+    CSiteIcons icons(cache);
+    CGrabURLs urls;
+    urls.Add({true, u"Red"_s, u"http://red.example/"_s});
+    CAddRodoRuveDlg::CActions actions;
+    actions.SiteIcons = &icons;
+    CAddRodoRuveDlg dlg(f.doc, urls, CPlainAddBookmarkSheet::Factory(nullptr), actions, nullptr);
+    dlg.show();
+    const auto centre = [&dlg] {
+        const QPixmap pixmap = dlg.SiteIcon()->pixmap();
+        return pixmap.toImage().pixelColor(pixmap.width() / 2, pixmap.height() / 2);
+    };
+    ASSERT_TRUE(dlg.SiteIcon()->isVisible());
+    EXPECT_EQ(dlg.SiteIcon()->accessibleName(), u"Site icon"_s);
+    EXPECT_EQ(dlg.SiteHost()->text(), u"red.example"_s);
+    const QPixmap shown = dlg.SiteIcon()->pixmap();
+    EXPECT_EQ(shown.devicePixelRatio(), dlg.devicePixelRatioF());
+    EXPECT_EQ(shown.size(), QSize(16, 16) * dlg.devicePixelRatioF());
+    EXPECT_EQ(centre(), QColor(Qt::red));
+    // Another page: its icon once it is stored.
+    f.Plain(dlg).UrlEdit()->setText(u"https://green.example/a"_s);
+    EXPECT_EQ(dlg.SiteHost()->text(), u"green.example"_s);
+    EXPECT_NE(centre(), QColor(Qt::green));
+    ASSERT_TRUE(cache->Put(u"https://green.example/a"_s, {png(16, Qt::green), png(32, Qt::green)},
+                           ESiteIconSource::Web));
+    icons.NoteStored();
+    EXPECT_EQ(centre(), QColor(Qt::green));
+    // Without the window's icons there is nothing to show.
+    auto plain = f.Dialog(urls);
+    EXPECT_FALSE(plain->SiteIcon()->isVisible());
 }
 
 TEST(AddRodoRuveDlg, EmptiedDocumentClosesTheDialog) {

@@ -3,17 +3,21 @@
 // while the check still runs.
 
 #include "WindowFixture.h"
+#include "siteicons/SiteIconCache.h"
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
 #include "support/HttpTestServer.h"
 #include "ui/commands/ActionCollection.h"
+#include "ui/panes/SiteIcons.h"
 #include "ui/webcheck/BookmarkCheckDlg.h"
 #include "ui/webcheck/WebCheckCommands.h"
 #include "webcheck/LinkCheck.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -327,6 +331,59 @@ TEST_F(LinkCheckWindow, KeepsColumnWidthsAndPin) {
     EXPECT_EQ(f.store->ReadText(QStringLiteral("BookmarkChk"), QStringLiteral("ResColCX")),
               QStringLiteral("210 175 140 220 120 40 110"));
     EXPECT_EQ(f.store->ReadInt(QStringLiteral("BookmarkChk"), QStringLiteral("Pin")), 1);
+}
+
+// The rows show their bookmarks' site icons from the window's icons, the bookmark icon without
+// one, and take icons stored while the window is open.
+TEST(LinkCheckWindowIcons, RowsShowTheirSiteIcons) {
+    CHttpTestServer server;
+    ASSERT_TRUE(server.Start());
+    WindowFixture f;
+    auto cache = std::make_shared<CSiteIconCache>();
+    ASSERT_TRUE(cache->Open(f.dir.filePath(QStringLiteral("icons.sqlite"))));
+    CSiteIcons icons(cache);
+    f.siteIcons = &icons;
+    f.Make();
+    const auto png = [](int side) {
+        QImage image(side, side, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "png");
+        return bytes;
+    };
+    // Two dead links, on hosts of their own so that no icon is shared through the host.
+    CRodoRuveFolder* folder = f.doc->FirstRoot()->Folders.first();
+    const QString withIcon =
+        server.Url("/gone-one").replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+    const QString later = server.Url("/gone-two");
+    folder->AddBookmark(new CRodoRuveItem(withIcon, QStringLiteral("One")));
+    folder->AddBookmark(new CRodoRuveItem(later, QStringLiteral("Two")));
+    ASSERT_TRUE(cache->Put(withIcon, {png(16), png(32)}, ESiteIconSource::Web));
+    CWebCheckCommands* commands = f.frame->Features().WebChecks;
+    commands->SetExecutorCount(1);
+    f.prompter.Then(PromptAnswer::Ok);
+    bool ran = false;
+    commands->SetDialogHook([&](CBookmarkCheckDlg& dlg) {
+        ran = true;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.Check().IsComplete(); }, kWaitMs));
+        QTreeWidget* list = dlg.ResultList();
+        ASSERT_EQ(list->topLevelItemCount(), 2);
+        const auto isRed = [list](int row) {
+            const QImage image = list->topLevelItem(row)->icon(0).pixmap(QSize(16, 16)).toImage();
+            return image.pixelColor(8, 8) == QColor(Qt::red);
+        };
+        const int one =
+            list->topLevelItem(0)->text(LinkCheckColumn::Name) == QStringLiteral("One") ? 0 : 1;
+        EXPECT_TRUE(isRed(one));
+        EXPECT_FALSE(isRed(1 - one));
+        ASSERT_TRUE(cache->Put(later, {png(16), png(32)}, ESiteIconSource::Web));
+        icons.NoteStored();
+        EXPECT_TRUE(isRed(1 - one));
+    });
+    f.frame->Actions().Action(CWebCheckCommands::CheckAll)->trigger();
+    EXPECT_TRUE(ran);
 }
 
 } // namespace

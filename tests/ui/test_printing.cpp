@@ -2,20 +2,25 @@
 // file through the print command and read back with pdftotext.
 
 #include "WindowFixture.h"
+#include "siteicons/SiteIconCache.h"
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
 #include "ui/dialogs/OptionsSubDialogs.h"
 #include "ui/panes/LeftView.h"
+#include "ui/panes/SiteIcons.h"
 #include "ui/print/BookmarkPrinter.h"
 #include "ui/print/PrintCommands.h"
 #include "ui/print/PrintDlg.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -258,6 +263,65 @@ TEST_F(Printing, PageSetupStoresTheSettings) {
     });
     EXPECT_FALSE(commands->PageSetupCommand());
     EXPECT_DOUBLE_EQ(f.options->PrnMarginL, 1.25);
+}
+
+// With the window's site icons, each bookmark's icon is printed beside its text from the 32 pixel
+// image: the page with an icon has it, the other the globe; the text is all there.
+TEST_F(Printing, EachBookmarkIsPrintedWithItsSiteIcon) {
+    if (!HavePdfToText() || QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+        GTEST_SKIP() << "pdftotext or pdfimages (poppler-utils) is not installed";
+    auto cache = std::make_shared<CSiteIconCache>();
+    ASSERT_TRUE(cache->Open(f.dir.filePath(QStringLiteral("icons.sqlite"))));
+    const auto png = [](int side) {
+        QImage image(side, side, QImage::Format_ARGB32);
+        image.fill(QColor(200, 0, 0));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "png");
+        return bytes;
+    };
+    CRodoRuveItem* red = Add(mine, QStringLiteral("Red"));
+    // Another host: no icon of its own nor its host's.
+    auto* plain =
+        new CRodoRuveItem(QStringLiteral("https://plain.example/"), QStringLiteral("Plain"));
+    mine->AddBookmark(plain);
+    ASSERT_TRUE(cache->Put(red->Url(), {png(16), png(32)}, ESiteIconSource::Web));
+    CSiteIcons icons(cache);
+    const QString pdf = f.dir.filePath(QStringLiteral("icons.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        CPrintSetup setup;
+        setup.Template = QStringLiteral("%1 | %2\r\n");
+        ASSERT_TRUE(
+            PrintBookmarkList(printer, {red, plain}, setup, QStringLiteral("icons"), &icons));
+    }
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    EXPECT_TRUE(LinesInOrder(
+        QString::fromUtf8(text.readAllStandardOutput()),
+        {QStringLiteral("Red | ") + red->Url(), QStringLiteral("Plain | ") + plain->Url()}));
+    const QString images = f.dir.filePath(QStringLiteral("images"));
+    QDir().mkpath(images);
+    QProcess extract;
+    extract.start(QStringLiteral("pdfimages"), {QStringLiteral("-png"), pdf, images + "/img"});
+    ASSERT_TRUE(extract.waitForFinished(60000));
+    int redIcons = 0;
+    int others = 0;
+    for (const QString& name : QDir(images).entryList({QStringLiteral("img-*.png")})) {
+        const QImage image(QDir(images).filePath(name));
+        if (image.size() != QSize(32, 32))
+            continue;
+        if (image.pixelColor(16, 16).red() == 200 && image.pixelColor(16, 16).green() == 0)
+            ++redIcons;
+        else
+            ++others;
+    }
+    EXPECT_EQ(redIcons, 1);
+    EXPECT_GE(others, 1); // the globe
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "ui/panes/SiteIcons.h"
 #include "ui/siteicons/SiteIconImport.h"
 #include "ui/siteicons/SiteIconPageObserver.h"
+#include "webcheck/UrlCheckJob.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -175,6 +177,73 @@ TEST_F(SiteIconsList, APageFetchedAnywayBringsItsIconWhileOptionsAllowIt) {
     server.ClearLog();
     observe(page, head);
     EXPECT_TRUE(server.RequestLog().empty());
+}
+
+// The dead link check reads no page; a link that answered brings its page's icon along (its
+// <link rel="icon">, else "/favicon.ico") while Options allow it. Dead links, redirects and
+// file addresses ask for nothing more.
+TEST_F(SiteIconsList, TheDeadLinkCheckKeepsTheIconsOfTheLinksThatAnswered) {
+    CHttpTestServer server;
+    ASSERT_TRUE(server.Start());
+    server.AddRoute("/live", 200, {{"Content-Type", "text/html"}},
+                    "<html><head><link rel=\"shortcut icon\" href=\"/i.png\"></head></html>");
+    server.AddRoute("/bare/", 200, {{"Content-Type", "text/html"}}, "<html><head></head></html>");
+    server.AddRoute("/favicon.ico", 200, {{"Content-Type", "image/png"}},
+                    Png(16, Qt::blue).toStdString());
+    server.AddRoute("/i.png", 200, {{"Content-Type", "image/png"}},
+                    Png(32, Qt::green).toStdString());
+    server.AddRoute("/moved", 301, {{"Location", "/live"}});
+    CSiteIcons icons(m_cache);
+    bool allowed = false;
+    CUrlCheckJob::SetLiveLinkObserver(
+        SiteIconPageObserver::MakeForLinkCheck(m_cache, &icons, [&allowed] { return allowed; }));
+    struct ResetObserver {
+        ~ResetObserver() { CUrlCheckJob::SetLiveLinkObserver({}); }
+    } reset;
+    const auto check = [](const QString& url) {
+        CUrlCheckJob job;
+        job.SetUrl(url);
+        job.Run();
+        return job.Status();
+    };
+    EXPECT_EQ(check(server.Url("/live")), 200);
+    ASSERT_EQ(server.RequestLog().size(), 1u); // the check alone
+    allowed = true;
+    const struct {
+        const char* path;
+        int status;
+        QColor icon; // invalid: none
+    } cases[] = {
+        {"/live", 200, Qt::green},
+        {"/bare/", 200, Qt::blue},
+        {"/dead", 404, {}},
+        {"/moved", 301, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        server.ClearLog();
+        const QString page = server.Url(c.path);
+        EXPECT_EQ(check(page), c.status);
+        EXPECT_EQ(m_cache->HasOwnIcon(page), c.icon.isValid());
+        if (c.icon.isValid()) {
+            const auto icon = m_cache->Lookup(page);
+            ASSERT_TRUE(icon);
+            EXPECT_EQ(icon->Source, ESiteIconSource::Web);
+            EXPECT_EQ(QImage::fromData(icon->Images.Png16, "png").pixelColor(8, 8), c.icon);
+        } else {
+            for (const auto& request : server.RequestLog())
+                EXPECT_TRUE(request.path != "/i.png" && request.path != "/favicon.ico")
+                    << request.path;
+        }
+    }
+    // Fresh icons are not asked for again; a file address is never looked at.
+    server.ClearLog();
+    EXPECT_EQ(check(server.Url("/live")), 200);
+    EXPECT_EQ(server.RequestLog().size(), 1u);
+    const QString file = m_dir.filePath(QStringLiteral("notes.txt"));
+    QFile(file).open(QIODevice::WriteOnly);
+    EXPECT_EQ(check(QUrl::fromLocalFile(file).toString()), 200);
+    EXPECT_FALSE(m_cache->HasOwnIcon(QUrl::fromLocalFile(file).toString()));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "common/FileFilters.h"
 #include "exchange/TransferFormats.h"
 #include "platform/X11BrowserWindowSource.h"
+#include "siteicons/TabIcons.h"
 #include "store/RodoRuveDoc.h"
 #include "ui/WindowContext.h"
 #include "ui/browsers/AddRodoRuveDlg.h"
@@ -17,6 +18,7 @@
 #include "ui/panes/FolderTreeModel.h"
 #include "ui/panes/LeftView.h"
 #include "ui/panes/RodoRuveView.h"
+#include "ui/panes/SiteIcons.h"
 
 #include <QFutureWatcher>
 #include <QGuiApplication>
@@ -170,9 +172,23 @@ void CAddBookmarkCommands::BrowserQueryDone() {
     EndBrowserQuery();
     if (m_frame.IsExiting())
         return;
+    KeepTabIcons(lists);
     // Kept until the next answers: the collection made from them may outlive the request.
     m_answers = std::make_unique<CBrowserPageSnapshot>(std::move(lists));
     m_requests.AddFromBrowsers(all, m_answers.get());
+}
+
+void CAddBookmarkCommands::KeepTabIcons(const SBrowserPageLists& lists) {
+    CSiteIcons* icons = m_frame.Services().SiteIcons;
+    if (!icons || !icons->Cache())
+        return;
+    std::vector<TabIcons::STabIcon> tabIcons;
+    for (const std::vector<SBrowserPage>* pages : {&lists.Active, &lists.All})
+        for (const SBrowserPage& page : *pages)
+            if (!page.Icon.isEmpty())
+                tabIcons.push_back({page.Url, page.Icon});
+    if (!tabIcons.empty() && TabIcons::Store(*icons->Cache(), icons->Decoder(), tabIcons) > 0)
+        icons->NoteStored();
 }
 
 void CAddBookmarkCommands::AddFileBookmark(bool folder) {
@@ -239,6 +255,7 @@ void CAddBookmarkCommands::AddChosen(CGrabURLs& urls) {
         LocateBookmark(*m_frame.LeftView(), *m_frame.ListView(), bookmark);
     };
     actions.SortByName = m_frame.LeftView()->FolderModel()->AutoSortByName();
+    actions.SiteIcons = m_frame.Services().SiteIcons;
     CAddRodoRuveDlg dlg(m_frame.Document(), urls, m_sheets, std::move(actions),
                         m_frame.Services().Store, m_frame.Widget());
     RunAddDialog(dlg);

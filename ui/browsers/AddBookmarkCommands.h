@@ -83,6 +83,8 @@ private:
     void BrowserQueryDone();
     void CancelBrowserQuery();
     void EndBrowserQuery();
+    // The icons of the tabs the browsers answered with, into the site icon cache.
+    void KeepTabIcons(const SBrowserPageLists& lists);
     void UpdateServices();
     void AddFileBookmark(bool folder);
 

@@ -5,6 +5,7 @@
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
 #include "ui/browsers/NewFolderDlg.h"
+#include "ui/panes/SiteIcons.h"
 #include "ui/search/FolderSelectorComboBox.h"
 #include "ui/search/FolderTreeCtrl.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -86,7 +88,18 @@ CAddRodoRuveDlg::CAddRodoRuveDlg(CRodoRuveDoc& doc, CGrabURLs& urls,
     m_duplicateText->setMargin(4);
     m_duplicates = new QPushButton(tr("URL already bookmarked - click to show duplicates"), this);
     m_duplicates->setObjectName(QStringLiteral("duplicatesButton"));
+    m_siteIcon = new QLabel(this);
+    m_siteIcon->setObjectName(QStringLiteral("siteIcon"));
+    m_siteIcon->setAccessibleName(tr("Site icon"));
+    m_siteIcon->setFixedSize(16, 16);
+    m_siteHost = new QLabel(this);
+    m_siteHost->setObjectName(QStringLiteral("siteHost"));
+    m_siteHost->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* siteRow = new QHBoxLayout;
+    siteRow->addWidget(m_siteIcon);
+    siteRow->addWidget(m_siteHost, 1);
     auto* sheetSide = new QVBoxLayout;
+    sheetSide->addLayout(siteRow);
     sheetSide->addWidget(m_sheet->Widget(), 1);
     sheetSide->addWidget(m_duplicateText);
     sheetSide->addWidget(m_duplicates);
@@ -128,6 +141,9 @@ CAddRodoRuveDlg::CAddRodoRuveDlg(CRodoRuveDoc& doc, CGrabURLs& urls,
         UpdateDuplicate();
     });
     m_sheet->SetUrlChanged([this] { UpdateDuplicate(); });
+    if (m_actions.SiteIcons)
+        connect(m_actions.SiteIcons, &CSiteIcons::IconsChanged, this,
+                &CAddRodoRuveDlg::UpdateSiteIcon);
 
     // The document may be emptied or reloaded while the dialog is open (the file changed
     // outside): its folders are gone then, and so is the walk.
@@ -215,6 +231,20 @@ void CAddRodoRuveDlg::UpdateDuplicate() {
     const bool duplicate = !url.isEmpty() && m_doc.Urls().Lookup(url) != nullptr;
     m_duplicateText->setVisible(duplicate);
     m_duplicates->setVisible(duplicate);
+    UpdateSiteIcon();
+}
+
+void CAddRodoRuveDlg::UpdateSiteIcon() {
+    const QString url = m_sheet->Url();
+    const bool shown = m_actions.SiteIcons && !url.isEmpty();
+    m_siteIcon->setVisible(shown);
+    m_siteHost->setVisible(shown);
+    if (!shown)
+        return;
+    // Drawn for the screen's scale: a screen scaled by 2 takes the 32 pixel image.
+    m_siteIcon->setPixmap(
+        m_actions.SiteIcons->IconFor(url).pixmap(QSize(16, 16), devicePixelRatioF()));
+    m_siteHost->setText(QUrl(url.trimmed()).host());
 }
 
 void CAddRodoRuveDlg::SelectFolder(CRodoRuveFolder* folder) {

@@ -14,6 +14,7 @@ class CGrabURLs;
 class CRodoRuveDoc;
 class CRodoRuveFolder;
 class CRodoRuveItem;
+class CSiteIcons;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -35,6 +36,8 @@ public:
         std::function<void(CRodoRuveItem*)> ShowBookmark;
         // The tree orders folders as the main window's folder tree does.
         bool SortByName = true;
+        // The page's site icon beside its host (the window's one provider); none without it.
+        CSiteIcons* SiteIcons = nullptr;
     };
 
     // The sheet comes from the factory (it must give one).
@@ -48,6 +51,8 @@ public:
     QCheckBox* PreselectBox() const { return m_preselect; }
     QLabel* PathLabel() const { return m_path; }
     QLabel* DuplicateText() const { return m_duplicateText; }
+    QLabel* SiteIcon() const { return m_siteIcon; }
+    QLabel* SiteHost() const { return m_siteHost; }
     QPushButton* DuplicatesButton() const { return m_duplicates; }
     QPushButton* AddButton() const { return m_add; }
     QPushButton* SkipButton() const { return m_skip; }
@@ -81,6 +86,8 @@ private:
     void OnFolderSelected();
     void OnPreselectToggled(bool on);
     void UpdateDuplicate();
+    // The site icon and host of the URL shown, at the screen's scale.
+    void UpdateSiteIcon();
     bool IsLiveFolder(const CRodoRuveFolder* folder) const;
     void Abandon();
 
@@ -96,6 +103,8 @@ private:
     QPushButton* m_newFolder;
     QPushButton* m_selectViewed;
     QLabel* m_duplicateText;
+    QLabel* m_siteIcon;
+    QLabel* m_siteHost;
     QPushButton* m_duplicates;
     QPushButton* m_add;
     QPushButton* m_skip;

@@ -60,3 +60,8 @@ void CSiteIcons::NoteStored() {
     m_byImage.clear();
     Q_EMIT IconsChanged();
 }
+
+void CSiteIcons::Refresh() {
+    if (m_cache && m_cache->Refresh())
+        NoteStored();
+}

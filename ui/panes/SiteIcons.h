@@ -38,6 +38,9 @@ public:
     bool HasSiteIcon(const QString& url);
     // New icons were stored: forgets what the memo knew and says so (IconsChanged).
     void NoteStored();
+    // Another process may have stored icons (a second start handing over the add-on's pages
+    // with their tabs' icons): when the cache file changed, as NoteStored.
+    void Refresh();
     // Icons held in memory now (rows, distinct images).
     int MemoRows() const { return int(m_byUrl.size()); }
     int MemoImages() const { return int(m_byImage.size()); }

@@ -4,6 +4,7 @@
 #include "store/RodoRuveDoc.h"
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
+#include "ui/panes/SiteIcons.h"
 
 #include <QFont>
 #include <QPainter>
@@ -79,7 +80,7 @@ QString PrintText(const CRodoRuveItem& bookmark, const QString& pattern) {
 }
 
 bool PrintBookmarkList(QPrinter& printer, const QList<CRodoRuveItem*>& bookmarks,
-                       const CPrintSetup& setup, const QString& jobName) {
+                       const CPrintSetup& setup, const QString& jobName, CSiteIcons* icons) {
     printer.setDocName(jobName);
     printer.setFullPage(false);
     QPainter painter;
@@ -101,8 +102,11 @@ bool PrintBookmarkList(QPrinter& printer, const QList<CRodoRuveItem*>& bookmarks
     const int top = qRound(setup.MarginT * printer.logicalDpiY()) - offsetY;
     const int right = qRound(setup.MarginR * printer.logicalDpiX());
     const int bottom = qRound(setup.MarginB * printer.logicalDpiY());
-    const int width = std::max(1, printer.width() - right - left);
     const int height = std::max(1, printer.height() - bottom - top);
+    // The icon's square is one line high, with a quarter of it before the text.
+    const int iconSide = icons ? painter.fontMetrics().height() : 0;
+    const int iconSpace = icons ? iconSide + iconSide / 4 : 0;
+    const int width = std::max(1, printer.width() - right - left - iconSpace);
 
     int y = top;
     for (const CRodoRuveItem* bookmark : bookmarks) {
@@ -117,8 +121,13 @@ bool PrintBookmarkList(QPrinter& printer, const QList<CRodoRuveItem*>& bookmarks
         // Taller than a page: on a page of its own, cut at the bottom margin.
         const int drawn = std::min(h, height);
         painter.save();
-        painter.setClipRect(QRect(left, y, width, drawn));
-        painter.drawText(QRectF(left, y, width, h), text, option);
+        painter.setClipRect(QRect(left, y, width + iconSpace, drawn));
+        if (icons) {
+            const QPixmap pixmap = icons->IconFor(bookmark->Url()).pixmap(QSize(32, 32));
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawPixmap(QRect(left, y, iconSide, iconSide), pixmap);
+        }
+        painter.drawText(QRectF(left + iconSpace, y, width, h), text, option);
         painter.restore();
         y += h;
         if (h >= height && bookmark != bookmarks.back()) {

@@ -7,6 +7,7 @@ class COptionsValues;
 class CRodoRuveDoc;
 class CRodoRuveFolder;
 class CRodoRuveItem;
+class CSiteIcons;
 class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
@@ -46,6 +47,9 @@ QString PrintText(const CRodoRuveItem& bookmark, const QString& pattern);
 // Flows the bookmarks' texts down the pages of a printer between the margins, in the print
 // font: a block that does not fit above the bottom margin (reaching it counts as not
 // fitting) starts a new page. A block taller than a whole page is printed on a page of its
-// own, cut at the bottom margin. False when the print job cannot be started.
+// own, cut at the bottom margin. With icons, each block has its bookmark's site icon (the globe
+// without one) at its first line's height to the left of its text, drawn from the 32 pixel image.
+// False when the print job cannot be started.
 bool PrintBookmarkList(QPrinter& printer, const QList<CRodoRuveItem*>& bookmarks,
-                       const CPrintSetup& setup, const QString& jobName);
+                       const CPrintSetup& setup, const QString& jobName,
+                       CSiteIcons* icons = nullptr);

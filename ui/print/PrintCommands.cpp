@@ -49,7 +49,7 @@ bool CPrintCommands::PrintRange(QPrinter& printer, int range) {
     const CRodoRuveDoc& doc = m_frame.Document();
     const QList<CRodoRuveItem*> bookmarks =
         BookmarksToPrint(doc, m_frame.LeftView()->SelectedFolder(), range, byName);
-    return PrintBookmarkList(printer, bookmarks, setup, doc.Title());
+    return PrintBookmarkList(printer, bookmarks, setup, doc.Title(), m_frame.Services().SiteIcons);
 }
 
 void CPrintCommands::Preview(int range, QWidget* parent) {

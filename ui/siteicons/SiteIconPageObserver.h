@@ -1,6 +1,7 @@
 #pragma once
 
 #include "siteicons/SiteIconWeb.h"
+#include "webcheck/UrlCheckJob.h"
 #include "webcheck/WebPageFetcher.h"
 
 #include <functional>
@@ -19,5 +20,12 @@ namespace SiteIconPageObserver {
 CWebPageFetcher::PageObserver Make(std::shared_ptr<CSiteIconCache> cache, CSiteIcons* icons,
                                    std::function<bool()> allowed,
                                    SiteIconWeb::SFetchOptions options = {});
+
+// The same for the dead link check, which reads no page: a link that answered is asked for its
+// page's head, then its icon (SiteIconWeb::FetchForPage, within its limits; the check's cancel
+// ends it), unless its icon is fresh.
+CUrlCheckJob::LiveLinkObserver MakeForLinkCheck(std::shared_ptr<CSiteIconCache> cache,
+                                                CSiteIcons* icons, std::function<bool()> allowed,
+                                                SiteIconWeb::SFetchOptions options = {});
 
 } // namespace SiteIconPageObserver

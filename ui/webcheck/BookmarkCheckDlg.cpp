@@ -7,6 +7,7 @@
 #include "store/RodoRuveFolder.h"
 #include "store/RodoRuveItem.h"
 #include "ui/base/UiIcons.h"
+#include "ui/panes/SiteIcons.h"
 #include "webcheck/LinkCheck.h"
 
 #include <QApplication>
@@ -64,6 +65,10 @@ CBookmarkCheckDlg::CBookmarkCheckDlg(CRodoRuveFolder* trash, Services services, 
         m_check->SetExecutorCount(m_services.Executors);
     BuildControls();
     ConnectHooks();
+    // Icons the check brings along (the pages that answered) show as they come.
+    if (m_services.SiteIcons)
+        connect(m_services.SiteIcons, &CSiteIcons::IconsChanged, this,
+                &CBookmarkCheckDlg::RefreshIcons);
     RefreshProgress();
     UpdateButtons();
 }
@@ -331,13 +336,30 @@ int CBookmarkCheckDlg::RowIndex(const CBookmarkCheckJob* job) const {
     return -1;
 }
 
+QIcon CBookmarkCheckDlg::RowIcon(int row) const {
+    if (m_check->IsFileRow(row))
+        return UiIcons::Icon(QStringLiteral("bookmark-file"));
+    if (m_services.SiteIcons) {
+        const QString url = m_check->RowText(row, LinkCheckColumn::Url);
+        if (m_services.SiteIcons->HasSiteIcon(url))
+            return m_services.SiteIcons->IconFor(url);
+    }
+    return UiIcons::Icon(QStringLiteral("bookmark"));
+}
+
+void CBookmarkCheckDlg::RefreshIcons() {
+    const int rows = static_cast<int>(m_check->Rows().size());
+    for (int row = 0; row < rows; ++row)
+        if (QTreeWidgetItem* item = ItemOf(m_check->Row(row)))
+            item->setIcon(0, RowIcon(row));
+}
+
 void CBookmarkCheckDlg::FillItem(QTreeWidgetItem* item, int row) {
     m_filling = true;
     item->setData(0, kJobRole, QVariant::fromValue(reinterpret_cast<quintptr>(m_check->Row(row))));
     for (int c = 0; c < LinkCheckColumn::Count; ++c)
         item->setText(c, m_check->RowText(row, c));
-    item->setIcon(0, UiIcons::Icon(m_check->IsFileRow(row) ? QStringLiteral("bookmark-file")
-                                                           : QStringLiteral("bookmark")));
+    item->setIcon(0, RowIcon(row));
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, m_check->IsTicked(row) ? Qt::Checked : Qt::Unchecked);
     m_filling = false;

@@ -2,6 +2,7 @@
 
 #include "ui/base/QzDialog.h"
 
+#include <QIcon>
 #include <QList>
 
 #include <functional>
@@ -30,6 +31,8 @@ class QTreeWidgetItem;
 // jobs, scores, rows, actions) is the core's CLinkCheck, which the dialog owns; the jobs'
 // notifications reach it on the user-interface thread through a notifier that outlives the
 // dialog, so a late one from a job that was under way when the dialog closed goes nowhere.
+class CSiteIcons;
+
 class CBookmarkCheckDlg final : public CQzDialog {
     Q_OBJECT
 public:
@@ -53,6 +56,9 @@ public:
         std::function<void(CRodoRuveFolder*)> FolderChanged;
         // The number of executors (tests use fewer); 0: the check's own.
         int Executors = 0;
+        // The rows' site icons (the window's one provider); without it every row has the
+        // bookmark icon.
+        CSiteIcons* SiteIcons = nullptr;
     };
 
     CBookmarkCheckDlg(CRodoRuveFolder* trash, Services services, QWidget* parent = nullptr);
@@ -100,6 +106,9 @@ private:
     void RefreshProgress();
     void RebuildRows();
     void FillItem(QTreeWidgetItem* item, int row);
+    // The row's site icon, else the bookmark icon (the file icon for a file).
+    QIcon RowIcon(int row) const;
+    void RefreshIcons();
     void UpdateRow(int row);
     int RowIndex(const CBookmarkCheckJob* job) const;
     std::vector<int> SelectedRows() const;

@@ -54,6 +54,7 @@ int CWebCheckCommands::RunCheck(const QList<CRodoRuveItem*>& bookmarks) {
     s.Prompter = services.Prompter;
     s.Open = m_open;
     s.Properties = m_properties;
+    s.SiteIcons = services.SiteIcons;
     s.Locate = [this](CRodoRuveItem* bookmark) {
         LocateBookmark(*m_frame.LeftView(), *m_frame.ListView(), bookmark);
     };
