@@ -20,6 +20,7 @@
 #include "store/archive/BookmarkFile.h"
 #include "store/merge/MergeBases.h"
 #include "store/merge/SyncedFile.h"
+#include "store/merge/VersionLineage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,6 +47,7 @@ CRodoRuveDoc::CRodoRuveDoc(CDocumentServices services)
 }
 
 CRodoRuveDoc::~CRodoRuveDoc() {
+    VersionLineage::Forget(*this);
     if (m_watcher)
         QObject::disconnect(m_watcher.get(), nullptr, nullptr, nullptr);
     m_watcher.reset();
@@ -223,6 +225,7 @@ QByteArray CRodoRuveDoc::WriteArchive() const {
     d.ContentVersion = ContentVersion;
     d.ResultsSort = Records::EncodeResultsSort(m_results.SortColumn, m_results.SortAscending);
     d.Reserved[0] = ItemIds::Encode(ItemIds::Collect(m_roots, m_trash));
+    d.Reserved[1] = VersionLineage::Encode(VersionLineage::Of(*this));
     d.Roots = m_roots;
     d.Preselected = inTree(m_preselected);
     for (int i = 0; i < m_highlights.Count(); ++i)
@@ -321,6 +324,7 @@ void CRodoRuveDoc::AfterRead(CArchiveReader& ar, CReadState& state) {
     }
     m_trash.Capabilities = FolderCaps::Trash;
     ItemIds::Apply(m_roots, m_trash, d.Reserved[0]);
+    VersionLineage::Set(*this, VersionLineage::Decode(d.Reserved[1]));
 
     QSet<const CRodoRuveFolder*> tree;
     for (CRodoRuveFolder* root : m_roots)
@@ -435,19 +439,26 @@ bool CRodoRuveDoc::ReadFile(const QString& path, IPasswordProvider* passwords, I
 bool CRodoRuveDoc::WriteFile(const QString& path, int compressLevel, QString& error,
                              QByteArray* written) const {
     error.clear();
+    // The written version gets its own id; a write that fails leaves the lineage as it was.
+    const QList<quint64> lineage = VersionLineage::StartVersion(*this);
     QByteArray archive;
     try {
         archive = WriteArchive();
     } catch (const std::exception& e) {
+        VersionLineage::Set(*this, lineage);
         error = QStringLiteral("Failed to save document: %1").arg(QString::fromUtf8(e.what()));
         return false;
     }
     CBookmarkFileLock lock(path);
-    if (m_services.LockFiles && !TakeWritingLock(lock, error))
+    if (m_services.LockFiles && !TakeWritingLock(lock, error)) {
+        VersionLineage::Set(*this, lineage);
         return false;
+    }
     const bool ok =
         BookmarkFile::SaveArchive(path, archive, compressLevel, m_protected ? &m_digest : nullptr,
                                   &error, m_protected ? m_modernKey.get() : nullptr);
+    if (!ok)
+        VersionLineage::Set(*this, lineage);
     if (ok && written)
         *written = std::move(archive);
     return ok;
@@ -459,6 +470,7 @@ void CRodoRuveDoc::KeepBase(const QString& path, const QByteArray& archive) cons
     CMergeBases::CVersion version;
     version.BookmarkFile = path;
     version.Archive = archive;
+    version.Version = VersionLineage::Of(*this).value(0);
     if (m_protected) {
         version.Protection = m_digest;
         version.ModernKey = m_modernKey;
@@ -478,6 +490,7 @@ void CRodoRuveDoc::DeleteContents() {
     m_leftPreselected = {};
     StopWatching();
     m_autoSaveFailure.clear();
+    VersionLineage::Forget(*this);
     m_preselectedConnection.disconnect();
     m_preselected = nullptr;
     m_results.ClearResults();
@@ -842,9 +855,11 @@ std::optional<CRodoRuveDoc::CPendingSave> CRodoRuveDoc::PrepareAutoSave() {
     if (!IsModified() || m_path.isEmpty() || !info.exists() || !info.isFile() || readOnly)
         return std::nullopt;
     CPendingSave pending;
+    const QList<quint64> lineage = VersionLineage::StartVersion(*this);
     try {
         pending.Archive = WriteArchive();
     } catch (const std::exception&) {
+        VersionLineage::Set(*this, lineage);
         return std::nullopt;
     }
     pending.Path = m_path;
@@ -1096,7 +1111,11 @@ bool CRodoRuveDoc::MergeVersion(const QString& other, QString& error) {
     }
     const bool theirsNewer =
         QFileInfo(other).lastModified().toMSecsSinceEpoch() > m_lastEdit || !IsModified();
-    SyncedFile::CFileMerge merge = SyncedFile::MergeFile(*this, basePath, other, theirsNewer);
+    const CMergeBases* bases = m_services.MergeBases;
+    const QString file = m_path;
+    SyncedFile::CFileMerge merge =
+        SyncedFile::MergeFile(*this, basePath, other, theirsNewer,
+                              [bases, file](quint64 v) { return bases->VersionPath(file, v); });
     if (!merge.Ok) {
         error = merge.Error;
         return false;

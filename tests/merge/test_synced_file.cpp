@@ -3,6 +3,7 @@
 #include "store/merge/DocumentTree.h"
 #include "store/merge/MergeBases.h"
 #include "store/merge/SyncedFile.h"
+#include "store/merge/VersionLineage.h"
 #include "support/Fakes.h"
 
 #include <gtest/gtest.h>
@@ -298,6 +299,102 @@ TEST_F(SyncedDoc, AConflictCopyIsMergedAndPutAsideNotDeleted) {
     EXPECT_TRUE(QFileInfo::exists(movedTo));
     EXPECT_TRUE(movedTo.startsWith(dir.filePath("data/tessel/merged-copies/")));
     EXPECT_TRUE(SyncedFile::ConflictCopies(path).isEmpty());
+}
+
+// Both machines saved between two syncs; the sync service then left the other's version as a
+// conflict copy. The base is the version both started from, not the one saved here last (which
+// already holds this machine's edits and would make the merge drop them).
+TEST_F(SyncedDoc, ACopySavedApartMergesFromTheVersionBothStartedFrom) {
+    const QString copy = dir.filePath("sync/Bookmarks.sync-conflict-20261213-101500-ABCDEFG.tsb");
+    EditElsewhere(
+        [](CRodoRuveDoc& other) {
+            Add(other.FirstRoot(), "There", "http://there/");
+            Find(other.FirstRoot(), "Mail")->Name = "Mail there";
+        },
+        copy);
+    Add(doc->FirstRoot(), "Here", "http://here/");
+    Find(doc->FirstRoot(), "Maps")->Name = "Maps here";
+    doc->SetModifiedFlag();
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    // And once more here: two saves since the copy's side split off.
+    Find(doc->FirstRoot(), "Wiki")->Name = "Wiki here";
+    doc->SetModifiedFlag();
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    QString error;
+    ASSERT_TRUE(doc->MergeVersion(copy, error)) << error.toStdString();
+    for (const char* name : {"Here", "Maps here", "Wiki here", "There", "Mail there"})
+        EXPECT_TRUE(Find(doc->FirstRoot(), name)) << name;
+    EXPECT_FALSE(Find(doc->FirstRoot(), "Mail"));
+    // The merged version descends from both.
+    CRodoRuveDoc onDisk, other;
+    ASSERT_TRUE(onDisk.ReadFile(path, nullptr, nullptr, error));
+    ASSERT_TRUE(other.ReadFile(copy, nullptr, nullptr, error));
+    const QList<quint64> merged = VersionLineage::Of(onDisk);
+    ASSERT_FALSE(merged.isEmpty());
+    EXPECT_TRUE(merged.contains(VersionLineage::Of(other).first()));
+    EXPECT_FALSE(VersionLineage::Of(other).contains(merged.first()));
+}
+
+TEST(VersionLineage, FormAndAncestors) {
+    const QList<quint64> ids{0x1122334455667788ull, 17, 18};
+    const QString text = VersionLineage::Encode(ids);
+    EXPECT_TRUE(text.startsWith("TesselVersions/1:"));
+    EXPECT_EQ(VersionLineage::Decode(text), ids);
+    EXPECT_TRUE(VersionLineage::Decode("TesselIds/1:" + text.mid(17)).isEmpty());
+    EXPECT_TRUE(VersionLineage::Decode("TesselVersions/1:abc").isEmpty());
+    EXPECT_TRUE(VersionLineage::Encode({}).isEmpty());
+    const struct {
+        QList<quint64> Ours, Theirs;
+        quint64 Ancestor;
+        QList<quint64> Joined;
+    } cases[] = {
+        {{30, 20, 10}, {40, 20, 10}, 20, {30, 40, 20, 10}},
+        {{30, 20, 10}, {20, 10}, 20, {30, 20, 10}}, // theirs is ours' parent
+        {{20, 10}, {30, 20, 10}, 20, {20, 30, 10}},
+        {{30, 10}, {40, 11}, 0, {30, 40, 10, 11}},
+        {{}, {40}, 0, {40}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VersionLineage::CommonAncestor(c.Ours, c.Theirs), c.Ancestor);
+        EXPECT_EQ(VersionLineage::Joined(c.Ours, c.Theirs), c.Joined);
+    }
+    QList<quint64> many;
+    for (quint64 i = 0; i < 40; ++i)
+        many << 100 + i;
+    EXPECT_EQ(VersionLineage::Joined(many, {}).size(), VersionLineage::MaxIds);
+    // A file of an older version (no text) has no lineage; its first save starts one.
+    CRodoRuveDoc doc;
+    Fill(doc);
+    CRodoRuveDoc read;
+    read.ReadArchive(doc.WriteArchive());
+    EXPECT_TRUE(VersionLineage::Of(read).isEmpty());
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(read.WriteFile(dir.filePath("a.tsb"), 1, error));
+    ASSERT_EQ(VersionLineage::Of(read).size(), 1);
+    ASSERT_TRUE(read.WriteFile(dir.filePath("a.tsb"), 1, error));
+    EXPECT_EQ(VersionLineage::Of(read).size(), 2);
+}
+
+TEST(MergeBases, KeepsTheLastVersionsOfEachFile) {
+    QTemporaryDir dir;
+    CMergeBases bases(dir.path());
+    CRodoRuveDoc doc;
+    Fill(doc);
+    const QByteArray archive = doc.WriteArchive();
+    for (quint64 v = 1; v <= CMergeBases::MaxVersions + 2; ++v) {
+        ASSERT_TRUE(bases.Keep({"/x/a.tsb", archive, {}, {}, v}));
+        QThread::msleep(5);
+    }
+    ASSERT_TRUE(bases.Keep({"/x/b.tsb", archive, {}, {}, 99}));
+    EXPECT_TRUE(bases.VersionPath("/x/a.tsb", 1).isEmpty());
+    EXPECT_TRUE(bases.VersionPath("/x/a.tsb", 2).isEmpty());
+    EXPECT_FALSE(bases.VersionPath("/x/a.tsb", 3).isEmpty());
+    EXPECT_FALSE(bases.VersionPath("/x/a.tsb", CMergeBases::MaxVersions + 2).isEmpty());
+    EXPECT_TRUE(bases.VersionPath("/x/a.tsb", 99).isEmpty());
+    EXPECT_FALSE(bases.VersionPath("/x/b.tsb", 99).isEmpty());
+    EXPECT_TRUE(bases.Has("/x/a.tsb"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2 + CMergeBases::MaxVersions + 1);
 }
 
 TEST(MergeBases, KeepsAtMostTheNewestBases) {

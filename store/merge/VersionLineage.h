@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class CRodoRuveDoc;
+
+// Which saved versions of a bookmark file a version descends from, so that a merge of two
+// versions written apart (on two machines between two syncs) finds the version both started
+// from rather than the one this machine saved last.
+//
+// Every save gives the written version a fresh random id; the file keeps its lineage, the ids
+// newest first (its own, then its parent's, ...), at most MaxIds, in the second reserved text
+// of its document record as "TesselVersions/1:" and the ids in the form of ItemIds (8 bytes
+// each, little-endian, base64 URL alphabet without padding). Older versions of the program
+// ignore the text. A merged version descends from both sides: its lineage takes the ids of
+// both in turns.
+//
+// A document's lineage is kept beside it (the document's class stays as it is) from the time
+// it is read until its contents go.
+namespace VersionLineage {
+
+constexpr qsizetype MaxIds = 32;
+
+QString Encode(const QList<quint64>& ids);
+// Empty for a text that is no lineage of this form.
+QList<quint64> Decode(const QString& text);
+
+QList<quint64> Of(const CRodoRuveDoc& doc);
+void Set(const CRodoRuveDoc& doc, QList<quint64> ids);
+void Forget(const CRodoRuveDoc& doc);
+// A new version of the document is being written: a fresh id first. The lineage before, to
+// put back when the write fails.
+QList<quint64> StartVersion(const CRodoRuveDoc& doc);
+
+// The newest version that both descend from (ours' order), 0 when none.
+quint64 CommonAncestor(const QList<quint64>& ours, const QList<quint64>& theirs);
+// The lineage of a version merged from both: their ids in turns, each once, at most MaxIds.
+QList<quint64> Joined(const QList<quint64>& ours, const QList<quint64>& theirs);
+
+} // namespace VersionLineage
