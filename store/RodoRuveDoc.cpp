@@ -225,7 +225,7 @@ QByteArray CRodoRuveDoc::WriteArchive() const {
     d.ContentVersion = ContentVersion;
     d.ResultsSort = Records::EncodeResultsSort(m_results.SortColumn, m_results.SortAscending);
     d.Reserved[0] = ItemIds::Encode(ItemIds::Collect(m_roots, m_trash));
-    d.Reserved[1] = VersionLineage::Encode(VersionLineage::Of(*this));
+    d.Reserved[1] = VersionLineage::Encode(VersionLineage::LineageOf(*this));
     d.Roots = m_roots;
     d.Preselected = inTree(m_preselected);
     for (int i = 0; i < m_highlights.Count(); ++i)
@@ -440,7 +440,7 @@ bool CRodoRuveDoc::WriteFile(const QString& path, int compressLevel, QString& er
                              QByteArray* written) const {
     error.clear();
     // The written version gets its own id; a write that fails leaves the lineage as it was.
-    const QList<quint64> lineage = VersionLineage::StartVersion(*this);
+    const VersionLineage::CLineage lineage = VersionLineage::StartVersion(*this);
     QByteArray archive;
     try {
         archive = WriteArchive();
@@ -855,7 +855,7 @@ std::optional<CRodoRuveDoc::CPendingSave> CRodoRuveDoc::PrepareAutoSave() {
     if (!IsModified() || m_path.isEmpty() || !info.exists() || !info.isFile() || readOnly)
         return std::nullopt;
     CPendingSave pending;
-    const QList<quint64> lineage = VersionLineage::StartVersion(*this);
+    const VersionLineage::CLineage lineage = VersionLineage::StartVersion(*this);
     try {
         pending.Archive = WriteArchive();
     } catch (const std::exception&) {
@@ -1109,13 +1109,18 @@ bool CRodoRuveDoc::MergeVersion(const QString& other, QString& error) {
         error = QStringLiteral("no kept version of the file to merge from");
         return false;
     }
+    // Which side changed last: the other version's save time against the last edit here (or
+    // this version's save time); by the file's time only when the other has no save time.
+    const bool modified = IsModified();
+    const qint64 savedHere = VersionLineage::SavedAt(*this);
+    const qint64 editedHere = modified || savedHere == 0 ? m_lastEdit : savedHere;
     const bool theirsNewer =
-        QFileInfo(other).lastModified().toMSecsSinceEpoch() > m_lastEdit || !IsModified();
+        QFileInfo(other).lastModified().toMSecsSinceEpoch() > m_lastEdit || !modified;
     const CMergeBases* bases = m_services.MergeBases;
     const QString file = m_path;
-    SyncedFile::CFileMerge merge =
-        SyncedFile::MergeFile(*this, basePath, other, theirsNewer,
-                              [bases, file](quint64 v) { return bases->VersionPath(file, v); });
+    SyncedFile::CFileMerge merge = SyncedFile::MergeFile(
+        *this, basePath, other, theirsNewer,
+        [bases, file](quint64 v) { return bases->VersionPath(file, v); }, editedHere);
     if (!merge.Ok) {
         error = merge.Error;
         return false;

@@ -74,7 +74,7 @@ bool SamePassword(const CRodoRuveDoc& a, const CRodoRuveDoc& b) {
 }
 
 CFileMerge MergeFile(const CRodoRuveDoc& ours, const QString& basePath, const QString& theirsPath,
-                     bool theirsNewer, const VersionFinder& versions) {
+                     bool theirsNewer, const VersionFinder& versions, qint64 oursEditedAt) {
     CFileMerge merge;
     CRodoRuveDoc base;
     CRodoRuveDoc theirs;
@@ -98,7 +98,9 @@ CFileMerge MergeFile(const CRodoRuveDoc& ours, const QString& basePath, const QS
         }
     }
     Merge::CPolicy policy;
-    policy.TheirsNewer = theirsNewer;
+    const qint64 theirsSaved = VersionLineage::SavedAt(theirs);
+    policy.TheirsNewer =
+        theirsSaved > 0 && oursEditedAt > 0 ? theirsSaved > oursEditedAt : theirsNewer;
     CRodoRuveDoc merged;
     merge.Result = Merge::MergeDocuments(base, ours, theirs, policy, merged);
     VersionLineage::Set(merged, VersionLineage::Joined(ourLineage, theirLineage));

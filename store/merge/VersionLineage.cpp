@@ -2,6 +2,7 @@
 
 #include "store/ItemIds.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QMutex>
 #include <QSet>
@@ -15,7 +16,7 @@ const QString kIdsPrefix = QStringLiteral("TesselIds/1:");
 
 struct CTable {
     QMutex Lock;
-    QHash<const CRodoRuveDoc*, QList<quint64>> Lineages;
+    QHash<const CRodoRuveDoc*, CLineage> Lineages;
 };
 
 CTable& Table() {
@@ -25,48 +26,74 @@ CTable& Table() {
 
 } // namespace
 
-QString Encode(const QList<quint64>& ids) {
-    if (ids.isEmpty())
+QString Encode(const CLineage& lineage) {
+    if (lineage.Ids.isEmpty())
         return {};
     // The id list's form, under this text's own name.
-    return kPrefix + ItemIds::Encode(ids.mid(0, MaxIds)).mid(kIdsPrefix.size());
+    QString text = kPrefix + ItemIds::Encode(lineage.Ids.mid(0, MaxIds)).mid(kIdsPrefix.size());
+    if (lineage.SavedAt > 0)
+        text += u'@' + QString::number(lineage.SavedAt);
+    return text;
 }
 
-QList<quint64> Decode(const QString& text) {
+CLineage Decode(const QString& text) {
     if (!text.startsWith(kPrefix))
         return {};
-    QList<quint64> ids = ItemIds::Decode(kIdsPrefix + text.mid(kPrefix.size()));
-    if (ids.size() > MaxIds)
-        ids.resize(MaxIds);
-    return ids;
+    const QString body = text.mid(kPrefix.size());
+    const qsizetype at = body.indexOf(u'@');
+    CLineage lineage;
+    lineage.Ids = ItemIds::Decode(kIdsPrefix + body.left(at));
+    if (lineage.Ids.isEmpty())
+        return {};
+    if (lineage.Ids.size() > MaxIds)
+        lineage.Ids.resize(MaxIds);
+    if (at >= 0) {
+        bool ok = false;
+        const qint64 saved = body.mid(at + 1).toLongLong(&ok);
+        lineage.SavedAt = ok && saved > 0 ? saved : 0;
+    }
+    return lineage;
 }
 
-QList<quint64> Of(const CRodoRuveDoc& doc) {
+CLineage LineageOf(const CRodoRuveDoc& doc) {
     CTable& table = Table();
     QMutexLocker lock(&table.Lock);
     return table.Lineages.value(&doc);
 }
 
-void Set(const CRodoRuveDoc& doc, QList<quint64> ids) {
+QList<quint64> Of(const CRodoRuveDoc& doc) {
+    return LineageOf(doc).Ids;
+}
+
+qint64 SavedAt(const CRodoRuveDoc& doc) {
+    return LineageOf(doc).SavedAt;
+}
+
+void Set(const CRodoRuveDoc& doc, CLineage lineage) {
     CTable& table = Table();
     QMutexLocker lock(&table.Lock);
-    if (ids.isEmpty())
+    if (lineage.Ids.isEmpty())
         table.Lineages.remove(&doc);
     else
-        table.Lineages.insert(&doc, std::move(ids));
+        table.Lineages.insert(&doc, std::move(lineage));
+}
+
+void Set(const CRodoRuveDoc& doc, QList<quint64> ids) {
+    Set(doc, CLineage{std::move(ids), 0});
 }
 
 void Forget(const CRodoRuveDoc& doc) {
-    Set(doc, {});
+    Set(doc, CLineage{});
 }
 
-QList<quint64> StartVersion(const CRodoRuveDoc& doc) {
-    const QList<quint64> before = Of(doc);
-    QList<quint64> ids = before;
-    ids.prepend(ItemIds::NewId());
-    if (ids.size() > MaxIds)
-        ids.resize(MaxIds);
-    Set(doc, std::move(ids));
+CLineage StartVersion(const CRodoRuveDoc& doc) {
+    const CLineage before = LineageOf(doc);
+    CLineage next = before;
+    next.Ids.prepend(ItemIds::NewId());
+    if (next.Ids.size() > MaxIds)
+        next.Ids.resize(MaxIds);
+    next.SavedAt = QDateTime::currentMSecsSinceEpoch();
+    Set(doc, std::move(next));
     return before;
 }
 

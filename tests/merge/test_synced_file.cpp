@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -310,9 +311,12 @@ TEST_F(SyncedDoc, ACopySavedApartMergesFromTheVersionBothStartedFrom) {
         [](CRodoRuveDoc& other) {
             Add(other.FirstRoot(), "There", "http://there/");
             Find(other.FirstRoot(), "Mail")->Name = "Mail there";
+            Find(other.FirstRoot(), "News")->Name = "News there";
         },
         copy);
+    QThread::msleep(20);
     Add(doc->FirstRoot(), "Here", "http://here/");
+    Find(doc->FirstRoot(), "News")->Name = "News here";
     Find(doc->FirstRoot(), "Maps")->Name = "Maps here";
     doc->SetModifiedFlag();
     ASSERT_TRUE(doc->OnSaveDocument(path));
@@ -325,6 +329,10 @@ TEST_F(SyncedDoc, ACopySavedApartMergesFromTheVersionBothStartedFrom) {
     for (const char* name : {"Here", "Maps here", "Wiki here", "There", "Mail there"})
         EXPECT_TRUE(Find(doc->FirstRoot(), name)) << name;
     EXPECT_FALSE(Find(doc->FirstRoot(), "Mail"));
+    // Renamed on both: the later save wins (here), the copy's name is kept in the comment.
+    const CRodoRuveItem* news = Find(doc->FirstRoot(), "News here");
+    ASSERT_TRUE(news);
+    EXPECT_TRUE(news->Comment.contains("News there")) << news->Comment.toStdString();
     // The merged version descends from both.
     CRodoRuveDoc onDisk, other;
     ASSERT_TRUE(onDisk.ReadFile(path, nullptr, nullptr, error));
@@ -335,13 +343,41 @@ TEST_F(SyncedDoc, ACopySavedApartMergesFromTheVersionBothStartedFrom) {
     EXPECT_FALSE(VersionLineage::Of(other).contains(merged.first()));
 }
 
+// A sync service writes the other machine's version with the time of its own write: which side
+// changed last is told by the version's save time, not by the file's.
+TEST_F(SyncedDoc, TheLaterEditWinsWhateverTheFileTimeSays) {
+    EditElsewhere(
+        [](CRodoRuveDoc& other) { Find(other.FirstRoot(), "Mail")->Name = "Mail there"; });
+    QThread::msleep(20);
+    Find(doc->FirstRoot(), "Mail")->Name = "Mail here";
+    doc->SetModifiedFlag();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                     QFileDevice::FileModificationTime));
+    }
+    doc->OnWatchedFileChanged(path);
+    EXPECT_TRUE(prompter.asked.empty());
+    const CRodoRuveItem* mail = Find(doc->FirstRoot(), "Mail here");
+    ASSERT_TRUE(mail);
+    EXPECT_TRUE(mail->Comment.contains("Mail there")) << mail->Comment.toStdString();
+    EXPECT_FALSE(Find(doc->FirstRoot(), "Mail there"));
+}
+
 TEST(VersionLineage, FormAndAncestors) {
     const QList<quint64> ids{0x1122334455667788ull, 17, 18};
-    const QString text = VersionLineage::Encode(ids);
+    const QString text = VersionLineage::Encode({ids, 1797239398080});
     EXPECT_TRUE(text.startsWith("TesselVersions/1:"));
-    EXPECT_EQ(VersionLineage::Decode(text), ids);
-    EXPECT_TRUE(VersionLineage::Decode("TesselIds/1:" + text.mid(17)).isEmpty());
-    EXPECT_TRUE(VersionLineage::Decode("TesselVersions/1:abc").isEmpty());
+    EXPECT_TRUE(text.endsWith("@1797239398080"));
+    EXPECT_EQ(VersionLineage::Decode(text).Ids, ids);
+    EXPECT_EQ(VersionLineage::Decode(text).SavedAt, 1797239398080);
+    const QString timeless = VersionLineage::Encode({ids, 0});
+    EXPECT_EQ(VersionLineage::Decode(timeless).Ids, ids);
+    EXPECT_EQ(VersionLineage::Decode(timeless).SavedAt, 0);
+    EXPECT_EQ(VersionLineage::Decode(timeless + "@x").SavedAt, 0);
+    EXPECT_TRUE(VersionLineage::Decode("TesselIds/1:" + text.mid(17)).Ids.isEmpty());
+    EXPECT_TRUE(VersionLineage::Decode("TesselVersions/1:abc").Ids.isEmpty());
     EXPECT_TRUE(VersionLineage::Encode({}).isEmpty());
     const struct {
         QList<quint64> Ours, Theirs;
@@ -370,8 +406,10 @@ TEST(VersionLineage, FormAndAncestors) {
     EXPECT_TRUE(VersionLineage::Of(read).isEmpty());
     QTemporaryDir dir;
     QString error;
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
     ASSERT_TRUE(read.WriteFile(dir.filePath("a.tsb"), 1, error));
     ASSERT_EQ(VersionLineage::Of(read).size(), 1);
+    EXPECT_GE(VersionLineage::SavedAt(read), before);
     ASSERT_TRUE(read.WriteFile(dir.filePath("a.tsb"), 1, error));
     EXPECT_EQ(VersionLineage::Of(read).size(), 2);
 }
