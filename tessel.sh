@@ -14,7 +14,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config ccache git
     poppler-utils libsqlite3-dev libsodium-dev
     scdoc desktop-file-utils appstream man-db shared-mime-info dpkg-dev fakeroot
     python3-markdown openbox xdotool
-    libwayland-dev wayland-protocols qt6-wayland sway grim dbus-daemon)
+    libwayland-dev wayland-protocols qt6-wayland sway grim dbus-daemon syncthing)
 
 install_packages() {
     local missing=()

@@ -10,6 +10,13 @@
 //     row<TAB>Alpha page<TAB>https://example.org/a
 //     modal<TAB>Add Bookmark 1 of 1 (0 Added) to Tessel
 //
+// The bookmark list's current row (its name), the class of the widget with the keyboard focus
+// and the status bar's message follow when there are any:
+//
+//     current<TAB>Alpha page
+//     focus<TAB>CRodoRuveView
+//     status<TAB>Merged with the version changed elsewhere: 1 added, ...
+//
 // A modal message box adds its text (line breaks as spaces):
 //
 //     message<TAB>Cannot open /tmp/x.tsb: not a regular file (a named pipe).
@@ -32,6 +39,7 @@
 #include <QGenericPlugin>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
 #include <QWizard>
@@ -52,6 +60,7 @@ private:
         QAbstractItemView* tree = nullptr;
         QAbstractItemView* list = nullptr;
         QComboBox* box = nullptr;
+        QStatusBar* status = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (!top->inherits("CMainFrame"))
                 continue;
@@ -62,6 +71,7 @@ private:
                     list = view;
             }
             box = top->findChild<QComboBox*>(QStringLiteral("findBox"));
+            status = top->findChild<QStatusBar*>();
         }
         if (!tree || !list || !list->model())
             return;
@@ -81,6 +91,14 @@ private:
             text += QStringLiteral("row\t") + model->index(row, 0).data().toString() + u'\t' +
                     model->index(row, 1).data().toString() + u'\n';
         }
+        if (list->currentIndex().isValid())
+            text += QStringLiteral("current\t") +
+                    list->currentIndex().siblingAtColumn(0).data().toString() + u'\n';
+        if (QWidget* focus = QApplication::focusWidget())
+            text += QStringLiteral("focus\t") +
+                    QString::fromLatin1(focus->metaObject()->className()) + u'\n';
+        if (status && !status->currentMessage().isEmpty())
+            text += QStringLiteral("status\t") + status->currentMessage() + u'\n';
         if (QWidget* modal = QApplication::activeModalWidget()) {
             text += QStringLiteral("modal\t") + modal->windowTitle() + u'\n';
             if (auto* message = qobject_cast<QMessageBox*>(modal))

@@ -30,6 +30,12 @@ Shown ReadShown(const QString& file) {
             shown.modal = rest;
         else if (kind == QLatin1String("message"))
             shown.message = rest;
+        else if (kind == QLatin1String("current"))
+            shown.current = rest;
+        else if (kind == QLatin1String("focus"))
+            shown.focus = rest;
+        else if (kind == QLatin1String("status"))
+            shown.status = rest;
     }
     return shown;
 }

@@ -14,6 +14,9 @@ struct Shown {
     QStringList rows; // "name<TAB>url"
     QString modal;    // the title of the modal dialog up, empty without one
     QString message;  // the text of a modal message box up, empty without one
+    QString current;  // the name of the bookmark list's current row
+    QString focus;    // the class of the widget with the keyboard focus
+    QString status;   // the status bar's message
 };
 
 // The probe plugin's report file.
