@@ -5,9 +5,10 @@
 // - Apart, with unsaved edits on one side: one side renames, deletes and adds and saves; the
 //   other renames the same bookmark differently, moves one and adds, unsaved. After the sync
 //   both files hold every edit; the later name wins and the other is kept in the comment.
-// - Apart, both saved: Syncthing keeps the older save as a conflict copy; the window offers
-//   it, merges it (from the version both sides started from) and moves it out of the synced
-//   folder; both files then hold both edits and no conflict copy is left.
+// - Apart, both saved (renames, an add, a delete, the same bookmark renamed on both): Syncthing
+//   keeps the older save as a conflict copy; the window offers it, merges it (from the version
+//   both sides started from; the later save wins, the other name kept in the comment) and moves
+//   it out of the synced folder; both files then hold both edits and no conflict copy is left.
 
 #include "Desk.h"
 #include "ProgramTest.h"
@@ -48,6 +49,7 @@ constexpr std::uint32_t kTab = 0xff09;
 constexpr std::uint32_t kReturn = 0xff0d;
 constexpr std::uint32_t kEscape = 0xff1b;
 constexpr std::uint32_t kHome = 0xff50;
+constexpr std::uint32_t kUp = 0xff52;
 constexpr std::uint32_t kDown = 0xff54;
 constexpr std::uint32_t kDelete = 0xffff;
 constexpr std::uint32_t kF2 = 0xffbf;
@@ -152,14 +154,25 @@ struct Machine {
         return false;
     }
 
+    // Up or Down until the row of that name is the current one.
     bool SelectRow(const QString& name) {
         if (!FocusOn("CRodoRuveView"))
             return false;
-        Key({kHome});
-        for (int i = 0; i < 10; ++i) {
+        const auto index = [](const Shown& shown, const QString& row) {
+            for (qsizetype i = 0; i < shown.rows.size(); ++i)
+                if (shown.rows[i].section(u'\t', 0, 0) == row)
+                    return i;
+            return qsizetype(-1);
+        };
+        for (int i = 0; i < 12; ++i) {
             if (WaitFor([&] { return Look().current == name; }, 400))
                 return true;
-            Key({kDown});
+            const Shown shown = Look();
+            const qsizetype want = index(shown, name);
+            if (want < 0)
+                return false;
+            const qsizetype at = index(shown, shown.current);
+            Key({at < 0 ? kHome : at > want ? kUp : kDown});
         }
         return false;
     }
@@ -410,22 +423,31 @@ TEST(SyncthingProgram, EditsApartOnTwoMachinesAreAllKeptAndAConflictCopyIsMerged
     std::printf("[ figures ] apart edits merged on both machines %lld ms after the resume\n",
                 static_cast<long long>(clock.elapsed()));
 
-    // 2. Apart, both saved: a renames Omega, b (a moment later) renames alpha. Syncthing keeps
-    // a's save as a conflict copy beside b's.
+    // 2. Apart, both saved: a renames Omega, adds one in Other and renames "added a"; b, a
+    // moment later, renames alpha, renames "added a" differently and deletes "added b".
+    // Syncthing keeps a's save as a conflict copy beside b's; b merges it, b's later name wins.
     pause(true);
     ASSERT_TRUE(a.SelectFolder(QStringLiteral("Other"))) << a.State();
     ASSERT_TRUE(a.Rename(QStringLiteral("Omega"), QStringLiteral("omega a"))) << a.State();
+    ASSERT_TRUE(a.Add(QStringLiteral("added c"), QStringLiteral("https://added.example/c")))
+        << a.State();
+    ASSERT_TRUE(a.SelectFolder(QStringLiteral("Shared"))) << a.State();
+    ASSERT_TRUE(a.Rename(QStringLiteral("added a"), QStringLiteral("added x"))) << a.State();
     ASSERT_TRUE(a.Save()) << a.State();
     QThread::msleep(1500);
     ASSERT_TRUE(b.Rename(QStringLiteral("alpha a"), QStringLiteral("alpha b"))) << b.State();
+    ASSERT_TRUE(b.Rename(QStringLiteral("added a"), QStringLiteral("added y"))) << b.State();
+    ASSERT_TRUE(b.Delete(QStringLiteral("added b"))) << b.State();
     ASSERT_TRUE(b.Save()) << b.State();
     clock.restart();
     pause(false);
-    const QString shared = onA.value(2);
     ASSERT_TRUE(settle([&](const QStringList& folders) {
-        return folders.size() == 3 && folders[1] == QLatin1String("Other: Gamma, omega a") &&
-               folders[2] ==
-                   QString(shared).replace(QStringLiteral("alpha a"), QStringLiteral("alpha b"));
+        return folders.size() == 3 &&
+               folders[1] == QLatin1String("Other: Gamma, added c, omega a") &&
+               folders[2].startsWith(QLatin1String("Shared: added y # ")) &&
+               folders[2].contains(QLatin1String("added x")) &&
+               folders[2].contains(QLatin1String(", alpha b, beta b # ")) &&
+               !folders[2].contains(QLatin1String("added b"));
     }));
     std::printf("[ figures ] a conflict copy merged on both machines %lld ms after the resume\n",
                 static_cast<long long>(clock.elapsed()));
