@@ -1,5 +1,6 @@
 #include "store/ItemIds.h"
 #include "store/RodoRuveDoc.h"
+#include "store/SavedSearch.h"
 #include "store/merge/DocumentTree.h"
 #include "store/merge/MergeBases.h"
 #include "store/merge/SyncedFile.h"
@@ -136,6 +137,32 @@ TEST(MergeDocuments, KeepsTheEditsOfBothSides) {
     // Identity carried over: the base's ids for the entries it had.
     EXPECT_EQ(news->Uid, Find(base.FirstRoot(), "News")->Uid);
     EXPECT_EQ(merged.Urls().GetBookmarkCount(), 5);
+}
+
+// A saved search limited to a folder keeps it: the merged tree is made of new folder objects.
+TEST(MergeDocuments, ASavedSearchKeepsItsFolder) {
+    CRodoRuveDoc base;
+    Fill(base);
+    CRodoRuveDoc ours, theirs;
+    Copy(base, ours);
+    Copy(base, theirs);
+    CFindCriteria finder;
+    finder.Folder = Sub(ours.FirstRoot(), "Work");
+    ASSERT_TRUE(finder.Folder);
+    ours.SavedSearches().AddSavedSearch(new CSavedSearchItem("In work", finder));
+    Add(Sub(theirs.FirstRoot(), "Work"), "Wiki 2", "http://w2/");
+    CRodoRuveDoc merged;
+    Merge::MergeDocuments(base, ours, theirs, Merge::CPolicy(), merged);
+    CRodoRuveFolder* work = Sub(merged.FirstRoot(), "Work");
+    ASSERT_TRUE(work);
+    EXPECT_TRUE(Find(work, "Wiki 2"));
+    ASSERT_EQ(merged.SavedSearches().GetCount(), 1);
+    EXPECT_EQ(merged.SavedSearches().SavedSearches().first()->Finder.Folder, work);
+    CRodoRuveDoc again;
+    again.ReadArchive(merged.WriteArchive());
+    ASSERT_EQ(again.SavedSearches().GetCount(), 1);
+    EXPECT_EQ(again.SavedSearches().SavedSearches().first()->Finder.Folder,
+              Sub(again.FirstRoot(), "Work"));
 }
 
 TEST(MergeDocuments, APasswordChangedOnBothSidesKeepsTheOtherAsACopy) {
