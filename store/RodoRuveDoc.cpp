@@ -276,6 +276,7 @@ void CRodoRuveDoc::ReadArchive(const QByteArray& archive) {
             CReadState state;
             Records::ReadDocument(ar, state.Record);
             AfterRead(ar, state);
+            VersionLineage::Kept(*this, archive);
         } catch (CArchiveException& e) {
             if (e.Position() < 0)
                 e.SetPosition(ar.Position(), false);
@@ -439,11 +440,16 @@ bool CRodoRuveDoc::ReadFile(const QString& path, IPasswordProvider* passwords, I
 bool CRodoRuveDoc::WriteFile(const QString& path, int compressLevel, QString& error,
                              QByteArray* written) const {
     error.clear();
-    // The written version gets its own id; a write that fails leaves the lineage as it was.
-    const VersionLineage::CLineage lineage = VersionLineage::StartVersion(*this);
+    // A changed document is written as a new version with its own id (the same bytes again
+    // are the same version); a write that fails leaves the lineage as it was.
+    const VersionLineage::CLineage lineage = VersionLineage::LineageOf(*this);
     QByteArray archive;
     try {
         archive = WriteArchive();
+        if (!VersionLineage::Unchanged(*this, archive)) {
+            VersionLineage::StartVersion(*this);
+            archive = WriteArchive();
+        }
     } catch (const std::exception& e) {
         VersionLineage::Set(*this, lineage);
         error = QStringLiteral("Failed to save document: %1").arg(QString::fromUtf8(e.what()));
@@ -459,6 +465,8 @@ bool CRodoRuveDoc::WriteFile(const QString& path, int compressLevel, QString& er
                                   &error, m_protected ? m_modernKey.get() : nullptr);
     if (!ok)
         VersionLineage::Set(*this, lineage);
+    else
+        VersionLineage::Kept(*this, archive);
     if (ok && written)
         *written = std::move(archive);
     return ok;
@@ -862,6 +870,7 @@ std::optional<CRodoRuveDoc::CPendingSave> CRodoRuveDoc::PrepareAutoSave() {
         VersionLineage::Set(*this, lineage);
         return std::nullopt;
     }
+    VersionLineage::Kept(*this, pending.Archive);
     pending.Path = m_path;
     pending.CompressLevel = CompressLevel();
     pending.Lock = m_services.LockFiles;
@@ -1136,6 +1145,7 @@ bool CRodoRuveDoc::MergeVersion(const QString& other, QString& error) {
         error = QString::fromUtf8(e.what());
         return false;
     }
+    VersionLineage::Changed(*this); // the merged version is a new one
     m_protected = wasProtected;
     m_modernKey = modernKey;
     m_digest = digest;

@@ -2,6 +2,7 @@
 
 #include "store/ItemIds.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
 #include <QMutex>
@@ -17,7 +18,12 @@ const QString kIdsPrefix = QStringLiteral("TesselIds/1:");
 struct CTable {
     QMutex Lock;
     QHash<const CRodoRuveDoc*, CLineage> Lineages;
+    QHash<const CRodoRuveDoc*, QByteArray> Digests; // of the archive last read or written
 };
+
+QByteArray DigestOf(const QByteArray& archive) {
+    return QCryptographicHash::hash(archive, QCryptographicHash::Md5);
+}
 
 CTable& Table() {
     static CTable table;
@@ -72,6 +78,7 @@ qint64 SavedAt(const CRodoRuveDoc& doc) {
 void Set(const CRodoRuveDoc& doc, CLineage lineage) {
     CTable& table = Table();
     QMutexLocker lock(&table.Lock);
+    table.Digests.remove(&doc);
     if (lineage.Ids.isEmpty())
         table.Lineages.remove(&doc);
     else
@@ -95,6 +102,31 @@ CLineage StartVersion(const CRodoRuveDoc& doc) {
     next.SavedAt = QDateTime::currentMSecsSinceEpoch();
     Set(doc, std::move(next));
     return before;
+}
+
+void Kept(const CRodoRuveDoc& doc, const QByteArray& archive) {
+    const QByteArray digest = DigestOf(archive);
+    CTable& table = Table();
+    QMutexLocker lock(&table.Lock);
+    table.Digests.insert(&doc, digest);
+}
+
+bool Unchanged(const CRodoRuveDoc& doc, const QByteArray& archive) {
+    CTable& table = Table();
+    {
+        QMutexLocker lock(&table.Lock);
+        if (!table.Digests.contains(&doc) || !table.Lineages.contains(&doc))
+            return false;
+    }
+    const QByteArray digest = DigestOf(archive);
+    QMutexLocker lock(&table.Lock);
+    return table.Digests.value(&doc) == digest;
+}
+
+void Changed(const CRodoRuveDoc& doc) {
+    CTable& table = Table();
+    QMutexLocker lock(&table.Lock);
+    table.Digests.remove(&doc);
 }
 
 quint64 CommonAncestor(const QList<quint64>& ours, const QList<quint64>& theirs) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -44,6 +45,13 @@ void Forget(const CRodoRuveDoc& doc);
 // A new version of the document is being written: a fresh id first, saved now. The lineage
 // before, to put back when the write fails.
 CLineage StartVersion(const CRodoRuveDoc& doc);
+
+// The archive the document was read from or last written as: a save that writes the same
+// bytes again (nothing changed since) is the same version, with the same id. Set (a new
+// lineage) forgets it, and so does Changed.
+void Kept(const CRodoRuveDoc& doc, const QByteArray& archive);
+bool Unchanged(const CRodoRuveDoc& doc, const QByteArray& archive);
+void Changed(const CRodoRuveDoc& doc);
 
 // The newest version that both descend from (ours' order), 0 when none.
 quint64 CommonAncestor(const QList<quint64>& ours, const QList<quint64>& theirs);

@@ -437,8 +437,17 @@ TEST(VersionLineage, FormAndAncestors) {
     ASSERT_TRUE(read.WriteFile(dir.filePath("a.tsb"), 1, error));
     ASSERT_EQ(VersionLineage::Of(read).size(), 1);
     EXPECT_GE(VersionLineage::SavedAt(read), before);
+    // Saved again unchanged: the same version, the same bytes; changed: a new one.
+    const QList<quint64> first = VersionLineage::Of(read);
+    ASSERT_TRUE(read.WriteFile(dir.filePath("b.tsb"), 1, error));
+    EXPECT_EQ(VersionLineage::Of(read), first);
+    QFile a(dir.filePath("a.tsb")), b(dir.filePath("b.tsb"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+    Add(read.FirstRoot(), "Later", "http://later/");
     ASSERT_TRUE(read.WriteFile(dir.filePath("a.tsb"), 1, error));
     EXPECT_EQ(VersionLineage::Of(read).size(), 2);
+    EXPECT_EQ(VersionLineage::Of(read).value(1), first.value(0));
 }
 
 TEST(MergeBases, KeepsTheLastVersionsOfEachFile) {
