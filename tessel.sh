@@ -15,7 +15,8 @@ PACKAGES=(cmake ninja-build g++ pkg-config ccache git
     scdoc desktop-file-utils appstream man-db shared-mime-info dpkg-dev fakeroot
     python3-markdown openbox xdotool
     libwayland-dev wayland-protocols qt6-wayland sway grim dbus-daemon libxkbcommon-dev
-    kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5 plasma-wayland-protocols)
+    kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5 plasma-wayland-protocols
+    syncthing)
 
 install_packages() {
     local missing=()

@@ -142,6 +142,7 @@ int RunDocumentCommand(const QStringList& args) {
             err << "tesselcli: " << file << ": " << error << '\n';
             return 1;
         }
+        KeepMergeBase(file, doc);
         return 0;
     }
     if (command == QLatin1String("backup")) {

@@ -4,9 +4,27 @@
 #include "store/DocumentFile.h"
 #include "store/KdfTuning.h"
 #include "store/RodoRuveDoc.h"
+#include "store/merge/MergeBases.h"
+#include "store/merge/VersionLineage.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+
+void KeepMergeBase(const QString& path, const CRodoRuveDoc& doc) {
+    CMergeBases::CVersion version;
+    version.BookmarkFile = QFileInfo(path).absoluteFilePath();
+    try {
+        version.Archive = doc.WriteArchive();
+    } catch (const std::exception&) {
+        return;
+    }
+    version.Version = VersionLineage::Of(doc).value(0);
+    if (doc.IsProtected()) {
+        version.Protection = doc.MasterDigest();
+        version.ModernKey = doc.ModernKey();
+    }
+    CMergeBases().Keep(version);
+}
 
 CCliFileSession::CCliFileSession() : m_doc(std::make_unique<CRodoRuveDoc>()) {
     CDocumentServices services;
@@ -58,6 +76,8 @@ bool CCliFileSession::Save(QString& error) {
     const QString* password = m_created && m_hasPassword ? &m_password : nullptr;
     const bool saved =
         SaveBookmarkFile(m_path, password, *m_doc, error, level, ProtectionForm::Modern);
+    if (saved)
+        KeepMergeBase(m_path, *m_doc);
     Release();
     return saved;
 }

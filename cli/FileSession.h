@@ -23,6 +23,10 @@ class CRodoRuveDoc;
 // has saved or ends, so two writers never read the same old file; a file a running tesselbox
 // holds open is refused unless forced, since the program would later save its own copy over
 // the change.
+// Keeps the version of the bookmark file just written as the file's merge base (the version
+// this machine last saved, store/merge/MergeBases.h), as tesselbox does when it saves.
+void KeepMergeBase(const QString& path, const CRodoRuveDoc& doc);
+
 class CCliFileSession {
 public:
     CCliFileSession();

@@ -6,6 +6,7 @@
 #include "store/merge/DocumentTree.h"
 #include "store/merge/MergeBases.h"
 #include "store/merge/SyncedFile.h"
+#include "store/merge/VersionLineage.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -83,7 +84,7 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
     const CMergeBases bases;
     const QString oursPath = withCopy ? files[0] : files[1];
     const QString theirsPath = withCopy ? files[1] : files[2];
-    const QString basePath = withCopy ? bases.PathFor(files[0]) : files[0];
+    QString basePath = withCopy ? bases.PathFor(files[0]) : files[0];
     if (withCopy && !QFileInfo::exists(basePath)) {
         err << QStringLiteral("tesselcli: no kept version of %1 to merge from: open it in "
                               "tesselbox first, or give BASE OURS THEIRS\n")
@@ -100,8 +101,17 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
         }
     }
     CRodoRuveDoc base, ours, theirs;
-    if (!Load(oursPath, pw, ours, err) || !Load(theirsPath, pw, theirs, err, oursPath) ||
-        !Load(basePath, pw, base, err, oursPath))
+    if (!Load(oursPath, pw, ours, err) || !Load(theirsPath, pw, theirs, err, oursPath))
+        return 1;
+    // With the kept versions: the newest one both descend from.
+    if (withCopy) {
+        const QString ancestor =
+            bases.VersionPath(files[0], VersionLineage::CommonAncestor(VersionLineage::Of(ours),
+                                                                       VersionLineage::Of(theirs)));
+        if (!ancestor.isEmpty())
+            basePath = ancestor;
+    }
+    if (!Load(basePath, pw, base, err, oursPath))
         return 1;
     if (!SyncedFile::SamePassword(ours, theirs) || !SyncedFile::SamePassword(ours, base)) {
         err << QString::fromLatin1(kOtherPassword)
@@ -115,6 +125,8 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
     policy.TheirsNewer = QFileInfo(theirsPath).lastModified() > QFileInfo(oursPath).lastModified();
     CRodoRuveDoc merged;
     const Merge::CResult result = Merge::MergeDocuments(base, ours, theirs, policy, merged);
+    VersionLineage::Set(
+        merged, VersionLineage::Joined(VersionLineage::Of(ours), VersionLineage::Of(theirs)));
     merged.SetMasterDigest(ours.MasterDigest());
     if (ours.ModernKey())
         merged.SetModernKey(ours.ModernKey());
@@ -135,6 +147,7 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
             version.Protection = merged.MasterDigest();
             version.ModernKey = merged.ModernKey();
         }
+        version.Version = VersionLineage::Of(merged).value(0);
         bases.Keep(version);
     }
     Print(result, out);

@@ -20,6 +20,7 @@
 #include "store/archive/BookmarkFile.h"
 #include "store/merge/MergeBases.h"
 #include "store/merge/SyncedFile.h"
+#include "store/merge/VersionLineage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,6 +47,7 @@ CRodoRuveDoc::CRodoRuveDoc(CDocumentServices services)
 }
 
 CRodoRuveDoc::~CRodoRuveDoc() {
+    VersionLineage::Forget(*this);
     if (m_watcher)
         QObject::disconnect(m_watcher.get(), nullptr, nullptr, nullptr);
     m_watcher.reset();
@@ -223,6 +225,7 @@ QByteArray CRodoRuveDoc::WriteArchive() const {
     d.ContentVersion = ContentVersion;
     d.ResultsSort = Records::EncodeResultsSort(m_results.SortColumn, m_results.SortAscending);
     d.Reserved[0] = ItemIds::Encode(ItemIds::Collect(m_roots, m_trash));
+    d.Reserved[1] = VersionLineage::Encode(VersionLineage::LineageOf(*this));
     d.Roots = m_roots;
     d.Preselected = inTree(m_preselected);
     for (int i = 0; i < m_highlights.Count(); ++i)
@@ -273,6 +276,7 @@ void CRodoRuveDoc::ReadArchive(const QByteArray& archive) {
             CReadState state;
             Records::ReadDocument(ar, state.Record);
             AfterRead(ar, state);
+            VersionLineage::Kept(*this, archive);
         } catch (CArchiveException& e) {
             if (e.Position() < 0)
                 e.SetPosition(ar.Position(), false);
@@ -321,6 +325,7 @@ void CRodoRuveDoc::AfterRead(CArchiveReader& ar, CReadState& state) {
     }
     m_trash.Capabilities = FolderCaps::Trash;
     ItemIds::Apply(m_roots, m_trash, d.Reserved[0]);
+    VersionLineage::Set(*this, VersionLineage::Decode(d.Reserved[1]));
 
     QSet<const CRodoRuveFolder*> tree;
     for (CRodoRuveFolder* root : m_roots)
@@ -435,19 +440,33 @@ bool CRodoRuveDoc::ReadFile(const QString& path, IPasswordProvider* passwords, I
 bool CRodoRuveDoc::WriteFile(const QString& path, int compressLevel, QString& error,
                              QByteArray* written) const {
     error.clear();
+    // A changed document is written as a new version with its own id (the same bytes again
+    // are the same version); a write that fails leaves the lineage as it was.
+    const VersionLineage::CLineage lineage = VersionLineage::LineageOf(*this);
     QByteArray archive;
     try {
         archive = WriteArchive();
+        if (!VersionLineage::Unchanged(*this, archive)) {
+            VersionLineage::StartVersion(*this);
+            archive = WriteArchive();
+        }
     } catch (const std::exception& e) {
+        VersionLineage::Set(*this, lineage);
         error = QStringLiteral("Failed to save document: %1").arg(QString::fromUtf8(e.what()));
         return false;
     }
     CBookmarkFileLock lock(path);
-    if (m_services.LockFiles && !TakeWritingLock(lock, error))
+    if (m_services.LockFiles && !TakeWritingLock(lock, error)) {
+        VersionLineage::Set(*this, lineage);
         return false;
+    }
     const bool ok =
         BookmarkFile::SaveArchive(path, archive, compressLevel, m_protected ? &m_digest : nullptr,
                                   &error, m_protected ? m_modernKey.get() : nullptr);
+    if (!ok)
+        VersionLineage::Set(*this, lineage);
+    else
+        VersionLineage::Kept(*this, archive);
     if (ok && written)
         *written = std::move(archive);
     return ok;
@@ -459,6 +478,7 @@ void CRodoRuveDoc::KeepBase(const QString& path, const QByteArray& archive) cons
     CMergeBases::CVersion version;
     version.BookmarkFile = path;
     version.Archive = archive;
+    version.Version = VersionLineage::Of(*this).value(0);
     if (m_protected) {
         version.Protection = m_digest;
         version.ModernKey = m_modernKey;
@@ -478,6 +498,7 @@ void CRodoRuveDoc::DeleteContents() {
     m_leftPreselected = {};
     StopWatching();
     m_autoSaveFailure.clear();
+    VersionLineage::Forget(*this);
     m_preselectedConnection.disconnect();
     m_preselected = nullptr;
     m_results.ClearResults();
@@ -842,11 +863,14 @@ std::optional<CRodoRuveDoc::CPendingSave> CRodoRuveDoc::PrepareAutoSave() {
     if (!IsModified() || m_path.isEmpty() || !info.exists() || !info.isFile() || readOnly)
         return std::nullopt;
     CPendingSave pending;
+    const VersionLineage::CLineage lineage = VersionLineage::StartVersion(*this);
     try {
         pending.Archive = WriteArchive();
     } catch (const std::exception&) {
+        VersionLineage::Set(*this, lineage);
         return std::nullopt;
     }
+    VersionLineage::Kept(*this, pending.Archive);
     pending.Path = m_path;
     pending.CompressLevel = CompressLevel();
     pending.Lock = m_services.LockFiles;
@@ -1094,9 +1118,18 @@ bool CRodoRuveDoc::MergeVersion(const QString& other, QString& error) {
         error = QStringLiteral("no kept version of the file to merge from");
         return false;
     }
+    // Which side changed last: the other version's save time against the last edit here (or
+    // this version's save time); by the file's time only when the other has no save time.
+    const bool modified = IsModified();
+    const qint64 savedHere = VersionLineage::SavedAt(*this);
+    const qint64 editedHere = modified || savedHere == 0 ? m_lastEdit : savedHere;
     const bool theirsNewer =
-        QFileInfo(other).lastModified().toMSecsSinceEpoch() > m_lastEdit || !IsModified();
-    SyncedFile::CFileMerge merge = SyncedFile::MergeFile(*this, basePath, other, theirsNewer);
+        QFileInfo(other).lastModified().toMSecsSinceEpoch() > m_lastEdit || !modified;
+    const CMergeBases* bases = m_services.MergeBases;
+    const QString file = m_path;
+    SyncedFile::CFileMerge merge = SyncedFile::MergeFile(
+        *this, basePath, other, theirsNewer,
+        [bases, file](quint64 v) { return bases->VersionPath(file, v); }, editedHere);
     if (!merge.Ok) {
         error = merge.Error;
         return false;
@@ -1112,6 +1145,7 @@ bool CRodoRuveDoc::MergeVersion(const QString& other, QString& error) {
         error = QString::fromUtf8(e.what());
         return false;
     }
+    VersionLineage::Changed(*this); // the merged version is a new one
     m_protected = wasProtected;
     m_modernKey = modernKey;
     m_digest = digest;

@@ -1,5 +1,7 @@
 #include "store/merge/DocumentTree.h"
 
+#include "store/SavedSearch.h"
+
 #include "store/ModelArchive.h"
 #include "store/RodoRuveDoc.h"
 
@@ -265,6 +267,16 @@ void Rebuild(const CTree& tree, CRodoRuveDoc& doc) {
     const quint64 current = doc.CurrentFolder() ? doc.CurrentFolder()->Uid : 0;
     const quint64 preselected = doc.PreselectedFolder() ? doc.PreselectedFolder()->Uid : 0;
     const bool currentIsTrash = doc.CurrentFolder() == &doc.Trash();
+    // A saved search limited to a folder follows it by id into the rebuilt tree (the folder
+    // objects are replaced; a folder that is gone leaves the search without one).
+    std::vector<std::pair<CSavedSearchItem*, quint64>> scoped;
+    for (CSavedSearchItem* search : doc.SavedSearches().SavedSearches()) {
+        CRodoRuveFolder*& folder = search->Finder.Folder;
+        if (!folder)
+            continue;
+        scoped.emplace_back(search, folder == &doc.Trash() ? 0 : folder->Uid);
+        folder = folder == &doc.Trash() ? &doc.Trash() : nullptr;
+    }
     doc.DeleteRoots();
     doc.Trash().RemoveContents(nullptr);
     CBuilder builder(tree, doc);
@@ -295,6 +307,15 @@ void Rebuild(const CTree& tree, CRodoRuveDoc& doc) {
                 return hit;
         return nullptr;
     };
+    for (auto& [search, id] : scoped) {
+        if (id == 0)
+            continue;
+        for (CRodoRuveFolder* root : doc.Roots())
+            if (!search->Finder.Folder)
+                search->Finder.Folder = find(root, id);
+        if (!search->Finder.Folder)
+            search->Finder.Folder = find(&doc.Trash(), id);
+    }
     doc.ReadArchive(doc.WriteArchive());
     doc.SetMasterDigest(digest);
     if (modernKey)

@@ -5,7 +5,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 QString CMergeBases::DefaultFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
@@ -25,6 +28,19 @@ bool CMergeBases::Has(const QString& bookmarkFile) const {
     return QFileInfo::exists(PathFor(bookmarkFile));
 }
 
+QString CMergeBases::VersionName(const QString& bookmarkFile, quint64 version) const {
+    QString path = PathFor(bookmarkFile);
+    path.chop(4); // ".tsb"
+    return path + QStringLiteral("-%1.tsb").arg(version, 16, 16, QLatin1Char('0'));
+}
+
+QString CMergeBases::VersionPath(const QString& bookmarkFile, quint64 version) const {
+    if (version == 0)
+        return {};
+    const QString path = VersionName(bookmarkFile, version);
+    return QFileInfo::exists(path) ? path : QString();
+}
+
 bool CMergeBases::Keep(const CVersion& version, QString* error) const {
     if (version.Archive.isEmpty() || version.Archive.size() > MaxArchiveBytes) {
         QFile::remove(PathFor(version.BookmarkFile)); // an old base would mislead
@@ -42,14 +58,42 @@ bool CMergeBases::Keep(const CVersion& version, QString* error) const {
                                               error, version.ModernKey.get());
     if (ok) {
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        if (version.Version != 0) {
+            // The same bytes under the version's id: a second name of the file where the
+            // folder's file system allows it, else a copy.
+            const QString named = VersionName(version.BookmarkFile, version.Version);
+            QFile::remove(named);
+            if (::link(QFile::encodeName(path).constData(), QFile::encodeName(named).constData()) !=
+                0)
+                QFile::copy(path, named);
+        }
         Trim();
     }
     return ok;
 }
 
 void CMergeBases::Trim() const {
+    // "base-HASH.tsb" is a file's last base, "base-HASH-VERSION.tsb" one of its versions.
     const QFileInfoList bases = QDir(m_folder).entryInfoList(
         {QStringLiteral("base-*.tsb")}, QDir::Files, QDir::Time); // newest first
-    for (qsizetype i = MaxFiles; i < bases.size(); ++i)
-        QFile::remove(bases.at(i).absoluteFilePath());
+    QStringList files;            // the hashes of the files whose bases stay, newest first
+    QHash<QString, int> versions; // versions seen of each file
+    for (const QFileInfo& base : bases) {
+        const QString name = base.completeBaseName().mid(5);
+        if (!name.contains(u'-')) {
+            if (files.size() < MaxFiles)
+                files << name;
+            else
+                QFile::remove(base.absoluteFilePath());
+        }
+    }
+    for (const QFileInfo& base : bases) {
+        const QString name = base.completeBaseName().mid(5);
+        const qsizetype dash = name.indexOf(u'-');
+        if (dash < 0)
+            continue;
+        const QString file = name.left(dash);
+        if (!files.contains(file) || ++versions[file] > MaxVersions)
+            QFile::remove(base.absoluteFilePath());
+    }
 }

@@ -6,6 +6,7 @@
 #include "store/archive/BookmarkFile.h"
 #include "store/archive/ModernFile.h"
 #include "store/merge/DocumentTree.h"
+#include "store/merge/VersionLineage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -73,24 +74,36 @@ bool SamePassword(const CRodoRuveDoc& a, const CRodoRuveDoc& b) {
 }
 
 CFileMerge MergeFile(const CRodoRuveDoc& ours, const QString& basePath, const QString& theirsPath,
-                     bool theirsNewer) {
+                     bool theirsNewer, const VersionFinder& versions, qint64 oursEditedAt) {
     CFileMerge merge;
     CRodoRuveDoc base;
     CRodoRuveDoc theirs;
     QString error;
-    if (ReadWithKeysOf(ours, basePath, base, error) != ReadStatus::Ok) {
-        merge.Error = QStringLiteral("cannot read the kept base: %1").arg(error);
-        return merge;
-    }
     if (ReadWithKeysOf(ours, theirsPath, theirs, error) != ReadStatus::Ok) {
         merge.Error =
             QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(theirsPath), error);
         return merge;
     }
+    // Both sides saved apart since they last met: the version they both descend from, not the
+    // one this machine saved last (which already holds ours' edits).
+    const QList<quint64> ourLineage = VersionLineage::Of(ours);
+    const QList<quint64> theirLineage = VersionLineage::Of(theirs);
+    const quint64 ancestor = VersionLineage::CommonAncestor(ourLineage, theirLineage);
+    const QString ancestorPath = versions && ancestor ? versions(ancestor) : QString();
+    if (ancestorPath.isEmpty() ||
+        ReadWithKeysOf(ours, ancestorPath, base, error) != ReadStatus::Ok) {
+        if (ReadWithKeysOf(ours, basePath, base, error) != ReadStatus::Ok) {
+            merge.Error = QStringLiteral("cannot read the kept base: %1").arg(error);
+            return merge;
+        }
+    }
     Merge::CPolicy policy;
-    policy.TheirsNewer = theirsNewer;
+    const qint64 theirsSaved = VersionLineage::SavedAt(theirs);
+    policy.TheirsNewer =
+        theirsSaved > 0 && oursEditedAt > 0 ? theirsSaved > oursEditedAt : theirsNewer;
     CRodoRuveDoc merged;
     merge.Result = Merge::MergeDocuments(base, ours, theirs, policy, merged);
+    VersionLineage::Set(merged, VersionLineage::Joined(ourLineage, theirLineage));
     merge.Archive = merged.WriteArchive();
     merge.Ok = true;
     return merge;

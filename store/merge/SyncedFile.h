@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class CRodoRuveDoc;
 
 // Another version of the open bookmark file (the file changed on disk, a sync service's
@@ -31,10 +33,16 @@ struct CFileMerge {
     QByteArray Archive; // the merged document record
 };
 
-// Merges the other version into the document, base being the kept base. Theirs counts as the
-// newer side when theirsNewer. Nothing is changed: the merged archive is returned.
+// Where a kept version of the file is, by its id (CMergeBases::VersionPath); empty when none.
+using VersionFinder = std::function<QString(quint64 version)>;
+
+// Merges the other version into the document. The base is the newest version both descend from
+// (their lineages, store/merge/VersionLineage.h) when versions finds it kept, else the kept
+// base at basePath. Theirs counts as the newer side when it was saved after oursEditedAt (ms
+// since the epoch: ours' last edit), or when theirsNewer where either time is not known.
+// Nothing is changed: the merged archive is returned; its lineage joins both sides'.
 CFileMerge MergeFile(const CRodoRuveDoc& ours, const QString& basePath, const QString& theirsPath,
-                     bool theirsNewer);
+                     bool theirsNewer, const VersionFinder& versions = {}, qint64 oursEditedAt = 0);
 
 // One line per change of Side (or of both sides, and every conflict): "Added: Folder/Name",
 // "Changed (URL): Folder/Name", "Conflict (Name): Folder/Name, kept: VALUE" ...

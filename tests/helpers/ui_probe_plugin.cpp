@@ -10,12 +10,18 @@
 //     row<TAB>Alpha page<TAB>https://example.org/a
 //     modal<TAB>Add Bookmark 1 of 1 (0 Added) to Tessel
 //
-// It also writes the widget with the keyboard focus ("tree", "list", or its class), the selected
-// rows of the list and the entries of an open popup menu (mnemonics left out):
+// It also writes the selected rows of the list and the entries of an open popup menu (mnemonics
+// left out):
 //
-//     focus<TAB>list
 //     selected<TAB>Alpha page
 //     menu<TAB>Restore
+//
+// The bookmark list's current row (its name), the class of the widget with the keyboard focus
+// and the status bar's message follow when there are any:
+//
+//     current<TAB>Alpha page
+//     focus<TAB>CRodoRuveView
+//     status<TAB>Merged with the version changed elsewhere: 1 added, ...
 //
 // A modal message box adds its text (line breaks as spaces):
 //
@@ -40,6 +46,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
 #include <QWizard>
@@ -60,6 +67,7 @@ private:
         QAbstractItemView* tree = nullptr;
         QAbstractItemView* list = nullptr;
         QComboBox* box = nullptr;
+        QStatusBar* status = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (!top->inherits("CMainFrame"))
                 continue;
@@ -70,6 +78,7 @@ private:
                     list = view;
             }
             box = top->findChild<QComboBox*>(QStringLiteral("findBox"));
+            status = top->findChild<QStatusBar*>();
         }
         if (!tree || !list || !list->model())
             return;
@@ -89,13 +98,6 @@ private:
             text += QStringLiteral("row\t") + model->index(row, 0).data().toString() + u'\t' +
                     model->index(row, 1).data().toString() + u'\n';
         }
-        QWidget* focus = QApplication::focusWidget();
-        text += QStringLiteral("focus\t") +
-                (!focus ? QString()
-                 : focus == tree || focus == list
-                     ? QString::fromLatin1(focus == tree ? "tree" : "list")
-                     : QString::fromLatin1(focus->metaObject()->className())) +
-                u'\n';
         if (list->selectionModel())
             for (const QModelIndex& index : list->selectionModel()->selectedRows())
                 text += QStringLiteral("selected\t") + index.data().toString() + u'\n';
@@ -103,6 +105,14 @@ private:
             for (const QAction* action : menu->actions())
                 if (!action->isSeparator() && action->isVisible())
                     text += QStringLiteral("menu\t") + QString(action->text()).remove(u'&') + u'\n';
+        if (list->currentIndex().isValid())
+            text += QStringLiteral("current\t") +
+                    list->currentIndex().siblingAtColumn(0).data().toString() + u'\n';
+        if (QWidget* focus = QApplication::focusWidget())
+            text += QStringLiteral("focus\t") +
+                    QString::fromLatin1(focus->metaObject()->className()) + u'\n';
+        if (status && !status->currentMessage().isEmpty())
+            text += QStringLiteral("status\t") + status->currentMessage() + u'\n';
         if (QWidget* modal = QApplication::activeModalWidget()) {
             text += QStringLiteral("modal\t") + modal->windowTitle() + u'\n';
             if (auto* message = qobject_cast<QMessageBox*>(modal))

@@ -1,5 +1,7 @@
 // Runs the built tesselcli merge on files written here.
 #include "store/RodoRuveDoc.h"
+#include "store/RodoRuveFolder.h"
+#include "store/RodoRuveItem.h"
 #include "store/merge/MergeBases.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +154,45 @@ TEST(MergeCommand, MergesACopyIntoTheFileOverTheKeptBase) {
     EXPECT_TRUE(Find(merged.FirstRoot(), "Mail"));
     EXPECT_EQ(merged.FirstRoot()->Folders.size(), 2);
     EXPECT_TRUE(QFile::exists(f.theirs)); // the copy is left to the caller
+}
+
+// tesselcli's writing commands keep the version they write as the base, as tesselbox does:
+// another machine's copy of the first import merges into the file twice imported since.
+TEST(MergeCommand, AWritingCommandKeepsTheBaseForALaterMerge) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Bookmarks.tsb");
+    const QString copy = dir.filePath("Bookmarks.sync-conflict-20261213-101500-ABCDEFG.tsb");
+    const auto import = [&](const QString& url) {
+        QFile list(dir.filePath("urls.txt"));
+        EXPECT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        list.write(url.toUtf8() + "\n");
+        list.close();
+        return Cli(dir, {"import", file, "--text", list.fileName()});
+    };
+    const CliRun first = import("https://first.example/");
+    ASSERT_EQ(first.Code, 0) << first.Err.toStdString();
+    {
+        // The other machine's edit of the first import.
+        CRodoRuveDoc other;
+        QString error;
+        ASSERT_TRUE(other.ReadFile(file, nullptr, nullptr, error));
+        other.FirstRoot()->AddBookmark(new CRodoRuveItem("http://there/", "There"));
+        QThread::msleep(20);
+        ASSERT_TRUE(other.WriteFile(copy, 1, error));
+    }
+    const CliRun second = import("https://second.example/");
+    ASSERT_EQ(second.Code, 0) << second.Err.toStdString();
+    const CliRun r = Cli(dir, {"merge", file, copy});
+    ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+    CRodoRuveDoc merged;
+    QString error;
+    ASSERT_TRUE(merged.ReadFile(file, nullptr, nullptr, error));
+    EXPECT_TRUE(Find(merged.FirstRoot(), "There"));
+    const auto hasUrl = [&](const char* url) {
+        return merged.Urls().IsBookmarked(QString::fromLatin1(url), false);
+    };
+    EXPECT_TRUE(hasUrl("https://first.example/"));
+    EXPECT_TRUE(hasUrl("https://second.example/"));
 }
 
 TEST(MergeCommand, SaysHowToUseIt) {

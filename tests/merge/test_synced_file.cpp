@@ -1,12 +1,15 @@
 #include "store/ItemIds.h"
 #include "store/RodoRuveDoc.h"
+#include "store/SavedSearch.h"
 #include "store/merge/DocumentTree.h"
 #include "store/merge/MergeBases.h"
 #include "store/merge/SyncedFile.h"
+#include "store/merge/VersionLineage.h"
 #include "support/Fakes.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -134,6 +137,32 @@ TEST(MergeDocuments, KeepsTheEditsOfBothSides) {
     // Identity carried over: the base's ids for the entries it had.
     EXPECT_EQ(news->Uid, Find(base.FirstRoot(), "News")->Uid);
     EXPECT_EQ(merged.Urls().GetBookmarkCount(), 5);
+}
+
+// A saved search limited to a folder keeps it: the merged tree is made of new folder objects.
+TEST(MergeDocuments, ASavedSearchKeepsItsFolder) {
+    CRodoRuveDoc base;
+    Fill(base);
+    CRodoRuveDoc ours, theirs;
+    Copy(base, ours);
+    Copy(base, theirs);
+    CFindCriteria finder;
+    finder.Folder = Sub(ours.FirstRoot(), "Work");
+    ASSERT_TRUE(finder.Folder);
+    ours.SavedSearches().AddSavedSearch(new CSavedSearchItem("In work", finder));
+    Add(Sub(theirs.FirstRoot(), "Work"), "Wiki 2", "http://w2/");
+    CRodoRuveDoc merged;
+    Merge::MergeDocuments(base, ours, theirs, Merge::CPolicy(), merged);
+    CRodoRuveFolder* work = Sub(merged.FirstRoot(), "Work");
+    ASSERT_TRUE(work);
+    EXPECT_TRUE(Find(work, "Wiki 2"));
+    ASSERT_EQ(merged.SavedSearches().GetCount(), 1);
+    EXPECT_EQ(merged.SavedSearches().SavedSearches().first()->Finder.Folder, work);
+    CRodoRuveDoc again;
+    again.ReadArchive(merged.WriteArchive());
+    ASSERT_EQ(again.SavedSearches().GetCount(), 1);
+    EXPECT_EQ(again.SavedSearches().SavedSearches().first()->Finder.Folder,
+              Sub(again.FirstRoot(), "Work"));
 }
 
 TEST(MergeDocuments, APasswordChangedOnBothSidesKeepsTheOtherAsACopy) {
@@ -298,6 +327,148 @@ TEST_F(SyncedDoc, AConflictCopyIsMergedAndPutAsideNotDeleted) {
     EXPECT_TRUE(QFileInfo::exists(movedTo));
     EXPECT_TRUE(movedTo.startsWith(dir.filePath("data/tessel/merged-copies/")));
     EXPECT_TRUE(SyncedFile::ConflictCopies(path).isEmpty());
+}
+
+// Both machines saved between two syncs; the sync service then left the other's version as a
+// conflict copy. The base is the version both started from, not the one saved here last (which
+// already holds this machine's edits and would make the merge drop them).
+TEST_F(SyncedDoc, ACopySavedApartMergesFromTheVersionBothStartedFrom) {
+    const QString copy = dir.filePath("sync/Bookmarks.sync-conflict-20261213-101500-ABCDEFG.tsb");
+    EditElsewhere(
+        [](CRodoRuveDoc& other) {
+            Add(other.FirstRoot(), "There", "http://there/");
+            Find(other.FirstRoot(), "Mail")->Name = "Mail there";
+            Find(other.FirstRoot(), "News")->Name = "News there";
+        },
+        copy);
+    QThread::msleep(20);
+    Add(doc->FirstRoot(), "Here", "http://here/");
+    Find(doc->FirstRoot(), "News")->Name = "News here";
+    Find(doc->FirstRoot(), "Maps")->Name = "Maps here";
+    doc->SetModifiedFlag();
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    // And once more here: two saves since the copy's side split off.
+    Find(doc->FirstRoot(), "Wiki")->Name = "Wiki here";
+    doc->SetModifiedFlag();
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    QString error;
+    ASSERT_TRUE(doc->MergeVersion(copy, error)) << error.toStdString();
+    for (const char* name : {"Here", "Maps here", "Wiki here", "There", "Mail there"})
+        EXPECT_TRUE(Find(doc->FirstRoot(), name)) << name;
+    EXPECT_FALSE(Find(doc->FirstRoot(), "Mail"));
+    // Renamed on both: the later save wins (here), the copy's name is kept in the comment.
+    const CRodoRuveItem* news = Find(doc->FirstRoot(), "News here");
+    ASSERT_TRUE(news);
+    EXPECT_TRUE(news->Comment.contains("News there")) << news->Comment.toStdString();
+    // The merged version descends from both.
+    CRodoRuveDoc onDisk, other;
+    ASSERT_TRUE(onDisk.ReadFile(path, nullptr, nullptr, error));
+    ASSERT_TRUE(other.ReadFile(copy, nullptr, nullptr, error));
+    const QList<quint64> merged = VersionLineage::Of(onDisk);
+    ASSERT_FALSE(merged.isEmpty());
+    EXPECT_TRUE(merged.contains(VersionLineage::Of(other).first()));
+    EXPECT_FALSE(VersionLineage::Of(other).contains(merged.first()));
+}
+
+// A sync service writes the other machine's version with the time of its own write: which side
+// changed last is told by the version's save time, not by the file's.
+TEST_F(SyncedDoc, TheLaterEditWinsWhateverTheFileTimeSays) {
+    EditElsewhere(
+        [](CRodoRuveDoc& other) { Find(other.FirstRoot(), "Mail")->Name = "Mail there"; });
+    QThread::msleep(20);
+    Find(doc->FirstRoot(), "Mail")->Name = "Mail here";
+    doc->SetModifiedFlag();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                     QFileDevice::FileModificationTime));
+    }
+    doc->OnWatchedFileChanged(path);
+    EXPECT_TRUE(prompter.asked.empty());
+    const CRodoRuveItem* mail = Find(doc->FirstRoot(), "Mail here");
+    ASSERT_TRUE(mail);
+    EXPECT_TRUE(mail->Comment.contains("Mail there")) << mail->Comment.toStdString();
+    EXPECT_FALSE(Find(doc->FirstRoot(), "Mail there"));
+}
+
+TEST(VersionLineage, FormAndAncestors) {
+    const QList<quint64> ids{0x1122334455667788ull, 17, 18};
+    const QString text = VersionLineage::Encode({ids, 1797239398080});
+    EXPECT_TRUE(text.startsWith("TesselVersions/1:"));
+    EXPECT_TRUE(text.endsWith("@1797239398080"));
+    EXPECT_EQ(VersionLineage::Decode(text).Ids, ids);
+    EXPECT_EQ(VersionLineage::Decode(text).SavedAt, 1797239398080);
+    const QString timeless = VersionLineage::Encode({ids, 0});
+    EXPECT_EQ(VersionLineage::Decode(timeless).Ids, ids);
+    EXPECT_EQ(VersionLineage::Decode(timeless).SavedAt, 0);
+    EXPECT_EQ(VersionLineage::Decode(timeless + "@x").SavedAt, 0);
+    EXPECT_TRUE(VersionLineage::Decode("TesselIds/1:" + text.mid(17)).Ids.isEmpty());
+    EXPECT_TRUE(VersionLineage::Decode("TesselVersions/1:abc").Ids.isEmpty());
+    EXPECT_TRUE(VersionLineage::Encode({}).isEmpty());
+    const struct {
+        QList<quint64> Ours, Theirs;
+        quint64 Ancestor;
+        QList<quint64> Joined;
+    } cases[] = {
+        {{30, 20, 10}, {40, 20, 10}, 20, {30, 40, 20, 10}},
+        {{30, 20, 10}, {20, 10}, 20, {30, 20, 10}}, // theirs is ours' parent
+        {{20, 10}, {30, 20, 10}, 20, {20, 30, 10}},
+        {{30, 10}, {40, 11}, 0, {30, 40, 10, 11}},
+        {{}, {40}, 0, {40}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VersionLineage::CommonAncestor(c.Ours, c.Theirs), c.Ancestor);
+        EXPECT_EQ(VersionLineage::Joined(c.Ours, c.Theirs), c.Joined);
+    }
+    QList<quint64> many;
+    for (quint64 i = 0; i < 40; ++i)
+        many << 100 + i;
+    EXPECT_EQ(VersionLineage::Joined(many, {}).size(), VersionLineage::MaxIds);
+    // A file of an older version (no text) has no lineage; its first save starts one.
+    CRodoRuveDoc doc;
+    Fill(doc);
+    CRodoRuveDoc read;
+    read.ReadArchive(doc.WriteArchive());
+    EXPECT_TRUE(VersionLineage::Of(read).isEmpty());
+    QTemporaryDir dir;
+    QString error;
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    ASSERT_TRUE(read.WriteFile(dir.filePath("a.tsb"), 1, error));
+    ASSERT_EQ(VersionLineage::Of(read).size(), 1);
+    EXPECT_GE(VersionLineage::SavedAt(read), before);
+    // Saved again unchanged: the same version, the same bytes; changed: a new one.
+    const QList<quint64> first = VersionLineage::Of(read);
+    ASSERT_TRUE(read.WriteFile(dir.filePath("b.tsb"), 1, error));
+    EXPECT_EQ(VersionLineage::Of(read), first);
+    QFile a(dir.filePath("a.tsb")), b(dir.filePath("b.tsb"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+    Add(read.FirstRoot(), "Later", "http://later/");
+    ASSERT_TRUE(read.WriteFile(dir.filePath("a.tsb"), 1, error));
+    EXPECT_EQ(VersionLineage::Of(read).size(), 2);
+    EXPECT_EQ(VersionLineage::Of(read).value(1), first.value(0));
+}
+
+TEST(MergeBases, KeepsTheLastVersionsOfEachFile) {
+    QTemporaryDir dir;
+    CMergeBases bases(dir.path());
+    CRodoRuveDoc doc;
+    Fill(doc);
+    const QByteArray archive = doc.WriteArchive();
+    for (quint64 v = 1; v <= CMergeBases::MaxVersions + 2; ++v) {
+        ASSERT_TRUE(bases.Keep({"/x/a.tsb", archive, {}, {}, v}));
+        QThread::msleep(5);
+    }
+    ASSERT_TRUE(bases.Keep({"/x/b.tsb", archive, {}, {}, 99}));
+    EXPECT_TRUE(bases.VersionPath("/x/a.tsb", 1).isEmpty());
+    EXPECT_TRUE(bases.VersionPath("/x/a.tsb", 2).isEmpty());
+    EXPECT_FALSE(bases.VersionPath("/x/a.tsb", 3).isEmpty());
+    EXPECT_FALSE(bases.VersionPath("/x/a.tsb", CMergeBases::MaxVersions + 2).isEmpty());
+    EXPECT_TRUE(bases.VersionPath("/x/a.tsb", 99).isEmpty());
+    EXPECT_FALSE(bases.VersionPath("/x/b.tsb", 99).isEmpty());
+    EXPECT_TRUE(bases.Has("/x/a.tsb"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2 + CMergeBases::MaxVersions + 1);
 }
 
 TEST(MergeBases, KeepsAtMostTheNewestBases) {

@@ -47,18 +47,21 @@ Shown KeyboardWindow::WaitShown(const std::function<bool(const Shown&)>& wanted,
 }
 
 bool KeyboardWindow::FocusPane(const QString& pane) {
+    // The probe names the focused widget's class.
+    const bool tree = pane == QLatin1String("tree");
+    const QString widget = tree ? QStringLiteral("CLeftView") : QStringLiteral("CRodoRuveView");
     if (Now().focus.isEmpty())
         Focus();
     for (int i = 0; i < 6; ++i) {
-        if (Now().focus == pane)
+        if (Now().focus == widget)
             return true;
-        if (pane == QLatin1String("tree"))
+        if (tree)
             Press({Shift, Tab});
         else
             Press({Tab});
-        WaitFor([&] { return Now().focus == pane; }, 1000);
+        WaitFor([&] { return Now().focus == widget; }, 1000);
     }
-    return Now().focus == pane;
+    return Now().focus == widget;
 }
 
 bool KeyboardWindow::SelectRow(const QString& name) {

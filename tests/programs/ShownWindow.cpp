@@ -30,12 +30,16 @@ Shown ReadShown(const QString& file) {
             shown.modal = rest;
         else if (kind == QLatin1String("message"))
             shown.message = rest;
-        else if (kind == QLatin1String("focus"))
-            shown.focus = rest;
         else if (kind == QLatin1String("selected"))
             shown.selected << rest;
         else if (kind == QLatin1String("menu"))
             shown.menu << rest;
+        else if (kind == QLatin1String("current"))
+            shown.current = rest;
+        else if (kind == QLatin1String("focus"))
+            shown.focus = rest;
+        else if (kind == QLatin1String("status"))
+            shown.status = rest;
     }
     return shown;
 }

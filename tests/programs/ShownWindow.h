@@ -14,7 +14,9 @@ struct Shown {
     QStringList rows;     // "name<TAB>url"
     QString modal;        // the title of the modal dialog up, empty without one
     QString message;      // the text of a modal message box up, empty without one
-    QString focus;        // "tree", "list" or the class of the focused widget
+    QString current;      // the name of the bookmark list's current row
+    QString focus;        // the class of the widget with the keyboard focus
+    QString status;       // the status bar's message
     QStringList selected; // the names of the list's selected rows
     QStringList menu;     // the entries of an open popup menu
 };

@@ -264,6 +264,68 @@ TEST_F(TransferPanes, CutBookmarksAndPasteThemIntoAnotherFolder) {
     EXPECT_TRUE(doc->Urls().Contains(z->Bookmarks[1]));
 }
 
+// A move by cut and paste or by a drag keeps the ids of what moved, by which a merge with
+// another machine's version of the file matches entries; a copy beside its original, or a
+// second paste of the same cut, gets new ones.
+TEST_F(TransferPanes, AMoveKeepsTheIdsACopyGetsNewOnes) {
+    const quint64 bId = b->Uid, b1Id = b1->Uid, bookmarkId = b1->Bookmarks.first()->Uid;
+    ASSERT_TRUE(tree->SelectFolder(b));
+    ASSERT_TRUE(Run(tree, 57635)); // Cut
+    ASSERT_TRUE(tree->SelectFolder(z));
+    ASSERT_TRUE(Run(tree, 57637)); // Paste
+    ASSERT_EQ(z->Folders.size(), 1);
+    CRodoRuveFolder* moved = z->Folders.first();
+    EXPECT_EQ(moved->Uid, bId);
+    ASSERT_EQ(moved->Folders.size(), 1);
+    EXPECT_EQ(moved->Folders.first()->Uid, b1Id);
+    EXPECT_EQ(moved->Folders.first()->Bookmarks.first()->Uid, bookmarkId);
+    ASSERT_TRUE(tree->SelectFolder(z));
+    ASSERT_TRUE(Run(tree, 57637));
+    ASSERT_EQ(z->Folders.size(), 2);
+    for (const CRodoRuveFolder* f : z->Folders)
+        if (f != moved) {
+            EXPECT_NE(f->Uid, bId);
+            EXPECT_NE(f->Folders.first()->Bookmarks.first()->Uid, bookmarkId);
+        }
+
+    const quint64 a2 = a->Bookmarks[1]->Uid, a4 = a->Bookmarks[3]->Uid;
+    Show(a);
+    SelectRows({1, 3});
+    ASSERT_TRUE(Run(list, 57634)); // Copy
+    Show(c);
+    ASSERT_TRUE(Run(list, 57637));
+    ASSERT_EQ(c->Bookmarks.size(), 2);
+    EXPECT_NE(c->Bookmarks[0]->Uid, a2);
+    EXPECT_NE(c->Bookmarks[1]->Uid, a4);
+    Show(a);
+    SelectRows({1, 3});
+    ASSERT_TRUE(Run(list, 57635));
+    Show(z);
+    ASSERT_TRUE(Run(list, 57637));
+    ASSERT_EQ(Names(z->Bookmarks), (QStringList{"a2", "a4"}));
+    EXPECT_EQ(z->Bookmarks[0]->Uid, a2);
+    EXPECT_EQ(z->Bookmarks[1]->Uid, a4);
+
+    // Dragged into another folder: the copy takes the ids once the original is gone.
+    const quint64 cId = c->Uid;
+    fx->prompter.Then(PromptAnswer::Yes);
+    ASSERT_TRUE(tree->SelectFolder(c));
+    CFolderTreeDrop& drop = commands->TreeDrop();
+    const QPoint point = InThird(a, 1);
+    Delivery d;
+    drop.RunDrag = [&](QWidget*, QMimeData* mime, Qt::DropActions allowed) {
+        d = Deliver(drop, mime, allowed, point);
+        delete mime;
+        return d.result;
+    };
+    drop.StartDrag(Qt::MoveAction);
+    ASSERT_EQ(d.result, Qt::MoveAction);
+    const CRodoRuveFolder* dragged = a->FindSubfolder(QStringLiteral("C"));
+    ASSERT_TRUE(dragged);
+    EXPECT_EQ(dragged->Uid, cId);
+    EXPECT_EQ(root->FindSubfolder(QStringLiteral("C")), nullptr);
+}
+
 TEST_F(TransferPanes, CopyAsTextPutsTheLinesOnTheClipboard) {
     a->Bookmarks[1]->Name = QStringLiteral("<two> & more");
     SelectRows({0, 1});

@@ -89,8 +89,9 @@ CConflictCopyOffer CConflictCopyWatch::OfferFor(const QString& copy) const {
         offer.Error = tr("no version of the file was kept on this machine to merge from");
         return offer;
     }
-    const SyncedFile::CFileMerge merge =
-        SyncedFile::MergeFile(m_doc, bases->PathFor(m_doc.PathName()), copy, true);
+    const SyncedFile::CFileMerge merge = SyncedFile::MergeFile(
+        m_doc, bases->PathFor(m_doc.PathName()), copy, true,
+        [bases, file = m_doc.PathName()](quint64 v) { return bases->VersionPath(file, v); });
     if (!merge.Ok) {
         offer.Error = merge.Error;
         return offer;

@@ -33,14 +33,17 @@ void CBookmarkListDrop::StartDrag(Qt::DropActions) {
     // The copies where they are dropped and the originals' end are one edit of the history.
     CRodoRuveDoc& doc = m_transfer.Document();
     doc.BeginEdit(QStringLiteral("Drag %1").arg(EditNames::Bookmarks(int(dragged.size()))));
+    m_transfer.ForgetCarriedIds();
     const Qt::DropAction result = RunDrag(&list, MimeTransfer::ToMime(data),
                                           Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
     m_transfer.SetDraggedBookmarks({});
     m_internal = false;
     m_dropRow = QPersistentModelIndex();
     // The copies live on in the target; the originals go.
-    if (result == Qt::MoveAction && list.Folder() == folder)
+    if (result == Qt::MoveAction && list.Folder() == folder) {
         m_transfer.DestroyBookmarks(dragged);
+        m_transfer.ClaimCarriedIds();
+    }
     doc.EndEdit();
 }
 

@@ -84,12 +84,15 @@ void CFolderTreeDrop::StartDrag(Qt::DropActions) {
     CRodoRuveDoc& doc = m_transfer.Document();
     const QString name = QStringLiteral("Drag folder %1").arg(folder->Name);
     doc.BeginEdit(name);
+    m_transfer.ForgetCarriedIds();
     const Qt::DropAction result =
-        RunDrag(&tree, MimeTransfer::ToMime(CBookmarkTransfer::FolderData(*folder)), allowed);
+        RunDrag(&tree, MimeTransfer::ToMime(CPaneTransfer::FolderData(*folder)), allowed);
     m_dragged = nullptr;
-    // The target holds the copy; the original goes.
-    if (result == Qt::MoveAction && tree.FolderModel()->IndexFor(folder).isValid())
+    // The target holds the copy; the original goes, and the copy takes its ids.
+    if (result == Qt::MoveAction && tree.FolderModel()->IndexFor(folder).isValid()) {
         doc.Execute(CPlaceFoldersCommand::Move(name, folder, nullptr));
+        m_transfer.ClaimCarriedIds();
+    }
     doc.EndEdit();
 }
 

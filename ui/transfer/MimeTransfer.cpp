@@ -1,5 +1,7 @@
 #include "ui/transfer/MimeTransfer.h"
 
+#include "ui/transfer/CarriedIds.h"
+
 #include <QMimeData>
 
 namespace MimeTransfer {
@@ -8,8 +10,9 @@ CTransferData FromMime(const QMimeData* mime) {
     CTransferData data;
     if (!mime)
         return data;
-    for (const char* format : {TransferFormat::Folder, TransferFormat::Item, TransferFormat::MozUrl,
-                               TransferFormat::NetscapeUrl, TransferFormat::UriList}) {
+    for (const char* format :
+         {TransferFormat::Folder, TransferFormat::Item, TransferFormat::MozUrl,
+          TransferFormat::NetscapeUrl, TransferFormat::UriList, CarriedIds::Format}) {
         const QString name = QString::fromLatin1(format);
         if (mime->hasFormat(name))
             data.Set(name, mime->data(name));

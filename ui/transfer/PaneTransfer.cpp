@@ -79,9 +79,19 @@ QSet<CRodoRuveItem*> Present(const CRodoRuveFolder& folder) {
 
 // --- the folder tree ---
 
+CTransferData CPaneTransfer::FolderData(const CRodoRuveFolder& folder) {
+    CTransferData data = CBookmarkTransfer::FolderData(folder);
+    data.Set(QString::fromLatin1(CarriedIds::Format), CarriedIds::Of(folder));
+    return data;
+}
+
+bool CPaneTransfer::ClaimCarriedIds() {
+    return m_carried.Claim(Document());
+}
+
 void CPaneTransfer::CopyFolder(CRodoRuveFolder* folder) {
     if (folder)
-        SetClipboard(CBookmarkTransfer::FolderData(*folder));
+        SetClipboard(FolderData(*folder));
 }
 
 void CPaneTransfer::CutFolder(CRodoRuveFolder* folder) {
@@ -110,6 +120,7 @@ bool CPaneTransfer::PasteIntoFolder(CRodoRuveFolder* target, const CTransferData
             const QList<CRodoRuveItem*> added = NewIn(*target, before);
             Document().KeepApplied(CPlaceBookmarksCommand::Added(
                 EditNames::MoveTo(int(added.size()), target->Name), added));
+            m_carried.Pasted(Document(), data.Get(QString::fromLatin1(CarriedIds::Format)), added);
             Changed();
         }
         return result.Added;
@@ -145,6 +156,7 @@ bool CPaneTransfer::PasteIntoFolder(CRodoRuveFolder* target, const CTransferData
     if (numbering->Changes())
         edit->AddApplied(std::move(numbering), Document());
     Document().KeepApplied(std::move(edit));
+    m_carried.Pasted(Document(), data.Get(QString::fromLatin1(CarriedIds::Format)), folder);
     Tree().FolderModel()->Reset();
     Tree().SelectFolder(folder);
     Changed();
@@ -158,7 +170,11 @@ QList<CRodoRuveItem*> CPaneTransfer::Selection() const {
 }
 
 CTransferData CPaneTransfer::FillDataSource() const {
-    return Formats().FillDataSource(Selection());
+    const QList<CRodoRuveItem*> selection = Selection();
+    CTransferData data = Formats().FillDataSource(selection);
+    if (!data.IsEmpty())
+        data.Set(QString::fromLatin1(CarriedIds::Format), CarriedIds::Of(selection));
+    return data;
 }
 
 void CPaneTransfer::Copy() {
@@ -195,6 +211,7 @@ CTransferResult CPaneTransfer::PasteInto(const CTransferData& data, qsizetype po
         const QList<CRodoRuveItem*> added = NewIn(*folder, before);
         Document().KeepApplied(
             CPlaceBookmarksCommand::Added(EditNames::Paste(int(added.size())), added));
+        m_carried.Pasted(Document(), data.Get(QString::fromLatin1(CarriedIds::Format)), added);
         Changed();
     }
     return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exchange/TransferFormats.h"
+#include "ui/transfer/CarriedIds.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -55,6 +56,12 @@ public:
     const QList<CRodoRuveItem*>& DraggedBookmarks() const { return m_dragged; }
     void SetDraggedBookmarks(const QList<CRodoRuveItem*>& bookmarks) { m_dragged = bookmarks; }
     CTransferData FillDataSource() const;
+    // The data of a folder, with its ids.
+    static CTransferData FolderData(const CRodoRuveFolder& folder);
+    // A drag begins: what a drop pastes may take the ids once the drag's source removed the
+    // originals (ClaimCarriedIds).
+    void ForgetCarriedIds() { m_carried.Forget(); }
+    bool ClaimCarriedIds();
     void Copy();
     // Copy, then the selected bookmarks are destroyed at once.
     void Cut();
@@ -91,4 +98,5 @@ private:
     CWindowContext& m_frame;
     CAddBookmarkCommands* m_adding = nullptr;
     QList<CRodoRuveItem*> m_dragged;
+    CCarriedIds m_carried;
 };
