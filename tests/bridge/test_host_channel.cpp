@@ -73,14 +73,17 @@ public:
     ~HostRun() {
         CloseInput();
         JoinHost();
-        m_addon.join();
+        JoinAddon();
         ::close(m_toHost[0]);
         ::close(m_fromHost[0]);
     }
 
+    // Writes a frame to the host (nothing once the browser's side was closed: the stand-in
+    // add-on may still answer the last requests then).
     void Send(const std::string& text) {
         std::lock_guard lock(m_writeMutex);
-        WriteAll(m_toHost[1], Frame(text));
+        if (m_toHost[1] >= 0)
+            WriteAll(m_toHost[1], Frame(text));
     }
 
     void CloseInput() {
@@ -96,10 +99,16 @@ public:
             m_host.join();
     }
 
+    // Waits until the stand-in add-on has read everything the ended host wrote.
+    void JoinAddon() {
+        if (m_addon.joinable())
+            m_addon.join();
+    }
+
     QTemporaryDir folder;
     QString socketPath;
     std::atomic<int> exitCode{-1};
-    std::vector<std::string> requests; // read after the host ended
+    std::vector<std::string> requests; // read after JoinHost and JoinAddon
 
 private:
     void AddonLoop() {
@@ -296,6 +305,7 @@ TEST(BridgeHostChannel, BookmarkRequestsReachTheAddonAndItsBookmarkMessagesTheLi
 
     run.CloseInput();
     run.JoinHost();
+    run.JoinAddon();
     bool sawTree = false;
     for (const std::string& request : run.requests)
         sawTree = sawTree || (request.find(R"("request":"bookmarks-tree")") != std::string::npos &&
