@@ -617,6 +617,11 @@ CReorderBookmarksCommand::CReorderBookmarksCommand(QString name, CRodoRuveFolder
         m_serials.push_back(b->Serial());
 }
 
+bool CReorderBookmarksCommand::Changes() const {
+    // Two empty lists are equal without comparing their (possibly absent) storage.
+    return m_before.size() != m_after.size() || (!m_before.isEmpty() && m_before != m_after);
+}
+
 bool CReorderBookmarksCommand::CanStep(const CLiveObjects& live) const {
     if (!live.Has(m_folder))
         return false;

@@ -260,7 +260,7 @@ class CReorderBookmarksCommand : public CEditCommand {
 public:
     CReorderBookmarksCommand(QString name, CRodoRuveFolder* folder, QList<CRodoRuveItem*> after);
     bool CanStep(const CLiveObjects& live) const override;
-    bool Changes() const override { return m_before != m_after; }
+    bool Changes() const override;
 
 protected:
     void DoApply(CRodoRuveDoc& doc) override;
