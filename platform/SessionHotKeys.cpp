@@ -1,6 +1,8 @@
 #include "platform/SessionHotKeys.h"
 
 #include "platform/PortalHotKeys.h"
+#include "platform/PortalShortcutsProcess.h"
+#include "platform/ProcessStart.h"
 #include "platform/X11HotKeys.h"
 
 #include <QByteArray>
@@ -23,9 +25,15 @@ QString CCommandLineHotKeys::Way() const {
 std::unique_ptr<IHotKeys> MakeSessionHotKeys() {
     std::unique_ptr<IHotKeys> keys;
     const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (DesktopSession::IsWayland() && CPortalHotKeys::Offered(bus))
-        keys = std::make_unique<CPortalHotKeys>(bus);
-    else if (!DesktopSession::IsWayland() && !qgetenv("DISPLAY").isEmpty())
+    if (DesktopSession::IsWayland() && CPortalHotKeys::Offered(bus)) {
+        // The portal refuses tesselbox itself (not dumpable): its helper holds the session.
+        const std::string helper =
+            ProcessStart::FindProgram("tesselkeys", ProcessStart::SelfDirectory());
+        if (!helper.empty())
+            keys = std::make_unique<CPortalShortcutsClient>(QString::fromStdString(helper));
+        else
+            keys = std::make_unique<CPortalHotKeys>(bus);
+    } else if (!DesktopSession::IsWayland() && !qgetenv("DISPLAY").isEmpty())
         keys = std::make_unique<CX11HotKeys>();
     else
         keys = std::make_unique<CCommandLineHotKeys>();

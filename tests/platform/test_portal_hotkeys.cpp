@@ -2,6 +2,7 @@
 #include "PrivateBus.h"
 
 #include "platform/PortalHotKeys.h"
+#include "platform/PortalShortcutsProcess.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -9,6 +10,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -231,4 +233,75 @@ TEST(PortalHotKeys, ARefusedSessionIsSaid) {
     EXPECT_EQ(keys.Way(), QStringLiteral("none: the GlobalShortcuts portal refused (Unable to "
                                          "open /proc/1/root)"));
     EXPECT_TRUE(keys.SessionHandle().isEmpty());
+}
+
+// tesselbox is not dumpable, so the real portal refuses it: the helper tesselkeys holds the
+// session. The keys go to the portal from the helper and the portal's Activated comes back to
+// tesselbox's handler; the portal's refusal of the helper reaches the way shown.
+TEST(PortalHotKeys, TheHelperBindsForTesselboxAndRelaysActivated) {
+    EnsureApp();
+    const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/tesselkeys");
+    if (!QFileInfo(helper).isExecutable())
+        GTEST_SKIP() << "tesselkeys is not built beside the test";
+    PrivateBus bus;
+    if (bus.address.isEmpty())
+        GTEST_SKIP() << "dbus-daemon could not be started";
+    QDBusConnection portalBus = bus.Connect(QStringLiteral("portal"));
+    QThread portalThread;
+    portalThread.start();
+    StandInPortal portal(portalBus);
+    portal.moveToThread(&portalThread);
+    struct Stop {
+        QThread& thread;
+        ~Stop() {
+            thread.quit();
+            thread.wait();
+        }
+    } stop{portalThread};
+    ASSERT_TRUE(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    ASSERT_TRUE(portalBus.registerVirtualObject(kPath, &portal));
+    // The helper finds the private bus as its session bus.
+    const QByteArray before = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address.toUtf8());
+    struct Restore {
+        QByteArray value;
+        ~Restore() { qputenv("DBUS_SESSION_BUS_ADDRESS", value); }
+    } restore{before};
+
+    std::vector<int> fired;
+    {
+        CPortalShortcutsClient keys(helper);
+        keys.SetHandler([&](int id) { fired.push_back(id); });
+        EXPECT_TRUE(keys.Register(3, 0x60070)); // Ctrl+Shift+F1
+        EXPECT_TRUE(keys.Register(4, 0x60071));
+        EXPECT_FALSE(keys.Register(5, 0));
+        ASSERT_TRUE(ServeUntil(
+            [&] { return portal.Read([&] { return portal.bound.size(); }) == 2; }, 15000));
+        EXPECT_EQ(portal.Read([&] { return portal.bound; }),
+                  (std::map<QString, QString>{{"type-user-name", "CTRL+SHIFT+F1"},
+                                              {"type-password", "CTRL+SHIFT+F2"}}));
+        EXPECT_EQ(keys.Way(), QStringLiteral("the desktop's GlobalShortcuts portal"));
+        portal.Activate(portal.session, QStringLiteral("type-password"));
+        ASSERT_TRUE(ServeUntil([&] { return !fired.empty(); }, 10000));
+        EXPECT_EQ(fired, (std::vector<int>{4}));
+        keys.Unregister(4);
+        ASSERT_TRUE(ServeUntil(
+            [&] { return portal.Read([&] { return portal.bound.size(); }) == 1; }, 10000));
+        portal.Activate(portal.session, QStringLiteral("type-password"));
+        portal.Activate(portal.session, QStringLiteral("type-user-name"));
+        ASSERT_TRUE(ServeUntil([&] { return fired.size() >= 2; }, 10000));
+        ServeUntil([] { return false; }, 300);
+        EXPECT_EQ(fired, (std::vector<int>{4, 3}));
+    }
+
+    // Refused (the helper is refused too where the portal cannot read its process): said.
+    portal.Read([&] {
+        portal.refusal = QStringLiteral("Unable to open /proc/1/root");
+        return 0;
+    });
+    CPortalShortcutsClient refused(helper);
+    EXPECT_TRUE(refused.Register(4, 0x60071));
+    ASSERT_TRUE(ServeUntil([&] { return refused.Way().startsWith(QLatin1String("none")); }, 15000));
+    EXPECT_EQ(refused.Way(), QStringLiteral("none: the GlobalShortcuts portal refused (Unable to "
+                                            "open /proc/1/root)"));
 }
