@@ -124,6 +124,25 @@ private:
     QDBusConnection m_bus;
 };
 
+// The stand-in on a thread of its own, serving its connection as the desktop portal.
+struct PortalOnBus {
+    explicit PortalOnBus(QDBusConnection bus) : portal(bus), connection(std::move(bus)) {
+        thread.start();
+        portal.moveToThread(&thread);
+    }
+    ~PortalOnBus() {
+        thread.quit();
+        thread.wait();
+    }
+    bool Serve() {
+        return connection.registerService(QStringLiteral("org.freedesktop.portal.Desktop")) &&
+               connection.registerVirtualObject(kPath, &portal);
+    }
+    QThread thread;
+    StandInPortal portal;
+    QDBusConnection connection;
+};
+
 } // namespace
 
 // The hot keys go to the portal as one session with the actions' ids and the stored keys as the
@@ -133,20 +152,9 @@ TEST(PortalHotKeys, BindsTheActionsAndFiresOnActivated) {
     PrivateBus bus;
     if (bus.address.isEmpty())
         GTEST_SKIP() << "dbus-daemon could not be started";
-    QDBusConnection portalBus = bus.Connect(QStringLiteral("portal"));
-    QThread portalThread;
-    portalThread.start();
-    StandInPortal portal(portalBus);
-    portal.moveToThread(&portalThread);
-    struct Stop {
-        QThread& thread;
-        ~Stop() {
-            thread.quit();
-            thread.wait();
-        }
-    } stop{portalThread};
-    ASSERT_TRUE(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
-    ASSERT_TRUE(portalBus.registerVirtualObject(kPath, &portal));
+    PortalOnBus served(bus.Connect(QStringLiteral("portal")));
+    StandInPortal& portal = served.portal;
+    ASSERT_TRUE(served.Serve());
 
     QDBusConnection client = bus.Connect(QStringLiteral("client"));
     ASSERT_TRUE(CPortalHotKeys::Offered(client));
@@ -210,21 +218,10 @@ TEST(PortalHotKeys, ARefusedSessionIsSaid) {
     PrivateBus bus;
     if (bus.address.isEmpty())
         GTEST_SKIP() << "dbus-daemon could not be started";
-    QDBusConnection portalBus = bus.Connect(QStringLiteral("portal"));
-    QThread portalThread;
-    portalThread.start();
-    StandInPortal portal(portalBus);
+    PortalOnBus served(bus.Connect(QStringLiteral("portal")));
+    StandInPortal& portal = served.portal;
     portal.refusal = QStringLiteral("Unable to open /proc/1/root");
-    portal.moveToThread(&portalThread);
-    struct Stop {
-        QThread& thread;
-        ~Stop() {
-            thread.quit();
-            thread.wait();
-        }
-    } stop{portalThread};
-    ASSERT_TRUE(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
-    ASSERT_TRUE(portalBus.registerVirtualObject(kPath, &portal));
+    ASSERT_TRUE(served.Serve());
 
     QDBusConnection client = bus.Connect(QStringLiteral("client"));
     CPortalHotKeys keys(client);
@@ -246,20 +243,9 @@ TEST(PortalHotKeys, TheHelperBindsForTesselboxAndRelaysActivated) {
     PrivateBus bus;
     if (bus.address.isEmpty())
         GTEST_SKIP() << "dbus-daemon could not be started";
-    QDBusConnection portalBus = bus.Connect(QStringLiteral("portal"));
-    QThread portalThread;
-    portalThread.start();
-    StandInPortal portal(portalBus);
-    portal.moveToThread(&portalThread);
-    struct Stop {
-        QThread& thread;
-        ~Stop() {
-            thread.quit();
-            thread.wait();
-        }
-    } stop{portalThread};
-    ASSERT_TRUE(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
-    ASSERT_TRUE(portalBus.registerVirtualObject(kPath, &portal));
+    PortalOnBus served(bus.Connect(QStringLiteral("portal")));
+    StandInPortal& portal = served.portal;
+    ASSERT_TRUE(served.Serve());
     // The helper finds the private bus as its session bus.
     const QByteArray before = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address.toUtf8());
