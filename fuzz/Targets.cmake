@@ -18,7 +18,8 @@ set(TESSEL_FUZZ_TARGETS
     ini:tessel_app
     textscan:tessel_exchange
     stock:tessel_exchange
-    icon:tessel_iconimage)
+    icon:tessel_iconimage
+    tabicons:tessel_siteicons)
 set(TESSEL_FUZZ_EXTRA_SEEDS_netscape ${PROJECT_SOURCE_DIR}/tests/exchange/fixtures)
 set(TESSEL_FUZZ_EXTRA_SEEDS_stock ${PROJECT_SOURCE_DIR}/tests/exchange/fixtures)
 

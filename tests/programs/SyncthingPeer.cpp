@@ -177,7 +177,8 @@ void SyncthingPeer::Stop() {
         EndProcess(m_process);
 }
 
-QByteArray SyncthingPeer::Request(const QByteArray& method, const QString& path, bool* ok) const {
+QByteArray SyncthingPeer::Request(const QByteArray& method, const QString& path, bool* ok,
+                                  const QByteArray& body) const {
     if (ok)
         *ok = false;
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -192,7 +193,8 @@ QByteArray SyncthingPeer::Request(const QByteArray& method, const QString& path,
         const QByteArray request =
             method + ' ' + path.toUtf8() +
             " HTTP/1.0\r\nHost: 127.0.0.1\r\nX-API-Key: " + m_key.toLatin1() +
-            "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            "\r\nContent-Type: application/json\r\nContent-Length: " +
+            QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
         if (::send(s, request.constData(), size_t(request.size()), MSG_NOSIGNAL) ==
             request.size()) {
             char buffer[16384];
@@ -206,12 +208,12 @@ QByteArray SyncthingPeer::Request(const QByteArray& method, const QString& path,
         }
     }
     ::close(s);
-    const qsizetype body = answer.indexOf("\r\n\r\n");
-    if (!answer.startsWith("HTTP/1.") || answer.mid(9, 3) != "200" || body < 0)
+    const qsizetype start = answer.indexOf("\r\n\r\n");
+    if (!answer.startsWith("HTTP/1.") || answer.mid(9, 3) != "200" || start < 0)
         return {};
     if (ok)
         *ok = true;
-    return answer.mid(body + 4);
+    return answer.mid(start + 4);
 }
 
 QJsonDocument SyncthingPeer::Get(const QString& path) const {
@@ -224,20 +226,27 @@ bool SyncthingPeer::Post(const QString& path) const {
     return ok;
 }
 
-bool SyncthingPeer::SetPaused(const SyncthingPeer& peer, bool paused) const {
-    return Post(QStringLiteral("/rest/system/%1?device=%2")
-                    .arg(paused ? QStringLiteral("pause") : QStringLiteral("resume"), peer.m_id));
+bool SyncthingPeer::SetFolderPaused(bool paused) const {
+    bool ok = false;
+    Request("PATCH", QStringLiteral("/rest/config/folders/") + QString::fromLatin1(kFolderId), &ok,
+            paused ? QByteArrayLiteral("{\"paused\":true}")
+                   : QByteArrayLiteral("{\"paused\":false}"));
+    return ok;
 }
 
-bool SyncthingPeer::Connected(const SyncthingPeer& peer) const {
-    return Get(QStringLiteral("/rest/system/connections"))
-        .object()
-        .value(QLatin1String("connections"))
-        .toObject()
-        .value(peer.m_id)
-        .toObject()
-        .value(QLatin1String("connected"))
-        .toBool();
+bool SyncthingPeer::FolderPaused() const {
+    const bool configured =
+        Get(QStringLiteral("/rest/config/folders/") + QString::fromLatin1(kFolderId))
+            .object()
+            .value(QLatin1String("paused"))
+            .toBool();
+    const QString state =
+        Get(QStringLiteral("/rest/db/status?folder=%1").arg(QString::fromLatin1(kFolderId)))
+            .object()
+            .value(QLatin1String("state"))
+            .toString();
+    return configured && !state.startsWith(QLatin1String("scan")) &&
+           !state.startsWith(QLatin1String("sync")) && state != QLatin1String("idle");
 }
 
 bool SyncthingPeer::InSyncWith(const SyncthingPeer& peer) const {

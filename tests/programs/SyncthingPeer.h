@@ -41,9 +41,12 @@ public:
     QJsonDocument Get(const QString& path) const;
     bool Post(const QString& path) const;
 
-    // Pauses or resumes the connection to the peer (POST /rest/system/pause|resume).
-    bool SetPaused(const SyncthingPeer& peer, bool paused) const;
-    bool Connected(const SyncthingPeer& peer) const;
+    // Pauses or resumes the shared folder (PATCH /rest/config/folders/ID). The connection to
+    // the peers stays up: a paused and resumed connection is dialled again only after
+    // Syncthing's back-off, which took over 30 s on a loaded machine.
+    bool SetFolderPaused(bool paused) const;
+    // The folder is paused as configured and no longer scanning or pulling.
+    bool FolderPaused() const;
     // The peer holds everything this instance has of the folder, this instance needs
     // nothing, and its folder is idle (/rest/db/completion, /rest/db/status).
     bool InSyncWith(const SyncthingPeer& peer) const;
@@ -52,7 +55,8 @@ public:
     QString Log() const;
 
 private:
-    QByteArray Request(const QByteArray& method, const QString& path, bool* ok = nullptr) const;
+    QByteArray Request(const QByteArray& method, const QString& path, bool* ok = nullptr,
+                       const QByteArray& body = {}) const;
 
     QString m_home;
     QString m_folder;

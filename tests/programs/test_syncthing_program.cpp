@@ -363,14 +363,14 @@ TEST(SyncthingProgram, EditsApartOnTwoMachinesAreAllKeptAndAConflictCopyIsMerged
     ASSERT_TRUE(a.StartBox()) << "tesselbox a did not show its file";
     ASSERT_TRUE(b.StartBox()) << "tesselbox b did not show its file";
 
+    // Apart: the shared folder paused on both machines, its connection kept.
     const auto pause = [&](bool paused) {
-        ASSERT_TRUE(a.peer.SetPaused(b.peer, paused));
-        ASSERT_TRUE(b.peer.SetPaused(a.peer, paused));
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                return a.peer.Connected(b.peer) != paused && b.peer.Connected(a.peer) != paused;
-            },
-            30000));
+        ASSERT_TRUE(a.peer.SetFolderPaused(paused));
+        ASSERT_TRUE(b.peer.SetFolderPaused(paused));
+        if (paused)
+            ASSERT_TRUE(
+                WaitFor([&] { return a.peer.FolderPaused() && b.peer.FolderPaused(); }, 30000))
+                << a.peer.Log().toStdString() << b.peer.Log().toStdString();
     };
     // Until both files read the same and as expected, answering the windows' questions: b
     // merges conflict copies, a leaves them to b.
