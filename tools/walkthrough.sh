@@ -194,6 +194,11 @@ key ctrl+f
 xdotool type --delay 50 Debian
 key Return
 shot property-pane-filled 2
+# A narrow window: the bookmark bar gives way to the list without cutting its buttons.
+xdotool windowsize "$main" 760 "$HEIGHT"
+shot property-pane-narrow 2
+xdotool windowsize "$main" "$WIDTH" "$HEIGHT"
+sleep 1
 # The Tag dialog of the selected bookmark.
 key ctrl+shift+t
 if focus "^Tag$"; then

@@ -10,8 +10,10 @@
 #include "ui/commands/ActionCollection.h"
 #include "ui/panes/LeftView.h"
 #include "ui/panes/RodoRuveView.h"
+#include "ui/properties/ItemPages.h"
 #include "ui/properties/RodoRuveSheet.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -22,9 +24,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +188,24 @@ TEST(FirstDayLayout, ListKeepsTheStretchWhenTheWindowNarrows) {
     EXPECT_GE(d.ListWidth(), 300);
     EXPECT_LT(d.BarWidth(), barBefore); // the side panes gave way, the list did not
     EXPECT_LT(d.TreeWidth(), treeBefore);
+    // However narrow the bar, the buttons of its General page keep their width inside it (the
+    // Retrieve button moves below Highlight), and come back beside it when it widens.
+    auto* bar = qobject_cast<CBookmarkBar*>(d.w->BookmarkBar()->widget());
+    ASSERT_NE(bar, nullptr);
+    QWidget* page = bar->Sheet()->General();
+    QAbstractButton* highlight = bar->Sheet()->General()->HighlightButton();
+    QAbstractButton* retrieve = bar->Sheet()->General()->RetrieveButton();
+    for (int width : {760, 640, 1200}) {
+        d.ResizeTo(width);
+        for (QAbstractButton* button : {highlight, retrieve}) {
+            EXPECT_GE(button->width(), button->sizeHint().width())
+                << width << " " << button->text().toStdString();
+            EXPECT_LE(button->mapTo(page, QPoint(button->width(), 0)).x(), page->width())
+                << width << " " << button->text().toStdString();
+        }
+        const bool besideHighlight = retrieve->y() == highlight->y();
+        EXPECT_EQ(besideHighlight, width == 1200) << width;
+    }
 
     d.ResizeTo(1200);
     EXPECT_EQ(d.BarWidth(), barBefore);

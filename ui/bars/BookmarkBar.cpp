@@ -4,6 +4,7 @@
 #include "store/RodoRuveDoc.h"
 #include "store/RodoRuveItem.h"
 #include "ui/panes/BookmarkListModel.h"
+#include "ui/properties/ItemPages.h"
 #include "ui/properties/RodoRuveSheet.h"
 
 #include <QAbstractButton>
@@ -13,9 +14,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QStyle>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 CBookmarkBar::CBookmarkBar(QWidget* parent)
     : QWidget(parent), m_toolBar(new QToolBar(this)), m_empty(new QLabel(this)) {
@@ -51,6 +57,16 @@ void CBookmarkBar::Attach(const CSheetContext& context, CBookmarkListModel* list
     m_sheet = new CRodoRuveSheet(nullptr, context, this);
     m_sheet->setVisible(false);
     static_cast<QVBoxLayout*>(layout())->addWidget(m_sheet, 1);
+    // The bar gives way to the list down to the width of the General page's widest button (its
+    // other buttons move under one another), with the margins and frame around it.
+    const CItemGeneralPage* general = m_sheet->General();
+    const QMargins page = general->layout()->contentsMargins();
+    const QMargins bar = layout()->contentsMargins();
+    const int frame =
+        2 * m_sheet->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_sheet->Tabs());
+    setMinimumWidth(std::max(minimumWidth(), general->RetrieveButton()->sizeHint().width() +
+                                                 page.left() + page.right() + bar.left() +
+                                                 bar.right() + frame + 4));
     ShowState();
     m_list = list;
     if (!list)

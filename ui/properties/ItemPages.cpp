@@ -34,10 +34,13 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -165,14 +168,17 @@ CItemGeneralPage::CItemGeneralPage(const CSheetContext& context, QWidget* parent
     form->addRow(tr("Add&ed:"), m_added);
     form->addRow(tr("&Last visit:"), m_lastVisit);
     form->addRow(tr("&Visits:"), m_visits);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_icon);
-    buttons->addWidget(m_highlightButton);
-    buttons->addStretch(1);
-    buttons->addWidget(m_retrieve);
+    m_buttonRow = new QHBoxLayout;
+    m_buttonRow->addWidget(m_icon);
+    m_buttonRow->addWidget(m_highlightButton);
+    m_buttonRow->addStretch(1);
+    m_buttonRow->addWidget(m_retrieve);
+    m_retrieveRow = new QHBoxLayout;
+    m_retrieveRow->addStretch(1);
     auto* top = new QVBoxLayout(this);
     top->addLayout(form);
-    top->addLayout(buttons);
+    top->addLayout(m_buttonRow);
+    top->addLayout(m_retrieveRow);
 
     for (QLineEdit* e : {m_name, m_url, m_description, m_tags, m_keyword})
         connect(e, &QLineEdit::textChanged, this, &CItemGeneralPage::MarkChanged);
@@ -368,6 +374,25 @@ void CItemGeneralPage::ShowRetrieveError(const QString& url, int what, const QSt
         m_name->setText(CWebPageFetcher::NameFromAddress(url));
     if (m_context.ShowStatus)
         m_context.ShowStatus(text);
+}
+
+void CItemGeneralPage::resizeEvent(QResizeEvent* event) {
+    CItemPage::resizeEvent(event);
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = std::max(0, m_buttonRow->spacing());
+    const int oneRow = margins.left() + margins.right() + m_icon->sizeHint().width() +
+                       m_highlightButton->sizeHint().width() + m_retrieve->sizeHint().width() +
+                       3 * spacing;
+    const bool inButtonRow = m_buttonRow->indexOf(m_retrieve) >= 0;
+    if (inButtonRow == (width() >= oneRow))
+        return;
+    if (inButtonRow) {
+        m_buttonRow->removeWidget(m_retrieve);
+        m_retrieveRow->addWidget(m_retrieve);
+    } else {
+        m_retrieveRow->removeWidget(m_retrieve);
+        m_buttonRow->addWidget(m_retrieve);
+    }
 }
 
 // --- CItemPasswordPage ---

@@ -15,10 +15,12 @@ class CRodoRuveItem;
 class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QResizeEvent;
 class QSlider;
 class QSpinBox;
 class QTimer;
@@ -89,6 +91,9 @@ public:
 Q_SIGNALS:
     void UrlEdited();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     // IWebPageRetrievalView
     QString UrlText() const override;
@@ -118,6 +123,10 @@ private:
     QPushButton* m_highlightButton;
     QLabel* m_icon;
     QToolButton* m_retrieve;
+    // The row under the form holds the icon, Highlight and Retrieve; a page too narrow for the
+    // three moves Retrieve to a row of its own below, so that no button is cut.
+    QHBoxLayout* m_buttonRow = nullptr;
+    QHBoxLayout* m_retrieveRow = nullptr;
     int m_highlight = 0;
     bool m_automaticRetrieval = false;
     COleDateTime m_lastVisitFallback;
