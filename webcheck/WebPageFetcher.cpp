@@ -189,7 +189,7 @@ bool CWebPageFetcher::Fetch() {
         observer = g_observer;
     }
     if (observer && *observer)
-        (*observer)(response.effectiveUrl.isEmpty() ? m_url : response.effectiveUrl, m_head);
+        (*observer)(m_url, response.effectiveUrl.isEmpty() ? m_url : response.effectiveUrl, m_head);
     m_head.clear();
     return true;
 }

@@ -77,10 +77,11 @@ public:
     // is when it has no host.
     static QString NameFromAddress(const QString& url);
 
-    // Told of every page a fetcher has read (its address after redirects and the text of its
-    // head, at most 64 KiB), on the fetching thread: the window keeps the site icons of the
-    // pages it fetches anyway. Empty: nobody is told.
-    using PageObserver = std::function<void(const QString& url, const QString& head)>;
+    // Told of every page a fetcher has read (the address asked for, the page's address after
+    // redirects, and the text of its head, at most 64 KiB), on the fetching thread: the window
+    // keeps the site icons of the pages it fetches anyway. Empty: nobody is told.
+    using PageObserver =
+        std::function<void(const QString& url, const QString& pageUrl, const QString& head)>;
     static void SetPageObserver(PageObserver observer);
 
 private:

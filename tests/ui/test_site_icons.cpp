@@ -165,18 +165,33 @@ TEST_F(SiteIconsList, APageFetchedAnywayBringsItsIconWhileOptionsAllowIt) {
         SiteIconPageObserver::Make(m_cache, &icons, [&allowed] { return allowed; });
     const QString page = server.Url("/page");
     const QString head = QStringLiteral("<head><link rel=\"icon\" href=\"/i.png\">");
-    observe(page, head);
+    observe(page, page, head);
     EXPECT_TRUE(server.RequestLog().empty());
     allowed = true;
-    observe(page, head);
+    observe(page, page, head);
     ASSERT_TRUE(m_cache->HasOwnIcon(page));
     EXPECT_EQ(m_cache->Lookup(page)->Source, ESiteIconSource::Web);
     QCoreApplication::processEvents();
     EXPECT_EQ(changed.size(), 1);
     // Fresh: the next fetch of the page does not ask for its icon again.
     server.ClearLog();
-    observe(page, head);
+    observe(page, page, head);
     EXPECT_TRUE(server.RequestLog().empty());
+
+    // A bookmark whose address redirects: the icon the page names (relative to where it was
+    // read) is kept for the bookmark's own address and for the page's, with one notice.
+    const QString asked = server.Url("/old/");
+    const QString moved = server.Url("/new/page");
+    server.AddRoute("/new/n.png", 200, {{"Content-Type", "image/png"}},
+                    Png(32, Qt::red).toStdString());
+    observe(asked, moved, QStringLiteral("<head><link rel=\"icon\" href=\"n.png\">"));
+    ASSERT_EQ(server.RequestLog().size(), 1u);
+    EXPECT_EQ(server.RequestLog()[0].path, "/new/n.png");
+    ASSERT_TRUE(m_cache->HasOwnIcon(asked));
+    EXPECT_TRUE(m_cache->HasOwnIcon(moved));
+    EXPECT_EQ(m_cache->Lookup(asked)->Images.Png16, m_cache->Lookup(moved)->Images.Png16);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.size(), 2);
 }
 
 // The dead link check reads no page; a link that answered brings its page's icon along (its

@@ -184,8 +184,8 @@ TEST_F(FetchTest, TellsThePageObserverOfEveryPageReadWithItsHead) {
                     "<body>private text</body></html>");
     server.AddRoute("/missing", 404, {}, "<head><link rel=icon href=/x.png></head>");
     QStringList seen;
-    CWebPageFetcher::SetPageObserver(
-        [&](const QString& url, const QString& head) { seen << url << head; });
+    CWebPageFetcher::SetPageObserver([&](const QString& url, const QString& pageUrl,
+                                         const QString& head) { seen << url << pageUrl << head; });
     CWebPageFetcher fetcher;
     fetcher.SetUrl(server.Url("/from"));
     EXPECT_TRUE(fetcher.Fetch());
@@ -194,9 +194,10 @@ TEST_F(FetchTest, TellsThePageObserverOfEveryPageReadWithItsHead) {
     CWebPageFetcher::SetPageObserver({});
     fetcher.SetUrl(server.Url("/page"));
     EXPECT_TRUE(fetcher.Fetch());
-    ASSERT_EQ(seen.size(), 2);
-    EXPECT_EQ(seen[0], server.Url("/page"));
-    EXPECT_EQ(seen[1], QStringLiteral("<html><head><title>T</title><link rel=icon href=/i.png>"
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0], server.Url("/from")); // asked for
+    EXPECT_EQ(seen[1], server.Url("/page")); // read, after the redirect
+    EXPECT_EQ(seen[2], QStringLiteral("<html><head><title>T</title><link rel=icon href=/i.png>"
                                       "</head>"));
 }
 

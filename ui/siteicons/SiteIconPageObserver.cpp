@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QPointer>
+#include <QStringList>
 
 namespace SiteIconPageObserver {
 
@@ -19,10 +20,15 @@ bool Fresh(CSiteIconCache& cache, const QString& url) {
                             QDateTime::currentSecsSinceEpoch() - SiteIconFetchJob::FreshSeconds);
 }
 
-// Stores the page's icon, then tells the lists on the window's thread.
-void Keep(CSiteIconCache& cache, const QPointer<CSiteIcons>& tell, const QString& url,
+// Stores the page's icon for each of its addresses, then tells the lists on the window's thread.
+void Keep(CSiteIconCache& cache, const QPointer<CSiteIcons>& tell, const QStringList& urls,
           const std::optional<SIconImages>& icon) {
-    if (!icon || !cache.Put(url, *icon, ESiteIconSource::Web))
+    if (!icon)
+        return;
+    bool stored = false;
+    for (const QString& url : urls)
+        stored = cache.Put(url, *icon, ESiteIconSource::Web) || stored;
+    if (!stored)
         return;
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(
@@ -40,12 +46,16 @@ CWebPageFetcher::PageObserver Make(std::shared_ptr<CSiteIconCache> cache, CSiteI
                                    std::function<bool()> allowed,
                                    SiteIconWeb::SFetchOptions options) {
     QPointer<CSiteIcons> tell(icons);
-    return [cache, tell, allowed, options](const QString& url, const QString& head) {
+    return [cache, tell, allowed, options](const QString& url, const QString& pageUrl,
+                                           const QString& head) {
         if (!cache || (allowed && !allowed()) || Fresh(*cache, url))
             return;
         const CQtIconDecoder decoder;
-        Keep(*cache, tell, url,
-             SiteIconWeb::FetchFirst(SiteIconWeb::IconAddresses(head, url), decoder, options));
+        // The head names its icons relative to where the page was read; the icon is kept for
+        // the address asked for (the bookmark's) and for the page it led to.
+        const std::optional<SIconImages> icon =
+            SiteIconWeb::FetchFirst(SiteIconWeb::IconAddresses(head, pageUrl), decoder, options);
+        Keep(*cache, tell, pageUrl == url ? QStringList{url} : QStringList{url, pageUrl}, icon);
     };
 }
 
@@ -62,7 +72,7 @@ CUrlCheckJob::LiveLinkObserver MakeForLinkCheck(std::shared_ptr<CSiteIconCache> 
             return (isCancelled && isCancelled()) || (outer && outer());
         };
         const CQtIconDecoder decoder;
-        Keep(*cache, tell, url, SiteIconWeb::FetchForPage(url, decoder, within));
+        Keep(*cache, tell, {url}, SiteIconWeb::FetchForPage(url, decoder, within));
     };
 }
 
