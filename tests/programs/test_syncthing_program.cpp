@@ -367,24 +367,36 @@ TEST(SyncthingProgram, EditsApartOnTwoMachinesAreAllKeptAndAConflictCopyIsMerged
     const auto pause = [&](bool paused) {
         ASSERT_TRUE(a.peer.SetFolderPaused(paused));
         ASSERT_TRUE(b.peer.SetFolderPaused(paused));
-        if (paused)
+        if (paused) {
             ASSERT_TRUE(
                 WaitFor([&] { return a.peer.FolderPaused() && b.peer.FolderPaused(); }, 30000))
                 << a.peer.Log().toStdString() << b.peer.Log().toStdString();
+        }
     };
     // Until both files read the same and as expected, answering the windows' questions: b
-    // merges conflict copies, a leaves them to b.
+    // merges conflict copies, a leaves them to b. All of it for two seconds on end: the last
+    // save Syncthing brings reaches a window a moment after the file is in place, and its
+    // question would come after a single look.
     QStringList onA, onB;
+    qint64 settledAt = 0; // clock's time when the two last came to agree
     const auto settle = [&](const std::function<bool(const QStringList&)>& expected) {
+        QElapsedTimer quiet;
         const bool settled = WaitFor(
             [&] {
                 a.Answer(false);
                 b.Answer(true);
                 onA = Folders(Dump(a));
                 onB = Folders(Dump(b));
-                return onA == onB && expected(onA) && ConflictCopies(a).isEmpty() &&
-                       ConflictCopies(b).isEmpty() && a.Look().modal.isEmpty() &&
-                       b.Look().modal.isEmpty() && inSync();
+                const bool done = onA == onB && expected(onA) && ConflictCopies(a).isEmpty() &&
+                                  ConflictCopies(b).isEmpty() && a.Look().modal.isEmpty() &&
+                                  b.Look().modal.isEmpty() && inSync();
+                if (!done)
+                    quiet.invalidate();
+                else if (!quiet.isValid()) {
+                    quiet.start();
+                    settledAt = clock.elapsed();
+                }
+                return done && quiet.elapsed() >= 2000;
             },
             60000);
         EXPECT_TRUE(settled) << "a: " << onA.join(u'|').toStdString()
@@ -421,7 +433,7 @@ TEST(SyncthingProgram, EditsApartOnTwoMachinesAreAllKeptAndAConflictCopyIsMerged
                folders[2].contains(QLatin1String("beta a"));
     }));
     std::printf("[ figures ] apart edits merged on both machines %lld ms after the resume\n",
-                static_cast<long long>(clock.elapsed()));
+                static_cast<long long>(settledAt));
 
     // 2. Apart, both saved: a renames Omega, adds one in Other and renames "added a"; b, a
     // moment later, renames alpha, renames "added a" differently and deletes "added b".
@@ -450,7 +462,7 @@ TEST(SyncthingProgram, EditsApartOnTwoMachinesAreAllKeptAndAConflictCopyIsMerged
                !folders[2].contains(QLatin1String("added b"));
     }));
     std::printf("[ figures ] a conflict copy merged on both machines %lld ms after the resume\n",
-                static_cast<long long>(clock.elapsed()));
+                static_cast<long long>(settledAt));
     // The copy went to b's own data folder, out of the synced one.
     const QStringList kept =
         QDir(b.data + QStringLiteral("/tessel/merged-copies"))
