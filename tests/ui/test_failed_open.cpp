@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <unistd.h>
 
 namespace {
@@ -54,6 +56,11 @@ struct BadFile {
     QString reason;
     bool needsNoRoot = false; // a file its owner cannot read is read by root all the same
 };
+
+// Test names and messages show the case's name, not the struct's bytes (with their padding).
+void PrintTo(const BadFile& file, std::ostream* out) {
+    *out << file.name;
+}
 
 class FailedOpen : public ::testing::TestWithParam<BadFile> {};
 

@@ -33,6 +33,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 
 namespace {
 
@@ -66,6 +67,11 @@ struct RuleCase {
     bool enabled;                               // the dependent's state afterwards
     std::optional<bool> checked;                // and its check state (check boxes)
 };
+
+// Test names and messages show the case's name, not the struct's bytes.
+void PrintTo(const RuleCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class OptionsRules : public OptionsDialogTest, public testing::WithParamInterface<RuleCase> {};
 
@@ -420,6 +426,10 @@ struct HotkeyCase {
     int id;
     bool refusesAlt;
 };
+
+void PrintTo(const HotkeyCase& c, std::ostream* out) {
+    *out << "hot key " << c.id << (c.refusesAlt ? ", Alt refused" : ", Alt allowed");
+}
 
 class HotkeyControls : public OptionsDialogTest, public testing::WithParamInterface<HotkeyCase> {};
 
