@@ -1,5 +1,6 @@
 #include "platform/PortalKeysProcess.h"
 
+#include "platform/HelperProcess.h"
 #include "platform/PortalKeySink.h"
 
 #include <QThread>
@@ -66,14 +67,7 @@ CPortalKeysClient::CPortalKeysClient(QString program, QString token, TokenSaver 
 }
 
 CPortalKeysClient::~CPortalKeysClient() {
-    if (m_helper.state() == QProcess::NotRunning)
-        return;
-    // The end of its input ends the helper, which closes the portal's session.
-    m_helper.closeWriteChannel();
-    if (!m_helper.waitForFinished(5000)) {
-        m_helper.kill();
-        m_helper.waitForFinished(2000);
-    }
+    EndHelperProcess(m_helper);
 }
 
 QString CPortalKeysClient::Way() const {

@@ -1,6 +1,7 @@
 #include "platform/PortalShortcutsProcess.h"
 
 #include "app/HotKeyActions.h"
+#include "platform/HelperProcess.h"
 #include "platform/PortalHotKeys.h"
 
 #include <QCoreApplication>
@@ -69,14 +70,7 @@ CPortalShortcutsClient::CPortalShortcutsClient(QString program) : m_program(std:
 
 CPortalShortcutsClient::~CPortalShortcutsClient() {
     disconnect(&m_helper, nullptr, this, nullptr);
-    if (m_helper.state() == QProcess::NotRunning)
-        return;
-    // The end of its input ends the helper, which closes the portal's session.
-    m_helper.closeWriteChannel();
-    if (!m_helper.waitForFinished(5000)) {
-        m_helper.kill();
-        m_helper.waitForFinished(2000);
-    }
+    EndHelperProcess(m_helper);
 }
 
 QString CPortalShortcutsClient::Way() const {

@@ -11,31 +11,29 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 CWaylandIdleTime::CWaylandIdleTime(std::uint32_t notifyMs, const char* display)
-    : m_notifyMs(notifyMs) {
-    m_display = wl_display_connect(display);
-    if (!m_display)
+    : m_notifyMs(notifyMs),
+      m_wayland(
+          ext_idle_notifier_v1_interface,
+          [](void* notifier) {
+              ext_idle_notifier_v1_destroy(static_cast<ext_idle_notifier_v1*>(notifier));
+          },
+          display) {
+    if (!m_wayland.Ready())
         return;
-    static const wl_registry_listener listener = {&CWaylandIdleTime::OnGlobal,
-                                                  &CWaylandIdleTime::OnGlobalRemove};
-    m_registry = wl_display_get_registry(m_display);
-    wl_registry_add_listener(m_registry, &listener, this);
-    wl_display_roundtrip(m_display);
-    if (!m_seat || !m_notifier)
-        return;
-    m_notification = ext_idle_notifier_v1_get_idle_notification(m_notifier, m_notifyMs, m_seat);
+    m_notification = ext_idle_notifier_v1_get_idle_notification(
+        m_wayland.As<ext_idle_notifier_v1>(), m_notifyMs, m_wayland.Seat());
     static const ext_idle_notification_v1_listener notificationListener = {
         &CWaylandIdleTime::OnIdled, &CWaylandIdleTime::OnResumed};
     ext_idle_notification_v1_add_listener(m_notification, &notificationListener, this);
-    if (wl_display_roundtrip(m_display) < 0) {
+    if (wl_display_roundtrip(m_wayland.Display()) < 0) {
         ext_idle_notification_v1_destroy(m_notification);
         m_notification = nullptr;
         return;
     }
-    m_reader =
-        std::make_unique<QSocketNotifier>(wl_display_get_fd(m_display), QSocketNotifier::Read);
+    m_reader = std::make_unique<QSocketNotifier>(wl_display_get_fd(m_wayland.Display()),
+                                                 QSocketNotifier::Read);
     connect(m_reader.get(), &QSocketNotifier::activated, this, &CWaylandIdleTime::Read);
 }
 
@@ -43,32 +41,7 @@ CWaylandIdleTime::~CWaylandIdleTime() {
     m_reader.reset();
     if (m_notification)
         ext_idle_notification_v1_destroy(m_notification);
-    if (m_notifier)
-        ext_idle_notifier_v1_destroy(m_notifier);
-    if (m_seat)
-        wl_seat_destroy(m_seat);
-    if (m_registry)
-        wl_registry_destroy(m_registry);
-    if (m_display) {
-        wl_display_flush(m_display);
-        wl_display_disconnect(m_display);
-    }
 }
-
-void CWaylandIdleTime::OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
-                                const char* interface, std::uint32_t version) {
-    auto* self = static_cast<CWaylandIdleTime*>(data);
-    if (!self->m_seat && std::strcmp(interface, wl_seat_interface.name) == 0) {
-        self->m_seat = static_cast<wl_seat*>(
-            wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 1u)));
-    } else if (!self->m_notifier &&
-               std::strcmp(interface, ext_idle_notifier_v1_interface.name) == 0) {
-        self->m_notifier = static_cast<ext_idle_notifier_v1*>(
-            wl_registry_bind(registry, name, &ext_idle_notifier_v1_interface, 1));
-    }
-}
-
-void CWaylandIdleTime::OnGlobalRemove(void*, wl_registry*, std::uint32_t) {}
 
 void CWaylandIdleTime::OnIdled(void* data, ext_idle_notification_v1*) {
     static_cast<CWaylandIdleTime*>(data)->m_idleSince.start();
@@ -82,19 +55,19 @@ void CWaylandIdleTime::Read() {
     if (m_broken)
         return;
     // The socket has data: read it and call the listeners.
-    if (wl_display_dispatch(m_display) < 0) {
+    if (wl_display_dispatch(m_wayland.Display()) < 0) {
         m_broken = true;
         m_reader->setEnabled(false);
         return;
     }
-    wl_display_flush(m_display);
+    wl_display_flush(m_wayland.Display());
 }
 
 std::optional<quint32> CWaylandIdleTime::MillisecondsSinceInput() {
     if (!m_notification || m_broken)
         return std::nullopt;
     // What came since the last turn of the event loop.
-    if (wl_display_roundtrip(m_display) < 0) {
+    if (wl_display_roundtrip(m_wayland.Display()) < 0) {
         m_broken = true;
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DesktopServices.h"
+#include "platform/WaylandSeat.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -9,10 +10,6 @@
 #include <memory>
 
 class QSocketNotifier;
-struct wl_display;
-struct wl_registry;
-struct wl_seat;
-struct ext_idle_notifier_v1;
 struct ext_idle_notification_v1;
 
 // The user's idle time in a Wayland session whose compositor offers idle notification
@@ -42,18 +39,12 @@ public:
     std::optional<quint32> MillisecondsSinceInput() override;
 
 private:
-    static void OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
-                         const char* interface, std::uint32_t version);
-    static void OnGlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
     static void OnIdled(void* data, ext_idle_notification_v1* notification);
     static void OnResumed(void* data, ext_idle_notification_v1* notification);
     void Read();
 
     std::uint32_t m_notifyMs;
-    wl_display* m_display = nullptr;
-    wl_registry* m_registry = nullptr;
-    wl_seat* m_seat = nullptr;
-    ext_idle_notifier_v1* m_notifier = nullptr;
+    CWaylandSeat m_wayland; // the seat and the idle notifier
     ext_idle_notification_v1* m_notification = nullptr;
     std::unique_ptr<QSocketNotifier> m_reader;
     bool m_broken = false;

@@ -45,19 +45,16 @@ const ModifierKey* ModifierOf(std::uint32_t keysym) {
 
 } // namespace
 
-CWaylandKeySink::CWaylandKeySink() {
-    m_display = wl_display_connect(nullptr);
-    if (!m_display)
+CWaylandKeySink::CWaylandKeySink()
+    : m_wayland(zwp_virtual_keyboard_manager_v1_interface, [](void* manager) {
+          zwp_virtual_keyboard_manager_v1_destroy(
+              static_cast<zwp_virtual_keyboard_manager_v1*>(manager));
+      }) {
+    if (!m_wayland.Ready())
         return;
-    static const wl_registry_listener listener = {&CWaylandKeySink::OnGlobal,
-                                                  &CWaylandKeySink::OnGlobalRemove};
-    m_registry = wl_display_get_registry(m_display);
-    wl_registry_add_listener(m_registry, &listener, this);
-    wl_display_roundtrip(m_display);
-    if (!m_seat || !m_manager)
-        return;
-    m_keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(m_manager, m_seat);
-    if (!m_keyboard || !SendKeymap() || wl_display_roundtrip(m_display) < 0) {
+    m_keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(
+        m_wayland.As<zwp_virtual_keyboard_manager_v1>(), m_wayland.Seat());
+    if (!m_keyboard || !SendKeymap() || wl_display_roundtrip(m_wayland.Display()) < 0) {
         if (m_keyboard)
             zwp_virtual_keyboard_v1_destroy(m_keyboard);
         m_keyboard = nullptr;
@@ -67,32 +64,7 @@ CWaylandKeySink::CWaylandKeySink() {
 CWaylandKeySink::~CWaylandKeySink() {
     if (m_keyboard)
         zwp_virtual_keyboard_v1_destroy(m_keyboard);
-    if (m_manager)
-        zwp_virtual_keyboard_manager_v1_destroy(m_manager);
-    if (m_seat)
-        wl_seat_destroy(m_seat);
-    if (m_registry)
-        wl_registry_destroy(m_registry);
-    if (m_display) {
-        wl_display_flush(m_display);
-        wl_display_disconnect(m_display);
-    }
 }
-
-void CWaylandKeySink::OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
-                               const char* interface, std::uint32_t version) {
-    auto* self = static_cast<CWaylandKeySink*>(data);
-    if (!self->m_seat && std::strcmp(interface, wl_seat_interface.name) == 0) {
-        self->m_seat = static_cast<wl_seat*>(
-            wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 1u)));
-    } else if (!self->m_manager &&
-               std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0) {
-        self->m_manager = static_cast<zwp_virtual_keyboard_manager_v1*>(
-            wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
-    }
-}
-
-void CWaylandKeySink::OnGlobalRemove(void*, wl_registry*, std::uint32_t) {}
 
 int CWaylandKeySink::ModifierKeyCount() {
     return kModifierKeyCount;
@@ -161,7 +133,7 @@ int CWaylandKeySink::KeyFor(std::uint32_t keysym) {
             return -1;
         // The keymap resets the modifier state: send it again.
         zwp_virtual_keyboard_v1_modifiers(m_keyboard, m_modifiers, 0, 0, 0);
-        wl_display_roundtrip(m_display);
+        wl_display_roundtrip(m_wayland.Display());
         it = m_keysyms.end() - 1;
     }
     return kFirstKeycode + kModifierKeyCount + int(it - m_keysyms.begin()) - kEvdevOffset;
@@ -177,7 +149,7 @@ void CWaylandKeySink::Key(int code, bool up) {
     zwp_virtual_keyboard_v1_key(m_keyboard, Now(), std::uint32_t(code),
                                 up ? WL_KEYBOARD_KEY_STATE_RELEASED
                                    : WL_KEYBOARD_KEY_STATE_PRESSED);
-    wl_display_flush(m_display);
+    wl_display_flush(m_wayland.Display());
 }
 
 void CWaylandKeySink::SendKey(quint16 virtualKey, bool extended, bool up) {
@@ -192,7 +164,7 @@ void CWaylandKeySink::SendKey(quint16 virtualKey, bool extended, bool up) {
         else
             m_modifiers |= m->mask;
         zwp_virtual_keyboard_v1_modifiers(m_keyboard, m_modifiers, 0, 0, 0);
-        wl_display_flush(m_display);
+        wl_display_flush(m_wayland.Display());
     }
 }
 
@@ -206,14 +178,14 @@ bool CWaylandKeySink::TypeChar(char32_t character) {
 }
 
 void CWaylandKeySink::Pause(int milliseconds) {
-    if (m_display)
-        wl_display_flush(m_display);
+    if (m_wayland.Display())
+        wl_display_flush(m_wayland.Display());
     if (milliseconds > 0)
         QThread::msleep(static_cast<unsigned long>(milliseconds));
 }
 
 void CWaylandKeySink::EndTyping() {
     // Every key has reached the compositor before the typing counts as done.
-    if (m_display)
-        wl_display_roundtrip(m_display);
+    if (m_wayland.Display())
+        wl_display_roundtrip(m_wayland.Display());
 }

@@ -1,14 +1,11 @@
 #pragma once
 
 #include "common/QzKeyboardInput.h"
+#include "platform/WaylandSeat.h"
 
 #include <cstdint>
 #include <vector>
 
-struct wl_display;
-struct wl_registry;
-struct wl_seat;
-struct zwp_virtual_keyboard_manager_v1;
 struct zwp_virtual_keyboard_v1;
 
 // Synthetic keystrokes on a Wayland compositor that offers the virtual keyboard protocol
@@ -46,10 +43,6 @@ public:
     static int ModifierKeyCount();
 
 private:
-    static void OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
-                         const char* interface, std::uint32_t version);
-    static void OnGlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
-
     // The evdev key code of a keysym's key; adds the key (and sends the keymap) when needed.
     // -1 when no key can be had.
     int KeyFor(std::uint32_t keysym);
@@ -57,10 +50,7 @@ private:
     void Key(int code, bool up);
     std::uint32_t Now() const;
 
-    wl_display* m_display = nullptr;
-    wl_registry* m_registry = nullptr;
-    wl_seat* m_seat = nullptr;
-    zwp_virtual_keyboard_manager_v1* m_manager = nullptr;
+    CWaylandSeat m_wayland; // the seat and the virtual keyboard manager
     zwp_virtual_keyboard_v1* m_keyboard = nullptr;
     std::vector<std::uint32_t> m_keysyms; // the keysyms of the added keys, in key order
     std::uint32_t m_modifiers = 0;        // the modifier mask held down now

@@ -2,13 +2,12 @@
 
 #include "siteicons/SiteIconCache.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cerrno>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace TabIcons {
 
@@ -40,19 +39,11 @@ QByteArray ReadDescriptor(int fd) {
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return {};
-    QByteArray bytes;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        if (bytes.size() + n > MaxListBytes)
-            return {};
-        bytes.append(chunk, n);
-    }
-    return bytes;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return {};
+    QByteArray bytes = file.read(MaxListBytes + 1);
+    return bytes.size() > MaxListBytes ? QByteArray() : bytes;
 }
 
 int Store(CSiteIconCache& cache, const IIconDecoder& decoder, const std::vector<STabIcon>& icons) {
