@@ -145,16 +145,9 @@ void KwinSession::EndBusChildren() {
 }
 
 QProcessEnvironment KwinSession::Environment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.insert(QStringLiteral("WAYLAND_DISPLAY"), display);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    QProcessEnvironment env = WaylandEnvironment(display, runtime, dir, config);
     env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
     env.insert(QStringLiteral("KDE_FULL_SESSION"), QStringLiteral("true"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-    env.insert(QStringLiteral("HOME"), dir);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), dir + QStringLiteral("/cache"));
     if (!bus.isEmpty())
@@ -171,12 +164,7 @@ void KwinSession::Start(QProcess& process, const QString& program, const QString
 
 int KwinSession::Run(const QString& program, const QStringList& arguments,
                      const QProcessEnvironment& environment, QByteArray* out) const {
-    QProcess p;
-    Start(p, program, arguments, environment);
-    const ProgramResult r = FinishProgram(p, 60000);
-    if (out)
-        *out = r.out;
-    return r.code;
+    return m_user.Run(program, arguments, environment, out);
 }
 
 void KwinSession::GiveToUser(const QString& path) const {

@@ -53,6 +53,29 @@ void TestUser::Start(QProcess& process, const QString& program, const QStringLis
                       arguments);
 }
 
+int TestUser::Run(const QString& program, const QStringList& arguments,
+                  const QProcessEnvironment& environment, QByteArray* out) const {
+    QProcess p;
+    Start(p, program, arguments, environment);
+    const ProgramResult r = FinishProgram(p, 60000);
+    if (out)
+        *out = r.out;
+    return r.code;
+}
+
+QProcessEnvironment WaylandEnvironment(const QString& display, const QString& runtime,
+                                       const QString& home, const QString& config) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), display);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    return env;
+}
+
 void TestUser::Give(const QString& path) const {
     if (m_asOther)
         QProcess::execute(
@@ -126,14 +149,7 @@ SwaySession::~SwaySession() {
 }
 
 QProcessEnvironment SwaySession::Environment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.insert(QStringLiteral("WAYLAND_DISPLAY"), display);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-    env.insert(QStringLiteral("HOME"), dir);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    QProcessEnvironment env = WaylandEnvironment(display, runtime, dir, config);
     env.insert(QStringLiteral("SWAYSOCK"), m_swaySocket);
     return env;
 }
@@ -145,12 +161,7 @@ void SwaySession::Start(QProcess& process, const QString& program, const QString
 
 int SwaySession::Run(const QString& program, const QStringList& arguments,
                      const QProcessEnvironment& environment, QByteArray* out) const {
-    QProcess p;
-    Start(p, program, arguments, environment);
-    const ProgramResult r = FinishProgram(p, 60000);
-    if (out)
-        *out = r.out;
-    return r.code;
+    return m_user.Run(program, arguments, environment, out);
 }
 
 void SwaySession::GiveToUser(const QString& path) const {

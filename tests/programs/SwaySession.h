@@ -22,6 +22,10 @@ public:
     bool IsOther() const { return m_asOther; }
     void Start(QProcess& process, const QString& program, const QStringList& arguments,
                const QProcessEnvironment& environment) const;
+    // Runs a program as this user to its end (at most a minute); its exit code (-1: did not end
+    // well), and what it wrote to standard output in out.
+    int Run(const QString& program, const QStringList& arguments,
+            const QProcessEnvironment& environment, QByteArray* out = nullptr) const;
     // Gives the path (and what is below it) to the user.
     void Give(const QString& path) const;
 
@@ -31,6 +35,12 @@ private:
     gid_t m_gid = 0;
     QString m_missing;
 };
+
+// The environment of a native Wayland program in a test's session: this one's without DISPLAY,
+// with the session's WAYLAND_DISPLAY and runtime folder, XDG_SESSION_TYPE=wayland,
+// QT_QPA_PLATFORM=wayland, and HOME and XDG_CONFIG_HOME as given.
+QProcessEnvironment WaylandEnvironment(const QString& display, const QString& runtime,
+                                       const QString& home, const QString& config);
 
 class SwaySession {
 public:
