@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace {
 
 using programs::WaitFor;
@@ -105,6 +108,59 @@ bool InstanceListens(const QString& runtime) {
                 .isEmpty();
 }
 
+// Reads what tesselbox writes into log until it holds every text, for at most timeoutMs.
+void ReadLogUntil(QProcess& box, QByteArray& log, std::initializer_list<const char*> texts,
+                  int timeoutMs) {
+    WaitFor(
+        [&] {
+            box.waitForReadyRead(100);
+            log += box.readAll();
+            return std::all_of(texts.begin(), texts.end(),
+                               [&log](const char* text) { return log.contains(text); });
+        },
+        timeoutMs);
+}
+
+// Starts the logon form in the session; it says "ready" once it shows.
+template <class Session>
+::testing::AssertionResult StartForm(const Session& session, QProcess& form,
+                                     const QProcessEnvironment& env) {
+    session.Start(form, programs::Program(QStringLiteral("logon_form")), {}, env);
+    if (!form.waitForStarted(10000))
+        return ::testing::AssertionFailure() << "the logon form did not start";
+    if (!form.waitForReadyRead(30000))
+        return ::testing::AssertionFailure() << "the logon form said nothing";
+    if (const QByteArray line = form.readLine().trimmed(); line != "ready")
+        return ::testing::AssertionFailure() << "the logon form said " << line.constData();
+    return ::testing::AssertionSuccess();
+}
+
+// What the form holds once the password arrived in it, or after 20 s.
+FormState WaitForPassword(QProcess& form, const QString& password) {
+    FormState state;
+    WaitFor(
+        [&] {
+            state = ReadForm(form);
+            return state.password == password;
+        },
+        20000);
+    return state;
+}
+
+// Closes the form, then asks tesselbox to exit as a user would and waits for its end.
+template <class Session>
+void EndFormAndBox(const Session& session, QProcess& form, QProcess& box,
+                   const QProcessEnvironment& env) {
+    form.closeWriteChannel();
+    if (!form.waitForFinished(10000))
+        form.kill();
+    EXPECT_EQ(
+        session.Run(programs::Program(QStringLiteral("tesselbox")), {QStringLiteral("/exit")}, env),
+        0);
+    EXPECT_TRUE(box.waitForFinished(30000));
+    programs::EndProcess(box);
+}
+
 } // namespace
 
 TEST(WaylandPrograms, HotKeyCommandTypesTheSelectedLogonIntoANativeWaylandWindow) {
@@ -130,13 +186,7 @@ TEST(WaylandPrograms, HotKeyCommandTypesTheSelectedLogonIntoANativeWaylandWindow
     ASSERT_TRUE(WaitFor([&] { return InstanceListens(sway.runtime); }, 30000));
     // Native, and the ways it takes are said in its log.
     QByteArray log;
-    WaitFor(
-        [&] {
-            box.waitForReadyRead(100);
-            log += box.readAll();
-            return log.contains("password typing:") && log.contains("hot keys:");
-        },
-        10000);
+    ReadLogUntil(box, log, {"password typing:", "hot keys:"}, 10000);
     EXPECT_TRUE(log.contains("password typing: the Wayland virtual keyboard")) << log.constData();
     EXPECT_TRUE(log.contains("hot keys: the desktop's own keyboard shortcuts")) << log.constData();
 
@@ -147,23 +197,14 @@ TEST(WaylandPrograms, HotKeyCommandTypesTheSelectedLogonIntoANativeWaylandWindow
 
     // The form gets the keyboard as the newest window.
     QProcess form;
-    sway.Start(form, programs::Program(QStringLiteral("logon_form")), {}, env);
-    ASSERT_TRUE(form.waitForStarted(10000));
-    ASSERT_TRUE(form.waitForReadyRead(30000));
-    ASSERT_EQ(form.readLine().trimmed(), "ready");
+    ASSERT_TRUE(StartForm(sway, form, env));
 
     // What a desktop shortcut bound to "Type the user name" runs: the user name, a Tab, the
     // password, handed to the running instance at once.
     EXPECT_EQ(sway.Run(programs::Program(QStringLiteral("tesselbox")),
                        {QStringLiteral("/hotkey"), QStringLiteral("type-user-name")}, env),
               0);
-    FormState state;
-    WaitFor(
-        [&] {
-            state = ReadForm(form);
-            return state.password == password;
-        },
-        20000);
+    const FormState state = WaitForPassword(form, password);
     EXPECT_EQ(state.user, user);
     EXPECT_EQ(state.password, password);
     EXPECT_EQ(state.enters, 0);
@@ -180,14 +221,7 @@ TEST(WaylandPrograms, HotKeyCommandTypesTheSelectedLogonIntoANativeWaylandWindow
         }
     }
 
-    form.closeWriteChannel();
-    if (!form.waitForFinished(10000))
-        form.kill();
-    EXPECT_EQ(
-        sway.Run(programs::Program(QStringLiteral("tesselbox")), {QStringLiteral("/exit")}, env),
-        0);
-    EXPECT_TRUE(box.waitForFinished(30000));
-    programs::EndProcess(box);
+    EndFormAndBox(sway, form, box, env);
 }
 
 // Under KDE Plasma's compositor, which offers no virtual keyboard, tesselbox types through the
@@ -215,13 +249,7 @@ TEST(WaylandPrograms, UnderKwinTheRemoteDesktopPortalTypesTheLogon) {
     ASSERT_TRUE(WaitFor([&] { return InstanceListens(kwin.runtime); }, 60000))
         << "tesselbox did not start";
     QByteArray log;
-    WaitFor(
-        [&] {
-            box.waitForReadyRead(100);
-            log += box.readAll();
-            return log.contains("password typing:") && log.contains("idle time:");
-        },
-        20000);
+    ReadLogUntil(box, log, {"password typing:", "idle time:"}, 20000);
     EXPECT_TRUE(log.contains("password typing: the desktop's RemoteDesktop portal"))
         << log.constData();
     EXPECT_TRUE(log.contains("idle time: the compositor's idle notification")) << log.constData();
@@ -230,10 +258,7 @@ TEST(WaylandPrograms, UnderKwinTheRemoteDesktopPortalTypesTheLogon) {
     ASSERT_EQ(kwin.Keys({QStringLiteral("tab"), QStringLiteral("ctrl+a")}), 0);
 
     QProcess form;
-    kwin.Start(form, programs::Program(QStringLiteral("logon_form")), {}, env);
-    ASSERT_TRUE(form.waitForStarted(10000));
-    ASSERT_TRUE(form.waitForReadyRead(30000));
-    ASSERT_EQ(form.readLine().trimmed(), "ready");
+    ASSERT_TRUE(StartForm(kwin, form, env));
     QThread::msleep(500);
 
     EXPECT_EQ(kwin.Run(programs::Program(QStringLiteral("tesselbox")),
@@ -245,27 +270,14 @@ TEST(WaylandPrograms, UnderKwinTheRemoteDesktopPortalTypesTheLogon) {
     EXPECT_TRUE(WaitFor([&] { return kwin.BusLog().contains("Only stream input"); }, 30000))
         << kwin.BusLog().constData();
 
-    FormState state;
-    WaitFor(
-        [&] {
-            state = ReadForm(form);
-            return state.password == password;
-        },
-        20000);
+    const FormState state = WaitForPassword(form, password);
     box.waitForReadyRead(100);
     log += box.readAll();
     EXPECT_EQ(state.user, user) << log.constData() << kwin.BusLog().constData();
     EXPECT_EQ(state.password, password) << log.constData() << kwin.BusLog().constData();
     EXPECT_EQ(state.enters, 0);
 
-    form.closeWriteChannel();
-    if (!form.waitForFinished(10000))
-        form.kill();
-    EXPECT_EQ(
-        kwin.Run(programs::Program(QStringLiteral("tesselbox")), {QStringLiteral("/exit")}, env),
-        0);
-    EXPECT_TRUE(box.waitForFinished(30000));
-    programs::EndProcess(box);
+    EndFormAndBox(kwin, form, box, env);
 }
 
 // KWin says when the seat has had no input for the notification's time, and when input comes
