@@ -1,4 +1,5 @@
 #include "DesktopTestSupport.h"
+#include "PortalRequests.h"
 #include "PrivateBus.h"
 
 #include "platform/PortalHotKeys.h"
@@ -106,19 +107,7 @@ public:
 private:
     void Answer(const QDBusMessage& message, const QVariantMap& options,
                 const QVariantMap& results) {
-        QString sender = message.service();
-        sender.remove(0, 1).replace(u'.', u'_');
-        const QString request =
-            QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
-                .arg(sender, options.value(QStringLiteral("handle_token")).toString());
-        m_bus.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
-        QTimer::singleShot(50, [bus = m_bus, request, results]() mutable {
-            QDBusMessage response = QDBusMessage::createSignal(
-                request, QStringLiteral("org.freedesktop.portal.Request"),
-                QStringLiteral("Response"));
-            response << uint(0) << results;
-            bus.send(response);
-        });
+        AnswerPortalRequest(m_bus, message, options, 0, results, 50);
     }
 
     QDBusConnection m_bus;

@@ -1,4 +1,5 @@
 #include "DesktopTestSupport.h"
+#include "PortalRequests.h"
 #include "PrivateBus.h"
 
 #include "app/IniSettingsStore.h"
@@ -110,19 +111,7 @@ public:
 private:
     void Answer(const QDBusMessage& message, const QVariantMap& options, uint response,
                 const QVariantMap& results) {
-        QString sender = message.service();
-        sender.remove(0, 1).replace(u'.', u'_');
-        const QString request =
-            QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
-                .arg(sender, options.value(QStringLiteral("handle_token")).toString());
-        m_bus.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
-        QTimer::singleShot(20, [bus = m_bus, request, response, results]() mutable {
-            QDBusMessage signal = QDBusMessage::createSignal(
-                request, QStringLiteral("org.freedesktop.portal.Request"),
-                QStringLiteral("Response"));
-            signal << response << results;
-            bus.send(signal);
-        });
+        AnswerPortalRequest(m_bus, message, options, response, results, 20);
     }
 
     QDBusConnection m_bus;
