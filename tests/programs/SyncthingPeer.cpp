@@ -2,6 +2,7 @@
 
 #include "ProgramTest.h"
 #include "Waiting.h"
+#include "support/HttpTestServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,22 +30,6 @@ QString Xml(QString text) {
 }
 
 } // namespace
-
-int FreeLoopbackPort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0)
-        return 0;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof addr;
-    int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &length) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(s);
-    return port;
-}
 
 QString SyncthingPeer::Missing() {
     if (QStandardPaths::findExecutable(QStringLiteral("syncthing")).isEmpty())
@@ -93,8 +78,8 @@ bool SyncthingPeer::Generate(QString& error) {
         error = QStringLiteral("no device id from syncthing: ") + QString::fromLocal8Bit(id.err);
         return false;
     }
-    m_gui = FreeLoopbackPort();
-    m_listen = FreeLoopbackPort();
+    m_gui = CHttpTestServer::UnusedPort();
+    m_listen = CHttpTestServer::UnusedPort();
     return m_gui != 0 && m_listen != 0;
 }
 

@@ -7,9 +7,6 @@
 
 namespace programs {
 
-// A free TCP port on 127.0.0.1 (bound, read and let go).
-int FreeLoopbackPort();
-
 // One real Syncthing instance (the Debian package's syncthing, 1.19) of a test, on loopback
 // only: its own home (keys, config.xml, database), GUI and listen addresses on free 127.0.0.1
 // ports, no global or local discovery, no relays, no NAT, no usage reports, no upgrades, no

@@ -64,7 +64,8 @@ public:
     std::vector<Request> RequestLog() const;
     void ClearLog();
 
-    // A loopback port on which nothing listens (for refused connections).
+    // A loopback port on which nothing listens (for refused connections, or for a server a test
+    // starts to take).
     static int UnusedPort();
 
 private:
