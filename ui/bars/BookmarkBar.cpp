@@ -18,7 +18,6 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -57,15 +56,12 @@ void CBookmarkBar::Attach(const CSheetContext& context, CBookmarkListModel* list
     m_sheet = new CRodoRuveSheet(nullptr, context, this);
     m_sheet->setVisible(false);
     static_cast<QVBoxLayout*>(layout())->addWidget(m_sheet, 1);
-    // The bar gives way to the list down to the width of the General page's widest button (its
-    // other buttons move under one another), with the margins and frame around it.
-    const CItemGeneralPage* general = m_sheet->General();
-    const QMargins page = general->layout()->contentsMargins();
+    // The bar gives way to the list down to the width at which the General page cuts no button,
+    // with the bar's margins and the frame of the sheet's pages around it.
     const QMargins bar = layout()->contentsMargins();
     const int frame =
         2 * m_sheet->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_sheet->Tabs());
-    setMinimumWidth(std::max(minimumWidth(), general->RetrieveButton()->sizeHint().width() +
-                                                 page.left() + page.right() + bar.left() +
+    setMinimumWidth(std::max(minimumWidth(), m_sheet->General()->NarrowestWidth() + bar.left() +
                                                  bar.right() + frame + 4));
     ShowState();
     m_list = list;

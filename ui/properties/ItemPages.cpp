@@ -376,6 +376,11 @@ void CItemGeneralPage::ShowRetrieveError(const QString& url, int what, const QSt
         m_context.ShowStatus(text);
 }
 
+int CItemGeneralPage::NarrowestWidth() const {
+    const QMargins margins = layout()->contentsMargins();
+    return margins.left() + margins.right() + m_retrieve->sizeHint().width();
+}
+
 void CItemGeneralPage::resizeEvent(QResizeEvent* event) {
     CItemPage::resizeEvent(event);
     const QMargins margins = layout()->contentsMargins();

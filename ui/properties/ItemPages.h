@@ -87,6 +87,9 @@ public:
     QToolButton* RetrieveButton() const { return m_retrieve; }
     int HighlightId() const { return m_highlight; }
     void SetHighlightId(int id);
+    // The least width at which none of the page's buttons is cut: its widest, Retrieve, on a row
+    // of its own within the page's margins.
+    int NarrowestWidth() const;
 
 Q_SIGNALS:
     void UrlEdited();
