@@ -13,11 +13,10 @@ QString EntryName(int index) {
 }
 } // namespace
 
-CQzRecentFileList::CQzRecentFileList(ISettingsStore& store,
-                                     const CPortablePathResolver* portablePaths)
+CRecentFileList::CRecentFileList(ISettingsStore& store, const CPortablePathResolver* portablePaths)
     : m_store(store), m_portablePaths(portablePaths) {}
 
-void CQzRecentFileList::ReadList() {
+void CRecentFileList::ReadList() {
     m_files.clear();
     for (int i = 0; i < kSize; ++i) {
         QString path = m_store.GetText(kSection, EntryName(i));
@@ -30,7 +29,7 @@ void CQzRecentFileList::ReadList() {
     }
 }
 
-void CQzRecentFileList::WriteList() const {
+void CRecentFileList::WriteList() const {
     CSettingsBatch batch(m_store);
     for (int i = 0; i < kSize; ++i) {
         if (i >= m_files.size()) {
@@ -48,7 +47,7 @@ void CQzRecentFileList::WriteList() const {
     }
 }
 
-void CQzRecentFileList::Add(const QString& path) {
+void CRecentFileList::Add(const QString& path) {
     if (path.isEmpty())
         return;
     m_files.removeAll(path);
@@ -57,12 +56,12 @@ void CQzRecentFileList::Add(const QString& path) {
         m_files.removeLast();
 }
 
-void CQzRecentFileList::Remove(int index) {
+void CRecentFileList::Remove(int index) {
     if (index >= 0 && index < m_files.size())
         m_files.removeAt(index);
 }
 
-QString CQzRecentFileList::DisplayName(const QString& path) {
+QString CRecentFileList::DisplayName(const QString& path) {
     if (path.size() <= kDisplayLength)
         return path;
     const QString name = QFileInfo(path).fileName();

@@ -9,12 +9,12 @@ class ISettingsStore;
 // The most recently used bookmark files, most recent first ("Recent File List", values
 // "File1" to "File15"). In portable mode a file inside the program folder is stored relative
 // to it and resolved again when read.
-class CQzRecentFileList {
+class CRecentFileList {
 public:
     static constexpr int kSize = 15;
     static constexpr int kDisplayLength = 70;
 
-    CQzRecentFileList(ISettingsStore& store, const CPortablePathResolver* portablePaths);
+    CRecentFileList(ISettingsStore& store, const CPortablePathResolver* portablePaths);
 
     void ReadList();
     void WriteList() const;

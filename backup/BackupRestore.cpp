@@ -50,7 +50,7 @@ QString CBackupRestore::FixedFolder() const {
 }
 
 int CBackupRestore::MaxBackups() const {
-    return std::clamp(m_settings.maxBackups, 1, CQzBackup::HighestNumber);
+    return std::clamp(m_settings.maxBackups, 1, CBackup::HighestNumber);
 }
 
 QString CBackupRestore::PathTag(const QString& path) {
@@ -63,8 +63,8 @@ QString CBackupRestore::PathTag(const QString& path) {
     return CDigest::Of(bytes).Text().left(4).toUpper();
 }
 
-CQzBackup CBackupRestore::MakeBackup(const QString& path) const {
-    CQzBackup backup(path, QString());
+CBackup CBackupRestore::MakeBackup(const QString& path) const {
+    CBackup backup(path, QString());
     if (UsesFixedFolder()) {
         backup.SetPattern(FixedPattern(path));
         backup.SetFolder(FixedFolder());
@@ -81,7 +81,7 @@ bool CBackupRestore::Backup() {
     const QString path = m_document.PathName();
     if (path.isEmpty())
         return false; // never saved: there is no file to back up
-    CQzBackup backup = MakeBackup(path);
+    CBackup backup = MakeBackup(path);
     if (m_document.IsModified() && !m_document.SaveToPath())
         return false;
     return backup.Backup(MaxBackups());
@@ -95,14 +95,14 @@ bool CBackupRestore::BackupCommand(IPrompter& prompter) {
 }
 
 std::vector<CNumberedBackup> CBackupRestore::FindBackupsOf(const QString& path) const {
-    CQzBackup beside(path, QString());
+    CBackup beside(path, QString());
     beside.SetPattern(QString::fromLatin1(BesidePattern));
-    CQzBackup fixed(path, FixedFolder());
+    CBackup fixed(path, FixedFolder());
     fixed.SetPattern(FixedPattern(path));
 
     std::vector<CNumberedBackup> found;
-    for (const CQzBackup* series : {&beside, &fixed}) {
-        for (int k = 1; k <= CQzBackup::HighestNumber; ++k) {
+    for (const CBackup* series : {&beside, &fixed}) {
+        for (int k = 1; k <= CBackup::HighestNumber; ++k) {
             const QString name = series->Name(k);
             if (!BackupFiles::IsFile(name))
                 continue;

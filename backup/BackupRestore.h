@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backup/QzBackup.h"
+#include "backup/Backup.h"
 
 #include <QDateTime>
 #include <QString>
@@ -101,7 +101,7 @@ public:
     }
 
     // The numbered series of a bookmark file with the settings applied.
-    CQzBackup MakeBackup(const QString& path) const;
+    CBackup MakeBackup(const QString& path) const;
 
     // Backs up the open document's file with the settings, saving unsaved changes first.
     // False when there is no file name, the save fails or the copy fails.

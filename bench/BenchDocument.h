@@ -3,7 +3,7 @@
 // Large documents for the benchmarks: bookmarks with realistic field lengths spread over a tree
 // of folders, always the same for the same arguments.
 
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 
 #include <sys/resource.h>
 
@@ -35,26 +35,26 @@ inline QString Words(std::mt19937& rng, int minLength, int maxLength) {
 
 // A new document with folderCount folders below "My Bookmarks" (ten to a parent) and count
 // bookmarks dealt out over them in turn.
-inline void Fill(CRodoRuveDoc& doc, int count, int folderCount) {
-    doc.OnNewDocument();
+inline void Fill(CBookmarkDocument& doc, int count, int folderCount) {
+    doc.NewFile();
     std::mt19937 rng(17);
-    CRodoRuveFolder* mine = doc.FirstRoot()->Folders.first();
-    QList<CRodoRuveFolder*> folders;
+    CFolder* mine = doc.FirstRoot()->Folders.first();
+    QList<CFolder*> folders;
     for (int f = 0; f < folderCount; ++f) {
-        auto* folder = new CRodoRuveFolder(Words(rng, 5, 25));
-        CRodoRuveFolder* parent = (f % 10 == 0 || folders.isEmpty()) ? mine : folders[f / 10];
+        auto* folder = new CFolder(Words(rng, 5, 25));
+        CFolder* parent = (f % 10 == 0 || folders.isEmpty()) ? mine : folders[f / 10];
         folder->Parent = parent;
         parent->Folders.append(folder);
         folders.append(folder);
     }
     std::uniform_int_distribution<int> visits(0, 200);
     for (int i = 0; i < count; ++i) {
-        CRodoRuveFolder* folder = folders[i % folders.size()];
-        auto* b = new CRodoRuveItem(QStringLiteral("https://www.%1.example.com/%2/page-%3.html")
-                                        .arg(Words(rng, 4, 12).replace(u' ', u'-'))
-                                        .arg(Words(rng, 8, 30).replace(u' ', u'/'))
-                                        .arg(i),
-                                    Words(rng, 15, 60));
+        CFolder* folder = folders[i % folders.size()];
+        auto* b = new CBookmark(QStringLiteral("https://www.%1.example.com/%2/page-%3.html")
+                                    .arg(Words(rng, 4, 12).replace(u' ', u'-'))
+                                    .arg(Words(rng, 8, 30).replace(u' ', u'/'))
+                                    .arg(i),
+                                Words(rng, 15, 60));
         if (i % 3 == 0)
             b->Comment = Words(rng, 20, 120);
         if (i % 7 == 0)

@@ -8,7 +8,7 @@
 #include "exchange/BrowserStores.h"
 #include "exchange/ImportExportBookmarks.h"
 #include "store/BookmarkUrls.h"
-#include "store/RodoRuveFolder.h"
+#include "store/Folder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     std::printf("bookmarks read: %d\n", Count(read.Roots));
 
     CBookmarkUrls index;
-    auto root = std::make_unique<CRodoRuveFolder>(QStringLiteral("Bookmarks"));
+    auto root = std::make_unique<CFolder>(QStringLiteral("Bookmarks"));
     root->SetUrlIndex(&index);
     CImportExportBookmarks io(&index, true);
     timer.restart();

@@ -8,9 +8,9 @@
 
 #include "BenchMemory.h"
 
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/BookmarkDocument.h"
+#include "store/Folder.h"
 #include "sync/BrowserSyncer.h"
 
 #include <QCoreApplication>
@@ -61,10 +61,10 @@ struct Largest final : IBrowserBookmarkLink {
 
 void Run(bool tesselSide) {
     QTemporaryDir dir;
-    CRodoRuveDoc doc;
-    auto* root = new CRodoRuveFolder(QStringLiteral("Bookmarks"));
+    CBookmarkDocument doc;
+    auto* root = new CFolder(QStringLiteral("Bookmarks"));
     doc.AddRoot(root);
-    auto* bar = new CRodoRuveFolder(QStringLiteral("Bar"));
+    auto* bar = new CFolder(QStringLiteral("Bar"));
     root->AddFolder(bar);
     CFakeBrowser browser;
     browser.partLimit = 2000; // about what fits in one part of the add-on
@@ -72,12 +72,12 @@ void Run(bool tesselSide) {
     for (int f = 0; f < kBookmarks / kPerFolder; ++f) {
         const QString name = QStringLiteral("Folder %1").arg(f);
         if (tesselSide) {
-            auto* folder = new CRodoRuveFolder(name);
+            auto* folder = new CFolder(name);
             bar->AddFolder(folder);
             for (int i = 0; i < kPerFolder; ++i)
                 folder->AddBookmark(
-                    new CRodoRuveItem(QStringLiteral("https://example.org/%1/%2").arg(f).arg(i),
-                                      QStringLiteral("Page %1 of folder %2").arg(i).arg(f)));
+                    new CBookmark(QStringLiteral("https://example.org/%1/%2").arg(f).arg(i),
+                                  QStringLiteral("Page %1 of folder %2").arg(i).arg(f)));
         } else {
             const QString folder = browser.Create("1", name);
             for (int i = 0; i < kPerFolder; ++i)
@@ -110,15 +110,15 @@ void Run(bool tesselSide) {
     const QString firstFolder = browser.Nodes()["1"].children.value(0);
     const QString renamed = browser.Nodes()[firstFolder].children.value(0);
     browser.Rename(renamed, QStringLiteral("Renamed in the browser"));
-    CRodoRuveItem* inTessel = nullptr;
+    CBookmark* inTessel = nullptr;
     const qint64 toTessel = RunUntil([&] {
-        for (CRodoRuveFolder* f : bar->Folders)
-            for (CRodoRuveItem* b : f->Bookmarks)
+        for (CFolder* f : bar->Folders)
+            for (CBookmark* b : f->Bookmarks)
                 if (b->Name == QLatin1String("Renamed in the browser"))
                     inTessel = b;
         return inTessel != nullptr;
     });
-    CRodoRuveItem* other = bar->Folders.last()->Bookmarks.last();
+    CBookmark* other = bar->Folders.last()->Bookmarks.last();
     other->Name = QStringLiteral("Renamed in Tessel");
     bar->Folders.last()->RaiseBookmarkChanged(other);
     const qint64 toBrowser = RunUntil(

@@ -14,9 +14,9 @@
 #include "../tests/programs/ProgramTest.cpp"
 #include "../tests/programs/XvfbServer.h"
 
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/BookmarkDocument.h"
+#include "store/Folder.h"
 #include "sync/SyncPairs.h"
 
 #include <QCoreApplication>
@@ -76,25 +76,25 @@ QString Json(const QJsonValue& value) {
 
 // The bookmarks below the folder named so in the file (-1 when it cannot be read now).
 int CountIn(const QString& file, const QString& name) {
-    CRodoRuveDoc doc;
+    CBookmarkDocument doc;
     QString error;
     if (!doc.ReadFile(file, nullptr, nullptr, error) || !doc.FirstRoot())
         return -1;
-    std::function<CRodoRuveFolder*(CRodoRuveFolder*)> find = [&](CRodoRuveFolder* f) {
+    std::function<CFolder*(CFolder*)> find = [&](CFolder* f) {
         if (f->Name == name)
             return f;
-        for (CRodoRuveFolder* sub : f->Folders)
-            if (CRodoRuveFolder* found = find(sub))
+        for (CFolder* sub : f->Folders)
+            if (CFolder* found = find(sub))
                 return found;
-        return static_cast<CRodoRuveFolder*>(nullptr);
+        return static_cast<CFolder*>(nullptr);
     };
-    std::function<int(const CRodoRuveFolder*)> count = [&](const CRodoRuveFolder* f) {
+    std::function<int(const CFolder*)> count = [&](const CFolder* f) {
         int n = int(f->Bookmarks.size());
-        for (const CRodoRuveFolder* sub : f->Folders)
+        for (const CFolder* sub : f->Folders)
             n += count(sub);
         return n;
     };
-    const CRodoRuveFolder* bar = find(doc.FirstRoot());
+    const CFolder* bar = find(doc.FirstRoot());
     return bar ? count(bar) : -1;
 }
 
@@ -122,18 +122,18 @@ void Run(const programs::BrowserCase& browser, bool browserHolds) {
     const QString file = dir.path() + QStringLiteral("/sync.tsb");
     quint64 barId = 0;
     {
-        CRodoRuveDoc doc;
-        doc.OnNewDocument();
-        auto* bar = new CRodoRuveFolder(QStringLiteral("Bar"));
+        CBookmarkDocument doc;
+        doc.NewFile();
+        auto* bar = new CFolder(QStringLiteral("Bar"));
         doc.CurrentFolder()->AddFolder(bar);
         if (!browserHolds)
             for (int f = 0; f < kFolders; ++f) {
-                auto* folder = new CRodoRuveFolder(QStringLiteral("Folder %1").arg(f));
+                auto* folder = new CFolder(QStringLiteral("Folder %1").arg(f));
                 bar->AddFolder(folder);
                 for (int i = 0; i < kPerFolder; ++i)
                     folder->AddBookmark(
-                        new CRodoRuveItem(QStringLiteral("https://example.org/%1/%2").arg(f).arg(i),
-                                          QStringLiteral("Page %1 of folder %2").arg(i).arg(f)));
+                        new CBookmark(QStringLiteral("https://example.org/%1/%2").arg(f).arg(i),
+                                      QStringLiteral("Page %1 of folder %2").arg(i).arg(f)));
             }
         doc.SetCurrentFolder(bar);
         barId = bar->Uid;
@@ -234,15 +234,15 @@ void Run(const programs::BrowserCase& browser, bool browserHolds) {
                        .arg(Json(id).mid(1).chopped(1)));
     const bool arrived = WaitUntil(
         [&] {
-            CRodoRuveDoc doc;
+            CBookmarkDocument doc;
             QString e;
             if (!doc.ReadFile(file, nullptr, nullptr, e) || !doc.FirstRoot())
                 return false;
-            std::function<bool(const CRodoRuveFolder*)> has = [&](const CRodoRuveFolder* f) {
-                for (const CRodoRuveItem* b : f->Bookmarks)
+            std::function<bool(const CFolder*)> has = [&](const CFolder* f) {
+                for (const CBookmark* b : f->Bookmarks)
                     if (b->Name == QLatin1String("Renamed"))
                         return true;
-                for (const CRodoRuveFolder* sub : f->Folders)
+                for (const CFolder* sub : f->Folders)
                     if (has(sub))
                         return true;
                 return false;

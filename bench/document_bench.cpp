@@ -2,8 +2,8 @@
 // prints the times, the file size and the peak memory, with the time plain zlib takes to
 // inflate the same body for comparison.
 #include "BenchDocument.h"
+#include "store/BookmarkDocument.h"
 #include "store/DocumentFile.h"
-#include "store/RodoRuveDoc.h"
 #include "store/archive/BookmarkFile.h"
 
 #include <QElapsedTimer>
@@ -20,7 +20,7 @@ namespace {
 
 using bench::PeakKb;
 
-void Fill(CRodoRuveDoc& doc, int count) {
+void Fill(CBookmarkDocument& doc, int count) {
     bench::Fill(doc, count, 500);
 }
 
@@ -31,7 +31,7 @@ int main() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.tsb"));
     {
-        CRodoRuveDoc doc;
+        CBookmarkDocument doc;
         Fill(doc, count);
         std::printf("bookmarks: %d, peak memory after building: %ld KB\n", count, PeakKb());
         for (int level : {1, 5, 9}) {
@@ -85,7 +85,7 @@ int main() {
     qint64 readMs = -1;
     qsizetype indexed = 0;
     for (int round = 0; round < rounds; ++round) {
-        CRodoRuveDoc read;
+        CBookmarkDocument read;
         t.restart();
         QString error;
         if (!LoadBookmarkFile(path, nullptr, read, error)) {

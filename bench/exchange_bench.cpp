@@ -7,9 +7,9 @@
 //   bench_exchange_bench [bookmarks] [folders] [--no-buku]
 #include "BenchMemory.h"
 #include "exchange/ImportExportBookmarks.h"
+#include "store/Bookmark.h"
 #include "store/BookmarkUrls.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Folder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -31,7 +31,7 @@ using bench::PeakRssKb;
 
 struct Tree {
     CBookmarkUrls index;
-    std::unique_ptr<CRodoRuveFolder> root = std::make_unique<CRodoRuveFolder>("Bookmarks");
+    std::unique_ptr<CFolder> root = std::make_unique<CFolder>("Bookmarks");
     Tree() { root->SetUrlIndex(&index); }
     ~Tree() { root.reset(); }
 };
@@ -41,11 +41,11 @@ void Build(Tree& tree, int bookmarks, int folders) {
     const COleDateTime added = *CImportExportBookmarks::DateFromUnixSeconds(qint64(1600000000));
     int n = 0;
     for (int f = 0; f < folders; ++f) {
-        auto* folder = new CRodoRuveFolder(QStringLiteral("Folder %1").arg(f));
+        auto* folder = new CFolder(QStringLiteral("Folder %1").arg(f));
         folder->Expanded = f % 3 != 0;
         tree.root->AddFolder(folder);
         for (int i = 0; i < perFolder; ++i, ++n) {
-            auto* b = new CRodoRuveItem(
+            auto* b = new CBookmark(
                 QStringLiteral("https://site%1.example.org/path/to/page-%2?q=%3&x=y")
                     .arg(n % 5000)
                     .arg(n)

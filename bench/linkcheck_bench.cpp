@@ -6,9 +6,9 @@
 #include "tests/support/HttpTestServer.cpp"
 
 #include "common/Notifier.h"
+#include "store/Bookmark.h"
 #include "store/BookmarkUrls.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Folder.h"
 #include "webcheck/LinkCheck.h"
 
 #include <chrono>
@@ -34,7 +34,7 @@ Outcome Run(int delayMs) {
         return outcome;
     }
     CBookmarkUrls urls;
-    CRodoRuveFolder root(QStringLiteral("Root"));
+    CFolder root(QStringLiteral("Root"));
     CTrashFolder trash(QStringLiteral("Deleted Bookmarks"));
     root.SetUrlIndex(&urls);
     trash.SetUrlIndex(&urls);
@@ -43,7 +43,7 @@ Outcome Run(int delayMs) {
         // Every tenth page is gone, so that the list of failures gets rows too.
         server.AddRoute(path, i % 10 == 0 ? 410 : 200, {{"Content-Type", "text/html"}},
                         "<html><title>page</title></html>", delayMs);
-        root.AddBookmark(new CRodoRuveItem(server.Url(path), QStringLiteral("page %1").arg(i)));
+        root.AddBookmark(new CBookmark(server.Url(path), QStringLiteral("page %1").arg(i)));
     }
 
     CQueueNotifier notifier;

@@ -3,7 +3,7 @@
 // differently on both: prints the time of each step and the memory held.
 #include "BenchDocument.h"
 #include "BenchMemory.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 #include "store/merge/DocumentTree.h"
 
 #include <QElapsedTimer>
@@ -13,26 +13,26 @@
 
 namespace {
 
-QList<CRodoRuveItem*> AllBookmarks(CRodoRuveFolder* folder) {
-    QList<CRodoRuveItem*> out = folder->Bookmarks;
-    for (CRodoRuveFolder* f : folder->Folders)
+QList<CBookmark*> AllBookmarks(CFolder* folder) {
+    QList<CBookmark*> out = folder->Bookmarks;
+    for (CFolder* f : folder->Folders)
         out += AllBookmarks(f);
     return out;
 }
 
-QList<CRodoRuveFolder*> AllFolders(CRodoRuveFolder* folder) {
-    QList<CRodoRuveFolder*> out{folder};
-    for (CRodoRuveFolder* f : folder->Folders)
+QList<CFolder*> AllFolders(CFolder* folder) {
+    QList<CFolder*> out{folder};
+    for (CFolder* f : folder->Folders)
         out += AllFolders(f);
     return out;
 }
 
 // 1,000 changes of one side: 300 renames, 200 moves, 200 new bookmarks, 150 deletions, 150
 // comments; the first 50 of the renames touch the same bookmarks on both sides.
-void Edit(CRodoRuveDoc& doc, unsigned seed, const QString& tag) {
+void Edit(CBookmarkDocument& doc, unsigned seed, const QString& tag) {
     std::mt19937 rng(seed);
-    QList<CRodoRuveItem*> bookmarks = AllBookmarks(doc.FirstRoot());
-    const QList<CRodoRuveFolder*> folders = AllFolders(doc.FirstRoot());
+    QList<CBookmark*> bookmarks = AllBookmarks(doc.FirstRoot());
+    const QList<CFolder*> folders = AllFolders(doc.FirstRoot());
     std::uniform_int_distribution<qsizetype> pickFolder(0, folders.size() - 1);
     for (int i = 0; i < 50; ++i)
         bookmarks[i * 97]->Name += QStringLiteral(" (%1)").arg(tag);
@@ -43,18 +43,18 @@ void Edit(CRodoRuveDoc& doc, unsigned seed, const QString& tag) {
     for (int i = 0; i < 150; ++i)
         bookmarks[at++]->Comment = QStringLiteral("comment %1 %2").arg(tag).arg(i);
     for (int i = 0; i < 200; ++i) {
-        CRodoRuveItem* b = bookmarks[at++];
-        CRodoRuveFolder* from = b->Parent;
+        CBookmark* b = bookmarks[at++];
+        CFolder* from = b->Parent;
         from->RemoveBookmarks(from->FindBookmark(b), 1, folders[pickFolder(rng)]);
     }
     for (int i = 0; i < 150; ++i) {
-        CRodoRuveItem* b = bookmarks[at++];
+        CBookmark* b = bookmarks[at++];
         b->Parent->RemoveBookmarks(b->Parent->FindBookmark(b), 1, nullptr);
     }
     for (int i = 0; i < 200; ++i)
         folders[pickFolder(rng)]->AddBookmark(
-            new CRodoRuveItem(QStringLiteral("https://new.example.com/%1/%2").arg(tag).arg(i),
-                              QStringLiteral("New %1 %2").arg(tag).arg(i)));
+            new CBookmark(QStringLiteral("https://new.example.com/%1/%2").arg(tag).arg(i),
+                          QStringLiteral("New %1 %2").arg(tag).arg(i)));
 }
 
 } // namespace
@@ -63,10 +63,10 @@ int main() {
     const int count = 100000;
     QElapsedTimer t;
     t.start();
-    CRodoRuveDoc base;
+    CBookmarkDocument base;
     bench::Fill(base, count, 1000);
     base.ReadArchive(base.WriteArchive()); // indexed and numbered as a file read would be
-    CRodoRuveDoc ours, theirs;
+    CBookmarkDocument ours, theirs;
     ours.ReadArchive(base.WriteArchive());
     theirs.ReadArchive(base.WriteArchive());
     Edit(ours, 1, QStringLiteral("here"));
@@ -88,14 +88,14 @@ int main() {
                 static_cast<long long>(t.restart()), bench::CurrentRssKb(), r.Merged.Size() - 1,
                 static_cast<long long>(r.Changes.size()), r.Conflicts);
 
-    CRodoRuveDoc merged;
+    CBookmarkDocument merged;
     merged.ReadArchive(ours.WriteArchive());
     Merge::Rebuild(r.Merged, merged);
     std::printf("merged document rebuilt: %lld ms, %lld bookmarks\n",
                 static_cast<long long>(t.restart()),
                 static_cast<long long>(merged.Urls().GetBookmarkCount()));
 
-    CRodoRuveDoc merged2;
+    CBookmarkDocument merged2;
     t.restart();
     Merge::MergeDocuments(base, ours, theirs, policy, merged2);
     std::printf("whole document merge (trees, merge, rebuild): %lld ms\n",

@@ -1,9 +1,9 @@
 // Builds a bookmark tree of 100,000 bookmarks in 1,000 folders, sorts every folder by name and
 // by date, fills and queries the URL index, and prints the times and the peak memory.
 
+#include "store/Bookmark.h"
 #include "store/BookmarkUrls.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Folder.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -63,15 +63,15 @@ int main() {
     const double cpuStart = g_cpuMark;
 
     CBookmarkUrls index;
-    auto* root = new CRodoRuveFolder(QStringLiteral("Bookmarks"));
+    auto* root = new CFolder(QStringLiteral("Bookmarks"));
     root->SetUrlIndex(&index);
     for (int f = 0; f < kFolders; ++f) {
-        auto* folder = new CRodoRuveFolder(QStringLiteral("Folder %1").arg(f));
+        auto* folder = new CFolder(QStringLiteral("Folder %1").arg(f));
         root->AddFolder(folder);
         for (int b = 0; b < kPerFolder; ++b) {
             // About one URL in twenty occurs more than once in the tree.
             const unsigned site = random() % 1000000;
-            auto* item = new CRodoRuveItem(
+            auto* item = new CBookmark(
                 QStringLiteral("https://www.site%1.example.com/articles/%2/index.html")
                     .arg(site)
                     .arg(site % 97),
@@ -84,19 +84,19 @@ int main() {
     }
     Report("build tree + index (AddBookmark)", timer);
 
-    for (CRodoRuveFolder* folder : root->Folders)
-        folder->SortBookmarks(CRodoRuveItem::CompareFunc(BookmarkColumn::Name, true));
+    for (CFolder* folder : root->Folders)
+        folder->SortBookmarks(CBookmark::CompareFunc(BookmarkColumn::Name, true));
     Report("sort 1,000 folders by name", timer);
 
-    for (CRodoRuveFolder* folder : root->Folders)
-        folder->SortBookmarks(CRodoRuveItem::CompareFunc(BookmarkColumn::Added, false));
+    for (CFolder* folder : root->Folders)
+        folder->SortBookmarks(CBookmark::CompareFunc(BookmarkColumn::Added, false));
     Report("sort 1,000 folders by date (descending)", timer);
 
     // One folder above the quick sort threshold, sorted by name.
     auto* big = root->Folders.first();
     for (int i = 1; i < 10; ++i)
         root->Folders.at(i)->RemoveBookmarks(0, kPerFolder, big);
-    big->SortBookmarks(CRodoRuveItem::CompareFunc(BookmarkColumn::Name, true));
+    big->SortBookmarks(CBookmark::CompareFunc(BookmarkColumn::Name, true));
     Report("move 900 + quick sort a folder of 1,000", timer);
 
     {
@@ -106,8 +106,8 @@ int main() {
     }
 
     qsizetype found = 0;
-    for (CRodoRuveFolder* folder : root->Folders)
-        for (CRodoRuveItem* item : folder->Bookmarks)
+    for (CFolder* folder : root->Folders)
+        for (CBookmark* item : folder->Bookmarks)
             if (const auto* array = index.Lookup(item->Url()))
                 found += array->size();
     Report("Lookup of every URL (100,000)", timer);
@@ -133,8 +133,8 @@ int main() {
         Report("duplicate check (own index + NextGroup)", timer);
     }
 
-    for (CRodoRuveFolder* folder : root->Folders)
-        for (CRodoRuveItem* item : folder->Bookmarks)
+    for (CFolder* folder : root->Folders)
+        for (CBookmark* item : folder->Bookmarks)
             item->SetUrl(item->Url() + QLatin1Char('/'));
     Report("SetUrl of every bookmark", timer);
 

@@ -5,9 +5,9 @@
 // derives it from the password.
 #include "BenchDocument.h"
 #include "security/ModernCipher.h"
+#include "store/BookmarkDocument.h"
 #include "store/DocumentFile.h"
 #include "store/KdfTuning.h"
-#include "store/RodoRuveDoc.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -56,7 +56,7 @@ int main() {
     QTemporaryDir dir;
     CDocumentServices services;
     services.KdfParams = [tuned] { return tuned; };
-    CRodoRuveDoc source(services);
+    CBookmarkDocument source(services);
     bench::Fill(source, count, 500);
     std::printf("bookmarks: %d\n", count);
     struct Form {
@@ -80,7 +80,7 @@ int main() {
         const double saveMs =
             BestMs(3, [&] { SaveBookmarkFile(path, nullptr, source, error, 1, f.form); });
         const double openMs = BestMs(3, [&] {
-            CRodoRuveDoc read(services);
+            CBookmarkDocument read(services);
             if (!LoadBookmarkFile(path, &password, read, error))
                 std::printf("%s: open failed: %s\n", f.name, qPrintable(error));
         });

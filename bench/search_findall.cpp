@@ -2,9 +2,9 @@
 // the same texts written to a file. Prints times; asserts nothing.
 
 #include "search/BookmarkFinder.h"
+#include "store/Bookmark.h"
 #include "store/BookmarkUrls.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Folder.h"
 #include "store/SearchResultsFolder.h"
 #include "store/Tags.h"
 
@@ -82,19 +82,19 @@ int main() {
         tags.names.insert(i + 1, QString::fromLatin1(kWords[i]) + QStringLiteral("-tag"));
 
     CBookmarkUrls index;
-    CRodoRuveFolder root(QStringLiteral("Bookmarks"));
+    CFolder root(QStringLiteral("Bookmarks"));
     root.SetUrlIndex(&index);
     CTrashFolder trash(QStringLiteral("Deleted Bookmarks"));
     trash.SetUrlIndex(&index);
     CSearchResultsFolder results(QStringLiteral("Search Results"));
 
     // 20 folders of 10 subfolders each; bookmarks spread over them.
-    QList<CRodoRuveFolder*> leaves;
+    QList<CFolder*> leaves;
     for (int f = 0; f < 20; ++f) {
-        auto* folder = new CRodoRuveFolder(Words(rng, 1) + QString::number(f));
+        auto* folder = new CFolder(Words(rng, 1) + QString::number(f));
         root.AddFolder(folder);
         for (int s = 0; s < 10; ++s) {
-            auto* sub = new CRodoRuveFolder(Words(rng, 2));
+            auto* sub = new CFolder(Words(rng, 2));
             folder->AddFolder(sub);
             leaves << sub;
         }
@@ -115,7 +115,7 @@ int main() {
                 .arg(QString::fromLatin1(kHosts[rng.bounded(int(std::size(kHosts)))]),
                      Words(rng, 1), Words(rng, 1))
                 .arg(i);
-        auto* b = new CRodoRuveItem(url, Words(rng, 2 + rng.bounded(4)));
+        auto* b = new CBookmark(url, Words(rng, 2 + rng.bounded(4)));
         b->Comment = Words(rng, rng.bounded(8));
         b->Description = Words(rng, rng.bounded(12));
         b->Tags = CTags(&tags);
@@ -124,7 +124,7 @@ int main() {
         b->DateAdded = now.AddDays(-rng.bounded(3650) - rng.generateDouble());
         b->Rating = rng.bounded(11);
         // Folder by folder, as a file is read: 500 bookmarks to each of the 200 folders.
-        CRodoRuveFolder* folder = leaves.at(i * leaves.size() / kBookmarks);
+        CFolder* folder = leaves.at(i * leaves.size() / kBookmarks);
         folder->AddBookmark(b);
         chars += b->Name.size() + b->Url().size() + b->TagsText().size() + b->Description.size() +
                  b->Comment.size() + b->FolderPath().size();

@@ -3,8 +3,8 @@
 // 100 edits holds after they changed 100,000 bookmarks (1,000 renames each).
 #include "BenchDocument.h"
 #include "BenchMemory.h"
+#include "store/BookmarkDocument.h"
 #include "store/EditCommands.h"
-#include "store/RodoRuveDoc.h"
 
 #include <QElapsedTimer>
 
@@ -16,17 +16,17 @@ double Ms(QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-void Collect(CRodoRuveFolder* folder, QList<CRodoRuveItem*>& out) {
+void Collect(CFolder* folder, QList<CBookmark*>& out) {
     out += folder->Bookmarks;
-    for (CRodoRuveFolder* sub : std::as_const(folder->Folders))
+    for (CFolder* sub : std::as_const(folder->Folders))
         Collect(sub, out);
 }
 
 // A filled document with its URL index, as a read file has it.
-QList<CRodoRuveItem*> FillIndexed(CRodoRuveDoc& doc, int count, int folders) {
+QList<CBookmark*> FillIndexed(CBookmarkDocument& doc, int count, int folders) {
     bench::Fill(doc, count, folders);
     doc.Urls().IndexFolder(doc.FirstRoot(), true);
-    QList<CRodoRuveItem*> all;
+    QList<CBookmark*> all;
     Collect(doc.FirstRoot(), all);
     return all;
 }
@@ -40,13 +40,13 @@ void Report(const char* what, double edit, double undo, double redo) {
 
 int main() {
     {
-        CRodoRuveDoc doc;
-        const QList<CRodoRuveItem*> all = FillIndexed(doc, 100000, 500);
+        CBookmarkDocument doc;
+        const QList<CBookmark*> all = FillIndexed(doc, 100000, 500);
         // Every tenth bookmark, from folders all over the tree, to one folder.
-        QList<CRodoRuveItem*> chosen;
+        QList<CBookmark*> chosen;
         for (qsizetype i = 0; i < all.size() && chosen.size() < 10000; i += 10)
             chosen.append(all.at(i));
-        CRodoRuveFolder* target = doc.FirstRoot()->Folders.first();
+        CFolder* target = doc.FirstRoot()->Folders.first();
         QElapsedTimer t;
         t.start();
         doc.Execute(
@@ -60,21 +60,21 @@ int main() {
         Report("move of 10,000 bookmarks", edit, undo, Ms(t));
     }
     {
-        CRodoRuveDoc doc;
+        CBookmarkDocument doc;
         FillIndexed(doc, 1000, 10);
-        CRodoRuveDoc source;
-        const QList<CRodoRuveItem*> read = FillIndexed(source, 100000, 500);
+        CBookmarkDocument source;
+        const QList<CBookmark*> read = FillIndexed(source, 100000, 500);
         // The imported tree as a reader builds it: a folder of its own, outside the document,
         // its bookmarks indexed when it lands.
         QElapsedTimer t;
         t.start();
-        auto* folder = new CRodoRuveFolder(QStringLiteral("Imported"));
-        QList<CRodoRuveItem*> items;
+        auto* folder = new CFolder(QStringLiteral("Imported"));
+        QList<CBookmark*> items;
         items.reserve(read.size());
-        for (const CRodoRuveItem* b : read)
-            items.append(new CRodoRuveItem(b->Url(), b->Name, b->DateAdded));
+        for (const CBookmark* b : read)
+            items.append(new CBookmark(b->Url(), b->Name, b->DateAdded));
         for (qsizetype at = 0; at < items.size(); at += 200) {
-            auto* sub = new CRodoRuveFolder(QStringLiteral("Folder %1").arg(at / 200));
+            auto* sub = new CFolder(QStringLiteral("Folder %1").arg(at / 200));
             sub->AdoptBookmarks(items.mid(at, 200));
             folder->AdoptFolders({sub});
         }
@@ -93,13 +93,13 @@ int main() {
         Report("import of 100,000 bookmarks, making them included", built + edit, undo, redo);
     }
     {
-        CRodoRuveDoc doc;
-        const QList<CRodoRuveItem*> all = FillIndexed(doc, 100000, 500);
+        CBookmarkDocument doc;
+        const QList<CBookmark*> all = FillIndexed(doc, 100000, 500);
         const long before = bench::CurrentRssKb();
         for (int step = 0; step < 100; ++step) {
             auto edit = std::make_unique<CEditBookmarksCommand>(EditNames::Rename());
             for (int i = 0; i < 1000 && step * 1000 + i < all.size(); ++i) {
-                CRodoRuveItem* b = all.at(step * 1000 + i);
+                CBookmark* b = all.at(step * 1000 + i);
                 edit->Record(b, BookmarkField::Name, b->Name + QStringLiteral(" (renamed)"));
             }
             doc.Execute(std::move(edit));
@@ -110,8 +110,8 @@ int main() {
         // The same 100,000 bookmarks each with every text field changed in one edit.
         const long before2 = bench::CurrentRssKb();
         auto edit = std::make_unique<CEditBookmarksCommand>(EditNames::Properties(100000));
-        for (CRodoRuveItem* b : std::as_const(all))
-            edit->RecordEdit(b, [](CRodoRuveItem& s) {
+        for (CBookmark* b : std::as_const(all))
+            edit->RecordEdit(b, [](CBookmark& s) {
                 s.Comment = QStringLiteral("comment");
                 s.Rating = 3;
             });

@@ -1,14 +1,14 @@
 // One folder of 100,000 bookmarks in the real main window (offscreen): the time to show the
 // folder in the bookmark list, to sort it by a header click (Name, then Last Visit), to scroll
 // to the end, and the memory the list adds; next to the model's own sort of the same array
-// (CRodoRuveFolder::SortBookmarks from the same starting order), measured in the same run.
+// (CFolder::SortBookmarks from the same starting order), measured in the same run.
 #include "BenchDocument.h"
 
 #include "app/IniSettingsStore.h"
 #include "app/OptionsSheet.h"
-#include "ui/MainFrame.h"
+#include "ui/MainWindow.h"
+#include "ui/panes/BookmarkList.h"
 #include "ui/panes/BookmarkListModel.h"
-#include "ui/panes/RodoRuveView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -40,7 +40,7 @@ double Ms(const QElapsedTimer& t) {
 }
 
 // Paints the list now and lets the event loop run once.
-void Paint(CRodoRuveView& list) {
+void Paint(CBookmarkList& list) {
     list.viewport()->repaint();
     QCoreApplication::processEvents();
 }
@@ -56,22 +56,21 @@ void Click(QWidget* widget, const QPoint& at) {
     QApplication::sendEvent(widget, &release);
 }
 
-QPoint HeaderPoint(const CRodoRuveView& list, int column) {
+QPoint HeaderPoint(const CBookmarkList& list, int column) {
     const QHeaderView* h = list.header();
     return {h->sectionViewportPosition(column) + std::min(20, h->sectionSize(column) / 2),
             h->height() / 2};
 }
 
 // The model's sort of the folder from the given order, best of three; the order is put back.
-double ModelSortMs(CRodoRuveFolder& folder, const QList<CRodoRuveItem*>& from, int column,
-                   bool ascending) {
+double ModelSortMs(CFolder& folder, const QList<CBookmark*>& from, int column, bool ascending) {
     double best = 1e9;
     for (int i = 0; i < 3; ++i) {
         folder.Bookmarks = from;
         folder.Bookmarks.detach();
         QElapsedTimer t;
         t.start();
-        folder.SortBookmarks(CRodoRuveItem::CompareFunc(column, ascending));
+        folder.SortBookmarks(CBookmark::CompareFunc(column, ascending));
         best = std::min(best, Ms(t));
     }
     folder.Bookmarks = from;
@@ -90,27 +89,27 @@ int main(int argc, char** argv) {
     options.Load();
     CDocumentServices ds;
     ds.Options = &options;
-    CRodoRuveDoc doc(ds);
+    CBookmarkDocument doc(ds);
     bench::Fill(doc, count, 1);
-    CRodoRuveFolder* big = doc.FirstRoot()->Folders.first()->Folders.first();
-    CRodoRuveFolder* small = doc.FirstRoot()->Folders.first();
+    CFolder* big = doc.FirstRoot()->Folders.first()->Folders.first();
+    CFolder* small = doc.FirstRoot()->Folders.first();
     std::printf("one folder of %lld bookmarks\n", qlonglong(big->Bookmarks.size()));
 
-    CMainFrameServices fs;
+    CMainWindowServices fs;
     fs.Store = &store;
     fs.Options = &options;
     fs.TrayAvailable = [] { return false; };
-    CMainFrame frame(doc, fs);
+    CMainWindow frame(doc, fs);
     frame.resize(1280, 900);
     frame.show();
-    CRodoRuveView& list = *frame.ListView();
+    CBookmarkList& list = *frame.ListView();
     list.ShowFolder(small);
     Paint(list);
     const long before = RssKb();
 
     // The folder in its stored order (name, ascending), as a saved file keeps it.
     big->SortBookmarks();
-    const QList<CRodoRuveItem*> byName = big->Bookmarks;
+    const QList<CBookmark*> byName = big->Bookmarks;
     QElapsedTimer t;
     t.start();
     list.ShowFolder(big);
@@ -136,7 +135,7 @@ int main(int argc, char** argv) {
     Paint(list);
 
     // A folder not yet in its stored order is sorted when first shown.
-    QList<CRodoRuveItem*> shuffled = byName;
+    QList<CBookmark*> shuffled = byName;
     std::reverse(shuffled.begin(), shuffled.end());
     std::rotate(shuffled.begin(), shuffled.begin() + count / 3, shuffled.end());
     big->Bookmarks = shuffled;
@@ -159,7 +158,7 @@ int main(int argc, char** argv) {
         int column;
     } clicks[] = {{"Name", BookmarkColumn::Name}, {"Last Visit", BookmarkColumn::LastVisit}};
     for (const auto& click : clicks) {
-        const QList<CRodoRuveItem*> from = big->Bookmarks;
+        const QList<CBookmark*> from = big->Bookmarks;
         const int previousColumn = list.SortColumn();
         const bool previousAscending = list.ActiveLayout().IsAscending(click.column);
         const bool ascending = click.column == previousColumn ? !previousAscending : true;

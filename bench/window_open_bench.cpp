@@ -9,9 +9,9 @@
 #include "app/OptionsSheet.h"
 #include "app/RecentFileList.h"
 #include "ui/DocumentCommands.h"
-#include "ui/MainFrame.h"
-#include "ui/panes/LeftView.h"
-#include "ui/panes/RodoRuveView.h"
+#include "ui/MainWindow.h"
+#include "ui/panes/BookmarkList.h"
+#include "ui/panes/FolderTree.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,8 +23,8 @@
 
 namespace {
 
-bool Listed(const CMainFrame& frame) {
-    const QAbstractItemModel* tree = frame.LeftView()->model();
+bool Listed(const CMainWindow& frame) {
+    const QAbstractItemModel* tree = frame.FolderTree()->model();
     const QAbstractItemModel* list = frame.ListView()->model();
     return tree && tree->rowCount() > 0 && list && list->rowCount() > 0;
 }
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.tsb"));
     {
-        CRodoRuveDoc doc;
+        CBookmarkDocument doc;
         bench::Fill(doc, count, 1000);
         // The file opens on a folder that holds bookmarks.
         doc.SetCurrentFolder(doc.FirstRoot()->Folders.first()->Folders.first());
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
 
     double plainMs = 1e9;
     for (int i = 0; i < 3; ++i) {
-        CRodoRuveDoc doc;
+        CBookmarkDocument doc;
         QString error;
         QElapsedTimer t;
         t.start();
@@ -69,15 +69,15 @@ int main(int argc, char** argv) {
     clock.start();
     CDocumentServices ds;
     ds.Options = &options;
-    CRodoRuveDoc doc(ds);
-    doc.OnNewDocument();
-    CMainFrameServices fs;
+    CBookmarkDocument doc(ds);
+    doc.NewFile();
+    CMainWindowServices fs;
     fs.Store = &store;
     fs.Options = &options;
     fs.TrayAvailable = [] { return false; };
-    CQzRecentFileList recent(store, nullptr);
+    CRecentFileList recent(store, nullptr);
     fs.RecentFiles = &recent;
-    CMainFrame frame(doc, fs);
+    CMainWindow frame(doc, fs);
     CDocumentCommands* commands = frame.Features().Documents;
     const double frameMs = clock.nsecsElapsed() / 1e6;
     commands->OpenFile(path);
@@ -91,14 +91,14 @@ int main(int argc, char** argv) {
                 "%.0f ms (%.2f x the plain read; target 1.5 x and under 1000 ms)\n",
                 frameMs, openMs, shownMs, shownMs / plainMs);
     std::printf("folder tree rows at the top: %d, bookmarks listed: %d\n",
-                frame.LeftView()->model() ? frame.LeftView()->model()->rowCount() : 0,
+                frame.FolderTree()->model() ? frame.FolderTree()->model()->rowCount() : 0,
                 frame.ListView()->model() ? frame.ListView()->model()->rowCount() : 0);
     std::printf("peak memory: %.0f MB (target under 300 MB)\n", bench::PeakKb() / 1024.0);
 
     // The automatic save: every gap between two turns of the event loop is a time the window
     // could not answer.
     for (int round = 0; round < 3; ++round) {
-        doc.SetModifiedFlag(true);
+        doc.SetModified(true);
         QElapsedTimer save;
         save.start();
         frame.OnAutoSaveTimer();

@@ -4,11 +4,11 @@
 // view with its first paint), sorting, and removing all rows of a shown folder. Each figure is
 // the best of five rounds unless it changes the document.
 #include "BenchDocument.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
+#include "ui/panes/BookmarkList.h"
 #include "ui/panes/BookmarkListModel.h"
+#include "ui/panes/FolderTree.h"
 #include "ui/panes/FolderTreeModel.h"
-#include "ui/panes/LeftView.h"
-#include "ui/panes/RodoRuveView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,13 +24,13 @@ namespace {
 
 using bench::Words;
 
-void AddBookmarks(CRodoRuveFolder* folder, int count, std::mt19937& rng, int& serial) {
+void AddBookmarks(CFolder* folder, int count, std::mt19937& rng, int& serial) {
     std::uniform_int_distribution<int> visits(0, 200);
     for (int i = 0; i < count; ++i, ++serial) {
-        auto* b = new CRodoRuveItem(QStringLiteral("https://www.%1.example.com/page-%2.html")
-                                        .arg(Words(rng, 4, 12).replace(u' ', u'-'))
-                                        .arg(serial),
-                                    Words(rng, 15, 60));
+        auto* b = new CBookmark(QStringLiteral("https://www.%1.example.com/page-%2.html")
+                                    .arg(Words(rng, 4, 12).replace(u' ', u'-'))
+                                    .arg(serial),
+                                Words(rng, 15, 60));
         if (serial % 3 == 0)
             b->Comment = Words(rng, 20, 120);
         b->Visits = visits(rng);
@@ -41,38 +41,38 @@ void AddBookmarks(CRodoRuveFolder* folder, int count, std::mt19937& rng, int& se
 }
 
 struct BigDocument {
-    CRodoRuveFolder* big = nullptr;
-    CRodoRuveFolder* small = nullptr;
+    CFolder* big = nullptr;
+    CFolder* small = nullptr;
 };
 
 // 1,000 folders of 100 bookmarks (100 folders below My Bookmarks with 9 subfolders each),
 // a folder "Everything" of 100,000 more, and every bookmark of the 1,000 folders as a result.
-BigDocument Fill(CRodoRuveDoc& doc) {
-    doc.OnNewDocument();
+BigDocument Fill(CBookmarkDocument& doc) {
+    doc.NewFile();
     std::mt19937 rng(17);
     int serial = 0;
-    CRodoRuveFolder* mine = doc.FirstRoot()->Folders.first();
+    CFolder* mine = doc.FirstRoot()->Folders.first();
     BigDocument out;
     for (int f = 0; f < 100; ++f) {
-        auto* top = new CRodoRuveFolder(Words(rng, 5, 25));
+        auto* top = new CFolder(Words(rng, 5, 25));
         mine->AddFolder(top);
         AddBookmarks(top, 100, rng, serial);
         for (int s = 0; s < 9; ++s) {
-            auto* sub = new CRodoRuveFolder(Words(rng, 5, 25));
+            auto* sub = new CFolder(Words(rng, 5, 25));
             top->AddFolder(sub);
             AddBookmarks(sub, 100, rng, serial);
         }
         if (!out.small)
             out.small = top;
     }
-    for (CRodoRuveFolder* top : std::as_const(mine->Folders)) {
-        for (CRodoRuveItem* b : std::as_const(top->Bookmarks))
+    for (CFolder* top : std::as_const(mine->Folders)) {
+        for (CBookmark* b : std::as_const(top->Bookmarks))
             doc.SearchResults().AddBookmark(b);
-        for (CRodoRuveFolder* sub : std::as_const(top->Folders))
-            for (CRodoRuveItem* b : std::as_const(sub->Bookmarks))
+        for (CFolder* sub : std::as_const(top->Folders))
+            for (CBookmark* b : std::as_const(sub->Bookmarks))
                 doc.SearchResults().AddBookmark(b);
     }
-    out.big = new CRodoRuveFolder(QStringLiteral("Everything"));
+    out.big = new CFolder(QStringLiteral("Everything"));
     mine->AddFolder(out.big);
     AddBookmarks(out.big, 100000, rng, serial);
     return out;
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     constexpr int rounds = 5;
 
-    CRodoRuveDoc doc;
+    CBookmarkDocument doc;
     QElapsedTimer build;
     build.start();
     const BigDocument d = Fill(doc);
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
         Print("tree model fill, folders by position", Best(rounds, {}, [&] { model.Reset(); }));
     }
     {
-        CLeftView tree;
+        CFolderTree tree;
         tree.resize(300, 600);
         tree.show();
         Print("tree view: document set, all expanded, first paint", Best(rounds, {}, [&] {
@@ -171,8 +171,8 @@ int main(int argc, char** argv) {
     // The panes as the window shows them.
     {
         QSplitter splitter;
-        auto* tree = new CLeftView;
-        auto* list = new CRodoRuveView;
+        auto* tree = new CFolderTree;
+        auto* list = new CBookmarkList;
         splitter.addWidget(tree);
         splitter.addWidget(list);
         LinkPanes(*tree, *list);
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         {
             // A pane that has not seen the folder yet compares its bookmarks once.
-            CRodoRuveView fresh;
+            CBookmarkList fresh;
             fresh.resize(900, 700);
             fresh.show();
             QElapsedTimer t;

@@ -9,11 +9,11 @@
 #include "app/IniSettingsStore.h"
 #include "app/OptionsSheet.h"
 #include "search/BookmarkFinder.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 #include "store/SearchResultsFolder.h"
-#include "ui/MainFrame.h"
-#include "ui/panes/LeftView.h"
-#include "ui/panes/RodoRuveView.h"
+#include "ui/MainWindow.h"
+#include "ui/panes/BookmarkList.h"
+#include "ui/panes/FolderTree.h"
 #include "ui/search/FindBar.h"
 #include "ui/search/HistoryCombo.h"
 
@@ -80,14 +80,14 @@ int main(int argc, char** argv) {
     options.Load();
     CDocumentServices ds;
     ds.Options = &options;
-    CRodoRuveDoc doc(ds);
+    CBookmarkDocument doc(ds);
     bench::Fill(doc, count, 1000);
-    CRodoRuveFolder* mine = doc.FirstRoot()->Folders.first();
+    CFolder* mine = doc.FirstRoot()->Folders.first();
     doc.SetCurrentFolder(mine->Folders.first());
     // Rare words: one bookmark's name gets "zephyr", another "quartz".
     int serial = 0;
-    for (CRodoRuveFolder* folder : mine->Folders) {
-        for (CRodoRuveItem* b : folder->Bookmarks) {
+    for (CFolder* folder : mine->Folders) {
+        for (CBookmark* b : folder->Bookmarks) {
             if (serial == 4242)
                 b->Name += QStringLiteral(" zephyr");
             if (serial % 10000 == 17)
@@ -96,19 +96,19 @@ int main(int argc, char** argv) {
         }
     }
 
-    CMainFrameServices fs;
+    CMainWindowServices fs;
     fs.Store = &store;
     fs.Options = &options;
     fs.TrayAvailable = [] { return false; };
-    CMainFrame frame(doc, fs);
+    CMainWindow frame(doc, fs);
     frame.resize(1200, 800);
     frame.SetBarVisible(Bars::FindBar, true);
     frame.show();
-    doc.UpdateAllViews(2);
+    doc.ContentsChanged(2);
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     CFindBar* bar = frame.FindBar();
-    CRodoRuveView* list = frame.ListView();
+    CBookmarkList* list = frame.ListView();
     bar->TypingTimer()->setInterval(0);
     QWidget* box = bar->Box();
     box->setFocus();
@@ -136,14 +136,14 @@ int main(int argc, char** argv) {
         for (const QString& word : words) {
             // Each word is typed into an empty box.
             bar->Box()->SetText(QString());
-            frame.LeftView()->SelectFolder(mine->Folders.first());
+            frame.FolderTree()->SelectFolder(mine->Folders.first());
             Settle();
             for (qsizetype i = 0; i < word.size(); ++i) {
                 const QString text = word.left(i + 1);
                 Figures& f = figures[text];
                 // What Search Results held before the keystroke: the finder alone starts from
                 // the same (a Find All empties the results it replaces).
-                const QList<CRodoRuveItem*> before = doc.SearchResults().Bookmarks;
+                const QList<CBookmark*> before = doc.SearchResults().Bookmarks;
                 EvictCaches();
                 QElapsedTimer clock;
                 clock.start();
@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
                 finder.Text = text;
                 EvictCaches();
                 clock.restart();
-                const QList<CRodoRuveItem*> matches = finder.CollectMatches(plain);
+                const QList<CBookmark*> matches = finder.CollectMatches(plain);
                 f.collectMs = std::min(f.collectMs, clock.nsecsElapsed() / 1e6);
                 f.found = int(matches.size());
                 list->ShowFolder(mine->Folders.first());

@@ -9,9 +9,9 @@
 #include "app/OptionsSheet.h"
 #include "iconimage/QtIconDecoder.h"
 #include "siteicons/SiteIconCache.h"
-#include "store/RodoRuveItem.h"
-#include "ui/MainFrame.h"
-#include "ui/panes/RodoRuveView.h"
+#include "store/Bookmark.h"
+#include "ui/MainWindow.h"
+#include "ui/panes/BookmarkList.h"
 #include "ui/panes/SiteIcons.h"
 
 #include <QApplication>
@@ -34,7 +34,7 @@ double Ms(const QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e6;
 }
 
-void Paint(CRodoRuveView& list) {
+void Paint(CBookmarkList& list) {
     list.viewport()->repaint();
     QCoreApplication::processEvents();
 }
@@ -46,7 +46,7 @@ struct Figures {
 };
 
 // Shows the folder (best of three), then pages through the first 200 screens of it.
-Figures Measure(CRodoRuveView& list, CRodoRuveFolder* big, CRodoRuveFolder* small) {
+Figures Measure(CBookmarkList& list, CFolder* big, CFolder* small) {
     Figures f;
     f.showMs = 1e9;
     for (int i = 0; i < 3; ++i) {
@@ -90,10 +90,10 @@ int main(int argc, char** argv) {
     options.Load();
     CDocumentServices ds;
     ds.Options = &options;
-    CRodoRuveDoc doc(ds);
+    CBookmarkDocument doc(ds);
     bench::Fill(doc, count, 1);
-    CRodoRuveFolder* big = doc.FirstRoot()->Folders.first()->Folders.first();
-    CRodoRuveFolder* small = doc.FirstRoot()->Folders.first();
+    CFolder* big = doc.FirstRoot()->Folders.first()->Folders.first();
+    CFolder* small = doc.FirstRoot()->Folders.first();
     big->SortBookmarks();
 
     // An icon for every host of the folder (the pages' own), stored as the sources store them.
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     QElapsedTimer fill;
     fill.start();
     int stored = 0;
-    for (const CRodoRuveItem* b : big->Bookmarks) {
+    for (const CBookmark* b : big->Bookmarks) {
         const QString host = QUrl(b->Url()).host();
         if (host.isEmpty() || hosts.contains(host))
             continue;
@@ -119,30 +119,30 @@ int main(int argc, char** argv) {
                 qlonglong(big->Bookmarks.size()), int(hosts.size()), stored, fillMs,
                 QFileInfo(cachePath).size() / 1048576.0, qlonglong(cache->TotalBytes()));
 
-    CMainFrameServices plain;
+    CMainWindowServices plain;
     plain.Store = &store;
     plain.Options = &options;
     plain.TrayAvailable = [] { return false; };
     Figures without, with;
     long baseKb = 0;
     {
-        CMainFrame frame(doc, plain);
+        CMainWindow frame(doc, plain);
         frame.resize(1280, 900);
         frame.show();
-        CRodoRuveView& list = *frame.ListView();
+        CBookmarkList& list = *frame.ListView();
         list.ShowFolder(small);
         Paint(list);
         baseKb = bench::CurrentRssKb();
         without = Measure(list, big, small);
     }
     CSiteIcons icons(cache);
-    CMainFrameServices withIcons = plain;
+    CMainWindowServices withIcons = plain;
     withIcons.SiteIcons = &icons;
     {
-        CMainFrame frame(doc, withIcons);
+        CMainWindow frame(doc, withIcons);
         frame.resize(1280, 900);
         frame.show();
-        CRodoRuveView& list = *frame.ListView();
+        CBookmarkList& list = *frame.ListView();
         list.ShowFolder(small);
         Paint(list);
         with = Measure(list, big, small);

@@ -2,9 +2,9 @@
 
 #include "common/DateTime.h"
 #include "common/Prompter.h"
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/BookmarkDocument.h"
+#include "store/Folder.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ bool IsFileUrl(const QString& url) {
 } // namespace
 
 CBookmarkLauncher::CBookmarkLauncher(const CBrowserCatalogue& catalogue, ILauncherHost& host,
-                                     IPrompter* prompter, CRodoRuveDoc* doc)
+                                     IPrompter* prompter, CBookmarkDocument* doc)
     : m_catalogue(catalogue), m_host(host), m_prompter(prompter), m_doc(doc) {}
 
 CBookmarkLauncher::~CBookmarkLauncher() = default;
@@ -108,7 +108,7 @@ bool CBookmarkLauncher::Launch() {
     return opened;
 }
 
-int CBookmarkLauncher::ResolveBrowser(const CRodoRuveItem& bookmark) const {
+int CBookmarkLauncher::ResolveBrowser(const CBookmark& bookmark) const {
     int id = m_catalogue.ResolvePreferred(UseOverride ? Browser : bookmark.Browser);
     if (id == BrowserCatalogue::kPreferred)
         id = 0;
@@ -117,7 +117,7 @@ int CBookmarkLauncher::ResolveBrowser(const CRodoRuveItem& bookmark) const {
     return id;
 }
 
-bool CBookmarkLauncher::OpenBookmark(CRodoRuveItem* bookmark) {
+bool CBookmarkLauncher::OpenBookmark(CBookmark* bookmark) {
     if (!bookmark)
         return false;
     bool opened = false;
@@ -164,26 +164,26 @@ bool CBookmarkLauncher::OpenBookmark(CRodoRuveItem* bookmark) {
     return true;
 }
 
-void CBookmarkLauncher::CountVisit(CRodoRuveItem* bookmark) {
+void CBookmarkLauncher::CountVisit(CBookmark* bookmark) {
     ++bookmark->Visits;
     bookmark->LastVisit = COleDateTime::GetCurrentTime();
-    if (CRodoRuveFolder* folder = bookmark->Parent) {
+    if (CFolder* folder = bookmark->Parent) {
         folder->RaiseBookmarkVisited(bookmark);
         folder->RaiseBookmarkChanged(bookmark);
     }
     if (m_doc)
-        m_doc->SetModifiedFlag();
+        m_doc->SetModified();
 }
 
-bool CBookmarkLauncher::OpenViaDde(CRodoRuveItem*, int) {
+bool CBookmarkLauncher::OpenViaDde(CBookmark*, int) {
     return false; // no DDE servers on this platform
 }
 
-bool CBookmarkLauncher::OpenInInternetExplorer(CRodoRuveItem*) {
+bool CBookmarkLauncher::OpenInInternetExplorer(CBookmark*) {
     return false; // no Internet Explorer window with an automation object here
 }
 
-bool CBookmarkLauncher::OpenInFirefox(CRodoRuveItem* bookmark) {
+bool CBookmarkLauncher::OpenInFirefox(CBookmark* bookmark) {
     if (Mode == NewWindow || Mode == NewTab) {
         const int id = ResolveBrowser(*bookmark);
         return OpenViaCommandLine(bookmark, id, SwitchesFor(id, Mode));
@@ -192,7 +192,7 @@ bool CBookmarkLauncher::OpenInFirefox(CRodoRuveItem* bookmark) {
            OpenViaCommandLine(bookmark, ResolveBrowser(*bookmark), {});
 }
 
-bool CBookmarkLauncher::OpenViaCommandLine(CRodoRuveItem* bookmark, int browserId,
+bool CBookmarkLauncher::OpenViaCommandLine(CBookmark* bookmark, int browserId,
                                            const QStringList& switches) {
     return bookmark && StartBrowser(browserId, switches, bookmark->Url());
 }

@@ -8,8 +8,8 @@
 
 #include <optional>
 
-class CRodoRuveDoc;
-class CRodoRuveItem;
+class CBookmarkDocument;
+class CBookmark;
 class IPrompter;
 
 // What the launcher needs of the program around it. The desktop program starts programs with
@@ -48,11 +48,11 @@ public:
 
     // prompter and doc may be null (no questions or messages; nothing marked modified).
     CBookmarkLauncher(const CBrowserCatalogue& catalogue, ILauncherHost& host, IPrompter* prompter,
-                      CRodoRuveDoc* doc);
+                      CBookmarkDocument* doc);
     virtual ~CBookmarkLauncher();
 
     // The bookmarks to open, in order (not owned).
-    QList<CRodoRuveItem*> Bookmarks;
+    QList<CBookmark*> Bookmarks;
     // When on, Browser replaces each bookmark's own choice.
     bool UseOverride = false;
     int Browser = BrowserCatalogue::kPreferred;
@@ -61,18 +61,18 @@ public:
     // Opens all bookmarks; true when every bookmark opened or the list is empty, false when
     // the user declined or an open failed (message 140 shown once, the rest not opened).
     bool Launch();
-    bool OpenBookmark(CRodoRuveItem* bookmark);
+    bool OpenBookmark(CBookmark* bookmark);
 
     // The browser a bookmark opens in: the override or its own choice, -1 the preferred
     // browser, 0 the catalogue entry the default browser was recognised as (0 when none).
-    int ResolveBrowser(const CRodoRuveItem& bookmark) const;
+    int ResolveBrowser(const CBookmark& bookmark) const;
 
     // The ways a bookmark reaches a browser. DDE and the automation interfaces do not exist
     // on this platform: those ways report failure and the command line runs.
-    bool OpenViaDde(CRodoRuveItem* bookmark, int browserId);
-    bool OpenViaCommandLine(CRodoRuveItem* bookmark, int browserId, const QStringList& switches);
-    bool OpenInInternetExplorer(CRodoRuveItem* bookmark);
-    bool OpenInFirefox(CRodoRuveItem* bookmark);
+    bool OpenViaDde(CBookmark* bookmark, int browserId);
+    bool OpenViaCommandLine(CBookmark* bookmark, int browserId, const QStringList& switches);
+    bool OpenInInternetExplorer(CBookmark* bookmark);
+    bool OpenInFirefox(CBookmark* bookmark);
 
     // The arguments that start a browser of that family with the switches and the URL; none
     // when the URL cannot be passed safely (empty, a NUL character, or a leading "-" for a
@@ -91,10 +91,10 @@ public:
 private:
     bool OpenWithXdgOpen(const QString& url);
     bool StartBrowser(int browserId, const QStringList& switches, const QString& url);
-    void CountVisit(CRodoRuveItem* bookmark);
+    void CountVisit(CBookmark* bookmark);
 
     const CBrowserCatalogue& m_catalogue;
     ILauncherHost& m_host;
     IPrompter* m_prompter;
-    CRodoRuveDoc* m_doc;
+    CBookmarkDocument* m_doc;
 };

@@ -2,9 +2,9 @@
 
 #include "common/Notifier.h"
 #include "common/StringTable.h"
+#include "store/Bookmark.h"
 #include "store/BookmarkUrls.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Folder.h"
 #include "webcheck/LinkCheck.h"
 
 #include <QHash>
@@ -21,6 +21,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr int kNoProblemsText = 321;
 
 constexpr int kThreadWaitMs = 120000;
 
@@ -61,7 +63,7 @@ struct Position {
 };
 
 struct Outcome {
-    CRodoRuveItem* bookmark = nullptr;
+    CBookmark* bookmark = nullptr;
     Position position;
     QString name;
     QString url;
@@ -78,9 +80,9 @@ struct Outcome {
     bool recommended = false;
 };
 
-Position PositionOf(const CRodoRuveItem* bookmark, const CCliDocument& document) {
+Position PositionOf(const CBookmark* bookmark, const CCliDocument& document) {
     Position position;
-    const CRodoRuveFolder* folder = bookmark->Parent;
+    const CFolder* folder = bookmark->Parent;
     if (!folder)
         return position;
     position.index = static_cast<int>(folder->FindBookmark(bookmark));
@@ -90,12 +92,12 @@ Position PositionOf(const CRodoRuveItem* bookmark, const CCliDocument& document)
         return position;
     }
     QList<int> path;
-    const CRodoRuveFolder* f = folder;
+    const CFolder* f = folder;
     while (f->Parent) {
         path.prepend(static_cast<int>(f->Parent->Folders.indexOf(f)));
         f = f->Parent;
     }
-    path.prepend(static_cast<int>(document.Roots.indexOf(const_cast<CRodoRuveFolder*>(f))));
+    path.prepend(static_cast<int>(document.Roots.indexOf(const_cast<CFolder*>(f))));
     QJsonArray array;
     for (int i : path)
         array.append(i);
@@ -166,15 +168,15 @@ int RunLinkCheckCommand(const QStringList& args, const CCliIo& io,
     CBookmarkUrls* urls = document.Urls;
     if (!urls) {
         ownIndex = std::make_unique<CBookmarkUrls>();
-        for (CRodoRuveFolder* root : document.Roots)
+        for (CFolder* root : document.Roots)
             ownIndex->IndexFolder(root, true);
         if (document.Trash)
             ownIndex->IndexFolder(document.Trash, true);
         urls = ownIndex.get();
     }
-    const QList<CRodoRuveItem*> bookmarks = LinkCheckBookmarks(*urls, document.Trash, selection);
-    QHash<const CRodoRuveItem*, Position> positions;
-    for (const CRodoRuveItem* bookmark : bookmarks)
+    const QList<CBookmark*> bookmarks = LinkCheckBookmarks(*urls, document.Trash, selection);
+    QHash<const CBookmark*, Position> positions;
+    for (const CBookmark* bookmark : bookmarks)
         positions.insert(bookmark, PositionOf(bookmark, document));
 
     CQueueNotifier notifier;
@@ -270,7 +272,7 @@ int RunLinkCheckCommand(const QStringList& args, const CCliIo& io,
             const int failed = static_cast<int>(std::count_if(
                 outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.failed; }));
             if (failed == 0) {
-                out << StringTable::Text(321) << "\n";
+                out << StringTable::Text(kNoProblemsText) << "\n";
             } else {
                 out << LinkCheckText::FailedLine(failed, check.Total()) << "\n";
                 for (const Outcome& o : outcomes) {

@@ -1,10 +1,10 @@
 #include "cli/CliDocument.h"
 
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 
 #include <QTextStream>
 
-CCliDocument CCliDocument::Of(CRodoRuveDoc& doc) {
+CCliDocument CCliDocument::Of(CBookmarkDocument& doc) {
     CCliDocument d;
     d.Roots = doc.Roots();
     d.Trash = &doc.Trash();

@@ -7,27 +7,27 @@
 #include <memory>
 
 class CBookmarkUrls;
-class CHighlightMgr;
-class CRodoRuveDoc;
-class CRodoRuveFolder;
-class CSavedSearchMgr;
-class CTagMgr;
+class CHighlightManager;
+class CBookmarkDocument;
+class CFolder;
+class CSavedSearchManager;
+class CTagManager;
 class QTextStream;
 
 // A bookmark file a tesselcli command has opened: the parts of its document the commands work
 // on. Owner keeps them alive until the command has returned.
 struct CCliDocument {
-    QList<CRodoRuveFolder*> Roots;    // the first is the root folder paths start from
-    CRodoRuveFolder* Trash = nullptr; // "Deleted Bookmarks"
-    CBookmarkUrls* Urls = nullptr;    // the URL index; null: a command indexes itself
-    CTagMgr* Tags = nullptr;
-    CHighlightMgr* Highlights = nullptr;
-    CSavedSearchMgr* SavedSearches = nullptr;
+    QList<CFolder*> Roots;         // the first is the root folder paths start from
+    CFolder* Trash = nullptr;      // "Deleted Bookmarks"
+    CBookmarkUrls* Urls = nullptr; // the URL index; null: a command indexes itself
+    CTagManager* Tags = nullptr;
+    CHighlightManager* Highlights = nullptr;
+    CSavedSearchManager* SavedSearches = nullptr;
     std::shared_ptr<void> Owner;
 
-    CRodoRuveFolder* Root() const { return Roots.value(0); }
+    CFolder* Root() const { return Roots.value(0); }
     // Every part of a document (Owner left empty).
-    static CCliDocument Of(CRodoRuveDoc& doc);
+    static CCliDocument Of(CBookmarkDocument& doc);
 };
 
 // Whether a command may start a new bookmark file where none is.

@@ -5,9 +5,9 @@
 #include "app/SettingsStoreChooser.h"
 #include "cli/FileSession.h"
 #include "common/RegularFile.h"
+#include "store/BookmarkDocument.h"
 #include "store/DocumentFile.h"
 #include "store/DocumentJson.h"
-#include "store/RodoRuveDoc.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -103,7 +103,7 @@ int RunDocumentCommand(const QStringList& args) {
             err << "tesselcli: cannot read " << from << ": " << refused << '\n';
             return 1;
         }
-        CRodoRuveDoc doc;
+        CBookmarkDocument doc;
         DocumentJson::CJsonProtection wanted;
         if (!DocumentJson::Build(json, doc, error, &wanted)) {
             err << "tesselcli: " << from << ": " << error << '\n';
@@ -161,7 +161,7 @@ int RunDocumentCommand(const QStringList& args) {
         CDocumentServices services;
         services.Options = &options;
         services.PortablePaths = choice.portable ? &resolver : nullptr;
-        CRodoRuveDoc doc(services);
+        CBookmarkDocument doc(services);
         doc.SetPathName(info.absoluteFilePath());
         if (!doc.Backup()) {
             err << "tesselcli: " << file << ": the backup failed\n";

@@ -5,8 +5,8 @@
 #include "exchange/Favorites.h"
 #include "exchange/ImportExportBookmarks.h"
 #include "exchange/Sync.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -46,7 +46,7 @@ namespace {
 // Loads the file and finds the folder; prints the reason and returns false otherwise.
 // A command that may write the file back claims it first (write).
 bool Prepare(const CCliIo& io, const QString& file, const QString& folderPath, CCliDocument& doc,
-             CRodoRuveFolder*& folder, bool write) {
+             CFolder*& folder, bool write) {
     if (!(write ? io.OpenForWriting(file, CliOpen::Existing, doc)
                 : io.Open(file, CliOpen::Existing, doc)))
         return false;
@@ -64,12 +64,12 @@ struct MergeCounter {
     int added = 0;
     int updated = 0;
     AddImportedBookmarkFn Fn() {
-        return [this](CRodoRuveFolder* folder, const QString& name, const QString& url,
+        return [this](CFolder* folder, const QString& name, const QString& url,
                       const std::optional<COleDateTime>& dateAdded,
                       const std::optional<COleDateTime>& lastVisit) {
             const qsizetype before = folder->Bookmarks.size();
             CImportExportBookmarks merge;
-            CRodoRuveItem* b = merge.AddImportedBookmark(folder, name, url, dateAdded, lastVisit);
+            CBookmark* b = merge.AddImportedBookmark(folder, name, url, dateAdded, lastVisit);
             if (folder->Bookmarks.size() > before)
                 ++added;
             else
@@ -79,7 +79,7 @@ struct MergeCounter {
     }
 };
 
-int CountBookmarks(const CRodoRuveFolder* folder) {
+int CountBookmarks(const CFolder* folder) {
     return folder->CountBookmarks();
 }
 
@@ -96,7 +96,7 @@ int RunFavoritesImport(const QStringList& args, const CCliIo& io) {
         return ExchangeExit::Usage;
     }
     CCliDocument model;
-    CRodoRuveFolder* folder = nullptr;
+    CFolder* folder = nullptr;
     if (!Prepare(io, a.File, a.Value("--into"), model, folder, true))
         return ExchangeExit::Usage;
     MergeCounter counter;
@@ -127,7 +127,7 @@ int RunFavoritesExport(const QStringList& args, const CCliIo& io) {
         return ExchangeExit::Usage;
     }
     CCliDocument model;
-    CRodoRuveFolder* folder = nullptr;
+    CFolder* folder = nullptr;
     if (!Prepare(io, a.File, a.Value("--from"), model, folder, false))
         return ExchangeExit::Usage;
     const bool subfolders = !a.Has("--no-subfolders");
@@ -165,7 +165,7 @@ int RunSync(const QStringList& args, const CCliIo& io) {
         return ExchangeExit::Usage;
     }
     CCliDocument model;
-    CRodoRuveFolder* folder = nullptr;
+    CFolder* folder = nullptr;
     if (!Prepare(io, a.File, a.Value("--from"), model, folder, true))
         return ExchangeExit::Usage;
     MergeCounter counter;

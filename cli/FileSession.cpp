@@ -1,16 +1,16 @@
 #include "cli/FileSession.h"
 
 #include "app/SettingsStoreChooser.h"
+#include "store/BookmarkDocument.h"
 #include "store/DocumentFile.h"
 #include "store/KdfTuning.h"
-#include "store/RodoRuveDoc.h"
 #include "store/merge/MergeBases.h"
 #include "store/merge/VersionLineage.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
-void KeepMergeBase(const QString& path, const CRodoRuveDoc& doc) {
+void KeepMergeBase(const QString& path, const CBookmarkDocument& doc) {
     CMergeBases::CVersion version;
     version.BookmarkFile = QFileInfo(path).absoluteFilePath();
     try {
@@ -26,7 +26,7 @@ void KeepMergeBase(const QString& path, const CRodoRuveDoc& doc) {
     CMergeBases().Keep(version);
 }
 
-CCliFileSession::CCliFileSession() : m_doc(std::make_unique<CRodoRuveDoc>()) {
+CCliFileSession::CCliFileSession() : m_doc(std::make_unique<CBookmarkDocument>()) {
     CDocumentServices services;
     services.KdfParams = [] { return MachineKdfParams(); };
     m_doc->SetServices(services);
@@ -55,7 +55,7 @@ bool CCliFileSession::Load(const QString& path, CliOpen mode, QString& error) {
         m_hasPassword = true;
     }
     if (mode == CliOpen::CreateMissing && !QFileInfo::exists(path)) {
-        m_doc->OnNewDocument();
+        m_doc->NewFile();
         m_created = true;
         return true;
     }

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <memory>
 
-class CRodoRuveDoc;
+class CBookmarkDocument;
 
 // The bookmark file a tesselcli command works on: read once, written back through the safe
 // save when the command changed it. A protected file is opened with the master password in the
@@ -25,7 +25,7 @@ class CRodoRuveDoc;
 // the change.
 // Keeps the version of the bookmark file just written as the file's merge base (the version
 // this machine last saved, store/merge/MergeBases.h), as tesselbox does when it saves.
-void KeepMergeBase(const QString& path, const CRodoRuveDoc& doc);
+void KeepMergeBase(const QString& path, const CBookmarkDocument& doc);
 
 class CCliFileSession {
 public:
@@ -46,7 +46,7 @@ public:
     // Writes to the path it was loaded from, at the store's compression level.
     bool Save(QString& error);
 
-    CRodoRuveDoc& Doc() { return *m_doc; }
+    CBookmarkDocument& Doc() { return *m_doc; }
     bool Created() const { return m_created; }
 
     // The cost of new modern keys on this machine, kept in tesselcli's settings store.
@@ -57,7 +57,7 @@ public:
                      QTextStream& err);
 
 private:
-    std::unique_ptr<CRodoRuveDoc> m_doc;
+    std::unique_ptr<CBookmarkDocument> m_doc;
     QString m_path;
     bool m_hasPassword = false;
     bool m_created = false;

@@ -1,8 +1,8 @@
 #include "cli/FindCommand.h"
 
 #include "cli/FolderPath.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 #include "store/SavedSearch.h"
 #include "store/SearchResultsFolder.h"
 
@@ -96,15 +96,15 @@ int RunFinder(const CBookmarkFinder& criteria, const CCliDocument& doc, bool jso
     return kNothing;
 }
 
-QJsonValue FolderIndexPath(const CRodoRuveFolder* folder, const CCliDocument& doc) {
+QJsonValue FolderIndexPath(const CFolder* folder, const CCliDocument& doc) {
     if (!folder)
         return QJsonValue();
     if (folder == doc.Trash)
         return QStringLiteral("trash");
     QList<int> indexes;
-    const CRodoRuveFolder* f = folder;
+    const CFolder* f = folder;
     for (; f->Parent; f = f->Parent)
-        indexes.prepend(int(f->Parent->Folders.indexOf(const_cast<CRodoRuveFolder*>(f))));
+        indexes.prepend(int(f->Parent->Folders.indexOf(const_cast<CFolder*>(f))));
     if (f != doc.Root())
         return QJsonValue();
     QJsonArray path;
@@ -206,15 +206,15 @@ bool ParseFindOptions(const QStringList& options, CBookmarkFinder& finder, QStri
     return true;
 }
 
-CRodoRuveFolder* FindScopeFolder(const CCliDocument& doc, const QString& path) {
+CFolder* FindScopeFolder(const CCliDocument& doc, const QString& path) {
     if (doc.Trash && (path == doc.Trash->Name || path == QStringLiteral("trash")))
         return doc.Trash;
     return ResolveFolderPath(doc.Root(), path);
 }
 
-QJsonArray MatchesToJson(const QList<CRodoRuveItem*>& matches, const CCliDocument& doc) {
+QJsonArray MatchesToJson(const QList<CBookmark*>& matches, const CCliDocument& doc) {
     QJsonArray array;
-    for (const CRodoRuveItem* bookmark : matches) {
+    for (const CBookmark* bookmark : matches) {
         QJsonObject object;
         object.insert(QStringLiteral("folder"), FolderIndexPath(bookmark->Parent, doc));
         object.insert(QStringLiteral("index"),
@@ -226,7 +226,7 @@ QJsonArray MatchesToJson(const QList<CRodoRuveItem*>& matches, const CCliDocumen
     return array;
 }
 
-void PrintMatches(const QList<CRodoRuveItem*>& matches, const CCliDocument& doc, bool json,
+void PrintMatches(const QList<CBookmark*>& matches, const CCliDocument& doc, bool json,
                   QTextStream& out) {
     if (json) {
         out << QString::fromUtf8(
@@ -234,7 +234,7 @@ void PrintMatches(const QList<CRodoRuveItem*>& matches, const CCliDocument& doc,
             << "\n";
         return;
     }
-    for (const CRodoRuveItem* bookmark : matches)
+    for (const CBookmark* bookmark : matches)
         out << bookmark->FolderPath() << '\t' << bookmark->Name << '\t' << bookmark->Url() << "\n";
 }
 

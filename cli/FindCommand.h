@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-class CRodoRuveItem;
+class CBookmark;
 
 // The search commands of tesselcli over a loaded bookmark file.
 namespace FindCommand {
@@ -38,11 +38,11 @@ bool ParseFindOptions(const QStringList& options, CBookmarkFinder& finder, QStri
 
 // The folder a --folder value names: a folder path, or the trash by its name or "trash". None
 // when no folder is named so.
-CRodoRuveFolder* FindScopeFolder(const CCliDocument& doc, const QString& path);
+CFolder* FindScopeFolder(const CCliDocument& doc, const QString& path);
 
 // The matches as the commands print them.
-void PrintMatches(const QList<CRodoRuveItem*>& matches, const CCliDocument& doc, bool json,
+void PrintMatches(const QList<CBookmark*>& matches, const CCliDocument& doc, bool json,
                   QTextStream& out);
-QJsonArray MatchesToJson(const QList<CRodoRuveItem*>& matches, const CCliDocument& doc);
+QJsonArray MatchesToJson(const QList<CBookmark*>& matches, const CCliDocument& doc);
 
 } // namespace FindCommand

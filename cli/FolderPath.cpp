@@ -1,16 +1,16 @@
 #include "cli/FolderPath.h"
 
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 
-CRodoRuveFolder* ResolveFolderPath(CRodoRuveFolder* root, const QString& path) {
+CFolder* ResolveFolderPath(CFolder* root, const QString& path) {
     if (!root)
         return nullptr;
     const QStringList names = path.split(u'/', Qt::SkipEmptyParts);
-    CRodoRuveFolder* folder = root;
+    CFolder* folder = root;
     for (qsizetype i = 0; i < names.size(); ++i) {
-        CRodoRuveFolder* next = folder->FindSubfolder(names[i]);
-        if (!next && i == 0 && CRodoRuveItem::CompareText(names[i], root->Name) == 0)
+        CFolder* next = folder->FindSubfolder(names[i]);
+        if (!next && i == 0 && CBookmark::CompareText(names[i], root->Name) == 0)
             continue;
         if (!next)
             return nullptr;

@@ -5,8 +5,8 @@
 #include "siteicons/BrowserIconStores.h"
 #include "siteicons/SiteIconCache.h"
 #include "siteicons/SiteIconFetchJob.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,10 +17,10 @@
 
 namespace {
 
-void CollectPages(const CRodoRuveFolder* folder, QStringList& pages) {
-    for (const CRodoRuveItem* bookmark : folder->Bookmarks)
+void CollectPages(const CFolder* folder, QStringList& pages) {
+    for (const CBookmark* bookmark : folder->Bookmarks)
         pages.append(bookmark->Url());
-    for (const CRodoRuveFolder* sub : folder->Folders)
+    for (const CFolder* sub : folder->Folders)
         CollectPages(sub, pages);
 }
 
@@ -78,7 +78,7 @@ int RunIconsCommand(const QStringList& args, const CCliIo& io, const CIconsComma
     CCliDocument doc;
     if (!io.Open(file, CliOpen::Existing, doc))
         return 1;
-    CRodoRuveFolder* folder = doc.Root();
+    CFolder* folder = doc.Root();
     if (folderGiven) {
         folder = ResolveFolderPath(doc.Root(), folderPath);
         if (!folder) {

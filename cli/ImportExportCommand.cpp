@@ -7,8 +7,8 @@
 #include "exchange/ImportExportBookmarks.h"
 #include "exchange/StockSet.h"
 #include "exchange/TextFileScan.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -84,7 +84,7 @@ bool Parse(const QStringList& args, const QStringList& kinds, const QStringList&
 }
 
 // A bookmark's fields that an import may change, to tell updated bookmarks from untouched.
-QString Fingerprint(const CRodoRuveItem* b) {
+QString Fingerprint(const CBookmark* b) {
     return QStringList{b->Name,
                        b->Url(),
                        b->Comment,
@@ -104,27 +104,27 @@ struct Report {
 };
 
 struct Snapshot {
-    QHash<const CRodoRuveItem*, QString> bookmarks;
+    QHash<const CBookmark*, QString> bookmarks;
     int folders = 0;
 };
 
-void Take(const CRodoRuveFolder* folder, Snapshot& snapshot) {
-    for (const CRodoRuveItem* b : folder->Bookmarks)
+void Take(const CFolder* folder, Snapshot& snapshot) {
+    for (const CBookmark* b : folder->Bookmarks)
         snapshot.bookmarks.insert(b, Fingerprint(b));
     snapshot.folders += static_cast<int>(folder->Folders.size());
-    for (const CRodoRuveFolder* sub : folder->Folders)
+    for (const CFolder* sub : folder->Folders)
         Take(sub, snapshot);
 }
 
-void Compare(const CRodoRuveFolder* folder, const Snapshot& before, Report& report) {
-    for (const CRodoRuveItem* b : folder->Bookmarks) {
+void Compare(const CFolder* folder, const Snapshot& before, Report& report) {
+    for (const CBookmark* b : folder->Bookmarks) {
         auto it = before.bookmarks.constFind(b);
         if (it == before.bookmarks.cend())
             ++report.added;
         else if (it.value() != Fingerprint(b))
             ++report.updated;
     }
-    for (const CRodoRuveFolder* sub : folder->Folders)
+    for (const CFolder* sub : folder->Folders)
         Compare(sub, before, report);
 }
 
@@ -134,8 +134,8 @@ void Print(QTextStream* stream, const QString& text) {
 }
 
 // The text scan, run to its end on this thread.
-bool ScanTextFile(CImportExportBookmarks& io, CRodoRuveFolder* folder, const QString& path,
-                  int fetch, const CWebFetchOptions& options, QString& error) {
+bool ScanTextFile(CImportExportBookmarks& io, CFolder* folder, const QString& path, int fetch,
+                  const CWebFetchOptions& options, QString& error) {
     QFile probe;
     QString refused;
     if (!RegularFile::Open(probe, path, &refused)) {
@@ -188,7 +188,7 @@ int RunImport(const QStringList& args, const CCliIo& io, const Options& options)
     const bool existed = QFileInfo::exists(parsed.file);
     if (!io.OpenForWriting(parsed.file, CliOpen::CreateMissing, doc))
         return 1;
-    CRodoRuveFolder* target = ResolveFolderPath(doc.Root(), parsed.folderPath);
+    CFolder* target = ResolveFolderPath(doc.Root(), parsed.folderPath);
     if (!target) {
         io.Fail("no such folder: " + parsed.folderPath);
         return 1;
@@ -251,7 +251,7 @@ int RunExport(const QStringList& args, const CCliIo& io) {
     CCliDocument doc;
     if (!io.Open(parsed.file, CliOpen::Existing, doc))
         return 1;
-    CRodoRuveFolder* source = ResolveFolderPath(doc.Root(), parsed.folderPath);
+    CFolder* source = ResolveFolderPath(doc.Root(), parsed.folderPath);
     if (!source) {
         io.Fail("no such folder: " + parsed.folderPath);
         return 1;

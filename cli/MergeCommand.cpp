@@ -1,8 +1,8 @@
 #include "cli/MergeCommand.h"
 
 #include "cli/FileSession.h"
+#include "store/BookmarkDocument.h"
 #include "store/DocumentFile.h"
-#include "store/RodoRuveDoc.h"
 #include "store/merge/DocumentTree.h"
 #include "store/merge/MergeBases.h"
 #include "store/merge/SyncedFile.h"
@@ -22,7 +22,7 @@ constexpr char kOtherPassword[] =
     "same one\n";
 
 // Reads a file; a password that does not open it (when OURS opened) is a refusal of its own.
-bool Load(const QString& path, const QString* password, CRodoRuveDoc& doc, QTextStream& err,
+bool Load(const QString& path, const QString* password, CBookmarkDocument& doc, QTextStream& err,
           const QString& ours = QString()) {
     QString error;
     if (!QFileInfo::exists(path))
@@ -100,7 +100,7 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
             return 1;
         }
     }
-    CRodoRuveDoc base, ours, theirs;
+    CBookmarkDocument base, ours, theirs;
     if (!Load(oursPath, pw, ours, err) || !Load(theirsPath, pw, theirs, err, oursPath))
         return 1;
     // With the kept versions: the newest one both descend from.
@@ -123,7 +123,7 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
     policy.OursLabel = QFileInfo(oursPath).fileName();
     policy.TheirsLabel = QFileInfo(theirsPath).fileName();
     policy.TheirsNewer = QFileInfo(theirsPath).lastModified() > QFileInfo(oursPath).lastModified();
-    CRodoRuveDoc merged;
+    CBookmarkDocument merged;
     const Merge::CResult result = Merge::MergeDocuments(base, ours, theirs, policy, merged);
     VersionLineage::Set(
         merged, VersionLineage::Joined(VersionLineage::Of(ours), VersionLineage::Of(theirs)));

@@ -3,7 +3,7 @@
 #include "cli/FolderPath.h"
 #include "common/StringTable.h"
 #include "exchange/Tpf.h"
-#include "store/RodoRuveFolder.h"
+#include "store/Folder.h"
 
 #include <QTextStream>
 
@@ -11,7 +11,7 @@ namespace {
 
 // A command that may write the file back claims it first (write).
 bool PrepareModel(const CCliIo& io, const QString& file, const QString& folderPath,
-                  CCliDocument& model, CRodoRuveFolder*& folder, bool write) {
+                  CCliDocument& model, CFolder*& folder, bool write) {
     if (!(write ? io.OpenForWriting(file, CliOpen::Existing, model)
                 : io.Open(file, CliOpen::Existing, model)))
         return false;
@@ -39,7 +39,7 @@ int RunTpfImport(const QStringList& args, const CCliIo& io) {
         return ExchangeExit::Usage;
     }
     CCliDocument model;
-    CRodoRuveFolder* folder = nullptr;
+    CFolder* folder = nullptr;
     if (!PrepareModel(io, a.File, a.Value("--into"), model, folder, true))
         return ExchangeExit::Usage;
     CTpfExchange tpf(*model.Tags, *model.Highlights);
@@ -69,7 +69,7 @@ int RunTpfExport(const QStringList& args, const CCliIo& io) {
         return ExchangeExit::Usage;
     }
     CCliDocument model;
-    CRodoRuveFolder* folder = nullptr;
+    CFolder* folder = nullptr;
     if (!PrepareModel(io, a.File, a.Value("--from"), model, folder, false))
         return ExchangeExit::Usage;
     CTpfExchange tpf(*model.Tags, *model.Highlights);

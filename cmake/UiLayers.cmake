@@ -8,7 +8,7 @@
 # stands above them: the feature folders (auth/, backup/, bars/, browsers/, dialogs/, exchange/,
 # marks/, passwords/, print/, properties/, transfer/, webcheck/, wizard/), which may use each
 # other, and the window's own files in ui/ itself. Only the window's own files include the window
-# (ui/MainFrame.h) and its assembly (ui/WindowAssembly.h).
+# (ui/MainWindow.h) and its assembly (ui/WindowAssembly.h).
 cmake_minimum_required(VERSION 3.20)
 
 set(UI_LAYERS
@@ -19,7 +19,7 @@ set(UI_LAYERS
     "ui/panes"
     # The find bar, the search dialogs and commands, the folder choosers.
     "ui/search")
-set(UI_WINDOW_ONLY ui/MainFrame.h ui/WindowAssembly.h)
+set(UI_WINDOW_ONLY ui/MainWindow.h ui/WindowAssembly.h)
 
 # The layer of a path below ROOT (0 = lowest), -1 when it stands above the listed rooms.
 function(ui_layer_of path out)

@@ -2,9 +2,9 @@
 
 #include "common/RegularFile.h"
 #include "exchange/ImportExportBookmarks.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
-#include "store/TagMgr.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
+#include "store/TagManager.h"
 
 #include <QCollatorSortKey>
 #include <QDate>
@@ -225,18 +225,18 @@ void BuildFirefoxTree(qint64 parent, const QHash<qint64, QList<PlacesRow>>& chil
 // n log n rather than n squared collations.
 class CSubfolderIndex {
 public:
-    explicit CSubfolderIndex(CRodoRuveFolder* folder) : m_folder(folder) {
-        for (CRodoRuveFolder* sub : folder->Folders)
-            m_byName.emplace(CRodoRuveItem::TextSortKey(sub->Name), sub);
+    explicit CSubfolderIndex(CFolder* folder) : m_folder(folder) {
+        for (CFolder* sub : folder->Folders)
+            m_byName.emplace(CBookmark::TextSortKey(sub->Name), sub);
     }
 
     // The subfolder of that name, made at the end when there is none.
-    CRodoRuveFolder* Get(const QString& name) {
-        QCollatorSortKey key = CRodoRuveItem::TextSortKey(name);
+    CFolder* Get(const QString& name) {
+        QCollatorSortKey key = CBookmark::TextSortKey(name);
         if (const auto it = m_byName.lower_bound(key);
             it != m_byName.end() && it->first.compare(key) == 0)
             return it->second;
-        auto* sub = new CRodoRuveFolder(name);
+        auto* sub = new CFolder(name);
         m_folder->AddFolder(sub);
         m_byName.emplace(std::move(key), sub);
         return sub;
@@ -248,8 +248,8 @@ private:
             return a.compare(b) < 0;
         }
     };
-    CRodoRuveFolder* m_folder;
-    std::multimap<QCollatorSortKey, CRodoRuveFolder*, Less> m_byName;
+    CFolder* m_folder;
+    std::multimap<QCollatorSortKey, CFolder*, Less> m_byName;
 };
 
 struct AddProgress {
@@ -261,7 +261,7 @@ struct AddProgress {
     }
 };
 
-void AddChildren(CImportExportBookmarks& io, CRodoRuveFolder* folder,
+void AddChildren(CImportExportBookmarks& io, CFolder* folder,
                  const QList<SBrowserStoreEntry>& entries, AddProgress& progress) {
     std::optional<CSubfolderIndex> subfolders;
     for (const SBrowserStoreEntry& e : entries) {
@@ -273,7 +273,7 @@ void AddChildren(CImportExportBookmarks& io, CRodoRuveFolder* folder,
             AddChildren(io, subfolders->Get(e.Name), e.Children, progress);
             continue;
         }
-        CRodoRuveItem* b = io.AddImportedBookmark(
+        CBookmark* b = io.AddImportedBookmark(
             folder, e.Name, e.Url, CImportExportBookmarks::DateFromUnixSeconds(e.DateAdded),
             CImportExportBookmarks::DateFromUnixSeconds(e.LastVisit));
         if (!b)
@@ -559,16 +559,15 @@ SBrowserStoreRead ReadStore(const QString& path, Kind kind, CancelFlag cancel) {
     return read;
 }
 
-int AddEntries(CImportExportBookmarks& io, CRodoRuveFolder* folder,
-               const QList<SBrowserStoreEntry>& roots, CTagMgr* tags,
-               const std::function<void(int)>& progress) {
+int AddEntries(CImportExportBookmarks& io, CFolder* folder, const QList<SBrowserStoreEntry>& roots,
+               CTagManager* tags, const std::function<void(int)>& progress) {
     if (!folder)
         return 0;
     QList<SBrowserStoreEntry> shown;
     for (const SBrowserStoreEntry& root : roots)
         if (!root.IsFolder || !root.Children.isEmpty())
             shown.append(root);
-    CTagMgr* const before = io.TagManager();
+    CTagManager* const before = io.TagManager();
     if (tags)
         io.SetTagManager(tags);
     AddProgress added{progress};
@@ -577,8 +576,8 @@ int AddEntries(CImportExportBookmarks& io, CRodoRuveFolder* folder,
     return added.count;
 }
 
-bool ImportFile(CImportExportBookmarks& io, CRodoRuveFolder* folder, const QString& path,
-                CTagMgr* tags, QString* error, const StoreReader& reader,
+bool ImportFile(CImportExportBookmarks& io, CFolder* folder, const QString& path, CTagManager* tags,
+                QString* error, const StoreReader& reader,
                 const std::function<void(int)>& progress) {
     // Only a regular file is taken for a store (a device or a pipe is no Netscape file either).
     QFile probe;
@@ -591,7 +590,7 @@ bool ImportFile(CImportExportBookmarks& io, CRodoRuveFolder* folder, const QStri
     probe.close();
     const Kind kind = KindOfFile(path);
     if (kind == Kind::Netscape) {
-        CTagMgr* const before = io.TagManager();
+        CTagManager* const before = io.TagManager();
         if (tags)
             io.SetTagManager(tags);
         const bool read = io.ImportNetscapeFile(folder, path);
@@ -678,10 +677,9 @@ QString ImportFolderName(const QString& path, const QDate& day) {
     return SourceName(path) + QLatin1Char(' ') + day.toString(Qt::ISODate);
 }
 
-CRodoRuveFolder* ImportIntoNewFolder(CImportExportBookmarks& io, CRodoRuveFolder* parent,
-                                     const QString& path, CTagMgr* tags, const QDate& day,
-                                     QString* error, const StoreReader& reader,
-                                     const std::function<void(int)>& progress) {
+CFolder* ImportIntoNewFolder(CImportExportBookmarks& io, CFolder* parent, const QString& path,
+                             CTagManager* tags, const QDate& day, QString* error,
+                             const StoreReader& reader, const std::function<void(int)>& progress) {
     if (!parent)
         return nullptr;
     // The read of a store is whole before the document sees it; a Netscape file that is not
@@ -690,7 +688,7 @@ CRodoRuveFolder* ImportIntoNewFolder(CImportExportBookmarks& io, CRodoRuveFolder
     QString name = base;
     for (int n = 2; parent->FindSubfolder(name); ++n)
         name = QStringLiteral("%1 (%2)").arg(base).arg(n);
-    auto* folder = new CRodoRuveFolder(name);
+    auto* folder = new CFolder(name);
     parent->AddFolder(folder);
     const bool skip = io.SkipBrowserQueries();
     io.SetSkipBrowserQueries(true);

@@ -10,8 +10,8 @@
 #include <functional>
 
 class CImportExportBookmarks;
-class CRodoRuveFolder;
-class CTagMgr;
+class CFolder;
+class CTagManager;
 
 // One entry of a browser's own bookmark store, read completely before anything reaches the
 // document, so that a damaged store imports nothing.
@@ -102,10 +102,10 @@ QString ImportFolderName(const QString& path, const QDate& day);
 // ImportFolderName (with " (2)", " (3)"... when the parent holds that name already); the
 // browsers' own queries (Firefox's "place:" entries) are left out. The new folder, or null
 // when the file could not be read (no folder is left then; the reason in *error).
-CRodoRuveFolder* ImportIntoNewFolder(CImportExportBookmarks& io, CRodoRuveFolder* parent,
-                                     const QString& path, CTagMgr* tags, const QDate& day,
-                                     QString* error, const StoreReader& reader = {},
-                                     const std::function<void(int)>& progress = {});
+CFolder* ImportIntoNewFolder(CImportExportBookmarks& io, CFolder* parent, const QString& path,
+                             CTagManager* tags, const QDate& day, QString* error,
+                             const StoreReader& reader = {},
+                             const std::function<void(int)>& progress = {});
 
 // Adds what was read below `folder`: each browser root becomes the subfolder of its name
 // (an existing one, names without regard to case, is reused; empty roots are left out), every
@@ -113,16 +113,15 @@ CRodoRuveFolder* ImportIntoNewFolder(CImportExportBookmarks& io, CRodoRuveFolder
 // keyword and, when a tag manager is given (or the reader has one), its tags. Firefox's
 // "place:" queries are left out. Returns the number of bookmarks added or updated. progress,
 // when given, is called with that number every few hundred bookmarks.
-int AddEntries(CImportExportBookmarks& io, CRodoRuveFolder* folder,
-               const QList<SBrowserStoreEntry>& roots, CTagMgr* tags,
-               const std::function<void(int)>& progress = {});
+int AddEntries(CImportExportBookmarks& io, CFolder* folder, const QList<SBrowserStoreEntry>& roots,
+               CTagManager* tags, const std::function<void(int)>& progress = {});
 
 // Imports one file of any kind into the folder. True when the file was read; false when it
 // could not be (a Netscape file without its first line; a store that is locked, damaged or
 // not a bookmark store, with the reason in *error; a store whose reading was cancelled, with
 // *error empty). A store is read through reader (ReadStore when none is given).
-bool ImportFile(CImportExportBookmarks& io, CRodoRuveFolder* folder, const QString& path,
-                CTagMgr* tags, QString* error, const StoreReader& reader = {},
+bool ImportFile(CImportExportBookmarks& io, CFolder* folder, const QString& path, CTagManager* tags,
+                QString* error, const StoreReader& reader = {},
                 const std::function<void(int)>& progress = {});
 
 } // namespace BrowserStores

@@ -3,8 +3,8 @@
 #include "common/Prompter.h"
 #include "exchange/ImportExportBookmarks.h"
 #include "exchange/InternetShortcut.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,17 +81,16 @@ QString CFavoritesExchange::MakeFavoriteName(const QString& name) {
     return result;
 }
 
-CRodoRuveItem* CFavoritesExchange::AddImported(CRodoRuveFolder* folder, const QString& name,
-                                               const QString& url,
-                                               const std::optional<COleDateTime>& dateAdded,
-                                               const std::optional<COleDateTime>& lastVisit) {
+CBookmark* CFavoritesExchange::AddImported(CFolder* folder, const QString& name, const QString& url,
+                                           const std::optional<COleDateTime>& dateAdded,
+                                           const std::optional<COleDateTime>& lastVisit) {
     if (m_addImported)
         return m_addImported(folder, name, url, dateAdded, lastVisit);
     CImportExportBookmarks merge;
     return merge.AddImportedBookmark(folder, name, url, dateAdded, lastVisit);
 }
 
-bool CFavoritesExchange::ImportFavorites(CRodoRuveFolder* folder, const QString& path,
+bool CFavoritesExchange::ImportFavorites(CFolder* folder, const QString& path,
                                          bool includeSubfolders) {
     bool ok = false;
     const QFileInfoList entries = ListEntries(path, ok);
@@ -104,9 +103,9 @@ bool CFavoritesExchange::ImportFavorites(CRodoRuveFolder* folder, const QString&
             // A linked directory is not followed: a link back up the tree would never end.
             if (!includeSubfolders || entry.isSymLink())
                 continue;
-            CRodoRuveFolder* sub = folder->FindSubfolder(fileName);
+            CFolder* sub = folder->FindSubfolder(fileName);
             if (!sub) {
-                sub = new CRodoRuveFolder(fileName);
+                sub = new CFolder(fileName);
                 folder->AddFolder(sub);
             }
             ImportFavorites(sub, dirPath + fileName + QChar('/'), true);
@@ -126,7 +125,7 @@ bool CFavoritesExchange::ImportFavorites(CRodoRuveFolder* folder, const QString&
     return true;
 }
 
-void CFavoritesExchange::ExportFavorites(CRodoRuveFolder* folder, const QString& path,
+void CFavoritesExchange::ExportFavorites(CFolder* folder, const QString& path,
                                          bool includeSubfolders, bool deleteFirst,
                                          CImportExportErrors* errors) {
     if (deleteFirst)
@@ -134,12 +133,12 @@ void CFavoritesExchange::ExportFavorites(CRodoRuveFolder* folder, const QString&
     WriteFavoritesFolder(folder, path, includeSubfolders, errors);
 }
 
-void CFavoritesExchange::WriteFavoritesFolder(CRodoRuveFolder* folder, const QString& path,
+void CFavoritesExchange::WriteFavoritesFolder(CFolder* folder, const QString& path,
                                               bool includeSubfolders, CImportExportErrors* errors) {
     QDir().mkpath(path);
     const QString dirPath = WithSeparator(path);
     for (qsizetype i = folder->Bookmarks.size() - 1; i >= 0; --i) {
-        CRodoRuveItem* bookmark = folder->Bookmarks[i];
+        CBookmark* bookmark = folder->Bookmarks[i];
         const QString file = dirPath + MakeFavoriteName(bookmark->Name) + kShortcutExtension;
         if (!InternetShortcut::WriteShortcutUrl(file, bookmark->Url())) {
             if (errors)
@@ -151,7 +150,7 @@ void CFavoritesExchange::WriteFavoritesFolder(CRodoRuveFolder* folder, const QSt
     if (!includeSubfolders)
         return;
     for (qsizetype i = folder->Folders.size() - 1; i >= 0; --i) {
-        CRodoRuveFolder* sub = folder->Folders[i];
+        CFolder* sub = folder->Folders[i];
         const QString subPath = dirPath + MakeFavoriteName(sub->Name) + QChar('/');
         QDir().mkpath(subPath);
         WriteFavoritesFolder(sub, subPath, true, errors);

@@ -7,21 +7,21 @@
 #include <functional>
 #include <optional>
 
-class CRodoRuveFolder;
-class CRodoRuveItem;
+class CFolder;
+class CBookmark;
 class IPrompter;
 
 // The merge rule every importer uses (CImportExportBookmarks::AddImportedBookmark, or a stand-in
 // the caller binds): the bookmark of `folder` with exactly this URL is reused, or a new one is
 // appended; it takes the name, and the dates that are given.
-using AddImportedBookmarkFn = std::function<CRodoRuveItem*(
-    CRodoRuveFolder* folder, const QString& name, const QString& url,
+using AddImportedBookmarkFn = std::function<CBookmark*(
+    CFolder* folder, const QString& name, const QString& url,
     const std::optional<COleDateTime>& dateAdded, const std::optional<COleDateTime>& lastVisit)>;
 
 // A bookmark whose shortcut file could not be written.
 struct CImportExportError {
     enum Kind : qint32 { BookmarkNotExported = 1 };
-    CRodoRuveItem* Bookmark = nullptr;
+    CBookmark* Bookmark = nullptr;
     qint32 Kind = BookmarkNotExported;
 };
 
@@ -30,7 +30,7 @@ class CImportExportErrors {
 public:
     static constexpr int NotExportedMessage = 146;
 
-    void Add(CRodoRuveItem* bookmark, qint32 kind = CImportExportError::BookmarkNotExported) {
+    void Add(CBookmark* bookmark, qint32 kind = CImportExportError::BookmarkNotExported) {
         m_errors.append({bookmark, kind});
     }
     const QList<CImportExportError>& Errors() const { return m_errors; }
@@ -66,20 +66,20 @@ public:
     static QString MakeFavoriteName(const QString& name);
 
     // Reads the directory into the folder. False when the directory cannot be listed.
-    bool ImportFavorites(CRodoRuveFolder* folder, const QString& path, bool includeSubfolders);
+    bool ImportFavorites(CFolder* folder, const QString& path, bool includeSubfolders);
     // Writes the folder into the directory, after deleting the directory's tree when asked.
-    void ExportFavorites(CRodoRuveFolder* folder, const QString& path, bool includeSubfolders,
+    void ExportFavorites(CFolder* folder, const QString& path, bool includeSubfolders,
                          bool deleteFirst, CImportExportErrors* errors);
     // The recursive step of the export.
-    void WriteFavoritesFolder(CRodoRuveFolder* folder, const QString& path, bool includeSubfolders,
+    void WriteFavoritesFolder(CFolder* folder, const QString& path, bool includeSubfolders,
                               CImportExportErrors* errors);
     // Deletes every file and directory below the path and the directory itself; failures are
     // ignored. Symbolic links are removed as links; what they point to is left alone.
     static void DeleteFolderTree(const QString& path);
 
-    CRodoRuveItem* AddImported(CRodoRuveFolder* folder, const QString& name, const QString& url,
-                               const std::optional<COleDateTime>& dateAdded,
-                               const std::optional<COleDateTime>& lastVisit);
+    CBookmark* AddImported(CFolder* folder, const QString& name, const QString& url,
+                           const std::optional<COleDateTime>& dateAdded,
+                           const std::optional<COleDateTime>& lastVisit);
 
 private:
     AddImportedBookmarkFn m_addImported;

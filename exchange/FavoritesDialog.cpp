@@ -14,12 +14,13 @@ const QString kSection = QStringLiteral("Settings");
 const QString kFlags = QStringLiteral("ImportIEFavDlgFlags");
 } // namespace
 
-QString CImportIEFavDlgValues::Caption() const {
+QString CImportShortcutFolderDialogValues::Caption() const {
     return StringTable::Text(ExportMode ? ExportCaptionId : ImportCaptionId) + QChar(' ') +
            QStringLiteral("Internet Shortcuts (.url files)");
 }
 
-void CImportIEFavDlgValues::Open(const ISettingsStore& settings, const QString& favoritesFolder) {
+void CImportShortcutFolderDialogValues::Open(const ISettingsStore& settings,
+                                             const QString& favoritesFolder) {
     const int flags = settings.GetInt(kSection, kFlags, DefaultFlags);
     IncludeSubfolders = (flags & IncludeSubfoldersBit) != 0;
     DeleteExisting = (flags & DeleteFirstBit) != 0;
@@ -28,13 +29,14 @@ void CImportIEFavDlgValues::Open(const ISettingsStore& settings, const QString& 
         Folder.chop(1);
 }
 
-void CImportIEFavDlgValues::Browse(IFileChooser& chooser, const CPortablePathResolver* resolver) {
+void CImportShortcutFolderDialogValues::Browse(IFileChooser& chooser,
+                                               const CPortablePathResolver* resolver) {
     const QString start = resolver ? resolver->Resolve(Folder) : Folder;
     if (auto chosen = chooser.ChooseFolder(QString(), start))
         Folder = *chosen;
 }
 
-bool CImportIEFavDlgValues::Ok(IPrompter& prompter, ISettingsStore& settings) {
+bool CImportShortcutFolderDialogValues::Ok(IPrompter& prompter, ISettingsStore& settings) {
     if (Folder.isEmpty() || !QFileInfo(Folder).isDir()) {
         prompter.Ask(InvalidPathMessage, PromptButtons::Ok, PromptIcon::Warning);
         return false;
@@ -44,12 +46,12 @@ bool CImportIEFavDlgValues::Ok(IPrompter& prompter, ISettingsStore& settings) {
     return true;
 }
 
-int CImportIEFavDlgValues::Flags() const {
+int CImportShortcutFolderDialogValues::Flags() const {
     return (IncludeSubfolders ? IncludeSubfoldersBit : 0) | (DeleteExisting ? DeleteFirstBit : 0);
 }
 
-QString CImportIEFavDlgValues::ExportHereDirectory(const QString& chosen,
-                                                   const QString& folderName) {
+QString CImportShortcutFolderDialogValues::ExportHereDirectory(const QString& chosen,
+                                                               const QString& folderName) {
     return CFavoritesExchange::WithSeparator(chosen) +
            CFavoritesExchange::MakeFavoriteName(folderName) + QChar('/');
 }

@@ -8,7 +8,7 @@ class ISettingsStore;
 class CPortablePathResolver;
 
 // What the Internet Shortcut folder dialog (import or export) shows and the rules behind it.
-struct CImportIEFavDlgValues {
+struct CImportShortcutFolderDialogValues {
     static constexpr int DialogId = 138;
     static constexpr int ImportCaptionId = 161; // "Import"
     static constexpr int ExportCaptionId = 162; // "Export"
@@ -17,7 +17,7 @@ struct CImportIEFavDlgValues {
     static constexpr int IncludeSubfoldersBit = 0x1;
     static constexpr int DeleteFirstBit = 0x2;
 
-    explicit CImportIEFavDlgValues(bool exportMode) : ExportMode(exportMode) {}
+    explicit CImportShortcutFolderDialogValues(bool exportMode) : ExportMode(exportMode) {}
 
     bool ExportMode = false;
     QString Folder;                // edit 1011

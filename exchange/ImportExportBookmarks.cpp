@@ -1,9 +1,9 @@
 #include "exchange/ImportExportBookmarks.h"
 
+#include "store/Bookmark.h"
 #include "store/BookmarkUrls.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
-#include "store/TagMgr.h"
+#include "store/Folder.h"
+#include "store/TagManager.h"
 
 #include <QDate>
 #include <QStringConverter>
@@ -28,17 +28,17 @@ CImportExportBookmarks::CImportExportBookmarks(CBookmarkUrls* urlIndex, bool inc
 
 CImportExportBookmarks::~CImportExportBookmarks() = default;
 
-CRodoRuveItem* CImportExportBookmarks::AddImportedBookmark(
-    CRodoRuveFolder* folder, const QString& name, const QString& url,
+CBookmark* CImportExportBookmarks::AddImportedBookmark(
+    CFolder* folder, const QString& name, const QString& url,
     const std::optional<COleDateTime>& dateAdded, const std::optional<COleDateTime>& lastVisit) {
     if (!folder)
         return nullptr;
 
-    CRodoRuveItem* bookmark = nullptr;
+    CBookmark* bookmark = nullptr;
     CBookmarkUrls* index = m_urlIndex ? m_urlIndex : folder->UrlIndex();
     if (index) {
         if (const CBookmarkUrls::Array* array = index->Lookup(url)) {
-            for (CRodoRuveItem* candidate : *array) {
+            for (CBookmark* candidate : *array) {
                 if (candidate->Parent == folder) {
                     bookmark = candidate;
                     break;
@@ -46,7 +46,7 @@ CRodoRuveItem* CImportExportBookmarks::AddImportedBookmark(
             }
         }
     } else {
-        for (CRodoRuveItem* candidate : std::as_const(folder->Bookmarks)) {
+        for (CBookmark* candidate : std::as_const(folder->Bookmarks)) {
             if (candidate->Url() == url) {
                 bookmark = candidate;
                 break;
@@ -55,7 +55,7 @@ CRodoRuveItem* CImportExportBookmarks::AddImportedBookmark(
     }
 
     if (!bookmark) {
-        bookmark = dateAdded ? new CRodoRuveItem(url, name, *dateAdded) : new CRodoRuveItem(url);
+        bookmark = dateAdded ? new CBookmark(url, name, *dateAdded) : new CBookmark(url);
         folder->AddBookmark(bookmark);
     }
     bookmark->SetUrl(url);
@@ -74,17 +74,17 @@ bool CImportExportBookmarks::IsBrowserQuery(const QString& url) {
     return url.startsWith(QLatin1String("place:"), Qt::CaseInsensitive);
 }
 
-void CImportExportBookmarks::MergeTags(CRodoRuveItem* bookmark, const QStringList& names) const {
-    if (!m_tagMgr || !bookmark || names.isEmpty())
+void CImportExportBookmarks::MergeTags(CBookmark* bookmark, const QStringList& names) const {
+    if (!m_tagManager || !bookmark || names.isEmpty())
         return;
-    CTags tags(m_tagMgr);
+    CTags tags(m_tagManager);
     tags.Ids = bookmark->Tags.Ids;
     for (QString name : names) {
         name = name.trimmed();
         name.replace(QLatin1Char(' '), QLatin1Char('_'));
         if (name.isEmpty())
             continue;
-        const qint32 id = m_tagMgr->FindOrCreate(name)->Id;
+        const qint32 id = m_tagManager->FindOrCreate(name)->Id;
         if (!tags.Ids.contains(id))
             tags.Add(id);
     }
@@ -135,14 +135,12 @@ quint64 CImportExportBookmarks::UnixSecondsFromDate(const COleDateTime& date) {
     return seconds > 0 ? static_cast<quint64>(seconds) : 0;
 }
 
-int CImportExportBookmarks::AddTextFileResults(CRodoRuveFolder* folder,
-                                               const QList<UrlInfo>& results) {
+int CImportExportBookmarks::AddTextFileResults(CFolder* folder, const QList<UrlInfo>& results) {
     const COleDateTime now = COleDateTime::GetCurrentTime();
     int added = 0;
     for (const UrlInfo& info : results) {
         const QString name = info.Title.isEmpty() ? info.Url : info.Title;
-        if (CRodoRuveItem* bookmark =
-                AddImportedBookmark(folder, name, info.Url, now, std::nullopt)) {
+        if (CBookmark* bookmark = AddImportedBookmark(folder, name, info.Url, now, std::nullopt)) {
             bookmark->Description = info.Description;
             ++added;
         }

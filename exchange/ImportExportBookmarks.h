@@ -10,9 +10,9 @@
 #include <optional>
 
 class CBookmarkUrls;
-class CRodoRuveFolder;
-class CRodoRuveItem;
-class CTagMgr;
+class CFolder;
+class CBookmark;
+class CTagManager;
 
 // Reads and writes the exchange formats of the bookmark tree: the Netscape bookmark file and
 // the plain HTML page (NetscapeFile.cpp), Opera bookmark files (OperaFile.cpp), the scanned
@@ -24,7 +24,7 @@ class CTagMgr;
 class CImportExportBookmarks {
 public:
     // urlIndex: the index the merge rule consults; null means the index of the target
-    // folder's tree (CRodoRuveFolder::UrlIndex), or, when the tree has none, a look through the
+    // folder's tree (CFolder::UrlIndex), or, when the tree has none, a look through the
     // folder's own bookmarks.
     explicit CImportExportBookmarks(CBookmarkUrls* urlIndex = nullptr, bool includeComments = true);
     virtual ~CImportExportBookmarks();
@@ -39,8 +39,8 @@ public:
     void SetUrlIndex(CBookmarkUrls* index) { m_urlIndex = index; }
     // The tag manager that tags read from a file are found in or added to; without one (the
     // default) tags in a file are passed over.
-    CTagMgr* TagManager() const { return m_tagMgr; }
-    void SetTagManager(CTagMgr* tags) { m_tagMgr = tags; }
+    CTagManager* TagManager() const { return m_tagManager; }
+    void SetTagManager(CTagManager* tags) { m_tagManager = tags; }
     // Whether a browser's own queries (IsBrowserQuery) are left out of what is read (off by
     // default: the file is read as it is).
     bool SkipBrowserQueries() const { return m_skipQueries; }
@@ -55,10 +55,9 @@ public:
     // the folder itself is reused (not moved), otherwise a new one is appended with
     // AddBookmark. URL and Name are set; a given date added becomes DateAdded, a given last
     // visit becomes LastVisit and makes Visits 1 when it was 0. Null only for a null folder.
-    CRodoRuveItem* AddImportedBookmark(CRodoRuveFolder* folder, const QString& name,
-                                       const QString& url,
-                                       const std::optional<COleDateTime>& dateAdded,
-                                       const std::optional<COleDateTime>& lastVisit);
+    CBookmark* AddImportedBookmark(CFolder* folder, const QString& name, const QString& url,
+                                   const std::optional<COleDateTime>& dateAdded,
+                                   const std::optional<COleDateTime>& lastVisit);
 
     // Seconds since 1970-01-01 00:00 UTC as the local date and time; none for 0 and for a
     // value that has no calendar date (before year 100, after 9999, out of range).
@@ -75,7 +74,7 @@ public:
     // Adds the named tags to the bookmark's tags (those it has stay, none twice), each found by
     // name in the tag manager or made there. Names are trimmed and their spaces made "_" (a tag
     // is one word); empty names are skipped. Nothing without a tag manager.
-    void MergeTags(CRodoRuveItem* bookmark, const QStringList& names) const;
+    void MergeTags(CBookmark* bookmark, const QStringList& names) const;
 
     // --- Netscape bookmark file (NetscapeFile.cpp) ---
 
@@ -83,23 +82,23 @@ public:
     // CR LF line ends. Names, addresses, keywords and comments are escaped as browsers write
     // them (EscapeHtml); a bookmark's tags go into TAGS="a,b" as Firefox writes them. False when
     // the file could not be written (nothing is then left of it).
-    bool ExportNetscapeFile(const CRodoRuveFolder* folder, const QString& path) const;
+    bool ExportNetscapeFile(const CFolder* folder, const QString& path) const;
     // The same tree as a plain HTML page, the folder itself as the outermost entry.
-    bool ExportHtmlPage(const CRodoRuveFolder* folder, const QString& path) const;
+    bool ExportHtmlPage(const CFolder* folder, const QString& path) const;
     // The texts those two write (without the byte-order mark).
-    QString NetscapeFileText(const CRodoRuveFolder* folder) const;
-    QString HtmlPageText(const CRodoRuveFolder* folder) const;
+    QString NetscapeFileText(const CFolder* folder) const;
+    QString HtmlPageText(const CFolder* folder) const;
 
     // Reads a Netscape bookmark file into the folder. True when the file was read (its first
     // line carries "<!DOCTYPE NETSCAPE-Bookmark-file-1>"), false when nothing was imported
     // (no such file, no such line). The caller marks the document modified.
-    bool ImportNetscapeFile(CRodoRuveFolder* folder, const QString& path);
+    bool ImportNetscapeFile(CFolder* folder, const QString& path);
     // The same for the file's bytes (a byte-order mark decides the encoding, else UTF-8).
-    bool ImportNetscapeData(CRodoRuveFolder* folder, const QByteArray& data);
+    bool ImportNetscapeData(CFolder* folder, const QByteArray& data);
     // ReadEntries over a text that has passed the first-line test.
-    void ReadNetscapeEntries(CRodoRuveFolder* folder, const QString& text);
+    void ReadNetscapeEntries(CFolder* folder, const QString& text);
     // The same for the text as UTF-8 bytes.
-    void ReadNetscapeBytes(CRodoRuveFolder* folder, QByteArrayView text);
+    void ReadNetscapeBytes(CFolder* folder, QByteArrayView text);
 
     // The text with & < > " and ' as the references &amp; &lt; &gt; &quot; &#39;, as Firefox
     // writes names, addresses and tags (in element text and in attribute values alike).
@@ -114,9 +113,9 @@ public:
 
     // Reads an Opera bookmark file (".adr") into the folder. False when the file could not be
     // opened (nothing happens then); true otherwise, whatever it held.
-    bool ImportOperaFile(CRodoRuveFolder* folder, const QString& path);
+    bool ImportOperaFile(CFolder* folder, const QString& path);
     // The same for the file's bytes (a UTF-8 or UTF-16 LE byte-order mark is honoured).
-    void ImportOperaData(CRodoRuveFolder* folder, const QByteArray& data);
+    void ImportOperaData(CFolder* folder, const QByteArray& data);
 
     // --- Text-file scan results (TextFileScan.h holds the scan job) ---
 
@@ -128,7 +127,7 @@ public:
     };
     // Adds every result in order: name = title or else the URL, date added = now (taken once),
     // no last visit, Description from the result. Returns how many bookmarks were returned.
-    int AddTextFileResults(CRodoRuveFolder* folder, const QList<UrlInfo>& results);
+    int AddTextFileResults(CFolder* folder, const QList<UrlInfo>& results);
 
     // Why the last ImportNetscapeFile or ImportOperaFile read nothing, e.g. "No such file or
     // directory", "not a regular file (a device)"; empty after a success.
@@ -140,6 +139,6 @@ private:
     CBookmarkUrls* m_urlIndex = nullptr;
     bool m_includeComments = true;
     bool m_skipQueries = false;
-    CTagMgr* m_tagMgr = nullptr;
+    CTagManager* m_tagManager = nullptr;
     QString m_lastError;
 };

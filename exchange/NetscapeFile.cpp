@@ -3,9 +3,9 @@
 #include "common/FolderSync.h"
 #include "common/RegularFile.h"
 #include "exchange/ImportExportBookmarks.h"
+#include "store/Bookmark.h"
 #include "store/BookmarkUrls.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Folder.h"
 #include "store/SubfolderIndex.h"
 #include "store/Tags.h"
 
@@ -32,7 +32,7 @@ constexpr qsizetype kMaxKeyword = 255;
 // ---- Writing ----
 
 // The names of the bookmark's tags as Firefox writes them: joined by commas.
-QString TagList(const CRodoRuveItem* bookmark) {
+QString TagList(const CBookmark* bookmark) {
     QStringList names;
     const ITagNames* manager = bookmark->Tags.Manager;
     if (!manager)
@@ -45,9 +45,9 @@ QString TagList(const CRodoRuveItem* bookmark) {
     return names.join(QLatin1Char(','));
 }
 
-void WriteBookmarks(const CImportExportBookmarks& io, const CRodoRuveFolder* folder, QString& out) {
+void WriteBookmarks(const CImportExportBookmarks& io, const CFolder* folder, QString& out) {
     using Io = CImportExportBookmarks;
-    for (const CRodoRuveItem* bookmark : folder->Bookmarks) {
+    for (const CBookmark* bookmark : folder->Bookmarks) {
         out += QStringLiteral("\t<DT><A HREF=\"");
         out += Io::EscapeHtml(bookmark->Url());
         out += QStringLiteral("\" ADD_DATE=\"");
@@ -77,7 +77,7 @@ void WriteBookmarks(const CImportExportBookmarks& io, const CRodoRuveFolder* fol
     }
 }
 
-void WriteFolder(const CImportExportBookmarks& io, const CRodoRuveFolder* folder, QString& out) {
+void WriteFolder(const CImportExportBookmarks& io, const CFolder* folder, QString& out) {
     out += QStringLiteral("<DT><H3");
     if (!folder->Expanded)
         out += QStringLiteral(" FOLDED");
@@ -88,7 +88,7 @@ void WriteFolder(const CImportExportBookmarks& io, const CRodoRuveFolder* folder
     out += QStringLiteral("<DL><p>");
     out += kEol;
     WriteBookmarks(io, folder, out);
-    for (const CRodoRuveFolder* sub : folder->Folders)
+    for (const CFolder* sub : folder->Folders)
         WriteFolder(io, sub, out);
     out += QStringLiteral("</DL><p>");
     out += kEol;
@@ -231,10 +231,10 @@ public:
 
     // ReadEntries from the top folder; levels are kept on a stack rather than by recursion so
     // that deep nesting cannot exhaust the call stack.
-    void ReadEntries(CRodoRuveFolder* top) {
-        std::vector<CRodoRuveFolder*> levels{top};
+    void ReadEntries(CFolder* top) {
+        std::vector<CFolder*> levels{top};
         while (!levels.empty()) {
-            CRodoRuveFolder* folder = levels.back();
+            CFolder* folder = levels.back();
             Entry entry;
             const Next next = NextEntry(entry);
             if (next == Next::Stop)
@@ -244,9 +244,9 @@ public:
                 continue;
             }
             if (entry.isFolder) {
-                CRodoRuveFolder* sub = m_subfolders.Find(folder, entry.name);
+                CFolder* sub = m_subfolders.Find(folder, entry.name);
                 if (!sub) {
-                    sub = new CRodoRuveFolder(entry.name);
+                    sub = new CFolder(entry.name);
                     m_subfolders.Add(folder, sub);
                 }
                 sub->Expanded = !entry.folded;
@@ -255,7 +255,7 @@ public:
             }
             if (m_io.SkipBrowserQueries() && CImportExportBookmarks::IsBrowserQuery(entry.url))
                 continue;
-            CRodoRuveItem* bookmark = m_io.AddImportedBookmark(
+            CBookmark* bookmark = m_io.AddImportedBookmark(
                 folder, entry.name, entry.url,
                 CImportExportBookmarks::DateFromUnixSeconds(entry.addDate),
                 CImportExportBookmarks::DateFromUnixSeconds(entry.lastVisit));
@@ -470,7 +470,7 @@ void SearchFolder(const QString& folder, const QString& fileName, int level, int
 
 // ---- CImportExportBookmarks: the Netscape format ----
 
-QString CImportExportBookmarks::NetscapeFileText(const CRodoRuveFolder* folder) const {
+QString CImportExportBookmarks::NetscapeFileText(const CFolder* folder) const {
     QString out;
     if (!folder)
         return out;
@@ -481,13 +481,13 @@ QString CImportExportBookmarks::NetscapeFileText(const CRodoRuveFolder* folder) 
     out += QStringLiteral("<H1>") + name + QStringLiteral("</H1>") + kEol + kEol;
     out += QStringLiteral("<DL><p>") + kEol;
     WriteBookmarks(*this, folder, out);
-    for (const CRodoRuveFolder* sub : folder->Folders)
+    for (const CFolder* sub : folder->Folders)
         WriteFolder(*this, sub, out);
     out += QStringLiteral("</DL><p>") + kEol;
     return out;
 }
 
-QString CImportExportBookmarks::HtmlPageText(const CRodoRuveFolder* folder) const {
+QString CImportExportBookmarks::HtmlPageText(const CFolder* folder) const {
     QString out;
     if (!folder)
         return out;
@@ -500,17 +500,15 @@ QString CImportExportBookmarks::HtmlPageText(const CRodoRuveFolder* folder) cons
     return out;
 }
 
-bool CImportExportBookmarks::ExportNetscapeFile(const CRodoRuveFolder* folder,
-                                                const QString& path) const {
+bool CImportExportBookmarks::ExportNetscapeFile(const CFolder* folder, const QString& path) const {
     return folder && WriteUtf8WithBom(path, NetscapeFileText(folder));
 }
 
-bool CImportExportBookmarks::ExportHtmlPage(const CRodoRuveFolder* folder,
-                                            const QString& path) const {
+bool CImportExportBookmarks::ExportHtmlPage(const CFolder* folder, const QString& path) const {
     return folder && WriteUtf8WithBom(path, HtmlPageText(folder));
 }
 
-bool CImportExportBookmarks::ImportNetscapeFile(CRodoRuveFolder* folder, const QString& path) {
+bool CImportExportBookmarks::ImportNetscapeFile(CFolder* folder, const QString& path) {
     QByteArray data;
     m_lastError.clear();
     if (!RegularFile::Read(path, data, &m_lastError))
@@ -521,7 +519,7 @@ bool CImportExportBookmarks::ImportNetscapeFile(CRodoRuveFolder* folder, const Q
     return false;
 }
 
-bool CImportExportBookmarks::ImportNetscapeData(CRodoRuveFolder* folder, const QByteArray& data) {
+bool CImportExportBookmarks::ImportNetscapeData(CFolder* folder, const QByteArray& data) {
     if (!folder)
         return false;
     // UTF-8 (with or without a byte-order mark) is read as it stands; a file in another
@@ -539,11 +537,11 @@ bool CImportExportBookmarks::ImportNetscapeData(CRodoRuveFolder* folder, const Q
     return true;
 }
 
-void CImportExportBookmarks::ReadNetscapeEntries(CRodoRuveFolder* folder, const QString& text) {
+void CImportExportBookmarks::ReadNetscapeEntries(CFolder* folder, const QString& text) {
     ReadNetscapeBytes(folder, text.toUtf8());
 }
 
-void CImportExportBookmarks::ReadNetscapeBytes(CRodoRuveFolder* folder, QByteArrayView text) {
+void CImportExportBookmarks::ReadNetscapeBytes(CFolder* folder, QByteArrayView text) {
     if (!folder)
         return;
     // Room in the URL index for every bookmark the file may hold, as browsers write them,

@@ -4,8 +4,8 @@
 #include "common/FileFilters.h"
 #include "common/RegularFile.h"
 #include "exchange/ImportExportBookmarks.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 #include "store/SubfolderIndex.h"
 
 #include <QDir>
@@ -130,26 +130,26 @@ bool ReadEntry(COperaLines& lines, bool isFolder, OperaEntry& entry) {
 
 } // namespace
 
-void CImportExportBookmarks::ImportOperaData(CRodoRuveFolder* top, const QByteArray& data) {
+void CImportExportBookmarks::ImportOperaData(CFolder* top, const QByteArray& data) {
     if (!top)
         return;
     COperaLines lines(data);
     // Each "#FOLDER" entry opens a level that its "-" line closes; a "-" at the top level ends
     // the import. Levels are kept on a stack rather than by recursion.
-    std::vector<CRodoRuveFolder*> levels{top};
+    std::vector<CFolder*> levels{top};
     CSubfolderIndex subfolders;
     QStringView line;
     while (!levels.empty() && lines.Next(line)) {
-        CRodoRuveFolder* folder = levels.back();
+        CFolder* folder = levels.back();
         if (MarkerIs(line, QLatin1StringView("-"))) {
             levels.pop_back();
         } else if (MarkerIs(line, QLatin1StringView("#FOLDER"))) {
             OperaEntry entry;
             if (!ReadEntry(lines, true, entry))
                 return;
-            CRodoRuveFolder* sub = subfolders.Find(folder, entry.name);
+            CFolder* sub = subfolders.Find(folder, entry.name);
             if (!sub) {
-                sub = new CRodoRuveFolder(entry.name);
+                sub = new CFolder(entry.name);
                 subfolders.Add(folder, sub);
             }
             sub->Expanded = entry.expanded;
@@ -158,9 +158,9 @@ void CImportExportBookmarks::ImportOperaData(CRodoRuveFolder* top, const QByteAr
             OperaEntry entry;
             if (!ReadEntry(lines, false, entry))
                 return;
-            CRodoRuveItem* bookmark = AddImportedBookmark(folder, entry.name, entry.url,
-                                                          DateFromUnixSeconds(entry.created),
-                                                          DateFromUnixSeconds(entry.visited));
+            CBookmark* bookmark = AddImportedBookmark(folder, entry.name, entry.url,
+                                                      DateFromUnixSeconds(entry.created),
+                                                      DateFromUnixSeconds(entry.visited));
             if (bookmark) {
                 bookmark->Keyword = entry.keyword;
                 bookmark->Description = entry.description;
@@ -169,7 +169,7 @@ void CImportExportBookmarks::ImportOperaData(CRodoRuveFolder* top, const QByteAr
     }
 }
 
-bool CImportExportBookmarks::ImportOperaFile(CRodoRuveFolder* folder, const QString& path) {
+bool CImportExportBookmarks::ImportOperaFile(CFolder* folder, const QString& path) {
     QByteArray data;
     m_lastError.clear();
     if (!RegularFile::Read(path, data, &m_lastError))
@@ -192,7 +192,7 @@ QString OperaFiles::DialogFilter() {
     return FileFilters::Filter(FileFilters::Id::Opera);
 }
 
-bool OperaFiles::ImportOperaBookmarks(CImportExportBookmarks& io, CRodoRuveFolder* folder,
+bool OperaFiles::ImportOperaBookmarks(CImportExportBookmarks& io, CFolder* folder,
                                       IFileChooser& chooser, const QString& homeFolder) {
     const std::optional<QString> path =
         chooser.ChooseOpenFile(QString(), DialogFilter(), InitialFileName(homeFolder));

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 class CImportExportBookmarks;
-class CRodoRuveFolder;
+class CFolder;
 class IFileChooser;
 
 // Where Opera keeps its bookmark file, and the import command's steps around the reader.
@@ -21,7 +21,7 @@ QString DialogFilter();
 // ImportOperaBookmarks without the view update: asks for a file (Cancel ends, false) and reads
 // it into the folder. True when a file was opened and read; the caller then marks the document
 // modified and, when asked to, tells the views that the tree changed.
-bool ImportOperaBookmarks(CImportExportBookmarks& io, CRodoRuveFolder* folder,
-                          IFileChooser& chooser, const QString& homeFolder);
+bool ImportOperaBookmarks(CImportExportBookmarks& io, CFolder* folder, IFileChooser& chooser,
+                          const QString& homeFolder);
 
 } // namespace OperaFiles

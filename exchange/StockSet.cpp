@@ -2,7 +2,7 @@
 
 #include "app/ProgramData.h"
 #include "exchange/ImportExportBookmarks.h"
-#include "store/RodoRuveFolder.h"
+#include "store/Folder.h"
 
 #include <QFileInfo>
 
@@ -10,7 +10,7 @@ QString StockSet::StockFilePath(const QString& programFolder) {
     return ProgramData::FindFile(programFolder, QStringLiteral("stock.dat"));
 }
 
-bool StockSet::ImportStandardSet(CImportExportBookmarks& io, CRodoRuveFolder* root,
+bool StockSet::ImportStandardSet(CImportExportBookmarks& io, CFolder* root,
                                  const QString& programFolder) {
     const QString path = StockFilePath(programFolder);
     if (!root || !QFileInfo(path).isFile())

@@ -3,7 +3,7 @@
 #include <QString>
 
 class CImportExportBookmarks;
-class CRodoRuveFolder;
+class CFolder;
 
 // The standard bookmark set: "stock.dat", a Netscape bookmark file that ships with the program
 // (beside it, or in the installed data folder: app/ProgramData.h).
@@ -15,7 +15,6 @@ QString StockFilePath(const QString& programFolder);
 // ImportStandardSet: when the program folder holds no "stock.dat", false and nothing happens.
 // Otherwise the root folder is collapsed, the file is read into it and the result is true (the
 // caller marks the document modified and tells the views that the tree changed).
-bool ImportStandardSet(CImportExportBookmarks& io, CRodoRuveFolder* root,
-                       const QString& programFolder);
+bool ImportStandardSet(CImportExportBookmarks& io, CFolder* root, const QString& programFolder);
 
 } // namespace StockSet

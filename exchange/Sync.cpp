@@ -2,8 +2,8 @@
 
 #include "exchange/InternetShortcut.h"
 #include "exchange/SyncDialog.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,13 +37,13 @@ QString FindEntry(const QString& dirPath, const QString& name, bool wantDir) {
 
 } // namespace
 
-CFavoritesSynchronizer::CFavoritesSynchronizer(CRodoRuveFolder* rootFolder,
+CFavoritesSynchronizer::CFavoritesSynchronizer(CFolder* rootFolder,
                                                std::function<void()> markModified,
                                                AddImportedBookmarkFn addImported)
     : Path(CFavoritesExchange::FavoritesFolder()), Folder(rootFolder),
       m_exchange(std::move(addImported)), m_markModified(std::move(markModified)) {}
 
-void CFavoritesSynchronizer::TakeDialog(const CSyncDlgValues& dialog) {
+void CFavoritesSynchronizer::TakeDialog(const CSyncDialogValues& dialog) {
     Path = CFavoritesExchange::WithSeparator(dialog.FavoritesFolder);
     Folder = dialog.BookmarkFolder;
     Synchronize(dialog.Flags());
@@ -67,12 +67,11 @@ void CFavoritesSynchronizer::Synchronize(int flags) {
         m_markModified();
 }
 
-void CFavoritesSynchronizer::DeleteBookmarksNotInFavorites(CRodoRuveFolder* folder,
-                                                           const QString& path,
+void CFavoritesSynchronizer::DeleteBookmarksNotInFavorites(CFolder* folder, const QString& path,
                                                            bool includeSubfolders) {
     const QString dirPath = CFavoritesExchange::WithSeparator(path);
     for (qsizetype i = folder->Bookmarks.size() - 1; i >= 0; --i) {
-        CRodoRuveItem* bookmark = folder->Bookmarks[i];
+        CBookmark* bookmark = folder->Bookmarks[i];
         const QString file = FindEntry(
             dirPath, CFavoritesExchange::MakeFavoriteName(bookmark->Name) + kShortcutExtension,
             false);
@@ -90,7 +89,7 @@ void CFavoritesSynchronizer::DeleteBookmarksNotInFavorites(CRodoRuveFolder* fold
     if (!includeSubfolders)
         return;
     for (qsizetype i = folder->Folders.size() - 1; i >= 0; --i) {
-        CRodoRuveFolder* sub = folder->Folders[i];
+        CFolder* sub = folder->Folders[i];
         const QString found =
             FindEntry(dirPath, CFavoritesExchange::MakeFavoriteName(sub->Name), true);
         const QString subPath = found + QChar('/');
@@ -103,8 +102,7 @@ void CFavoritesSynchronizer::DeleteBookmarksNotInFavorites(CRodoRuveFolder* fold
     }
 }
 
-void CFavoritesSynchronizer::DeleteFavoritesNotInBookmarks(CRodoRuveFolder* folder,
-                                                           const QString& path,
+void CFavoritesSynchronizer::DeleteFavoritesNotInBookmarks(CFolder* folder, const QString& path,
                                                            bool includeSubfolders) {
     const QString dirPath = CFavoritesExchange::WithSeparator(path);
     QDir dir(dirPath);
@@ -119,8 +117,8 @@ void CFavoritesSynchronizer::DeleteFavoritesNotInBookmarks(CRodoRuveFolder* fold
         if (entry.isDir()) {
             if (!includeSubfolders)
                 continue;
-            CRodoRuveFolder* match = nullptr;
-            for (CRodoRuveFolder* sub : folder->Folders) {
+            CFolder* match = nullptr;
+            for (CFolder* sub : folder->Folders) {
                 if (CFavoritesExchange::MakeFavoriteName(sub->Name).compare(
                         fileName, Qt::CaseInsensitive) == 0) {
                     match = sub;
@@ -140,7 +138,7 @@ void CFavoritesSynchronizer::DeleteFavoritesNotInBookmarks(CRodoRuveFolder* fold
         if (!IsShortcutName(fileName))
             continue;
         if (!namesBuilt) {
-            for (const CRodoRuveItem* bookmark : folder->Bookmarks)
+            for (const CBookmark* bookmark : folder->Bookmarks)
                 names.insert(CFavoritesExchange::MakeFavoriteName(bookmark->Name));
             namesBuilt = true;
         }

@@ -5,8 +5,8 @@
 #include <QString>
 #include <functional>
 
-class CRodoRuveFolder;
-struct CSyncDlgValues;
+class CFolder;
+struct CSyncDialogValues;
 
 // Bits of the synchronization flags (and of the stored value "Sync"/"Ops").
 namespace SyncOps {
@@ -23,12 +23,12 @@ class CFavoritesSynchronizer {
 public:
     // path = the favorites folder, folder = the root folder given; modified flag clear.
     // markModified (may be empty) is called once at the end of a run that changed bookmarks.
-    CFavoritesSynchronizer(CRodoRuveFolder* rootFolder, std::function<void()> markModified = {},
+    CFavoritesSynchronizer(CFolder* rootFolder, std::function<void()> markModified = {},
                            AddImportedBookmarkFn addImported = {});
 
     // Takes the favorites folder ("/" appended when missing) and the bookmark folder of the
     // dialog, then synchronizes with the flags of its five check boxes.
-    void TakeDialog(const CSyncDlgValues& dialog);
+    void TakeDialog(const CSyncDialogValues& dialog);
 
     // In this order: bit 0 export (no delete, no error list); bit 1 import; bit 3 delete
     // bookmarks without favorites; bit 2 delete favorites without bookmarks. Subfolders are
@@ -37,9 +37,9 @@ public:
 
     // Shortcut files and directories are found without regard to letter case, as the import
     // pairs them; the URL in the file is compared exactly.
-    void DeleteBookmarksNotInFavorites(CRodoRuveFolder* folder, const QString& path,
+    void DeleteBookmarksNotInFavorites(CFolder* folder, const QString& path,
                                        bool includeSubfolders);
-    void DeleteFavoritesNotInBookmarks(CRodoRuveFolder* folder, const QString& path,
+    void DeleteFavoritesNotInBookmarks(CFolder* folder, const QString& path,
                                        bool includeSubfolders);
     // Deletes the entries of path matching the pattern ("*" for all): directories (when
     // recurse) are emptied and removed, everything else is deleted as a file. Links are
@@ -47,7 +47,7 @@ public:
     static void DeleteDirectoryContents(const QString& path, const QString& pattern, bool recurse);
 
     QString Path;
-    CRodoRuveFolder* Folder = nullptr;
+    CFolder* Folder = nullptr;
     bool Modified = false;
 
 private:

@@ -5,7 +5,7 @@
 #include "common/Prompter.h"
 #include "exchange/Favorites.h"
 #include "exchange/Sync.h"
-#include "store/RodoRuveFolder.h"
+#include "store/Folder.h"
 
 #include <QFileInfo>
 
@@ -21,8 +21,8 @@ QString WithoutTrailingSeparators(QString path) {
 }
 } // namespace
 
-void CSyncDlgValues::Open(const ISettingsStore& settings, CRodoRuveFolder* rootFolder,
-                          CRodoRuveFolder* selectedFolder, const QString& favoritesFolder) {
+void CSyncDialogValues::Open(const ISettingsStore& settings, CFolder* rootFolder,
+                             CFolder* selectedFolder, const QString& favoritesFolder) {
     SetFlags(settings.GetInt(kSection, kOps, DefaultOps));
     IncludeSubfoldersAtOpen = IncludeSubfolders;
     const int task = settings.GetInt(kSection, kTask, DefaultTask);
@@ -34,7 +34,7 @@ void CSyncDlgValues::Open(const ISettingsStore& settings, CRodoRuveFolder* rootF
     ApplyTaskRule();
 }
 
-void CSyncDlgValues::ApplyTaskRule() {
+void CSyncDialogValues::ApplyTaskRule() {
     switch (TaskChoice) {
     case UpdateFavorites:
         CopyToFavorites = true;
@@ -62,21 +62,21 @@ void CSyncDlgValues::ApplyTaskRule() {
     }
 }
 
-void CSyncDlgValues::ClickTask(int task) {
+void CSyncDialogValues::ClickTask(int task) {
     TaskChoice = task;
     ApplyTaskRule();
 }
 
-QString CSyncDlgValues::BookmarkFolderText() const {
+QString CSyncDialogValues::BookmarkFolderText() const {
     return BookmarkFolder ? BookmarkFolder->Path(QStringLiteral("/"), true) : QString();
 }
 
-void CSyncDlgValues::Browse(IFileChooser& chooser) {
+void CSyncDialogValues::Browse(IFileChooser& chooser) {
     if (auto chosen = chooser.ChooseFolder(QString(), FavoritesFolder))
         FavoritesFolder = *chosen;
 }
 
-bool CSyncDlgValues::Ok(IPrompter& prompter, ISettingsStore& settings) const {
+bool CSyncDialogValues::Ok(IPrompter& prompter, ISettingsStore& settings) const {
     if (FavoritesFolder.isEmpty() || !QFileInfo(FavoritesFolder).isDir()) {
         prompter.Ask(InvalidPathMessage, PromptButtons::Ok, PromptIcon::Warning);
         return false;
@@ -87,7 +87,7 @@ bool CSyncDlgValues::Ok(IPrompter& prompter, ISettingsStore& settings) const {
     return true;
 }
 
-int CSyncDlgValues::Flags() const {
+int CSyncDialogValues::Flags() const {
     int flags = 0;
     if (CopyToFavorites)
         flags |= SyncOps::CopyBookmarksToFavorites;
@@ -102,7 +102,7 @@ int CSyncDlgValues::Flags() const {
     return flags;
 }
 
-void CSyncDlgValues::SetFlags(int flags) {
+void CSyncDialogValues::SetFlags(int flags) {
     CopyToFavorites = flags & SyncOps::CopyBookmarksToFavorites;
     CopyToBookmarks = flags & SyncOps::CopyFavoritesToBookmarks;
     DeleteFavorites = flags & SyncOps::DeleteFavoritesNotBookmarks;
@@ -110,8 +110,8 @@ void CSyncDlgValues::SetFlags(int flags) {
     IncludeSubfolders = (flags & SyncOps::ExcludeSubfolders) == 0;
 }
 
-QString CSyncDlgValues::PresetFavoritesFolder(const QString& favoritesFolder,
-                                              const CRodoRuveFolder* folder) {
+QString CSyncDialogValues::PresetFavoritesFolder(const QString& favoritesFolder,
+                                                 const CFolder* folder) {
     QString below = folder ? folder->Path(QStringLiteral("/"), false) : QString();
     while (below.startsWith(QChar('/')))
         below.remove(0, 1);

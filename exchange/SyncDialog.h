@@ -2,13 +2,13 @@
 
 #include <QString>
 
-class CRodoRuveFolder;
+class CFolder;
 class IFileChooser;
 class IPrompter;
 class ISettingsStore;
 
 // What "Synchronize Bookmarks" shows and the rules behind it; the window draws these values.
-struct CSyncDlgValues {
+struct CSyncDialogValues {
     static constexpr int DialogId = 300;
     static constexpr int InvalidPathMessage = 138;
     static constexpr int DefaultOps = 5;
@@ -28,14 +28,13 @@ struct CSyncDlgValues {
     bool IncludeSubfoldersAtOpen = true;
 
     QString FavoritesFolder; // edit 1279
-    CRodoRuveFolder* BookmarkFolder = nullptr;
+    CFolder* BookmarkFolder = nullptr;
 
     // On opening: the boxes from "Sync"/"Ops", the task from "Sync"/"Task"; the bookmark
     // folder is the root folder unless one is given; an empty favorites folder becomes the
     // favorites folder (without its trailing "/"). Then the task rule.
-    void Open(const ISettingsStore& settings, CRodoRuveFolder* rootFolder,
-              CRodoRuveFolder* selectedFolder = nullptr,
-              const QString& favoritesFolder = QString());
+    void Open(const ISettingsStore& settings, CFolder* rootFolder,
+              CFolder* selectedFolder = nullptr, const QString& favoritesFolder = QString());
     // The task rule, applied on opening and on each click of a radio button.
     void ApplyTaskRule();
     void ClickTask(int task);
@@ -54,6 +53,5 @@ struct CSyncDlgValues {
     // The favorites folder "Synchroni&ze here..." presets for a folder: the favorites folder
     // without trailing "/", a "/", and the folder's path below the root with "/" between the
     // names (leading separators removed; names as they stand).
-    static QString PresetFavoritesFolder(const QString& favoritesFolder,
-                                         const CRodoRuveFolder* folder);
+    static QString PresetFavoritesFolder(const QString& favoritesFolder, const CFolder* folder);
 };

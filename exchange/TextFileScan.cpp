@@ -4,12 +4,14 @@
 #include "common/Prompter.h"
 #include "common/RegularFile.h"
 #include "common/StringTable.h"
-#include "store/RodoRuveFolder.h"
+#include "store/Folder.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
+
+constexpr int kUniqueUrlsFoundText = 347;
 
 // fgetws-sized pieces of a line.
 constexpr qsizetype kPieceLength = 65535;
@@ -130,29 +132,29 @@ int CImportTextFileThread::Run() {
 
 // ---- The dialog's logic ----
 
-CImportTextFileDlg::CImportTextFileDlg(IImportTextFileView& view, IPrompter& prompter,
-                                       INotifier& notifier, CRodoRuveFolder* folder,
-                                       CWebFetchOptions fetchOptions)
+CTextFileImport::CTextFileImport(IImportTextFileView& view, IPrompter& prompter,
+                                 INotifier& notifier, CFolder* folder,
+                                 CWebFetchOptions fetchOptions)
     : m_view(view), m_prompter(prompter), m_notifier(notifier), m_folder(folder) {
     m_job.SetFetchOptions(fetchOptions);
 }
 
-CImportTextFileDlg::~CImportTextFileDlg() {
+CTextFileImport::~CTextFileImport() {
     OnClose();
 }
 
-void CImportTextFileDlg::OnInit() {
+void CTextFileImport::OnInit() {
     m_view.SetStartEnabled(true);
     m_view.SetStopEnabled(false);
     m_view.SetImportEnabled(false);
     m_view.SetProgressVisible(false);
 }
 
-QString CImportTextFileDlg::DestinationText() const {
+QString CTextFileImport::DestinationText() const {
     return m_folder ? m_folder->Path(QStringLiteral("/"), true) : QString();
 }
 
-bool CImportTextFileDlg::OnStart(const QString& path, bool fetchTitle, bool fetchDescription) {
+bool CTextFileImport::OnStart(const QString& path, bool fetchTitle, bool fetchDescription) {
     if (m_scanning)
         return false;
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
@@ -179,11 +181,11 @@ bool CImportTextFileDlg::OnStart(const QString& path, bool fetchTitle, bool fetc
     return true;
 }
 
-void CImportTextFileDlg::OnStop() {
+void CTextFileImport::OnStop() {
     m_job.RequestStop();
 }
 
-void CImportTextFileDlg::OnEvent(int event, const CImportTextFileThread::UrlInfo& info) {
+void CTextFileImport::OnEvent(int event, const CImportTextFileThread::UrlInfo& info) {
     if (event == CImportTextFileThread::EventFound) {
         m_view.AppendListLine(info.Url, 0);
     } else if (event == CImportTextFileThread::EventEnded) {
@@ -194,15 +196,16 @@ void CImportTextFileDlg::OnEvent(int event, const CImportTextFileThread::UrlInfo
         m_view.SetProgressVisible(false);
         const qsizetype count = m_job.ResultCount();
         m_view.SetImportEnabled(count > 0);
-        m_view.AppendListLine(StringTable::Format(347, {QString::number(count), m_job.Path()}), -1);
+        m_view.AppendListLine(
+            StringTable::Format(kUniqueUrlsFoundText, {QString::number(count), m_job.Path()}), -1);
     }
 }
 
-bool CImportTextFileDlg::OnImport(CImportExportBookmarks& io) {
+bool CTextFileImport::OnImport(CImportExportBookmarks& io) {
     return io.AddTextFileResults(m_folder, m_job.Results()) > 0;
 }
 
-void CImportTextFileDlg::OnClose() {
+void CTextFileImport::OnClose() {
     m_job.StopAndWait();
     m_scanning = false;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "exchange/ImportExportBookmarks.h"
-#include "webcheck/QzThreadJob.h"
+#include "webcheck/ThreadJob.h"
 #include "webcheck/WebPageFetcher.h"
 
 #include <QList>
@@ -11,7 +11,7 @@
 #include <functional>
 #include <mutex>
 
-class CRodoRuveFolder;
+class CFolder;
 class IPrompter;
 
 // What the text-file scan fetches from each page it finds (bits of the fetch choices).
@@ -32,7 +32,7 @@ inline constexpr int Description = 2;
 // finished, stopped, or not opened) and a copy of the entry (empty for 2).
 //
 // The owner keeps the job (no auto-delete); deleting it stops the scan and waits for it.
-class CImportTextFileThread : public CQzThreadJob {
+class CImportTextFileThread : public CThreadJob {
 public:
     using UrlInfo = CImportExportBookmarks::UrlInfo;
     using EventHandler = std::function<void(int event, const UrlInfo& info)>;
@@ -95,14 +95,14 @@ public:
 // The logic of the "Import text file" dialog, without its widgets: Start, Stop, the scan's
 // events and the final import. Lives on the user-interface thread; the notifier delivers the
 // scan's events there.
-class CImportTextFileDlg {
+class CTextFileImport {
 public:
-    CImportTextFileDlg(IImportTextFileView& view, IPrompter& prompter, INotifier& notifier,
-                       CRodoRuveFolder* folder, CWebFetchOptions fetchOptions = {});
+    CTextFileImport(IImportTextFileView& view, IPrompter& prompter, INotifier& notifier,
+                    CFolder* folder, CWebFetchOptions fetchOptions = {});
     // Closing the dialog stops the scan and waits for it.
-    ~CImportTextFileDlg();
-    CImportTextFileDlg(const CImportTextFileDlg&) = delete;
-    CImportTextFileDlg& operator=(const CImportTextFileDlg&) = delete;
+    ~CTextFileImport();
+    CTextFileImport(const CTextFileImport&) = delete;
+    CTextFileImport& operator=(const CTextFileImport&) = delete;
 
     // The initial state: Stop and Import disabled, progress hidden.
     void OnInit();
@@ -127,7 +127,7 @@ private:
     IImportTextFileView& m_view;
     IPrompter& m_prompter;
     INotifier& m_notifier;
-    CRodoRuveFolder* m_folder;
+    CFolder* m_folder;
     CImportTextFileThread m_job;
     bool m_scanning = false;
     // Handlers queued for this object find out through this whether it still exists.

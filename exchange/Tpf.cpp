@@ -3,11 +3,11 @@
 #include "common/FolderSync.h"
 #include "common/Prompter.h"
 #include "common/RegularFile.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 #include "store/HighlightItem.h"
-#include "store/HighlightMgr.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
-#include "store/TagMgr.h"
+#include "store/HighlightManager.h"
+#include "store/TagManager.h"
 #include "store/archive/Archive.h"
 #include "store/archive/Records.h"
 
@@ -71,7 +71,7 @@ qint32 ReadCountOf(CArchiveReader& ar, const char* what) {
 
 } // namespace
 
-CTpfExchange::CTpfExchange(CTagMgr& tags, CHighlightMgr& highlights,
+CTpfExchange::CTpfExchange(CTagManager& tags, CHighlightManager& highlights,
                            AddImportedBookmarkFn addImported)
     : m_tags(tags), m_highlights(highlights), m_merge(std::move(addImported)),
       m_registry(std::make_unique<CArchiveClassRegistry>()) {
@@ -81,15 +81,14 @@ CTpfExchange::CTpfExchange(CTagMgr& tags, CHighlightMgr& highlights,
 
 CTpfExchange::~CTpfExchange() = default;
 
-QByteArray CTpfExchange::ExportBytes(CRodoRuveFolder* folder) {
+QByteArray CTpfExchange::ExportBytes(CFolder* folder) {
     CArchiveWriter ar(*m_registry);
     ar.WriteInt(FormatVersion);
     WriteFolderContents(folder, ar);
     return ar.TakeData();
 }
 
-CTpfExchange::Result CTpfExchange::ExportProprietaryFile(CRodoRuveFolder* folder,
-                                                         const QString& path) {
+CTpfExchange::Result CTpfExchange::ExportProprietaryFile(CFolder* folder, const QString& path) {
     const QByteArray bytes = ExportBytes(folder);
     QSaveFile file(path);
     // Unbuffered: a short write must fail here, not be committed.
@@ -100,10 +99,10 @@ CTpfExchange::Result CTpfExchange::ExportProprietaryFile(CRodoRuveFolder* folder
     return Result::Ok;
 }
 
-void CTpfExchange::WriteFolderContents(CRodoRuveFolder* folder, CArchiveWriter& ar) {
+void CTpfExchange::WriteFolderContents(CFolder* folder, CArchiveWriter& ar) {
     ar.WriteInt(static_cast<qint32>(folder->Bookmarks.size()));
     for (qsizetype i = folder->Bookmarks.size() - 1; i >= 0; --i) {
-        const CRodoRuveItem* b = folder->Bookmarks[i];
+        const CBookmark* b = folder->Bookmarks[i];
         ar.WriteText(b->Name);
         ar.WriteText(b->Url());
         ar.WriteText(b->Description);
@@ -123,14 +122,14 @@ void CTpfExchange::WriteFolderContents(CRodoRuveFolder* folder, CArchiveWriter& 
         ar.WriteInt(b->CheckScore);
         ar.WriteInt(b->TabCount);
         ar.WriteInt(b->CustomOrder);
-        ar.WriteByte(b->HasFlag(CRodoRuveItem::ExcludeFromDeadLinkCheck) ? 1 : 0);
-        ar.WriteByte(b->HasFlag(CRodoRuveItem::SendPasswordAfterUserName) ? 1 : 0);
-        ar.WriteByte(b->HasFlag(CRodoRuveItem::SubmitLogon) ? 1 : 0);
+        ar.WriteByte(b->HasFlag(CBookmark::ExcludeFromDeadLinkCheck) ? 1 : 0);
+        ar.WriteByte(b->HasFlag(CBookmark::SendPasswordAfterUserName) ? 1 : 0);
+        ar.WriteByte(b->HasFlag(CBookmark::SubmitLogon) ? 1 : 0);
         ar.WriteObject<CHighlightItem>(m_highlights.FindHighlight(b->Highlight));
     }
     ar.WriteInt(static_cast<qint32>(folder->Folders.size()));
     for (qsizetype i = folder->Folders.size() - 1; i >= 0; --i) {
-        CRodoRuveFolder* sub = folder->Folders[i];
+        CFolder* sub = folder->Folders[i];
         ar.WriteText(sub->Name);
         ar.WriteText(sub->Comment);
         ar.WriteInt(sub->Expanded ? 1 : 0);
@@ -157,14 +156,14 @@ qint32 CTpfExchange::StyleId(CArchiveReader& ar) {
     return id;
 }
 
-void CTpfExchange::ReadFolderContents(CRodoRuveFolder* folder, CArchiveReader& ar, int depth) {
+void CTpfExchange::ReadFolderContents(CFolder* folder, CArchiveReader& ar, int depth) {
     if (depth > MaxDepth)
         FormatError("folders nested too deeply");
     const qint32 count = ReadCountOf(ar, "bookmarks");
     for (qint32 i = 0; i < count; ++i) {
         const QString name = ar.ReadText();
         const QString url = ar.ReadText();
-        CRodoRuveItem* b = m_merge.AddImported(folder, name, url, std::nullopt, std::nullopt);
+        CBookmark* b = m_merge.AddImported(folder, name, url, std::nullopt, std::nullopt);
         ++m_importedBookmarks;
         b->Description = ar.ReadText();
         b->Comment = ar.ReadText();
@@ -183,9 +182,9 @@ void CTpfExchange::ReadFolderContents(CRodoRuveFolder* folder, CArchiveReader& a
         b->CheckScore = ar.ReadInt();
         b->TabCount = ar.ReadInt();
         b->CustomOrder = ar.ReadInt();
-        b->SetFlag(CRodoRuveItem::ExcludeFromDeadLinkCheck, ar.ReadByte() != 0);
-        b->SetFlag(CRodoRuveItem::SendPasswordAfterUserName, ar.ReadByte() != 0);
-        b->SetFlag(CRodoRuveItem::SubmitLogon, ar.ReadByte() != 0);
+        b->SetFlag(CBookmark::ExcludeFromDeadLinkCheck, ar.ReadByte() != 0);
+        b->SetFlag(CBookmark::SendPasswordAfterUserName, ar.ReadByte() != 0);
+        b->SetFlag(CBookmark::SubmitLogon, ar.ReadByte() != 0);
         const qint32 style = StyleId(ar);
         if (style >= 0)
             b->Highlight = style;
@@ -193,9 +192,9 @@ void CTpfExchange::ReadFolderContents(CRodoRuveFolder* folder, CArchiveReader& a
     const qint32 folders = ReadCountOf(ar, "folders");
     for (qint32 i = 0; i < folders; ++i) {
         const QString name = ar.ReadText();
-        CRodoRuveFolder* sub = folder->FindSubfolder(name);
+        CFolder* sub = folder->FindSubfolder(name);
         if (!sub) {
-            sub = new CRodoRuveFolder(name);
+            sub = new CFolder(name);
             folder->AddFolder(sub);
             ++m_createdFolders;
         }
@@ -211,7 +210,7 @@ void CTpfExchange::ReadFolderContents(CRodoRuveFolder* folder, CArchiveReader& a
     }
 }
 
-void CTpfExchange::ImportBytes(CRodoRuveFolder* folder, const QByteArray& bytes) {
+void CTpfExchange::ImportBytes(CFolder* folder, const QByteArray& bytes) {
     m_styleIds.clear();
     m_importedBookmarks = 0;
     m_createdFolders = 0;
@@ -222,8 +221,7 @@ void CTpfExchange::ImportBytes(CRodoRuveFolder* folder, const QByteArray& bytes)
     m_styleIds.clear();
 }
 
-CTpfExchange::Result CTpfExchange::ImportProprietaryFile(CRodoRuveFolder* folder,
-                                                         const QString& path) {
+CTpfExchange::Result CTpfExchange::ImportProprietaryFile(CFolder* folder, const QString& path) {
     QByteArray bytes;
     if (!RegularFile::Read(path, bytes))
         return Result::CannotOpen;
@@ -236,8 +234,8 @@ CTpfExchange::Result CTpfExchange::ImportProprietaryFile(CRodoRuveFolder* folder
     return Result::Ok;
 }
 
-CTpfExchange::Result CTpfExchange::ImportProprietaryFile(CRodoRuveFolder* folder,
-                                                         const QString& path, IPrompter& prompter) {
+CTpfExchange::Result CTpfExchange::ImportProprietaryFile(CFolder* folder, const QString& path,
+                                                         IPrompter& prompter) {
     const Result result = ImportProprietaryFile(folder, path);
     if (result == Result::UnexpectedFormat)
         prompter.Ask(UnexpectedFormatMessage, PromptButtons::Ok, PromptIcon::Warning);

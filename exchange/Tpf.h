@@ -10,9 +10,9 @@ class CArchiveClassRegistry;
 class CArchiveReader;
 class CArchiveWriter;
 class CHighlightItem;
-class CHighlightMgr;
-class CRodoRuveFolder;
-class CTagMgr;
+class CHighlightManager;
+class CFolder;
+class CTagManager;
 class IPrompter;
 
 // The proprietary export file (".tpf"): one uncompressed archive holding the format version 4
@@ -36,25 +36,26 @@ public:
 
     // The document's tag list and highlight styles; without a merge function bookmarks are
     // merged by CImportExportBookmarks::AddImportedBookmark.
-    CTpfExchange(CTagMgr& tags, CHighlightMgr& highlights, AddImportedBookmarkFn addImported = {});
+    CTpfExchange(CTagManager& tags, CHighlightManager& highlights,
+                 AddImportedBookmarkFn addImported = {});
     ~CTpfExchange();
     CTpfExchange(const CTpfExchange&) = delete;
     CTpfExchange& operator=(const CTpfExchange&) = delete;
 
     // Writes the folder's contents into the file (replaced as a whole only when the writing
     // succeeded).
-    Result ExportProprietaryFile(CRodoRuveFolder* folder, const QString& path);
+    Result ExportProprietaryFile(CFolder* folder, const QString& path);
     // Reads the file into the folder.
-    Result ImportProprietaryFile(CRodoRuveFolder* folder, const QString& path);
+    Result ImportProprietaryFile(CFolder* folder, const QString& path);
     // The same, showing message 61728 for a bad file.
-    Result ImportProprietaryFile(CRodoRuveFolder* folder, const QString& path, IPrompter& prompter);
+    Result ImportProprietaryFile(CFolder* folder, const QString& path, IPrompter& prompter);
 
     // The file's bytes for a folder, and reading such bytes (these throw CArchiveException).
-    QByteArray ExportBytes(CRodoRuveFolder* folder);
-    void ImportBytes(CRodoRuveFolder* folder, const QByteArray& bytes);
+    QByteArray ExportBytes(CFolder* folder);
+    void ImportBytes(CFolder* folder, const QByteArray& bytes);
 
-    void WriteFolderContents(CRodoRuveFolder* folder, CArchiveWriter& ar);
-    void ReadFolderContents(CRodoRuveFolder* folder, CArchiveReader& ar, int depth = 0);
+    void WriteFolderContents(CFolder* folder, CArchiveWriter& ar);
+    void ReadFolderContents(CFolder* folder, CArchiveReader& ar, int depth = 0);
 
     // Bookmarks added or updated and folders made by the last import.
     int ImportedBookmarks() const { return m_importedBookmarks; }
@@ -63,8 +64,8 @@ public:
 private:
     qint32 StyleId(CArchiveReader& ar);
 
-    CTagMgr& m_tags;
-    CHighlightMgr& m_highlights;
+    CTagManager& m_tags;
+    CHighlightManager& m_highlights;
     CFavoritesExchange m_merge;
     std::unique_ptr<CArchiveClassRegistry> m_registry;
     // Styles read from the file (the reader's objects) and the document style each became.

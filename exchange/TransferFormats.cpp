@@ -1,13 +1,13 @@
 #include "exchange/TransferFormats.h"
 
 #include "exchange/InternetShortcut.h"
+#include "store/Bookmark.h"
 #include "store/BookmarkUrls.h"
+#include "store/Folder.h"
 #include "store/HighlightItem.h"
-#include "store/HighlightMgr.h"
+#include "store/HighlightManager.h"
 #include "store/ModelArchive.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
-#include "store/TagMgr.h"
+#include "store/TagManager.h"
 #include "store/archive/Archive.h"
 #include "store/archive/Records.h"
 
@@ -117,8 +117,8 @@ QString HtmlEscaped(const QString& text) {
 }
 
 // A new bookmark for a URL offered by another program, appended to the folder.
-qsizetype AppendUrl(CRodoRuveFolder& target, const QString& url, const QString& name) {
-    auto* bookmark = new CRodoRuveItem(QString(), name);
+qsizetype AppendUrl(CFolder& target, const QString& url, const QString& name) {
+    auto* bookmark = new CBookmark(QString(), name);
     const qsizetype at = target.AddBookmark(bookmark);
     bookmark->SetUrl(url);
     return at;
@@ -157,10 +157,10 @@ CTransferResult AddedFrom(TransferKind kind, qsizetype first) {
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-CBookmarkTransfer::CBookmarkTransfer(CTagMgr& tags, CHighlightMgr& highlights)
+CBookmarkTransfer::CBookmarkTransfer(CTagManager& tags, CHighlightManager& highlights)
     : m_tags(tags), m_highlights(highlights) {}
 
-QByteArray CBookmarkTransfer::WriteItems(const QList<CRodoRuveItem*>& bookmarks) const {
+QByteArray CBookmarkTransfer::WriteItems(const QList<CBookmark*>& bookmarks) const {
     CArchiveWriter ar(ModelArchive::Registry());
     ar.WriteInt(static_cast<qint32>(bookmarks.size()));
     if (!bookmarks.isEmpty()) {
@@ -172,18 +172,18 @@ QByteArray CBookmarkTransfer::WriteItems(const QList<CRodoRuveItem*>& bookmarks)
         for (int i = 0; i < m_highlights.Count(); ++i)
             styles.append(m_highlights.At(i));
         ar.WriteObjectArray(styles);
-        for (const CRodoRuveItem* bookmark : bookmarks)
+        for (const CBookmark* bookmark : bookmarks)
             ar.WriteObject(bookmark);
     }
     return ar.TakeData();
 }
 
-CTransferData CBookmarkTransfer::FillDataSource(const QList<CRodoRuveItem*>& bookmarks) const {
+CTransferData CBookmarkTransfer::FillDataSource(const QList<CBookmark*>& bookmarks) const {
     CTransferData data;
     if (bookmarks.isEmpty())
         return data;
     data.Set(kItem, WriteItems(bookmarks));
-    const CRodoRuveItem* first = bookmarks.first();
+    const CBookmark* first = bookmarks.first();
     const QString urlAndName = first->Url() + QLatin1Char('\n') + first->Name;
     data.Set(kMozUrl, Utf16Le(urlAndName));
     data.Set(kNetscapeUrl, urlAndName.toUtf8());
@@ -193,22 +193,22 @@ CTransferData CBookmarkTransfer::FillDataSource(const QList<CRodoRuveItem*>& boo
     return data;
 }
 
-QByteArray CBookmarkTransfer::WriteFolder(const CRodoRuveFolder& folder) {
+QByteArray CBookmarkTransfer::WriteFolder(const CFolder& folder) {
     CArchiveWriter ar(ModelArchive::Registry());
     ar.WriteObject(&folder);
     return ar.TakeData();
 }
 
-CTransferData CBookmarkTransfer::FolderData(const CRodoRuveFolder& folder) {
+CTransferData CBookmarkTransfer::FolderData(const CFolder& folder) {
     CTransferData data;
     data.Set(kFolder, WriteFolder(folder));
     return data;
 }
 
-QString CBookmarkTransfer::CopyAsText(const QList<CRodoRuveItem*>& bookmarks, int mode) {
+QString CBookmarkTransfer::CopyAsText(const QList<CBookmark*>& bookmarks, int mode) {
     QStringList lines;
     lines.reserve(bookmarks.size());
-    for (const CRodoRuveItem* b : bookmarks) {
+    for (const CBookmark* b : bookmarks) {
         switch (mode) {
         case UrlText:
             lines.append(b->Url());
@@ -256,7 +256,7 @@ TransferKind CBookmarkTransfer::FirstKind(const CTransferData& data, bool folder
     return TransferKind::None;
 }
 
-quint32 CBookmarkTransfer::CanPaste(const CTransferData& data, const CRodoRuveFolder* target,
+quint32 CBookmarkTransfer::CanPaste(const CTransferData& data, const CFolder* target,
                                     bool foldersAllowed) {
     if (!target || !target->HasCapability(FolderCaps::AddInto))
         return DropEffect::None;
@@ -276,7 +276,7 @@ quint32 CBookmarkTransfer::CanPaste(const CTransferData& data, const CRodoRuveFo
     return DropEffect::None;
 }
 
-CTransferResult CBookmarkTransfer::Paste(const CTransferData& data, CRodoRuveFolder& target,
+CTransferResult CBookmarkTransfer::Paste(const CTransferData& data, CFolder& target,
                                          qsizetype position) const {
     const TransferKind kind = FirstKind(data, false);
     switch (kind) {
@@ -301,7 +301,7 @@ CTransferResult CBookmarkTransfer::Paste(const CTransferData& data, CRodoRuveFol
     return {};
 }
 
-qsizetype CBookmarkTransfer::InsertBookmarkAt(CRodoRuveFolder& folder, CRodoRuveItem* bookmark,
+qsizetype CBookmarkTransfer::InsertBookmarkAt(CFolder& folder, CBookmark* bookmark,
                                               qsizetype position) {
     const qsizetype count = folder.Bookmarks.size();
     if (position < 0 || position > count)
@@ -312,7 +312,7 @@ qsizetype CBookmarkTransfer::InsertBookmarkAt(CRodoRuveFolder& folder, CRodoRuve
     return position;
 }
 
-CTransferResult CBookmarkTransfer::ReadItems(const QByteArray& bytes, CRodoRuveFolder& target,
+CTransferResult CBookmarkTransfer::ReadItems(const QByteArray& bytes, CFolder& target,
                                              qsizetype position) const {
     CTransferResult result;
     result.Kind = TransferKind::Bookmarks;
@@ -324,14 +324,14 @@ CTransferResult CBookmarkTransfer::ReadItems(const QByteArray& bytes, CRodoRuveF
         if (count <= 0)
             return result;
         // The tags and styles of the document the bookmarks come from.
-        CTagMgr sourceTags;
+        CTagManager sourceTags;
         std::vector<std::unique_ptr<CTagItem>> tags;
         for (CTagItem* tag : Records::ReadTagManager<CTagItem>(ar))
             if (tag && ar.Owns(tag))
                 tags.emplace_back(ar.Adopt(tag));
         sourceTags.ReplaceAll(std::move(tags));
         std::vector<std::unique_ptr<CHighlightItem>> styles;
-        CHighlightMgr::IdIndex sourceStyles;
+        CHighlightManager::IdIndex sourceStyles;
         for (CHighlightItem* style : ar.ReadObjectArray<CHighlightItem>()) {
             if (!style || !ar.Owns(style))
                 continue;
@@ -340,11 +340,11 @@ CTransferResult CBookmarkTransfer::ReadItems(const QByteArray& bytes, CRodoRuveF
         }
         qsizetype next = position;
         for (qint32 i = 0; i < count; ++i) {
-            CRodoRuveItem* read = ar.ReadObject<CRodoRuveItem>();
+            CBookmark* read = ar.ReadObject<CBookmark>();
             // No object, or one handed out before (a back-reference): nothing to add.
             if (!read || !ar.Owns(read))
                 continue;
-            CRodoRuveItem* bookmark = ar.Adopt(read);
+            CBookmark* bookmark = ar.Adopt(read);
             // Tags by name and styles by look; ids the source names nothing with mean nothing
             // here either (kept, they could name an unrelated tag or style of this document).
             m_tags.RemapFrom(bookmark->Tags, &sourceTags);
@@ -365,19 +365,19 @@ CTransferResult CBookmarkTransfer::ReadItems(const QByteArray& bytes, CRodoRuveF
     return result;
 }
 
-std::unique_ptr<CRodoRuveFolder> CBookmarkTransfer::ReadFolder(const QByteArray& bytes) {
+std::unique_ptr<CFolder> CBookmarkTransfer::ReadFolder(const QByteArray& bytes) {
     try {
         CArchiveReader ar(ModelArchive::Registry(), bytes);
-        CRodoRuveFolder* folder = ar.ReadObject<CRodoRuveFolder>();
+        CFolder* folder = ar.ReadObject<CFolder>();
         if (!folder || !ar.Owns(folder))
             return nullptr;
-        return std::unique_ptr<CRodoRuveFolder>(ar.Adopt(folder));
+        return std::unique_ptr<CFolder>(ar.Adopt(folder));
     } catch (const std::exception&) {
         return nullptr;
     }
 }
 
-CTransferResult CBookmarkTransfer::ReadUrl(const CTransferData& data, CRodoRuveFolder& target) {
+CTransferResult CBookmarkTransfer::ReadUrl(const CTransferData& data, CFolder& target) {
     QString text;
     if (data.Has(kMozUrl))
         text = FromUtf16Le(data.Get(kMozUrl));
@@ -444,7 +444,7 @@ QStringList CBookmarkTransfer::DroppedFiles(const QByteArray& bytes, qsizetype l
     return paths;
 }
 
-CTransferResult CBookmarkTransfer::ReadUriList(const QByteArray& bytes, CRodoRuveFolder& target) {
+CTransferResult CBookmarkTransfer::ReadUriList(const QByteArray& bytes, CFolder& target) {
     std::vector<SListedUrl> urls;
     for (const QString& entry : UriListEntries(bytes, kMaxListedUrls))
         urls.push_back({entry, FirstName(entry)});
@@ -463,7 +463,7 @@ CBookmarkTransfer::SListedUrl ListedFile(const QString& path) {
 
 } // namespace
 
-CTransferResult CBookmarkTransfer::ReadFiles(const QStringList& paths, CRodoRuveFolder& target) {
+CTransferResult CBookmarkTransfer::ReadFiles(const QStringList& paths, CFolder& target) {
     std::vector<SListedUrl> urls;
     for (const QString& path : paths)
         urls.push_back(ListedFile(path));
@@ -489,7 +489,7 @@ CBookmarkTransfer::ListedUrls(const CTransferData& data, qsizetype limit, bool* 
 }
 
 CTransferResult CBookmarkTransfer::AddListed(const std::vector<SListedUrl>& urls, TransferKind kind,
-                                             CRodoRuveFolder& target) {
+                                             CFolder& target) {
     qsizetype first = -1;
     for (const SListedUrl& listed : urls) {
         const qsizetype at = AppendUrl(target, listed.Url, listed.Name);

@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
-class CHighlightMgr;
-class CRodoRuveFolder;
-class CRodoRuveItem;
-class CTagMgr;
+class CHighlightManager;
+class CFolder;
+class CBookmark;
+class CTagManager;
 
 // What bookmarks become on the clipboard and in drag and drop, and how each incoming format
 // becomes bookmarks in a folder. Qt Core only: the window converts between CTransferData and
@@ -92,19 +92,19 @@ public:
         QString Name;
     };
 
-    CBookmarkTransfer(CTagMgr& tags, CHighlightMgr& highlights);
+    CBookmarkTransfer(CTagManager& tags, CHighlightManager& highlights);
 
     // --- writing ---
     // The bookmarks in list order: the private format with all of them, the two URL formats
     // with the first one only, and the text of CopyAsText mode 1. Nothing for no bookmarks.
-    CTransferData FillDataSource(const QList<CRodoRuveItem*>& bookmarks) const;
+    CTransferData FillDataSource(const QList<CBookmark*>& bookmarks) const;
     // The private bookmark format alone (the count, the tag manager, the styles, the bookmarks).
-    QByteArray WriteItems(const QList<CRodoRuveItem*>& bookmarks) const;
+    QByteArray WriteItems(const QList<CBookmark*>& bookmarks) const;
     // The folder format: the folder record with its whole subtree.
-    static CTransferData FolderData(const CRodoRuveFolder& folder);
-    static QByteArray WriteFolder(const CRodoRuveFolder& folder);
+    static CTransferData FolderData(const CFolder& folder);
+    static QByteArray WriteFolder(const CFolder& folder);
     // One line per bookmark, joined by "\r\n" (none after the last).
-    static QString CopyAsText(const QList<CRodoRuveItem*>& bookmarks, int mode);
+    static QString CopyAsText(const QList<CBookmark*>& bookmarks, int mode);
     // The text alone, for the clipboard.
     static CTransferData TextData(const QString& text);
 
@@ -115,26 +115,23 @@ public:
     static TransferKind FirstKind(const CTransferData& data, bool foldersAllowed);
     // The drop effects a folder allows for the data: nothing without the folder's capability
     // to add (0x08); otherwise by the first kind present.
-    static quint32 CanPaste(const CTransferData& data, const CRodoRuveFolder* target,
-                            bool foldersAllowed);
+    static quint32 CanPaste(const CTransferData& data, const CFolder* target, bool foldersAllowed);
     // Reads the first kind present (never a folder) into the folder: the private format at the
     // position (-1 the end), every other format at the end. For text nothing is added: the
     // result carries the text (Kind Text) for the add-URLs flow.
-    CTransferResult Paste(const CTransferData& data, CRodoRuveFolder& target,
-                          qsizetype position) const;
+    CTransferResult Paste(const CTransferData& data, CFolder& target, qsizetype position) const;
 
     // The private bookmark format into the folder at the position. Malformed data ends the
     // reading; bookmarks inserted before stay.
-    CTransferResult ReadItems(const QByteArray& bytes, CRodoRuveFolder& target,
-                              qsizetype position) const;
+    CTransferResult ReadItems(const QByteArray& bytes, CFolder& target, qsizetype position) const;
     // The folder format: a new folder with its subtree (not yet in any tree, nothing indexed);
     // none for malformed data.
-    static std::unique_ptr<CRodoRuveFolder> ReadFolder(const QByteArray& bytes);
+    static std::unique_ptr<CFolder> ReadFolder(const QByteArray& bytes);
     // The URL formats: text/x-moz-url, else _NETSCAPE_URL.
-    static CTransferResult ReadUrl(const CTransferData& data, CRodoRuveFolder& target);
+    static CTransferResult ReadUrl(const CTransferData& data, CFolder& target);
     // At most kMaxListedUrls entries.
-    static CTransferResult ReadUriList(const QByteArray& bytes, CRodoRuveFolder& target);
-    static CTransferResult ReadFiles(const QStringList& paths, CRodoRuveFolder& target);
+    static CTransferResult ReadUriList(const QByteArray& bytes, CFolder& target);
+    static CTransferResult ReadFiles(const QStringList& paths, CFolder& target);
     // The bookmarks the data's "text/uri-list" would add (its URLs, or the dropped files it
     // lists; nothing for other data), in their order, at most limit; more (when given) tells
     // whether the list holds further entries. Reads no further into the list than it needs.
@@ -142,7 +139,7 @@ public:
                                               bool* more = nullptr);
     // Appends them to the folder; the result has the kind given.
     static CTransferResult AddListed(const std::vector<SListedUrl>& urls, TransferKind kind,
-                                     CRodoRuveFolder& target);
+                                     CFolder& target);
 
     // --- helpers ---
     // The bookmark's name for a URL: the host's second label for three labels or more, its
@@ -165,10 +162,9 @@ public:
                                     bool* more = nullptr);
     // Inserts a new bookmark into the folder's Bookmarks at the position (clamped), entering it
     // into the folder's URL index. Returns its index.
-    static qsizetype InsertBookmarkAt(CRodoRuveFolder& folder, CRodoRuveItem* bookmark,
-                                      qsizetype position);
+    static qsizetype InsertBookmarkAt(CFolder& folder, CBookmark* bookmark, qsizetype position);
 
 private:
-    CTagMgr& m_tags;
-    CHighlightMgr& m_highlights;
+    CTagManager& m_tags;
+    CHighlightManager& m_highlights;
 };

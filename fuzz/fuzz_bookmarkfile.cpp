@@ -2,8 +2,8 @@
 // expansion of the body and the document record (a file without the signature is read as an
 // old headerless archive). A document that was read is written again and must read back the
 // same (its JSON dump, apart from the versions of the file it came from).
+#include "store/BookmarkDocument.h"
 #include "store/DocumentJson.h"
-#include "store/RodoRuveDoc.h"
 #include "store/archive/BookmarkFile.h"
 
 #include <QByteArray>
@@ -16,7 +16,7 @@
 namespace {
 
 // The dump without the fields that tell which file the document came from.
-QByteArray ContentOf(const CRodoRuveDoc& doc) {
+QByteArray ContentOf(const CBookmarkDocument& doc) {
     QByteArray dump = DocumentJson::Dump(doc);
     for (const char* key : {"contentVersion", "headerVersion", "protected"}) {
         const qsizetype at = dump.indexOf(QByteArray("\"") + key + "\"");
@@ -30,7 +30,7 @@ QByteArray ContentOf(const CRodoRuveDoc& doc) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    CRodoRuveDoc doc;
+    CBookmarkDocument doc;
     try {
         // No key source: a protected file counts as a cancelled password prompt.
         const BookmarkFile::COpenResult opened = BookmarkFile::OpenBytes(bytes, {});
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0; // a damaged file: the document reports it and stays empty
     }
     const QByteArray again = doc.WriteArchive();
-    CRodoRuveDoc copy;
+    CBookmarkDocument copy;
     try {
         copy.ReadArchive(again);
     } catch (const std::exception&) {

@@ -10,7 +10,7 @@
 //  - the bytes after the header as the compressed body, sealed with that key under the header
 //    the bytes begin with, so that a mutated body reaches the expansion and the document record
 //    behind the authentication (mutations of a sealed body would only ever fail it).
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 #include "store/archive/BookmarkFile.h"
 #include "store/archive/ModernFile.h"
 
@@ -37,7 +37,7 @@ const ModernCipher::CFileKey& FixedKey() {
 }
 
 void Read(const QByteArray& file, const BookmarkFile::ModernKeySource& keys) {
-    CRodoRuveDoc doc;
+    CBookmarkDocument doc;
     try {
         const BookmarkFile::COpenResult opened = BookmarkFile::OpenBytes(file, {}, keys);
         if (opened.Status == BookmarkFile::OpenStatus::Ok)

@@ -7,7 +7,7 @@
 //    and the document record behind the decryption (mutations of an encrypted body would only
 //    ever give damaged streams).
 #include "security/Digest.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 #include "store/archive/BlowfishBlockCipher.h"
 #include "store/archive/BookmarkFile.h"
 
@@ -28,7 +28,7 @@ void Open(const QByteArray& file) {
     fuzzsupport::CSilentPrompter prompter;
     const BookmarkFile::KeySource keys =
         BookmarkFile::PasswordKeySource(passwords, prompter, QStringLiteral("fuzz.tsb"));
-    CRodoRuveDoc doc;
+    CBookmarkDocument doc;
     try {
         const BookmarkFile::COpenResult opened = BookmarkFile::OpenBytes(file, keys);
         if (opened.Status == BookmarkFile::OpenStatus::Ok)

@@ -2,8 +2,8 @@
 #include "exchange/BrowserStores.h"
 #include "exchange/ImportExportBookmarks.h"
 #include "store/BookmarkUrls.h"
-#include "store/RodoRuveFolder.h"
-#include "store/TagMgr.h"
+#include "store/Folder.h"
+#include "store/TagManager.h"
 
 #include <QByteArray>
 
@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!read.Ok)
         return 0;
     CBookmarkUrls index;
-    CTagMgr tags;
-    auto root = std::make_unique<CRodoRuveFolder>(QStringLiteral("Bookmarks"));
+    CTagManager tags;
+    auto root = std::make_unique<CFolder>(QStringLiteral("Bookmarks"));
     root->SetUrlIndex(&index);
     CImportExportBookmarks io;
     BrowserStores::AddEntries(io, root.get(), read.Roots, &tags);

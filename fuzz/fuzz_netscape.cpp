@@ -3,7 +3,7 @@
 // entity decoder. Then writes the tree and reads it back.
 #include "exchange/ImportExportBookmarks.h"
 #include "store/BookmarkUrls.h"
-#include "store/RodoRuveFolder.h"
+#include "store/Folder.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     CBookmarkUrls index;
-    auto root = std::make_unique<CRodoRuveFolder>(QStringLiteral("Bookmarks"));
+    auto root = std::make_unique<CFolder>(QStringLiteral("Bookmarks"));
     root->SetUrlIndex(&index);
     CImportExportBookmarks io(nullptr, size % 2 == 0);
     io.ImportNetscapeData(root.get(), bytes);
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QString text = QString::fromUtf8(bytes);
     CImportExportBookmarks::DecodeEntities(text);
 
-    auto again = std::make_unique<CRodoRuveFolder>(QStringLiteral("Again"));
+    auto again = std::make_unique<CFolder>(QStringLiteral("Again"));
     CBookmarkUrls againIndex;
     again->SetUrlIndex(&againIndex);
     io.ReadNetscapeEntries(again.get(), io.NetscapeFileText(root.get()));

@@ -2,7 +2,7 @@
 // byte-order mark.
 #include "exchange/ImportExportBookmarks.h"
 #include "store/BookmarkUrls.h"
-#include "store/RodoRuveFolder.h"
+#include "store/Folder.h"
 
 #include <QByteArray>
 
@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     CBookmarkUrls index;
-    auto root = std::make_unique<CRodoRuveFolder>(QStringLiteral("Bookmarks"));
+    auto root = std::make_unique<CFolder>(QStringLiteral("Bookmarks"));
     root->SetUrlIndex(&index);
     CImportExportBookmarks io;
     io.ImportOperaData(root.get(), bytes);

@@ -3,7 +3,7 @@
 #include "exchange/ImportExportBookmarks.h"
 #include "exchange/StockSet.h"
 #include "store/BookmarkUrls.h"
-#include "store/RodoRuveFolder.h"
+#include "store/Folder.h"
 
 #include "FuzzSupport.h"
 
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::WriteFile(StockSet::StockFilePath(folder), reinterpret_cast<const char*>(data),
                            size);
     CBookmarkUrls index;
-    auto root = std::make_unique<CRodoRuveFolder>(QStringLiteral("Bookmarks"));
+    auto root = std::make_unique<CFolder>(QStringLiteral("Bookmarks"));
     root->SetUrlIndex(&index);
     CImportExportBookmarks io;
     if (!StockSet::ImportStandardSet(io, root.get(), folder))

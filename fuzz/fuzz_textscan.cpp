@@ -3,7 +3,7 @@
 // then imported as the dialog imports them.
 #include "exchange/TextFileScan.h"
 #include "store/BookmarkUrls.h"
-#include "store/RodoRuveFolder.h"
+#include "store/Folder.h"
 
 #include "FuzzSupport.h"
 
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         seen.insert(info.Url);
     }
     CBookmarkUrls index;
-    auto root = std::make_unique<CRodoRuveFolder>(QStringLiteral("Bookmarks"));
+    auto root = std::make_unique<CFolder>(QStringLiteral("Bookmarks"));
     root->SetUrlIndex(&index);
     CImportExportBookmarks io;
     (void)io.AddTextFileResults(root.get(), scan.Results());

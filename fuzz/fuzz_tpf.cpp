@@ -3,9 +3,9 @@
 // What was read is exported again and must import again.
 #include "exchange/Tpf.h"
 #include "store/BookmarkUrls.h"
-#include "store/HighlightMgr.h"
-#include "store/RodoRuveFolder.h"
-#include "store/TagMgr.h"
+#include "store/Folder.h"
+#include "store/HighlightManager.h"
+#include "store/TagManager.h"
 #include "store/archive/ArchiveException.h"
 
 #include "FuzzSupport.h"
@@ -19,9 +19,9 @@ namespace {
 
 struct CTree {
     CBookmarkUrls urls;
-    CTagMgr tags;
-    CHighlightMgr highlights;
-    std::unique_ptr<CRodoRuveFolder> root = std::make_unique<CRodoRuveFolder>(QStringLiteral("B"));
+    CTagManager tags;
+    CHighlightManager highlights;
+    std::unique_ptr<CFolder> root = std::make_unique<CFolder>(QStringLiteral("B"));
     CTpfExchange tpf{tags, highlights};
 
     CTree() {
@@ -36,7 +36,7 @@ struct CTree {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzzsupport::CMemoryFile file;
     CTree tree;
-    tree.root->AddBookmark(new CRodoRuveItem(QStringLiteral("http://a/"), QStringLiteral("A")));
+    tree.root->AddBookmark(new CBookmark(QStringLiteral("http://a/"), QStringLiteral("A")));
     const QString path = file.Hold(reinterpret_cast<const char*>(data), size);
     if (tree.tpf.ImportProprietaryFile(tree.root.get(), path) == CTpfExchange::Result::CannotOpen)
         std::abort();

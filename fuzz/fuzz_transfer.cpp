@@ -2,9 +2,9 @@
 // bookmark and folder formats (the archive encoding), the URL formats and the URI list.
 #include "exchange/TransferFormats.h"
 #include "store/BookmarkUrls.h"
-#include "store/HighlightMgr.h"
-#include "store/RodoRuveFolder.h"
-#include "store/TagMgr.h"
+#include "store/Folder.h"
+#include "store/HighlightManager.h"
+#include "store/TagManager.h"
 
 #include <QByteArray>
 
@@ -15,15 +15,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     CBookmarkUrls index;
-    CTagMgr tags;
+    CTagManager tags;
     tags.LoadDefaults();
-    CHighlightMgr highlights;
-    auto root = std::make_unique<CRodoRuveFolder>(QStringLiteral("Bookmarks"));
+    CHighlightManager highlights;
+    auto root = std::make_unique<CFolder>(QStringLiteral("Bookmarks"));
     root->SetUrlIndex(&index);
-    root->AddBookmark(new CRodoRuveItem(QStringLiteral("http://x/"), QStringLiteral("X")));
+    root->AddBookmark(new CBookmark(QStringLiteral("http://x/"), QStringLiteral("X")));
     CBookmarkTransfer transfer(tags, highlights);
     transfer.ReadItems(bytes, *root, 1);
-    if (std::unique_ptr<CRodoRuveFolder> folder = CBookmarkTransfer::ReadFolder(bytes)) {
+    if (std::unique_ptr<CFolder> folder = CBookmarkTransfer::ReadFolder(bytes)) {
         index.IndexFolder(folder.get(), true);
         root->AddFolder(folder.release());
     }

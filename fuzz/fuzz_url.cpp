@@ -4,7 +4,7 @@
 #include "exchange/Favorites.h"
 #include "exchange/InternetShortcut.h"
 #include "store/BookmarkUrls.h"
-#include "store/RodoRuveFolder.h"
+#include "store/Folder.h"
 
 #include "FuzzSupport.h"
 
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::WriteFile(favorites + QStringLiteral("/Sub/Page.url"), bytes, size);
 
     CBookmarkUrls index;
-    auto root = std::make_unique<CRodoRuveFolder>(QStringLiteral("Bookmarks"));
+    auto root = std::make_unique<CFolder>(QStringLiteral("Bookmarks"));
     root->SetUrlIndex(&index);
     CFavoritesExchange exchange;
     if (!exchange.ImportFavorites(root.get(), favorites, true))

@@ -41,12 +41,12 @@ void Put(const QString& folder, const QString& name, const QByteArray& bytes) {
 }
 
 // A small document: two folders, a few bookmarks, a tag and a style.
-void FillSmallDocument(CRodoRuveDoc& doc) {
-    doc.OnNewDocument();
-    CRodoRuveFolder* root = doc.FirstRoot();
-    CRodoRuveFolder* news = doctest::AddFolder(root, QStringLiteral("News"));
-    CRodoRuveItem* a = doctest::AddBookmark(news, QStringLiteral("Example \u00e9"),
-                                            QStringLiteral("https://example.org/"));
+void FillSmallDocument(CBookmarkDocument& doc) {
+    doc.NewFile();
+    CFolder* root = doc.FirstRoot();
+    CFolder* news = doctest::AddFolder(root, QStringLiteral("News"));
+    CBookmark* a = doctest::AddBookmark(news, QStringLiteral("Example \u00e9"),
+                                        QStringLiteral("https://example.org/"));
     a->Description = QStringLiteral("A page");
     a->Tags.Ids = {1};
     a->Highlight = 1;
@@ -57,12 +57,12 @@ void FillSmallDocument(CRodoRuveDoc& doc) {
 
 void BookmarkFiles() {
     const QString plain = QStringLiteral("bookmarkfile");
-    CRodoRuveDoc full;
+    CBookmarkDocument full;
     doctest::FillFullDocument(full);
-    CRodoRuveDoc small;
+    CBookmarkDocument small;
     FillSmallDocument(small);
-    CRodoRuveDoc empty;
-    empty.OnNewDocument();
+    CBookmarkDocument empty;
+    empty.NewFile();
     QString error;
     if (!SaveBookmarkFile(Path(plain, QStringLiteral("full.tsb")), nullptr, full, error, 9) ||
         !SaveBookmarkFile(Path(plain, QStringLiteral("small-stored.tsb")), nullptr, small, error,
@@ -108,11 +108,11 @@ void BookmarkFiles() {
 }
 
 void TpfFiles() {
-    CRodoRuveDoc doc;
+    CBookmarkDocument doc;
     FillSmallDocument(doc);
     CTpfExchange tpf(doc.Tags(), doc.Highlights());
     Put(QStringLiteral("tpf"), QStringLiteral("small.tpf"), tpf.ExportBytes(doc.FirstRoot()));
-    CRodoRuveDoc full;
+    CBookmarkDocument full;
     doctest::FillFullDocument(full);
     CTpfExchange fullTpf(full.Tags(), full.Highlights());
     Put(QStringLiteral("tpf"), QStringLiteral("full.tpf"), fullTpf.ExportBytes(full.FirstRoot()));

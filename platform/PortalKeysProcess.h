@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/QzKeyboardInput.h"
+#include "common/KeyboardInput.h"
 
 #include <QDBusConnection>
 #include <QProcess>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "browsers/KeyboardFocus.h"
-#include "common/QzKeyboardInput.h"
+#include "common/KeyboardInput.h"
 
 #include <QString>
 

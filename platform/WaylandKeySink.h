@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/QzKeyboardInput.h"
+#include "common/KeyboardInput.h"
 #include "platform/WaylandSeat.h"
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "app/SettingsStore.h"
 #include "common/Prompter.h"
 #include "common/StringTable.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 #include "store/SearchResultsFolder.h"
 #include "store/Tags.h"
 
@@ -161,8 +161,8 @@ struct CBookmarkFinder::PreparedWords {
 // when a word reaches it.
 class CBookmarkFinder::FolderTexts {
 public:
-    explicit FolderTexts(const CRodoRuveFolder* folder) : m_folder(folder) {}
-    const CRodoRuveFolder* Folder() const { return m_folder; }
+    explicit FolderTexts(const CFolder* folder) : m_folder(folder) {}
+    const CFolder* Folder() const { return m_folder; }
     const QString& Path() {
         if (!m_path)
             m_path = m_folder ? m_folder->Path(QStringLiteral("/"), true) : QString();
@@ -170,7 +170,7 @@ public:
     }
 
 private:
-    const CRodoRuveFolder* m_folder;
+    const CFolder* m_folder;
     std::optional<QString> m_path;
 };
 
@@ -197,8 +197,8 @@ bool ParseFinderDate(const QString& text, COleDateTime& out) {
     return false;
 }
 
-QList<CRodoRuveFolder*> CFindHost::TopLevelFolders() const {
-    QList<CRodoRuveFolder*> folders;
+QList<CFolder*> CFindHost::TopLevelFolders() const {
+    QList<CFolder*> folders;
     if (Results)
         folders.append(Results);
     if (Root)
@@ -222,7 +222,7 @@ QStringList CBookmarkFinder::SplitWords(const QString& text) {
     return words;
 }
 
-bool CBookmarkFinder::Matches(const CRodoRuveItem* bookmark, const CRodoRuveFolder* folder) const {
+bool CBookmarkFinder::Matches(const CBookmark* bookmark, const CFolder* folder) const {
     if (!bookmark)
         return false;
     FolderTexts texts(folder);
@@ -241,7 +241,7 @@ CBookmarkFinder::PreparedWords CBookmarkFinder::Prepare() const {
     return prepared;
 }
 
-bool CBookmarkFinder::MatchesText(const CRodoRuveItem* bookmark, FolderTexts& folderTexts,
+bool CBookmarkFinder::MatchesText(const CBookmark* bookmark, FolderTexts& folderTexts,
                                   const PreparedWords& prepared) const {
     if (prepared.words.empty())
         return true;
@@ -250,7 +250,7 @@ bool CBookmarkFinder::MatchesText(const CRodoRuveItem* bookmark, FolderTexts& fo
     if (!any && !all)
         return false;
 
-    const CRodoRuveFolder* folder = folderTexts.Folder();
+    const CFolder* folder = folderTexts.Folder();
     std::size_t satisfied = 0;
     for (const PreparedWords::Word& word : prepared.words) {
         // The fields in this order; the first that holds the word ends the look. An empty word
@@ -288,7 +288,7 @@ bool CBookmarkFinder::MatchesText(const CRodoRuveItem* bookmark, FolderTexts& fo
     return all && satisfied == prepared.words.size();
 }
 
-bool CBookmarkFinder::MatchesRanges(const CRodoRuveItem* bookmark, bool textResult) const {
+bool CBookmarkFinder::MatchesRanges(const CBookmark* bookmark, bool textResult) const {
     bool result = textResult;
     // An And range the value lies in keeps the running result as it is: the text and the Or
     // ranges still count.
@@ -317,29 +317,29 @@ bool CBookmarkFinder::MatchesRanges(const CRodoRuveItem* bookmark, bool textResu
     return result;
 }
 
-qsizetype CBookmarkFinder::FindInFolder(const CRodoRuveFolder* folder, qsizetype after) const {
+qsizetype CBookmarkFinder::FindInFolder(const CFolder* folder, qsizetype after) const {
     return FindInFolder(folder, after, Prepare());
 }
 
-qsizetype CBookmarkFinder::FindInFolder(const CRodoRuveFolder* folder, qsizetype after,
+qsizetype CBookmarkFinder::FindInFolder(const CFolder* folder, qsizetype after,
                                         const PreparedWords& words) const {
     FolderTexts own(folder);
     return FindInFolder(folder, after, words, own);
 }
 
-qsizetype CBookmarkFinder::FindInFolder(const CRodoRuveFolder* folder, qsizetype after,
+qsizetype CBookmarkFinder::FindInFolder(const CFolder* folder, qsizetype after,
                                         const PreparedWords& words, FolderTexts& own) const {
     if (!folder)
         return -1;
     const qsizetype n = folder->Bookmarks.size();
     for (qsizetype i = std::max<qsizetype>(after + 1, 0); i < n; ++i) {
-        const CRodoRuveItem* bookmark = folder->Bookmarks.at(i);
+        const CBookmark* bookmark = folder->Bookmarks.at(i);
 #if defined(__GNUC__)
         // The bookmarks lie apart in memory: ask for the next ones early.
         if (i + 4 < n)
             __builtin_prefetch(folder->Bookmarks.at(i + 4));
         if (i + 2 < n) {
-            const CRodoRuveItem* soon = folder->Bookmarks.at(i + 2);
+            const CBookmark* soon = folder->Bookmarks.at(i + 2);
             __builtin_prefetch(soon->Name.constData());
             __builtin_prefetch(soon->Url().constData());
             __builtin_prefetch(soon->Description.constData());
@@ -361,27 +361,27 @@ qsizetype CBookmarkFinder::FindInFolder(const CRodoRuveFolder* folder, qsizetype
     return -1;
 }
 
-void CBookmarkFinder::Collect(const CRodoRuveFolder* folder, const PreparedWords& words,
-                              QList<CRodoRuveItem*>& out) const {
+void CBookmarkFinder::Collect(const CFolder* folder, const PreparedWords& words,
+                              QList<CBookmark*>& out) const {
     // The folder's texts (its path) are made once for all its matches.
     FolderTexts own(folder);
     for (qsizetype at = FindInFolder(folder, -1, words, own); at >= 0;
          at = FindInFolder(folder, at, words, own))
         out.append(folder->Bookmarks.at(at));
     if (Has(FindFlag::IncludeSubfolders))
-        for (const CRodoRuveFolder* sub : folder->Folders)
+        for (const CFolder* sub : folder->Folders)
             Collect(sub, words, out);
 }
 
-QList<CRodoRuveItem*> CBookmarkFinder::CollectMatches(const CFindHost& host) const {
-    QList<CRodoRuveItem*> found;
+QList<CBookmark*> CBookmarkFinder::CollectMatches(const CFindHost& host) const {
+    QList<CBookmark*> found;
     const PreparedWords words = Prepare();
     if (Has(FindFlag::AllFolders)) {
         if (host.Root)
             Collect(host.Root, words, found);
         if (host.Trash)
             Collect(host.Trash, words, found);
-    } else if (const CRodoRuveFolder* scope = Folder ? Folder : host.Root) {
+    } else if (const CFolder* scope = Folder ? Folder : host.Root) {
         // The results folder lists references; searching it would list them again.
         if (scope != host.Results)
             Collect(scope, words, found);
@@ -395,7 +395,7 @@ void CBookmarkFinder::Inform(CFindHost& host, bool quiet) const {
 }
 
 int CBookmarkFinder::FindAll(CFindHost& host, bool quiet) {
-    const QList<CRodoRuveItem*> found = CollectMatches(host);
+    const QList<CBookmark*> found = CollectMatches(host);
     if (host.Results) {
         host.Results->ClearResults();
         host.Results->AddResults(found);
@@ -411,27 +411,27 @@ int CBookmarkFinder::FindAll(CFindHost& host, bool quiet) {
 
 namespace {
 
-void Flatten(CRodoRuveFolder* folder, bool byName, QList<CRodoRuveFolder*>& out) {
+void Flatten(CFolder* folder, bool byName, QList<CFolder*>& out) {
     out.append(folder);
-    for (CRodoRuveFolder* sub : folder->SubfoldersInDisplayOrder(byName))
+    for (CFolder* sub : folder->SubfoldersInDisplayOrder(byName))
         Flatten(sub, byName, out);
 }
 
 } // namespace
 
 bool CBookmarkFinder::FindNext(CFindHost& host, bool quiet) {
-    const QList<CRodoRuveFolder*> top = host.TopLevelFolders();
+    const QList<CFolder*> top = host.TopLevelFolders();
     if (top.isEmpty()) {
         StartOver = false;
         return false;
     }
     const bool byName = host.FoldersByName();
     // Every folder in the order the tree shows them, depth first.
-    QList<CRodoRuveFolder*> order;
-    for (CRodoRuveFolder* folder : top)
+    QList<CFolder*> order;
+    for (CFolder* folder : top)
         Flatten(folder, byName, order);
 
-    CRodoRuveFolder* start = host.SelectedFolder();
+    CFolder* start = host.SelectedFolder();
     qsizetype startPos = start ? order.indexOf(start) : -1;
     if (startPos < 0) {
         start = top.first();
@@ -442,15 +442,15 @@ bool CBookmarkFinder::FindNext(CFindHost& host, bool quiet) {
     const PreparedWords words = Prepare();
     const int column = host.ListSortColumn();
     const bool ascending = host.ListSortAscending();
-    auto search = [&](CRodoRuveFolder* folder, qsizetype after) {
+    auto search = [&](CFolder* folder, qsizetype after) {
         if (column >= 0)
-            folder->SortBookmarks(CRodoRuveItem::CompareFunc(column, ascending));
+            folder->SortBookmarks(CBookmark::CompareFunc(column, ascending));
         return FindInFolder(folder, after, words);
     };
     const bool subfolders = Has(FindFlag::IncludeSubfolders);
     // Searches from a position of the tree order to its end, the first folder after index
     // after, the others from their start.
-    auto walk = [&](qsizetype fromPos, qsizetype after, CRodoRuveFolder*& where) -> qsizetype {
+    auto walk = [&](qsizetype fromPos, qsizetype after, CFolder*& where) -> qsizetype {
         for (qsizetype pos = fromPos; pos < order.size(); ++pos) {
             const qsizetype at = search(order.at(pos), pos == fromPos ? after : -1);
             if (at >= 0) {
@@ -461,7 +461,7 @@ bool CBookmarkFinder::FindNext(CFindHost& host, bool quiet) {
         return -1;
     };
 
-    CRodoRuveFolder* where = start;
+    CFolder* where = start;
     qsizetype found = subfolders ? walk(startPos, startIndex, where) : search(start, startIndex);
     if (found < 0) {
         const bool wholeTreeSeen =
@@ -543,7 +543,7 @@ bool CBookmarkFinder::RangesOrdered() const {
            VisitedTo >= VisitedFrom;
 }
 
-int RunAdvancedFind(ISettingsStore& store, CFindHost& host, CRodoRuveFolder* currentFolder,
+int RunAdvancedFind(ISettingsStore& store, CFindHost& host, CFolder* currentFolder,
                     bool findBarHistory, const std::function<bool(CBookmarkFinder&)>& edit) {
     CBookmarkFinder finder;
     finder.LoadSettings(store);

@@ -9,8 +9,8 @@
 
 #include <functional>
 
-class CRodoRuveFolder;
-class CRodoRuveItem;
+class CFolder;
+class CBookmark;
 class CSearchResultsFolder;
 class IPrompter;
 class ISettingsStore;
@@ -26,8 +26,8 @@ public:
     virtual ~CFindHost() = default;
 
     // The top-level folders: the first root folder, "Deleted Bookmarks", "Search Results".
-    CRodoRuveFolder* Root = nullptr;
-    CRodoRuveFolder* Trash = nullptr;
+    CFolder* Root = nullptr;
+    CFolder* Trash = nullptr;
     CSearchResultsFolder* Results = nullptr;
     // Questions and messages; none shows nothing (and answers No).
     IPrompter* Prompter = nullptr;
@@ -36,11 +36,11 @@ public:
 
     // The top-level folders in the order the folder tree shows them: Search Results, the first
     // root folder, Deleted Bookmarks (absent ones left out).
-    QList<CRodoRuveFolder*> TopLevelFolders() const;
+    QList<CFolder*> TopLevelFolders() const;
 
     // The folder tree pane: the selected folder (none: the first top-level folder) and whether
     // it orders subfolders by name (otherwise by CustomPosition).
-    virtual CRodoRuveFolder* SelectedFolder() const { return nullptr; }
+    virtual CFolder* SelectedFolder() const { return nullptr; }
     virtual bool FoldersByName() const { return false; }
     // The bookmark list pane: the index of the first selected bookmark (-1 for none), and the
     // column (-1 for none) and direction it sorts by.
@@ -55,8 +55,7 @@ public:
     virtual void SearchResultsChanged() {}
     // Find Next found a bookmark: select its folder in the tree (made visible), then the
     // bookmark in the list.
-    virtual void ShowBookmark(CRodoRuveFolder* /*folder*/, qsizetype /*index*/,
-                              bool /*focusList*/) {}
+    virtual void ShowBookmark(CFolder* /*folder*/, qsizetype /*index*/, bool /*focusList*/) {}
 };
 
 // The two searches over the folder tree with one set of criteria.
@@ -70,12 +69,12 @@ public:
     static QStringList SplitWords(const QString& text);
 
     // Whether the bookmark, lying in folder, matches the criteria.
-    bool Matches(const CRodoRuveItem* bookmark, const CRodoRuveFolder* folder) const;
+    bool Matches(const CBookmark* bookmark, const CFolder* folder) const;
     // The index of the first bookmark of folder after index after (-1: from the start) that
     // matches; -1 if none.
-    qsizetype FindInFolder(const CRodoRuveFolder* folder, qsizetype after) const;
+    qsizetype FindInFolder(const CFolder* folder, qsizetype after) const;
     // The matches Find All would list, in the order it adds them, without touching anything.
-    QList<CRodoRuveItem*> CollectMatches(const CFindHost& host) const;
+    QList<CBookmark*> CollectMatches(const CFindHost& host) const;
 
     // Find All: fills host.Results with every match and returns the number found.
     int FindAll(CFindHost& host, bool quiet);
@@ -102,15 +101,14 @@ private:
     struct PreparedWords;
     class FolderTexts;
     PreparedWords Prepare() const;
-    bool MatchesText(const CRodoRuveItem* bookmark, FolderTexts& folder,
+    bool MatchesText(const CBookmark* bookmark, FolderTexts& folder,
                      const PreparedWords& words) const;
-    bool MatchesRanges(const CRodoRuveItem* bookmark, bool textResult) const;
-    void Collect(const CRodoRuveFolder* folder, const PreparedWords& words,
-                 QList<CRodoRuveItem*>& out) const;
-    qsizetype FindInFolder(const CRodoRuveFolder* folder, qsizetype after,
+    bool MatchesRanges(const CBookmark* bookmark, bool textResult) const;
+    void Collect(const CFolder* folder, const PreparedWords& words, QList<CBookmark*>& out) const;
+    qsizetype FindInFolder(const CFolder* folder, qsizetype after,
                            const PreparedWords& words) const;
-    qsizetype FindInFolder(const CRodoRuveFolder* folder, qsizetype after,
-                           const PreparedWords& words, FolderTexts& own) const;
+    qsizetype FindInFolder(const CFolder* folder, qsizetype after, const PreparedWords& words,
+                           FolderTexts& own) const;
     void Inform(CFindHost& host, bool quiet) const;
 };
 
@@ -119,7 +117,7 @@ private:
 // Find All runs (not quiet), then the criteria are stored when findBarHistory is on;
 // otherwise only "FindAdv"/"Text" is written, empty. Returns the number found, -1 when
 // cancelled.
-int RunAdvancedFind(ISettingsStore& store, CFindHost& host, CRodoRuveFolder* currentFolder,
+int RunAdvancedFind(ISettingsStore& store, CFindHost& host, CFolder* currentFolder,
                     bool findBarHistory, const std::function<bool(CBookmarkFinder&)>& edit);
 
 // The day of an OLE date-time (its integer part), as the date ranges compare them.

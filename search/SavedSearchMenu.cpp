@@ -24,7 +24,7 @@ void TidySeparators(QList<MenuItem>& items) {
     items = std::move(tidy);
 }
 
-void CSavedSearchMenuFill::FillMenu(QList<MenuItem>& menu, const CSavedSearchMgr& manager) {
+void CSavedSearchMenuFill::FillMenu(QList<MenuItem>& menu, const CSavedSearchManager& manager) {
     menu.removeIf([this](const MenuItem& item) {
         return item.Command != 0 && item.Command >= m_first && item.Command <= m_last;
     });
@@ -47,7 +47,7 @@ void CSavedSearchMenuFill::FillMenu(QList<MenuItem>& menu, const CSavedSearchMgr
     TidySeparators(menu);
 }
 
-int RunSavedSearch(const CSavedSearchMgr& manager, qint32 id, CFindHost& host) {
+int RunSavedSearch(const CSavedSearchManager& manager, qint32 id, CFindHost& host) {
     CSavedSearchItem* search = manager.FindSavedSearch(id);
     if (!search)
         return -1;

@@ -40,7 +40,7 @@ void TidySeparators(QList<MenuItem>& items);
 // saved searches than the range holds show the first ones in that order.
 class CSavedSearchMenuFill {
 public:
-    void FillMenu(QList<MenuItem>& menu, const CSavedSearchMgr& manager);
+    void FillMenu(QList<MenuItem>& menu, const CSavedSearchManager& manager);
     // The saved search id of a command of the last fill; 0 for another command.
     qint32 SavedSearchIdOf(int command) const { return m_commands.value(command, 0); }
     int FirstId() const { return m_first; }
@@ -54,5 +54,5 @@ private:
 
 // Runs the saved search a menu command names: its finder's Find All, not quiet. A saved
 // search that no longer exists does nothing and gives -1.
-int RunSavedSearch(const CSavedSearchMgr& manager, qint32 id, CFindHost& host);
+int RunSavedSearch(const CSavedSearchManager& manager, qint32 id, CFindHost& host);
 } // namespace SavedSearchMenu

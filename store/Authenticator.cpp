@@ -2,7 +2,7 @@
 
 #include "app/SettingsStore.h"
 #include "security/Digest.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 
 #include <QTimer>
 
@@ -54,15 +54,15 @@ void CSignInChoices::Store(ISettingsStore* store) const {
     store->WriteInt(kSection, kMinutes, Minutes);
 }
 
-CAuthenticator::CAuthenticator(CRodoRuveDoc& doc, SignOutTimerFactory timers) : m_doc(doc) {
+CAuthenticator::CAuthenticator(CBookmarkDocument& doc, SignOutTimerFactory timers) : m_doc(doc) {
     if (!timers)
         timers = [] { return std::make_unique<CQtSignOutTimer>(); };
     m_autoTimer = timers();
     m_screenSaverTimer = timers();
     // Emptying the document signs out silently; the record is the document's own digest,
     // which emptying resets.
-    m_emptied = doc.UpdateAllViews.connect([this](int hint) {
-        if (hint == CRodoRuveDoc::HintEmptied && m_signedIn) {
+    m_emptied = doc.ContentsChanged.connect([this](int hint) {
+        if (hint == CBookmarkDocument::HintEmptied && m_signedIn) {
             StopTimers();
             m_signedIn = false;
             m_masterKey.Clear();
@@ -120,7 +120,7 @@ bool CAuthenticator::SignIn(const QString& password, const CSignInChoices& choic
         return false;
     m_masterKey.Key(password);
     m_signedIn = true;
-    CQzEventArgs args;
+    CEventArgs args;
     SignedIn(args);
     if (!m_signedIn)
         return true;

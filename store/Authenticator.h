@@ -11,12 +11,12 @@
 #include <functional>
 #include <memory>
 
-class CRodoRuveDoc;
+class CBookmarkDocument;
 class ISettingsStore;
 
 // The master password changed: the old and the new text and a context keyed with each. The
 // document re-encodes every bookmark's password and custom text from the old to the new one.
-class CPassPhraseChangedEventArgs : public CQzEventArgs {
+class CPassPhraseChangedEventArgs : public CEventArgs {
 public:
     CPassPhraseChangedEventArgs(const QString& oldText, const QString& newText,
                                 const CBlowfish& oldKey, const CBlowfish& newKey)
@@ -28,7 +28,7 @@ public:
 };
 
 // Why the user was signed out.
-class CSignedOutEventArgs : public CQzEventArgs {
+class CSignedOutEventArgs : public CEventArgs {
 public:
     static constexpr int TimeRanOut = 1;
     static constexpr int ScreenSaver = 2;
@@ -73,7 +73,7 @@ struct CSignInChoices {
 
 // The master password record of a document and the sign-in state.
 //
-// The record itself is the document's master password digest (CRodoRuveDoc::MasterDigest,
+// The record itself is the document's master password digest (CBookmarkDocument::MasterDigest,
 // which the bookmark file stores); this object adds the sign-in state: while signed in it holds
 // the master-key context, a Blowfish context keyed with the master password, with which the
 // bookmarks' passwords and custom texts are read and written. Signing out wipes that context.
@@ -85,7 +85,7 @@ public:
 
     // The document's PassPhraseChanged handling (re-encoding) is connected here; timers come
     // from the factory (Qt timers when none is given).
-    explicit CAuthenticator(CRodoRuveDoc& doc, SignOutTimerFactory timers = {});
+    explicit CAuthenticator(CBookmarkDocument& doc, SignOutTimerFactory timers = {});
     // Signs out (raising SignedOut).
     ~CAuthenticator();
     CAuthenticator(const CAuthenticator&) = delete;
@@ -135,17 +135,17 @@ public:
     }
     bool SignsOutOnSleep() const { return m_signOutOnSleep; }
 
-    CRodoRuveDoc& Document() const { return m_doc; }
+    CBookmarkDocument& Document() const { return m_doc; }
 
     boost::signals2::signal<void(CPassPhraseChangedEventArgs&)> PassPhraseChanged;
-    boost::signals2::signal<void(CQzEventArgs&)> SignedIn;
+    boost::signals2::signal<void(CEventArgs&)> SignedIn;
     boost::signals2::signal<void(CSignedOutEventArgs&)> SignedOut;
 
 private:
     void StopTimers();
     void SignOutFor(int reason);
 
-    CRodoRuveDoc& m_doc;
+    CBookmarkDocument& m_doc;
     bool m_signedIn = false;
     // The key of the signed-in user in locked memory; cleared when signed out.
     CLockedValue<CBlowfish> m_lockedKey;

@@ -1,7 +1,7 @@
 #include "store/BookmarkUrls.h"
 
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 #include "store/archive/LinearProbing.h"
 
 namespace {
@@ -20,7 +20,7 @@ CBookmarkUrls* CBookmarkUrls::DocumentIndex() {
     return g_documentIndex;
 }
 
-bool CBookmarkUrls::IndexBookmark(CRodoRuveItem* bookmark) {
+bool CBookmarkUrls::IndexBookmark(CBookmark* bookmark) {
     if (!bookmark)
         return false;
     const QString& url = bookmark->Url();
@@ -40,7 +40,7 @@ bool CBookmarkUrls::IndexBookmark(CRodoRuveItem* bookmark) {
     return true;
 }
 
-bool CBookmarkUrls::UnindexBookmark(CRodoRuveItem* bookmark) {
+bool CBookmarkUrls::UnindexBookmark(CBookmark* bookmark) {
     if (!bookmark)
         return false;
     quint32 entry = 0;
@@ -63,14 +63,14 @@ bool CBookmarkUrls::UnindexBookmark(CRodoRuveItem* bookmark) {
     return true;
 }
 
-void CBookmarkUrls::RemoveFromEntry(qsizetype entry, CRodoRuveItem* bookmark) {
+void CBookmarkUrls::RemoveFromEntry(qsizetype entry, CBookmark* bookmark) {
     Array& array = m_entries[size_t(entry)].bookmarks;
     array.removeAll(bookmark);
     if (array.isEmpty())
         EraseEntry(entry);
 }
 
-bool CBookmarkUrls::IndexFolder(CRodoRuveFolder* folder, bool subfolders) {
+bool CBookmarkUrls::IndexFolder(CFolder* folder, bool subfolders) {
     if (!folder)
         return false;
     for (qsizetype i = folder->Bookmarks.size() - 1; i >= 0; --i)
@@ -167,7 +167,7 @@ void CBookmarkUrls::EraseEntry(qsizetype entry) {
         m_slots[SlotOf(last)].entry = quint32(entry + 1);
         m_entries[size_t(entry)] = std::move(m_entries[size_t(last)]);
         // Its bookmarks that have it as their first key learn the new number.
-        for (const CRodoRuveItem* bookmark : std::as_const(m_entries[size_t(entry)].bookmarks)) {
+        for (const CBookmark* bookmark : std::as_const(m_entries[size_t(entry)].bookmarks)) {
             quint32 number = 0;
             if (m_entryOf.Lookup(bookmark, number) && number == quint32(last))
                 m_entryOf.Insert(bookmark, quint32(entry));
@@ -196,7 +196,7 @@ bool CBookmarkUrls::IsBookmarked(const QString& url, bool includeDeleted) const 
         return false;
     if (includeDeleted)
         return true;
-    for (const CRodoRuveItem* bookmark : *array)
+    for (const CBookmark* bookmark : *array)
         if (!dynamic_cast<const CTrashFolder*>(bookmark->Parent))
             return true;
     return false;
@@ -204,7 +204,7 @@ bool CBookmarkUrls::IsBookmarked(const QString& url, bool includeDeleted) const 
 
 // CDuplicateURLChecker
 
-CDuplicateURLChecker::CDuplicateURLChecker(CRodoRuveFolder* firstRoot)
+CDuplicateURLChecker::CDuplicateURLChecker(CFolder* firstRoot)
     : m_owned(std::make_unique<CBookmarkUrls>()) {
     if (firstRoot)
         m_owned->IndexFolder(firstRoot, true);
@@ -247,8 +247,8 @@ const CBookmarkUrls::Array* CDuplicateURLChecker::NextGroup() {
         const CBookmarkUrls::Array* lookupArray = m_lookup->Lookup(key);
         if (!lookupArray)
             continue;
-        for (const CRodoRuveItem* l : *lookupArray)
-            for (const CRodoRuveItem* s : sourceArray)
+        for (const CBookmark* l : *lookupArray)
+            for (const CBookmark* s : sourceArray)
                 if (l != s)
                     return lookupArray;
     }

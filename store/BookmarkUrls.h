@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-class CRodoRuveItem;
-class CRodoRuveFolder;
+class CBookmark;
+class CFolder;
 
 // Every bookmark by its exact URL text: case-sensitive, no normalisation. Arrays reference the
 // bookmarks without owning them. No array is empty; a bookmark occurs at most once in the array
@@ -20,11 +20,11 @@ class CBookmarkUrls {
     struct Entry {
         QString key;
         size_t hash = 0;
-        QList<CRodoRuveItem*> bookmarks;
+        QList<CBookmark*> bookmarks;
     };
 
 public:
-    using Array = QList<CRodoRuveItem*>;
+    using Array = QList<CBookmark*>;
 
     // Walks the URLs in the order they were first entered (until one is taken out); value()
     // and * give the array, key() the URL.
@@ -65,13 +65,13 @@ public:
     CBookmarkUrls& operator=(const CBookmarkUrls&) = delete;
 
     // Appends the bookmark to the array of its Url; false for none or when it is there already.
-    bool IndexBookmark(CRodoRuveItem* bookmark);
+    bool IndexBookmark(CBookmark* bookmark);
     // Removes the bookmark from every array it occurs in, whatever its current Url; false only
     // for no bookmark.
-    bool UnindexBookmark(CRodoRuveItem* bookmark);
+    bool UnindexBookmark(CBookmark* bookmark);
     // IndexBookmark for the folder's bookmarks from the last to the first, then, with
     // subfolders, IndexFolder for each subfolder from the last to the first.
-    bool IndexFolder(CRodoRuveFolder* folder, bool subfolders);
+    bool IndexFolder(CFolder* folder, bool subfolders);
     void RemoveAll();
     // Makes room for this many more bookmarks, so that filling a large index does not grow it
     // step by step.
@@ -82,7 +82,7 @@ public:
     // False without an array; with includeDeleted true otherwise; without it true only when a
     // bookmark of the array lies outside the Deleted Bookmarks folder.
     bool IsBookmarked(const QString& url, bool includeDeleted) const;
-    bool Contains(const CRodoRuveItem* bookmark) const {
+    bool Contains(const CBookmark* bookmark) const {
         quint32 entry = 0;
         return m_entryOf.Lookup(bookmark, entry);
     }
@@ -115,7 +115,7 @@ private:
     qsizetype FindEntry(const QString& url, size_t hash) const;
     // The entry of the URL, made with an empty array when the URL is new.
     qsizetype EntryFor(const QString& url);
-    void RemoveFromEntry(qsizetype entry, CRodoRuveItem* bookmark);
+    void RemoveFromEntry(qsizetype entry, CBookmark* bookmark);
     size_t SlotOf(qsizetype entry) const;
     void FreeSlot(size_t slot);
     void EraseEntry(qsizetype entry);
@@ -128,7 +128,7 @@ private:
     // back and that was entered again is under more than one key: the further keys are kept
     // aside by their text.
     CObjectNumbers m_entryOf;
-    QMultiHash<const CRodoRuveItem*, QString> m_extraKeys;
+    QMultiHash<const CBookmark*, QString> m_extraKeys;
     quint64 m_generation = 0;
 };
 
@@ -138,7 +138,7 @@ class CDuplicateURLChecker {
 public:
     // Builds the owned index from the first root folder with all its subfolders (none for a
     // null root) and uses it as source and lookup index.
-    explicit CDuplicateURLChecker(CRodoRuveFolder* firstRoot);
+    explicit CDuplicateURLChecker(CFolder* firstRoot);
     virtual ~CDuplicateURLChecker();
     CDuplicateURLChecker(const CDuplicateURLChecker&) = delete;
     CDuplicateURLChecker& operator=(const CDuplicateURLChecker&) = delete;

@@ -4,7 +4,7 @@
 #include "common/Prompter.h"
 #include "common/StringTable.h"
 #include "security/Blowfish.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 
 #include <QFile>
 
@@ -44,7 +44,7 @@ public:
 
 } // namespace
 
-bool LoadBookmarkFile(const QString& path, const QString* password, CRodoRuveDoc& doc,
+bool LoadBookmarkFile(const QString& path, const QString* password, CBookmarkDocument& doc,
                       QString& error) {
     COncePassword passwords(password);
     CSilentPrompter prompter;
@@ -60,7 +60,7 @@ bool LoadBookmarkFile(const QString& path, const QString* password, CRodoRuveDoc
     return false;
 }
 
-bool SaveBookmarkFile(const QString& path, const QString* password, CRodoRuveDoc& doc,
+bool SaveBookmarkFile(const QString& path, const QString* password, CBookmarkDocument& doc,
                       QString& error, int compressLevel, ProtectionForm form) {
     if (password) {
         if (form == ProtectionForm::Modern) {

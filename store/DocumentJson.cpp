@@ -1,6 +1,6 @@
 #include "store/DocumentJson.h"
 
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,13 +29,13 @@ QString Hex(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toHex());
 }
 
-QJsonValue FolderPath(const CRodoRuveDoc& doc, const CRodoRuveFolder* folder) {
+QJsonValue FolderPath(const CBookmarkDocument& doc, const CFolder* folder) {
     if (!folder)
         return QJsonValue(QJsonValue::Null);
     QJsonArray path;
-    const CRodoRuveFolder* f = folder;
+    const CFolder* f = folder;
     while (f->Parent) {
-        path.prepend(int(f->Parent->Folders.indexOf(const_cast<CRodoRuveFolder*>(f))));
+        path.prepend(int(f->Parent->Folders.indexOf(const_cast<CFolder*>(f))));
         f = f->Parent;
     }
     if (f == &doc.Trash()) {
@@ -44,14 +44,14 @@ QJsonValue FolderPath(const CRodoRuveDoc& doc, const CRodoRuveFolder* folder) {
         path.prepend(QStringLiteral("trash"));
         return path;
     }
-    const qsizetype root = doc.Roots().indexOf(const_cast<CRodoRuveFolder*>(f));
+    const qsizetype root = doc.Roots().indexOf(const_cast<CFolder*>(f));
     if (root < 0)
         return QJsonValue(QJsonValue::Null);
     path.prepend(int(root));
     return path;
 }
 
-QJsonObject BookmarkJson(const CRodoRuveItem& b) {
+QJsonObject BookmarkJson(const CBookmark& b) {
     QJsonArray tags;
     for (qint32 id : b.Tags.Ids)
         tags.append(id);
@@ -81,12 +81,12 @@ QJsonObject BookmarkJson(const CRodoRuveItem& b) {
     };
 }
 
-QJsonObject FolderJson(const CRodoRuveFolder& f) {
+QJsonObject FolderJson(const CFolder& f) {
     QJsonArray bookmarks;
-    for (const CRodoRuveItem* b : f.Bookmarks)
+    for (const CBookmark* b : f.Bookmarks)
         bookmarks.append(BookmarkJson(*b));
     QJsonArray folders;
-    for (const CRodoRuveFolder* sub : f.Folders)
+    for (const CFolder* sub : f.Folders)
         folders.append(FolderJson(*sub));
     return {
         {"name", f.Name},
@@ -196,14 +196,14 @@ QJsonObject ObjectOf(const QJsonValue& v, const char* what) {
     return v.toObject();
 }
 
-CRodoRuveItem* BuildBookmark(const QJsonObject& o) {
+CBookmark* BuildBookmark(const QJsonObject& o) {
     CheckKeys(o, {"Name",     "Url",          "Description",    "Comment",    "Visits",
                   "Rating",   "DateAdded",    "LastVisit",      "Highlight",  "CustomOrder",
                   "UserName", "PasswordData", "CustomTextData", "Security",   "Flags",
                   "TabCount", "Tags",         "Browser",        "CheckScore", "CheckDate",
                   "Notes",    "Keyword"},
               "a bookmark");
-    auto b = std::make_unique<CRodoRuveItem>();
+    auto b = std::make_unique<CBookmark>();
     b->Name = TextOf(o, "Name", b->Name);
     b->InitUrl(TextOf(o, "Url", QString()));
     b->Description = TextOf(o, "Description", b->Description);
@@ -233,7 +233,7 @@ CRodoRuveItem* BuildBookmark(const QJsonObject& o) {
     return b.release();
 }
 
-void FillFolder(const QJsonObject& o, CRodoRuveFolder& f, int depth) {
+void FillFolder(const QJsonObject& o, CFolder& f, int depth) {
     if (depth > 256)
         Fail(QStringLiteral("folders are nested too deeply"));
     CheckKeys(o,
@@ -248,17 +248,17 @@ void FillFolder(const QJsonObject& o, CRodoRuveFolder& f, int depth) {
     f.SortColumn = IntOf(o, "sortColumn", f.SortColumn);
     f.SortAscending = BoolOf(o, "sortAscending", f.SortAscending);
     for (const QJsonValue& v : ArrayOf(o, "bookmarks")) {
-        CRodoRuveItem* b = BuildBookmark(ObjectOf(v, "a bookmark"));
+        CBookmark* b = BuildBookmark(ObjectOf(v, "a bookmark"));
         f.AdoptBookmarks({b});
     }
     for (const QJsonValue& v : ArrayOf(o, "folders")) {
-        auto* sub = new CRodoRuveFolder();
+        auto* sub = new CFolder();
         f.AdoptFolders({sub});
         FillFolder(ObjectOf(v, "a folder"), *sub, depth + 1);
     }
 }
 
-CRodoRuveFolder* ResolvePath(CRodoRuveDoc& doc, const QJsonValue& v, const char* key) {
+CFolder* ResolvePath(CBookmarkDocument& doc, const QJsonValue& v, const char* key) {
     if (v.isUndefined() || v.isNull())
         return nullptr;
     if (v.isString() && v.toString() == QLatin1String("trash"))
@@ -267,14 +267,14 @@ CRodoRuveFolder* ResolvePath(CRodoRuveDoc& doc, const QJsonValue& v, const char*
         Fail(QStringLiteral("\"%1\" must be an array of indexes, \"trash\" or null")
                  .arg(QLatin1String(key)));
     const QJsonArray path = v.toArray();
-    CRodoRuveFolder* f = nullptr;
+    CFolder* f = nullptr;
     for (qsizetype i = 0; i < path.size(); ++i) {
         const QJsonValue step = path[i];
         if (i == 0 && step.isString() && step.toString() == QLatin1String("trash")) {
             f = &doc.Trash();
             continue;
         }
-        const QList<CRodoRuveFolder*>& list = f ? f->Folders : doc.Roots();
+        const QList<CFolder*>& list = f ? f->Folders : doc.Roots();
         const int index = step.isDouble() ? step.toInt(-1) : -1;
         if (index < 0 || index >= list.size())
             Fail(QStringLiteral("\"%1\" names no folder").arg(QLatin1String(key)));
@@ -283,18 +283,19 @@ CRodoRuveFolder* ResolvePath(CRodoRuveDoc& doc, const QJsonValue& v, const char*
     return f;
 }
 
-void Build(const QJsonObject& o, CRodoRuveDoc& doc, DocumentJson::CJsonProtection& protection) {
+void Build(const QJsonObject& o, CBookmarkDocument& doc,
+           DocumentJson::CJsonProtection& protection) {
     CheckKeys(o,
               {"contentVersion", "headerVersion", "protected", "protection", "kdf", "digest",
                "currentFolder", "preselectedFolder", "searchResults", "roots", "trash",
                "highlights", "tags", "nextTagId", "savedSearches"},
               "the document");
     // A new document supplies what the JSON leaves out.
-    doc.OnNewDocument();
+    doc.NewFile();
     if (o.contains(QLatin1String("roots"))) {
         doc.DeleteRoots();
         for (const QJsonValue& v : ArrayOf(o, "roots")) {
-            auto* root = new CRodoRuveFolder();
+            auto* root = new CFolder();
             doc.AddRoot(root);
             FillFolder(ObjectOf(v, "a root folder"), *root, 0);
         }
@@ -372,7 +373,7 @@ void Build(const QJsonObject& o, CRodoRuveDoc& doc, DocumentJson::CJsonProtectio
             f.VisitedFrom = DateOf(s, "VisitedFrom", f.VisitedFrom);
             f.VisitedTo = DateOf(s, "VisitedTo", f.VisitedTo);
             if (item->Id > 0)
-                CSavedSearchMgr::NoteSavedSearchId(item->Id);
+                CSavedSearchManager::NoteSavedSearchId(item->Id);
             doc.SavedSearches().AddSavedSearch(std::move(item));
         }
     }
@@ -414,7 +415,7 @@ void Build(const QJsonObject& o, CRodoRuveDoc& doc, DocumentJson::CJsonProtectio
 
 namespace DocumentJson {
 
-QByteArray Dump(const CRodoRuveDoc& doc) {
+QByteArray Dump(const CBookmarkDocument& doc) {
     QJsonObject o;
     o.insert("contentVersion", doc.LoadedContentVersion());
     o.insert("headerVersion", doc.LoadedHeaderVersion());
@@ -429,7 +430,7 @@ QByteArray Dump(const CRodoRuveDoc& doc) {
     o.insert("searchResults", QJsonObject{{"sortColumn", doc.SearchResults().SortColumn},
                                           {"sortAscending", doc.SearchResults().SortAscending}});
     QJsonArray roots;
-    for (const CRodoRuveFolder* root : doc.Roots())
+    for (const CFolder* root : doc.Roots())
         roots.append(FolderJson(*root));
     o.insert("roots", roots);
     o.insert("trash", FolderJson(doc.Trash()));
@@ -478,7 +479,8 @@ QByteArray Dump(const CRodoRuveDoc& doc) {
     return text.toUtf8();
 }
 
-bool Build(const QByteArray& json, CRodoRuveDoc& doc, QString& error, CJsonProtection* protection) {
+bool Build(const QByteArray& json, CBookmarkDocument& doc, QString& error,
+           CJsonProtection* protection) {
     CJsonProtection ignored;
     CJsonProtection& wanted = protection ? *protection : ignored;
     wanted = CJsonProtection();
@@ -496,7 +498,7 @@ bool Build(const QByteArray& json, CRodoRuveDoc& doc, QString& error, CJsonProte
         ::Build(parsed.object(), doc, wanted);
     } catch (const CBuildError& e) {
         error = e.what;
-        doc.DeleteContents();
+        doc.Clear();
         return false;
     }
     return true;

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-class CRodoRuveDoc;
+class CBookmarkDocument;
 
 // The whole document as JSON (the form of "tesselcli dump" and "tesselcli create").
 //
@@ -22,7 +22,7 @@ class CRodoRuveDoc;
 // PasswordData and CustomTextData as lower-case hex, Tags as ids, dates as {status, value} with
 // the value printed with 17 significant digits.
 namespace DocumentJson {
-QByteArray Dump(const CRodoRuveDoc& doc);
+QByteArray Dump(const CBookmarkDocument& doc);
 // Fills the document from that JSON: what it leaves out takes the values of a new document
 // (nextTagId, contentVersion and headerVersion follow from the rest). A key that is not one of
 // those above at its place is an error naming it. False with the reason in error; the document
@@ -36,6 +36,6 @@ struct CJsonProtection {
     std::optional<ProtectionForm> Form;
     std::optional<ModernCipher::CKdfParams> Kdf;
 };
-bool Build(const QByteArray& json, CRodoRuveDoc& doc, QString& error,
+bool Build(const QByteArray& json, CBookmarkDocument& doc, QString& error,
            CJsonProtection* protection = nullptr);
 } // namespace DocumentJson

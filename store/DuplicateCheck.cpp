@@ -1,40 +1,39 @@
 #include "store/DuplicateCheck.h"
 
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 
 #include <algorithm>
 
-CDuplicateCheck::CDuplicateCheck(CRodoRuveFolder* firstRoot) : m_checker(firstRoot) {
+CDuplicateCheck::CDuplicateCheck(CFolder* firstRoot) : m_checker(firstRoot) {
     WatchTree(firstRoot);
 }
 
-CDuplicateCheck::CDuplicateCheck(CRodoRuveFolder* firstRoot, std::unique_ptr<CBookmarkUrls> source,
-                                 std::unique_ptr<CRodoRuveItem> temporary)
+CDuplicateCheck::CDuplicateCheck(CFolder* firstRoot, std::unique_ptr<CBookmarkUrls> source,
+                                 std::unique_ptr<CBookmark> temporary)
     : m_checker(firstRoot), m_source(std::move(source)), m_temporary(std::move(temporary)) {
     m_checker.SetSourceIndex(m_source.get());
     WatchTree(firstRoot);
     // Bookmarks of the source that lie outside the tree (a selection in the Search Results
     // folder shows bookmarks of the tree, but be safe) are watched in their own folders.
     for (auto it = m_source->begin(); it != m_source->end(); ++it)
-        for (CRodoRuveItem* bookmark : it.value())
+        for (CBookmark* bookmark : it.value())
             if (bookmark->Parent)
                 Watch(bookmark->Parent);
 }
 
 std::unique_ptr<CDuplicateCheck>
-CDuplicateCheck::ForBookmarks(CRodoRuveFolder* firstRoot,
-                              const std::vector<CRodoRuveItem*>& bookmarks) {
+CDuplicateCheck::ForBookmarks(CFolder* firstRoot, const std::vector<CBookmark*>& bookmarks) {
     if (bookmarks.empty())
         return nullptr;
     auto source = std::make_unique<CBookmarkUrls>();
-    for (CRodoRuveItem* bookmark : bookmarks)
+    for (CBookmark* bookmark : bookmarks)
         source->IndexBookmark(bookmark);
     return std::unique_ptr<CDuplicateCheck>(new CDuplicateCheck(firstRoot, std::move(source)));
 }
 
-std::unique_ptr<CDuplicateCheck>
-CDuplicateCheck::ForFolder(CRodoRuveFolder* firstRoot, CRodoRuveFolder* folder, bool subfolders) {
+std::unique_ptr<CDuplicateCheck> CDuplicateCheck::ForFolder(CFolder* firstRoot, CFolder* folder,
+                                                            bool subfolders) {
     if (!folder)
         return nullptr;
     auto source = std::make_unique<CBookmarkUrls>();
@@ -42,9 +41,8 @@ CDuplicateCheck::ForFolder(CRodoRuveFolder* firstRoot, CRodoRuveFolder* folder, 
     return std::unique_ptr<CDuplicateCheck>(new CDuplicateCheck(firstRoot, std::move(source)));
 }
 
-std::unique_ptr<CDuplicateCheck> CDuplicateCheck::ForUrl(CRodoRuveFolder* firstRoot,
-                                                         const QString& url) {
-    auto temporary = std::make_unique<CRodoRuveItem>(url);
+std::unique_ptr<CDuplicateCheck> CDuplicateCheck::ForUrl(CFolder* firstRoot, const QString& url) {
+    auto temporary = std::make_unique<CBookmark>(url);
     auto source = std::make_unique<CBookmarkUrls>();
     source->IndexBookmark(temporary.get());
     return std::unique_ptr<CDuplicateCheck>(
@@ -56,24 +54,24 @@ CDuplicateCheck::~CDuplicateCheck() {
     m_watches.clear();
 }
 
-void CDuplicateCheck::WatchTree(CRodoRuveFolder* folder) {
+void CDuplicateCheck::WatchTree(CFolder* folder) {
     if (!folder)
         return;
     Watch(folder);
-    for (CRodoRuveFolder* sub : folder->Folders)
+    for (CFolder* sub : folder->Folders)
         WatchTree(sub);
 }
 
-void CDuplicateCheck::Watch(CRodoRuveFolder* folder) {
+void CDuplicateCheck::Watch(CFolder* folder) {
     if (m_watches.count(folder))
         return;
     CWatch& w = m_watches[folder];
     w.Changed = folder->BookmarkChanged.connect(
-        [this](CRodoRuveFolder* f, CBookmarkEventArgs& args) { OnChanged(f, args.Bookmark); });
+        [this](CFolder* f, CBookmarkEventArgs& args) { OnChanged(f, args.Bookmark); });
     w.Removed = folder->BookmarkRemoved.connect(
-        [this](CRodoRuveFolder* f, CBookmarkEventArgs& args) { OnRemoved(f, args.Bookmark); });
-    w.Destroyed = folder->FolderDestroyed.connect(
-        [this](CRodoRuveFolder* f, CQzEventArgs&) { m_watches.erase(f); });
+        [this](CFolder* f, CBookmarkEventArgs& args) { OnRemoved(f, args.Bookmark); });
+    w.Destroyed =
+        folder->FolderDestroyed.connect([this](CFolder* f, CEventArgs&) { m_watches.erase(f); });
 }
 
 void CDuplicateCheck::Fill() {
@@ -88,7 +86,7 @@ void CDuplicateCheck::Fill() {
         g.Url = group->first()->Url();
         g.IsFile = g.Url.startsWith(QLatin1String("file://"), Qt::CaseInsensitive);
         g.Bookmarks.assign(group->begin(), group->end());
-        for (CRodoRuveItem* bookmark : g.Bookmarks) {
+        for (CBookmark* bookmark : g.Bookmarks) {
             if (!bookmark->Parent)
                 continue;
             Watch(bookmark->Parent);
@@ -98,7 +96,7 @@ void CDuplicateCheck::Fill() {
     }
 }
 
-int CDuplicateCheck::GroupOf(const CRodoRuveItem* bookmark) const {
+int CDuplicateCheck::GroupOf(const CBookmark* bookmark) const {
     for (std::size_t i = 0; i < m_groups.size(); ++i) {
         const auto& list = m_groups[i].Bookmarks;
         if (std::find(list.begin(), list.end(), bookmark) != list.end())
@@ -107,8 +105,8 @@ int CDuplicateCheck::GroupOf(const CRodoRuveItem* bookmark) const {
     return -1;
 }
 
-bool CDuplicateCheck::MoveToTrash(CRodoRuveItem* bookmark, CRodoRuveFolder* trash) {
-    CRodoRuveFolder* folder = bookmark ? bookmark->Parent : nullptr;
+bool CDuplicateCheck::MoveToTrash(CBookmark* bookmark, CFolder* trash) {
+    CFolder* folder = bookmark ? bookmark->Parent : nullptr;
     // A bookmark in Deleted Bookmarks is deleted already: "moving" it there again would take
     // it out of the trash, which destroys what leaves it.
     if (!folder || (trash && folder->IsWithin(trash)))
@@ -117,7 +115,7 @@ bool CDuplicateCheck::MoveToTrash(CRodoRuveItem* bookmark, CRodoRuveFolder* tras
     return at >= 0 && folder->RemoveBookmarks(at, 1, trash);
 }
 
-void CDuplicateCheck::Unindex(CRodoRuveItem* bookmark) {
+void CDuplicateCheck::Unindex(CBookmark* bookmark) {
     CBookmarkUrls* source = m_checker.SourceIndex();
     CBookmarkUrls* lookup = m_checker.LookupIndex();
     if (source)
@@ -126,7 +124,7 @@ void CDuplicateCheck::Unindex(CRodoRuveItem* bookmark) {
         lookup->UnindexBookmark(bookmark);
 }
 
-void CDuplicateCheck::Reindex(CRodoRuveItem* bookmark) {
+void CDuplicateCheck::Reindex(CBookmark* bookmark) {
     Unindex(bookmark);
     CBookmarkUrls* source = m_checker.SourceIndex();
     CBookmarkUrls* lookup = m_checker.LookupIndex();
@@ -136,7 +134,7 @@ void CDuplicateCheck::Reindex(CRodoRuveItem* bookmark) {
         lookup->IndexBookmark(bookmark);
 }
 
-void CDuplicateCheck::OnChanged(CRodoRuveFolder* folder, CRodoRuveItem* bookmark) {
+void CDuplicateCheck::OnChanged(CFolder* folder, CBookmark* bookmark) {
     auto it = m_watches.find(folder);
     if (!bookmark || it == m_watches.end() || it->second.Rows == 0)
         return;
@@ -146,7 +144,7 @@ void CDuplicateCheck::OnChanged(CRodoRuveFolder* folder, CRodoRuveItem* bookmark
         Refilled();
 }
 
-bool CDuplicateCheck::DropRow(CRodoRuveItem* bookmark, int group) {
+bool CDuplicateCheck::DropRow(CBookmark* bookmark, int group) {
     if (group < 0)
         return false;
     auto& list = m_groups[std::size_t(group)].Bookmarks;
@@ -163,7 +161,7 @@ bool CDuplicateCheck::DropRow(CRodoRuveItem* bookmark, int group) {
     return true;
 }
 
-void CDuplicateCheck::OnRemoved(CRodoRuveFolder*, CRodoRuveItem* bookmark) {
+void CDuplicateCheck::OnRemoved(CFolder*, CBookmark* bookmark) {
     if (!bookmark)
         return;
     const int group = GroupOf(bookmark);
@@ -173,19 +171,19 @@ void CDuplicateCheck::OnRemoved(CRodoRuveFolder*, CRodoRuveItem* bookmark) {
         Unindex(bookmark);
         return;
     }
-    std::vector<CRodoRuveItem*> removed{bookmark};
+    std::vector<CBookmark*> removed{bookmark};
     DropRow(bookmark, group);
     const CBookmarkUrls* lookup = m_checker.LookupIndex();
     const CBookmarkUrls::Array* rest = lookup ? lookup->Lookup(bookmark->Url()) : nullptr;
     const qsizetype restCount = rest ? rest->size() : 0;
-    CRodoRuveItem* last = restCount == 1 ? rest->first() : nullptr;
+    CBookmark* last = restCount == 1 ? rest->first() : nullptr;
     if (last && DropRow(last, group))
         removed.push_back(last);
     CGroup& g = m_groups[std::size_t(group)];
     const bool groupGone = restCount <= 1 || g.Bookmarks.empty();
     if (groupGone) {
-        const std::vector<CRodoRuveItem*> others = g.Bookmarks;
-        for (CRodoRuveItem* other : others)
+        const std::vector<CBookmark*> others = g.Bookmarks;
+        for (CBookmark* other : others)
             if (DropRow(other, group))
                 removed.push_back(other);
         m_groups.erase(m_groups.begin() + group);

@@ -1,8 +1,8 @@
 #include "store/EditCommands.h"
 
 #include "common/StringTable.h"
+#include "store/BookmarkDocument.h"
 #include "store/EditRefused.h"
-#include "store/RodoRuveDoc.h"
 
 #include <algorithm>
 #include <map>
@@ -10,17 +10,17 @@
 // ---------------------------------------------------------------------------------------------
 // CLiveObjects
 
-CLiveObjects::CLiveObjects(const CRodoRuveDoc& doc) {
-    for (const CRodoRuveFolder* root : doc.Roots())
+CLiveObjects::CLiveObjects(const CBookmarkDocument& doc) {
+    for (const CFolder* root : doc.Roots())
         AddTree(root);
     AddTree(&doc.Trash());
 }
 
-void CLiveObjects::AddTree(const CRodoRuveFolder* folder) {
+void CLiveObjects::AddTree(const CFolder* folder) {
     m_folders.insert(folder);
-    for (const CRodoRuveItem* b : folder->Bookmarks)
+    for (const CBookmark* b : folder->Bookmarks)
         m_bookmarks.insert(b);
-    for (const CRodoRuveFolder* sub : folder->Folders)
+    for (const CFolder* sub : folder->Folders)
         AddTree(sub);
 }
 
@@ -35,12 +35,12 @@ bool CLiveObjects::Has(const CFolderHandle& f) const {
 // ---------------------------------------------------------------------------------------------
 // CEditCommand
 
-void CEditCommand::Apply(CRodoRuveDoc& doc) {
+void CEditCommand::Apply(CBookmarkDocument& doc) {
     DoApply(doc);
     m_applied = true;
 }
 
-void CEditCommand::Revert(CRodoRuveDoc& doc) {
+void CEditCommand::Revert(CBookmarkDocument& doc) {
     DoRevert(doc);
     m_applied = false;
 }
@@ -53,7 +53,7 @@ namespace {
 using CPlace = CPlaceBookmarksCommand::CPlace;
 
 // Where a bookmark stands now: its folder and position.
-CPlace PlaceOf(CRodoRuveItem* b) {
+CPlace PlaceOf(CBookmark* b) {
     CPlace place;
     if (b->Parent) {
         place.Folder = CFolderHandle(b->Parent);
@@ -88,17 +88,17 @@ CPlaceBookmarksCommand::~CPlaceBookmarksCommand() {
 }
 
 std::unique_ptr<CPlaceBookmarksCommand>
-CPlaceBookmarksCommand::Move(QString name, const QList<CRodoRuveItem*>& bookmarks,
-                             CRodoRuveFolder* target, qsizetype before) {
+CPlaceBookmarksCommand::Move(QString name, const QList<CBookmark*>& bookmarks, CFolder* target,
+                             qsizetype before) {
     std::vector<CEntry> entries;
     entries.reserve(std::size_t(bookmarks.size()));
-    QSet<const CRodoRuveItem*> seen;
+    QSet<const CBookmark*> seen;
     const qsizetype size = target ? target->Bookmarks.size() : 0;
     if (before < 0 || before > size)
         before = size;
     qsizetype leavingBefore = 0; // moved bookmarks of the target standing before the place
     qsizetype leavingTarget = 0;
-    for (CRodoRuveItem* b : bookmarks) {
+    for (CBookmark* b : bookmarks) {
         if (!b || !b->Parent || seen.contains(b))
             continue;
         seen.insert(b);
@@ -131,13 +131,13 @@ CPlaceBookmarksCommand::Move(QString name, const QList<CRodoRuveItem*>& bookmark
 }
 
 std::unique_ptr<CPlaceBookmarksCommand>
-CPlaceBookmarksCommand::Add(QString name, const QList<CRodoRuveItem*>& bookmarks,
-                            CRodoRuveFolder* target, qsizetype at) {
+CPlaceBookmarksCommand::Add(QString name, const QList<CBookmark*>& bookmarks, CFolder* target,
+                            qsizetype at) {
     std::vector<CEntry> entries;
     const qsizetype size = target ? target->Bookmarks.size() : 0;
     if (at < 0 || at > size)
         at = size;
-    for (CRodoRuveItem* b : bookmarks) {
+    for (CBookmark* b : bookmarks) {
         if (!b)
             continue;
         CEntry e;
@@ -155,9 +155,9 @@ CPlaceBookmarksCommand::Add(QString name, const QList<CRodoRuveItem*>& bookmarks
 }
 
 std::unique_ptr<CPlaceBookmarksCommand>
-CPlaceBookmarksCommand::Added(QString name, const QList<CRodoRuveItem*>& bookmarks) {
+CPlaceBookmarksCommand::Added(QString name, const QList<CBookmark*>& bookmarks) {
     std::vector<CEntry> entries;
-    for (CRodoRuveItem* b : bookmarks) {
+    for (CBookmark* b : bookmarks) {
         if (!b || !b->Parent)
             continue;
         CEntry e;
@@ -181,20 +181,20 @@ bool CPlaceBookmarksCommand::CanStep(const CLiveObjects& live) const {
     return true;
 }
 
-void CPlaceBookmarksCommand::DoApply(CRodoRuveDoc& doc) {
+void CPlaceBookmarksCommand::DoApply(CBookmarkDocument& doc) {
     Transfer(doc, true);
 }
 
-void CPlaceBookmarksCommand::DoRevert(CRodoRuveDoc& doc) {
+void CPlaceBookmarksCommand::DoRevert(CBookmarkDocument& doc) {
     Transfer(doc, false);
 }
 
-void CPlaceBookmarksCommand::Transfer(CRodoRuveDoc& doc, bool forward) {
+void CPlaceBookmarksCommand::Transfer(CBookmarkDocument& doc, bool forward) {
     // Out of their folders: per folder from the highest position down, in runs.
-    std::map<CRodoRuveFolder*, std::vector<qsizetype>> leaving;
+    std::map<CFolder*, std::vector<qsizetype>> leaving;
     for (const CEntry& e : m_entries) {
-        CRodoRuveItem* b = e.Bookmark.Ptr;
-        if (CRodoRuveFolder* folder = b->Parent) {
+        CBookmark* b = e.Bookmark.Ptr;
+        if (CFolder* folder = b->Parent) {
             const qsizetype at = folder->FindBookmark(b);
             if (at >= 0)
                 leaving[folder].push_back(at);
@@ -212,7 +212,7 @@ void CPlaceBookmarksCommand::Transfer(CRodoRuveDoc& doc, bool forward) {
         }
     }
     // Into their folders: per folder from the lowest position up, in runs.
-    std::map<CRodoRuveFolder*, std::vector<std::pair<qsizetype, CRodoRuveItem*>>> arriving;
+    std::map<CFolder*, std::vector<std::pair<qsizetype, CBookmark*>>> arriving;
     for (const CEntry& e : m_entries) {
         const CPlace& to = forward ? e.To : e.From;
         const CPlace& from = forward ? e.From : e.To;
@@ -230,7 +230,7 @@ void CPlaceBookmarksCommand::Transfer(CRodoRuveDoc& doc, bool forward) {
             std::size_t j = i + 1;
             while (j < items.size() && items[j].first == items[j - 1].first + 1)
                 ++j;
-            QList<CRodoRuveItem*> run;
+            QList<CBookmark*> run;
             run.reserve(qsizetype(j - i));
             for (std::size_t k = i; k < j; ++k)
                 run.append(items[k].second);
@@ -246,7 +246,7 @@ void CPlaceBookmarksCommand::Transfer(CRodoRuveDoc& doc, bool forward) {
 namespace {
 
 // Deletes a folder the command holds, with its bookmarks, outside any URL index.
-void DestroyHeld(CRodoRuveFolder* folder) {
+void DestroyHeld(CFolder* folder) {
     CBookmarkUrls none;
     folder->SetUrlIndex(&none);
     delete folder;
@@ -265,10 +265,8 @@ CPlaceFoldersCommand::~CPlaceFoldersCommand() {
     }
 }
 
-std::unique_ptr<CPlaceFoldersCommand> CPlaceFoldersCommand::Add(QString name,
-                                                                CRodoRuveFolder* folder,
-                                                                CRodoRuveFolder* parent,
-                                                                qsizetype at) {
+std::unique_ptr<CPlaceFoldersCommand> CPlaceFoldersCommand::Add(QString name, CFolder* folder,
+                                                                CFolder* parent, qsizetype at) {
     std::vector<CEntry> entries;
     if (folder && parent) {
         CEntry e;
@@ -282,8 +280,7 @@ std::unique_ptr<CPlaceFoldersCommand> CPlaceFoldersCommand::Add(QString name,
     return std::make_unique<CPlaceFoldersCommand>(std::move(name), std::move(entries));
 }
 
-std::unique_ptr<CPlaceFoldersCommand> CPlaceFoldersCommand::Added(QString name,
-                                                                  CRodoRuveFolder* folder) {
+std::unique_ptr<CPlaceFoldersCommand> CPlaceFoldersCommand::Added(QString name, CFolder* folder) {
     std::vector<CEntry> entries;
     if (folder && folder->Parent) {
         CEntry e;
@@ -297,8 +294,8 @@ std::unique_ptr<CPlaceFoldersCommand> CPlaceFoldersCommand::Added(QString name,
     return command;
 }
 
-std::unique_ptr<CPlaceFoldersCommand>
-CPlaceFoldersCommand::Move(QString name, CRodoRuveFolder* folder, CRodoRuveFolder* parent) {
+std::unique_ptr<CPlaceFoldersCommand> CPlaceFoldersCommand::Move(QString name, CFolder* folder,
+                                                                 CFolder* parent) {
     std::vector<CEntry> entries;
     if (folder && folder->Parent && (!parent || !parent->IsWithin(folder)) &&
         parent != folder->Parent) {
@@ -334,19 +331,19 @@ bool CPlaceFoldersCommand::CanStep(const CLiveObjects& live) const {
     return true;
 }
 
-void CPlaceFoldersCommand::DoApply(CRodoRuveDoc&) {
+void CPlaceFoldersCommand::DoApply(CBookmarkDocument&) {
     Transfer(true);
 }
 
-void CPlaceFoldersCommand::DoRevert(CRodoRuveDoc&) {
+void CPlaceFoldersCommand::DoRevert(CBookmarkDocument&) {
     Transfer(false);
 }
 
 void CPlaceFoldersCommand::Transfer(bool forward) {
     for (const CEntry& e : m_entries) {
         const CPlace& to = forward ? e.To : e.From;
-        CRodoRuveFolder* folder = e.Folder.Ptr;
-        if (CRodoRuveFolder* parent = folder->Parent) {
+        CFolder* folder = e.Folder.Ptr;
+        if (CFolder* parent = folder->Parent) {
             const qsizetype at = parent->Folders.indexOf(folder);
             if (at >= 0)
                 parent->TakeFolder(at);
@@ -361,7 +358,7 @@ void CPlaceFoldersCommand::Transfer(bool forward) {
 
 namespace BookmarkField {
 
-Value Get(const CRodoRuveItem& b, int field) {
+Value Get(const CBookmark& b, int field) {
     switch (field) {
     case Name:
         return b.Name;
@@ -412,7 +409,7 @@ Value Get(const CRodoRuveItem& b, int field) {
     }
 }
 
-void Set(CRodoRuveItem& b, int field, const Value& v) {
+void Set(CBookmark& b, int field, const Value& v) {
     const auto text = [&v] { return std::get<QString>(v); };
     switch (field) {
     case Name:
@@ -504,7 +501,7 @@ bool Same(const Value& a, const Value& b) {
 
 } // namespace BookmarkField
 
-void CEditBookmarksCommand::Record(CRodoRuveItem* bookmark, int field,
+void CEditBookmarksCommand::Record(CBookmark* bookmark, int field,
                                    const BookmarkField::Value& after) {
     if (!bookmark)
         return;
@@ -514,11 +511,11 @@ void CEditBookmarksCommand::Record(CRodoRuveItem* bookmark, int field,
     m_changes.push_back({CBookmarkHandle(bookmark), field, std::move(before), after});
 }
 
-void CEditBookmarksCommand::RecordEdit(CRodoRuveItem* bookmark,
-                                       const std::function<void(CRodoRuveItem&)>& edit) {
+void CEditBookmarksCommand::RecordEdit(CBookmark* bookmark,
+                                       const std::function<void(CBookmark&)>& edit) {
     if (!bookmark)
         return;
-    CRodoRuveItem scratch(bookmark->Url(), bookmark->Name, bookmark->DateAdded);
+    CBookmark scratch(bookmark->Url(), bookmark->Name, bookmark->DateAdded);
     for (int f = 0; f < BookmarkField::Count; ++f)
         if (f != BookmarkField::Url)
             BookmarkField::Set(scratch, f, BookmarkField::Get(*bookmark, f));
@@ -532,11 +529,11 @@ bool CEditBookmarksCommand::CanStep(const CLiveObjects& live) const {
                        [&live](const CChange& c) { return live.Has(c.Bookmark); });
 }
 
-void CEditBookmarksCommand::DoApply(CRodoRuveDoc&) {
+void CEditBookmarksCommand::DoApply(CBookmarkDocument&) {
     Step(true);
 }
 
-void CEditBookmarksCommand::DoRevert(CRodoRuveDoc&) {
+void CEditBookmarksCommand::DoRevert(CBookmarkDocument&) {
     Step(false);
 }
 
@@ -549,7 +546,7 @@ void CEditBookmarksCommand::Step(bool forward) {
     else
         std::for_each(m_changes.rbegin(), m_changes.rend(), set);
     // One notice per bookmark, after its fields are all set.
-    QSet<const CRodoRuveItem*> told;
+    QSet<const CBookmark*> told;
     for (const CChange& c : m_changes)
         if (!told.contains(c.Bookmark.Ptr)) {
             told.insert(c.Bookmark.Ptr);
@@ -560,11 +557,11 @@ void CEditBookmarksCommand::Step(bool forward) {
 // ---------------------------------------------------------------------------------------------
 // Folder fields
 
-CFolderFields CFolderFields::Of(const CRodoRuveFolder& f) {
+CFolderFields CFolderFields::Of(const CFolder& f) {
     return {f.Name, f.Comment, f.Highlight, f.CustomPosition, f.SortColumn, f.SortAscending};
 }
 
-void CFolderFields::ApplyTo(CRodoRuveFolder& f) const {
+void CFolderFields::ApplyTo(CFolder& f) const {
     const bool moved = f.CustomPosition != CustomPosition;
     f.Name = Name;
     f.Comment = Comment;
@@ -575,13 +572,13 @@ void CFolderFields::ApplyTo(CRodoRuveFolder& f) const {
     f.RaiseFolderChanged();
     if (moved && f.Parent) {
         // The tree orders folders by their positions: the parent announces the new order.
-        CQzEventArgs args;
+        CEventArgs args;
         f.Parent->BeforeFoldersReordered(f.Parent, args);
         f.Parent->AfterFoldersReordered(f.Parent, args);
     }
 }
 
-void CEditFoldersCommand::Record(CRodoRuveFolder* folder, const CFolderFields& after) {
+void CEditFoldersCommand::Record(CFolder* folder, const CFolderFields& after) {
     if (!folder)
         return;
     const CFolderFields before = CFolderFields::Of(*folder);
@@ -595,12 +592,12 @@ bool CEditFoldersCommand::CanStep(const CLiveObjects& live) const {
                        [&live](const CChange& c) { return live.Has(c.Folder); });
 }
 
-void CEditFoldersCommand::DoApply(CRodoRuveDoc&) {
+void CEditFoldersCommand::DoApply(CBookmarkDocument&) {
     for (const CChange& c : m_changes)
         c.After.ApplyTo(*c.Folder.Ptr);
 }
 
-void CEditFoldersCommand::DoRevert(CRodoRuveDoc&) {
+void CEditFoldersCommand::DoRevert(CBookmarkDocument&) {
     for (auto it = m_changes.rbegin(); it != m_changes.rend(); ++it)
         it->Before.ApplyTo(*it->Folder.Ptr);
 }
@@ -608,12 +605,12 @@ void CEditFoldersCommand::DoRevert(CRodoRuveDoc&) {
 // ---------------------------------------------------------------------------------------------
 // CReorderBookmarksCommand
 
-CReorderBookmarksCommand::CReorderBookmarksCommand(QString name, CRodoRuveFolder* folder,
-                                                   QList<CRodoRuveItem*> after)
+CReorderBookmarksCommand::CReorderBookmarksCommand(QString name, CFolder* folder,
+                                                   QList<CBookmark*> after)
     : CEditCommand(std::move(name)), m_folder(folder), m_before(folder->Bookmarks),
       m_after(std::move(after)) {
     m_serials.reserve(std::size_t(m_before.size()));
-    for (const CRodoRuveItem* b : std::as_const(m_before))
+    for (const CBookmark* b : std::as_const(m_before))
         m_serials.push_back(b->Serial());
 }
 
@@ -625,7 +622,7 @@ bool CReorderBookmarksCommand::Changes() const {
 bool CReorderBookmarksCommand::CanStep(const CLiveObjects& live) const {
     if (!live.Has(m_folder))
         return false;
-    const QList<CRodoRuveItem*>& now = m_folder.Ptr->Bookmarks;
+    const QList<CBookmark*>& now = m_folder.Ptr->Bookmarks;
     if (now.size() != m_before.size())
         return false;
     // Exactly the same bookmarks as then (the order is checked by SetBookmarkOrder).
@@ -639,18 +636,18 @@ bool CReorderBookmarksCommand::CanStep(const CLiveObjects& live) const {
     return true;
 }
 
-void CReorderBookmarksCommand::DoApply(CRodoRuveDoc&) {
+void CReorderBookmarksCommand::DoApply(CBookmarkDocument&) {
     m_folder.Ptr->SetBookmarkOrder(m_after);
 }
 
-void CReorderBookmarksCommand::DoRevert(CRodoRuveDoc&) {
+void CReorderBookmarksCommand::DoRevert(CBookmarkDocument&) {
     m_folder.Ptr->SetBookmarkOrder(m_before);
 }
 
 // ---------------------------------------------------------------------------------------------
 // CMacroCommand
 
-void CMacroCommand::AddApplied(std::unique_ptr<CEditCommand> part, CRodoRuveDoc& doc) {
+void CMacroCommand::AddApplied(std::unique_ptr<CEditCommand> part, CBookmarkDocument& doc) {
     if (!part || !part->Changes())
         return;
     if (!part->IsApplied())
@@ -665,7 +662,7 @@ bool CMacroCommand::CanStep(const CLiveObjects& live) const {
     return IsApplied() ? m_parts.back()->CanStep(live) : m_parts.front()->CanStep(live);
 }
 
-void CMacroCommand::DoApply(CRodoRuveDoc& doc) {
+void CMacroCommand::DoApply(CBookmarkDocument& doc) {
     if (m_building) { // the parts were applied as they were added
         m_building = false;
         return;
@@ -682,7 +679,7 @@ void CMacroCommand::DoApply(CRodoRuveDoc& doc) {
     }
 }
 
-void CMacroCommand::DoRevert(CRodoRuveDoc& doc) {
+void CMacroCommand::DoRevert(CBookmarkDocument& doc) {
     m_building = false;
     for (std::size_t i = m_parts.size(); i-- > 0;) {
         if (!m_parts[i]->CanStep(CLiveObjects(doc))) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/DateTime.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 #include "store/Tags.h"
 
 #include <QList>
@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-class CRodoRuveDoc;
+class CBookmarkDocument;
 
 // A bookmark or folder by address and serial number. A command keeps these and touches the
 // object only after CLiveObjects has found it in the document: a destroyed object is never
@@ -25,19 +25,19 @@ template <class T> struct CObjectHandle {
     CObjectHandle() = default;
     explicit CObjectHandle(T* object) : Ptr(object), Serial(object ? object->Serial() : 0) {}
 };
-using CBookmarkHandle = CObjectHandle<CRodoRuveItem>;
-using CFolderHandle = CObjectHandle<CRodoRuveFolder>;
+using CBookmarkHandle = CObjectHandle<CBookmark>;
+using CFolderHandle = CObjectHandle<CFolder>;
 
 // Every folder and bookmark a document holds now (the roots and Deleted Bookmarks with all
 // below), found by walking it.
 class CLiveObjects {
 public:
-    explicit CLiveObjects(const CRodoRuveDoc& doc);
+    explicit CLiveObjects(const CBookmarkDocument& doc);
     bool Has(const CBookmarkHandle& b) const;
     bool Has(const CFolderHandle& f) const;
 
 private:
-    void AddTree(const CRodoRuveFolder* folder);
+    void AddTree(const CFolder* folder);
     QSet<const void*> m_folders;
     QSet<const void*> m_bookmarks;
 };
@@ -62,12 +62,12 @@ public:
     // False when the command changes nothing (it is then not kept).
     virtual bool Changes() const { return true; }
 
-    void Apply(CRodoRuveDoc& doc);
-    void Revert(CRodoRuveDoc& doc);
+    void Apply(CBookmarkDocument& doc);
+    void Revert(CBookmarkDocument& doc);
 
 protected:
-    virtual void DoApply(CRodoRuveDoc& doc) = 0;
-    virtual void DoRevert(CRodoRuveDoc& doc) = 0;
+    virtual void DoApply(CBookmarkDocument& doc) = 0;
+    virtual void DoRevert(CBookmarkDocument& doc) = 0;
     // For an edit recorded after the change was made elsewhere.
     void MarkApplied() { m_applied = true; }
 
@@ -97,30 +97,27 @@ public:
 
     // The bookmarks (in their folders now) to one folder, standing before the bookmark that is
     // at position before now (-1 or past the end: to the end); target none destroys them.
-    static std::unique_ptr<CPlaceBookmarksCommand> Move(QString name,
-                                                        const QList<CRodoRuveItem*>& bookmarks,
-                                                        CRodoRuveFolder* target,
-                                                        qsizetype before = -1);
+    static std::unique_ptr<CPlaceBookmarksCommand>
+    Move(QString name, const QList<CBookmark*>& bookmarks, CFolder* target, qsizetype before = -1);
     // Bookmarks already added to their folders by other code (a paste, a drop): the command
     // is made applied, and Undo takes them out.
     static std::unique_ptr<CPlaceBookmarksCommand> Added(QString name,
-                                                         const QList<CRodoRuveItem*>& bookmarks);
+                                                         const QList<CBookmark*>& bookmarks);
     // New bookmarks (not in any folder; the command takes them) into a folder at a position
     // (-1: at the end).
-    static std::unique_ptr<CPlaceBookmarksCommand> Add(QString name,
-                                                       const QList<CRodoRuveItem*>& bookmarks,
-                                                       CRodoRuveFolder* target, qsizetype at = -1);
+    static std::unique_ptr<CPlaceBookmarksCommand>
+    Add(QString name, const QList<CBookmark*>& bookmarks, CFolder* target, qsizetype at = -1);
 
     bool CanStep(const CLiveObjects& live) const override;
     bool Changes() const override { return !m_entries.empty(); }
     const std::vector<CEntry>& Entries() const { return m_entries; }
 
 protected:
-    void DoApply(CRodoRuveDoc& doc) override;
-    void DoRevert(CRodoRuveDoc& doc) override;
+    void DoApply(CBookmarkDocument& doc) override;
+    void DoRevert(CBookmarkDocument& doc) override;
 
 private:
-    void Transfer(CRodoRuveDoc& doc, bool forward);
+    void Transfer(CBookmarkDocument& doc, bool forward);
     std::vector<CEntry> m_entries;
 };
 
@@ -137,20 +134,20 @@ public:
     ~CPlaceFoldersCommand() override;
 
     // A new folder (the command takes it) into a parent at a position (-1: at the end).
-    static std::unique_ptr<CPlaceFoldersCommand> Add(QString name, CRodoRuveFolder* folder,
-                                                     CRodoRuveFolder* parent, qsizetype at = -1);
+    static std::unique_ptr<CPlaceFoldersCommand> Add(QString name, CFolder* folder, CFolder* parent,
+                                                     qsizetype at = -1);
     // A folder already added to its parent by other code (a paste, a drop), made applied.
-    static std::unique_ptr<CPlaceFoldersCommand> Added(QString name, CRodoRuveFolder* folder);
+    static std::unique_ptr<CPlaceFoldersCommand> Added(QString name, CFolder* folder);
     // A folder out of the document (kept by the command) or into another parent (at the end).
-    static std::unique_ptr<CPlaceFoldersCommand> Move(QString name, CRodoRuveFolder* folder,
-                                                      CRodoRuveFolder* parent);
+    static std::unique_ptr<CPlaceFoldersCommand> Move(QString name, CFolder* folder,
+                                                      CFolder* parent);
 
     bool CanStep(const CLiveObjects& live) const override;
     bool Changes() const override { return !m_entries.empty(); }
 
 protected:
-    void DoApply(CRodoRuveDoc& doc) override;
-    void DoRevert(CRodoRuveDoc& doc) override;
+    void DoApply(CBookmarkDocument& doc) override;
+    void DoRevert(CBookmarkDocument& doc) override;
 
 private:
     void Transfer(bool forward);
@@ -185,8 +182,8 @@ enum Id {
     Count
 };
 using Value = std::variant<QString, QByteArray, qint32, quint32, COleDateTime, CTags>;
-Value Get(const CRodoRuveItem& b, int field);
-void Set(CRodoRuveItem& b, int field, const Value& value);
+Value Get(const CBookmark& b, int field);
+void Set(CBookmark& b, int field, const Value& value);
 bool Same(const Value& a, const Value& b);
 } // namespace BookmarkField
 
@@ -198,17 +195,17 @@ public:
     explicit CEditBookmarksCommand(QString name) : CEditCommand(std::move(name)) {}
     // Records the change the function makes to a copy of each bookmark's fields; the bookmarks
     // themselves are changed by Apply.
-    void Record(CRodoRuveItem* bookmark, int field, const BookmarkField::Value& after);
+    void Record(CBookmark* bookmark, int field, const BookmarkField::Value& after);
     // The same for every field the edit function changes on a scratch bookmark that starts as
     // a copy of this one.
-    void RecordEdit(CRodoRuveItem* bookmark, const std::function<void(CRodoRuveItem&)>& edit);
+    void RecordEdit(CBookmark* bookmark, const std::function<void(CBookmark&)>& edit);
 
     bool CanStep(const CLiveObjects& live) const override;
     bool Changes() const override { return !m_changes.empty(); }
 
 protected:
-    void DoApply(CRodoRuveDoc& doc) override;
-    void DoRevert(CRodoRuveDoc& doc) override;
+    void DoApply(CBookmarkDocument& doc) override;
+    void DoRevert(CBookmarkDocument& doc) override;
 
 private:
     struct CChange {
@@ -230,21 +227,21 @@ struct CFolderFields {
     qint32 SortColumn = 0;
     bool SortAscending = true;
     bool operator==(const CFolderFields&) const = default;
-    static CFolderFields Of(const CRodoRuveFolder& f);
-    void ApplyTo(CRodoRuveFolder& f) const;
+    static CFolderFields Of(const CFolder& f);
+    void ApplyTo(CFolder& f) const;
 };
 
 class CEditFoldersCommand : public CEditCommand {
 public:
     explicit CEditFoldersCommand(QString name) : CEditCommand(std::move(name)) {}
-    void Record(CRodoRuveFolder* folder, const CFolderFields& after);
+    void Record(CFolder* folder, const CFolderFields& after);
 
     bool CanStep(const CLiveObjects& live) const override;
     bool Changes() const override { return !m_changes.empty(); }
 
 protected:
-    void DoApply(CRodoRuveDoc& doc) override;
-    void DoRevert(CRodoRuveDoc& doc) override;
+    void DoApply(CBookmarkDocument& doc) override;
+    void DoRevert(CBookmarkDocument& doc) override;
 
 private:
     struct CChange {
@@ -258,18 +255,18 @@ private:
 // A new order of a folder's bookmarks (a sort).
 class CReorderBookmarksCommand : public CEditCommand {
 public:
-    CReorderBookmarksCommand(QString name, CRodoRuveFolder* folder, QList<CRodoRuveItem*> after);
+    CReorderBookmarksCommand(QString name, CFolder* folder, QList<CBookmark*> after);
     bool CanStep(const CLiveObjects& live) const override;
     bool Changes() const override;
 
 protected:
-    void DoApply(CRodoRuveDoc& doc) override;
-    void DoRevert(CRodoRuveDoc& doc) override;
+    void DoApply(CBookmarkDocument& doc) override;
+    void DoRevert(CBookmarkDocument& doc) override;
 
 private:
     CFolderHandle m_folder;
-    QList<CRodoRuveItem*> m_before;
-    QList<CRodoRuveItem*> m_after;
+    QList<CBookmark*> m_before;
+    QList<CBookmark*> m_after;
     std::vector<quint64> m_serials;
 };
 
@@ -279,13 +276,13 @@ public:
     explicit CMacroCommand(QString name) : CEditCommand(std::move(name)) {}
     // Applies the part at once (a later part may depend on its effect; a part already applied
     // is kept as it is) and keeps it.
-    void AddApplied(std::unique_ptr<CEditCommand> part, CRodoRuveDoc& doc);
+    void AddApplied(std::unique_ptr<CEditCommand> part, CBookmarkDocument& doc);
     bool CanStep(const CLiveObjects& live) const override;
     bool Changes() const override { return !m_parts.empty(); }
 
 protected:
-    void DoApply(CRodoRuveDoc& doc) override;
-    void DoRevert(CRodoRuveDoc& doc) override;
+    void DoApply(CBookmarkDocument& doc) override;
+    void DoRevert(CBookmarkDocument& doc) override;
 
 private:
     std::vector<std::unique_ptr<CEditCommand>> m_parts;

@@ -2,26 +2,26 @@
 
 #include <QtGlobal>
 
-class CRodoRuveItem;
+class CBookmark;
 
 // The empty base of all event arguments.
-class CQzEventArgs {
+class CEventArgs {
 public:
-    virtual ~CQzEventArgs() = default;
+    virtual ~CEventArgs() = default;
 };
 
 // The bookmark an event of a folder concerns.
-class CBookmarkEventArgs : public CQzEventArgs {
+class CBookmarkEventArgs : public CEventArgs {
 public:
-    explicit CBookmarkEventArgs(CRodoRuveItem* bookmark = nullptr) : Bookmark(bookmark) {}
+    explicit CBookmarkEventArgs(CBookmark* bookmark = nullptr) : Bookmark(bookmark) {}
 
-    CRodoRuveItem* Bookmark = nullptr;
+    CBookmark* Bookmark = nullptr;
 };
 
 // A run of positions First..Last (both included) in one of a folder's lists, Bookmarks or
 // Folders. Before an insertion they are the positions the new entries will take; before and
 // after a removal the positions the entries had.
-class CRangeEventArgs : public CQzEventArgs {
+class CRangeEventArgs : public CEventArgs {
 public:
     CRangeEventArgs(qsizetype first, qsizetype last) : First(first), Last(last) {}
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class CRodoRuveFolder;
+class CFolder;
 
 // Bits of CFindCriteria::FindFlags.
 namespace FindFlag {
@@ -67,7 +67,7 @@ public:
     QString Text;
     // Scope of Find All when AllFolders is off; none means the first root folder. Shared, not
     // owned.
-    CRodoRuveFolder* Folder = nullptr;
+    CFolder* Folder = nullptr;
     bool StartOver = true;
     qint32 RatingMin = 0;
     qint32 RatingMax = 10;
@@ -83,8 +83,8 @@ public:
     void SetFindFlags(quint32 flags) { FindFlags = flags; }
     const QString& GetText() const { return Text; }
     void SetText(const QString& text) { Text = text; }
-    CRodoRuveFolder* GetFolder() const { return Folder; }
-    void SetFolder(CRodoRuveFolder* folder) { Folder = folder; }
+    CFolder* GetFolder() const { return Folder; }
+    void SetFolder(CFolder* folder) { Folder = folder; }
     bool GetStartOver() const { return StartOver; }
     void SetStartOver(bool startOver) { StartOver = startOver; }
 

@@ -1,6 +1,6 @@
 #include "store/FolderHistory.h"
 
-#include "store/RodoRuveFolder.h"
+#include "store/Folder.h"
 
 #include <utility>
 
@@ -8,7 +8,7 @@ CFolderHistory::~CFolderHistory() {
     m_watched.clear();
 }
 
-void CFolderHistory::Visit(CRodoRuveFolder* folder) {
+void CFolderHistory::Visit(CFolder* folder) {
     if (!folder || (m_hasCurrent && m_current == folder))
         return;
     if (m_hasCurrent)
@@ -16,17 +16,17 @@ void CFolderHistory::Visit(CRodoRuveFolder* folder) {
     m_current = folder;
     m_hasCurrent = true;
     Watch(folder);
-    const QList<CRodoRuveFolder*> forward = std::exchange(m_forward, {});
-    for (CRodoRuveFolder* f : forward)
+    const QList<CFolder*> forward = std::exchange(m_forward, {});
+    for (CFolder* f : forward)
         Release(f);
     while (m_back.size() > BackLimit) {
-        CRodoRuveFolder* oldest = m_back.constLast();
+        CFolder* oldest = m_back.constLast();
         m_back.removeAll(oldest);
         Release(oldest);
     }
 }
 
-CRodoRuveFolder* CFolderHistory::Back() {
+CFolder* CFolderHistory::Back() {
     if (m_back.isEmpty())
         return nullptr;
     if (m_hasCurrent)
@@ -36,7 +36,7 @@ CRodoRuveFolder* CFolderHistory::Back() {
     return m_current;
 }
 
-CRodoRuveFolder* CFolderHistory::Forward() {
+CFolder* CFolderHistory::Forward() {
     if (m_forward.isEmpty())
         return nullptr;
     if (m_hasCurrent)
@@ -54,19 +54,18 @@ void CFolderHistory::Clear() {
     m_watched.clear();
 }
 
-void CFolderHistory::Watch(CRodoRuveFolder* folder) {
+void CFolderHistory::Watch(CFolder* folder) {
     if (!folder || m_watched.count(folder))
         return;
-    m_watched.emplace(folder,
-                      folder->FolderDestroyed.connect(
-                          [this](CRodoRuveFolder* f, CQzEventArgs&) { OnFolderDestroyed(f); }));
+    m_watched.emplace(folder, folder->FolderDestroyed.connect(
+                                  [this](CFolder* f, CEventArgs&) { OnFolderDestroyed(f); }));
 }
 
-void CFolderHistory::Unwatch(CRodoRuveFolder* folder) {
+void CFolderHistory::Unwatch(CFolder* folder) {
     m_watched.erase(folder);
 }
 
-void CFolderHistory::OnFolderDestroyed(CRodoRuveFolder* folder) {
+void CFolderHistory::OnFolderDestroyed(CFolder* folder) {
     m_back.removeAll(folder);
     m_forward.removeAll(folder);
     if (m_hasCurrent && m_current == folder) {
@@ -76,12 +75,12 @@ void CFolderHistory::OnFolderDestroyed(CRodoRuveFolder* folder) {
     Unwatch(folder); // signals2 allows dropping the connection that is calling
 }
 
-void CFolderHistory::Release(CRodoRuveFolder* folder) {
+void CFolderHistory::Release(CFolder* folder) {
     if (!Holds(folder))
         Unwatch(folder);
 }
 
-bool CFolderHistory::Holds(const CRodoRuveFolder* folder) const {
+bool CFolderHistory::Holds(const CFolder* folder) const {
     return (m_hasCurrent && m_current == folder) || m_back.contains(folder) ||
            m_forward.contains(folder);
 }

@@ -1,6 +1,6 @@
 #include "store/ItemIds.h"
 
-#include "store/RodoRuveFolder.h"
+#include "store/Folder.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -14,24 +14,24 @@ const QString kPrefix = QStringLiteral("TesselIds/1:");
 constexpr quint64 kTopParent = 1;
 constexpr quint64 kTrashParent = 2;
 
-void CollectFolder(const CRodoRuveFolder& folder, QList<quint64>& ids) {
+void CollectFolder(const CFolder& folder, QList<quint64>& ids) {
     ids.append(folder.Uid);
-    for (const CRodoRuveItem* b : folder.Bookmarks)
+    for (const CBookmark* b : folder.Bookmarks)
         ids.append(b->Uid);
-    for (const CRodoRuveFolder* f : folder.Folders)
+    for (const CFolder* f : folder.Folders)
         CollectFolder(*f, ids);
 }
 
-void CollectContents(const CRodoRuveFolder& folder, QList<quint64>& ids) {
-    for (const CRodoRuveItem* b : folder.Bookmarks)
+void CollectContents(const CFolder& folder, QList<quint64>& ids) {
+    for (const CBookmark* b : folder.Bookmarks)
         ids.append(b->Uid);
-    for (const CRodoRuveFolder* f : folder.Folders)
+    for (const CFolder* f : folder.Folders)
         CollectFolder(*f, ids);
 }
 
-qsizetype CountContents(const CRodoRuveFolder& folder) {
+qsizetype CountContents(const CFolder& folder) {
     qsizetype n = folder.Bookmarks.size();
-    for (const CRodoRuveFolder* f : folder.Folders)
+    for (const CFolder* f : folder.Folders)
         n += 1 + CountContents(*f);
     return n;
 }
@@ -39,25 +39,25 @@ qsizetype CountContents(const CRodoRuveFolder& folder) {
 struct CAssign {
     const QList<quint64>& Ids;
     qsizetype At = 0;
-    void Folder(CRodoRuveFolder& folder) {
+    void Folder(CFolder& folder) {
         folder.Uid = Ids.at(At++);
         Contents(folder);
     }
-    void Contents(CRodoRuveFolder& folder) {
-        for (CRodoRuveItem* b : folder.Bookmarks)
+    void Contents(CFolder& folder) {
+        for (CBookmark* b : folder.Bookmarks)
             b->Uid = Ids.at(At++);
-        for (CRodoRuveFolder* f : folder.Folders)
+        for (CFolder* f : folder.Folders)
             Folder(*f);
     }
 };
 
-void DeriveContents(CRodoRuveFolder& folder, quint64 parent) {
+void DeriveContents(CFolder& folder, quint64 parent) {
     for (qsizetype i = 0; i < folder.Bookmarks.size(); ++i) {
-        CRodoRuveItem* b = folder.Bookmarks.at(i);
+        CBookmark* b = folder.Bookmarks.at(i);
         b->Uid = Derived(parent, false, i, b->Name, b->Url());
     }
     for (qsizetype i = 0; i < folder.Folders.size(); ++i) {
-        CRodoRuveFolder* f = folder.Folders.at(i);
+        CFolder* f = folder.Folders.at(i);
         f->Uid = Derived(parent, true, i, f->Name, {});
         DeriveContents(*f, f->Uid);
     }
@@ -72,9 +72,9 @@ quint64 NewId() {
     return id;
 }
 
-QList<quint64> Collect(const QList<CRodoRuveFolder*>& roots, const CRodoRuveFolder& trash) {
+QList<quint64> Collect(const QList<CFolder*>& roots, const CFolder& trash) {
     QList<quint64> ids;
-    for (const CRodoRuveFolder* root : roots)
+    for (const CFolder* root : roots)
         CollectFolder(*root, ids);
     CollectContents(trash, ids);
     return ids;
@@ -103,23 +103,23 @@ QList<quint64> Decode(const QString& text) {
     return ids;
 }
 
-bool Apply(const QList<CRodoRuveFolder*>& roots, CRodoRuveFolder& trash, const QString& text) {
+bool Apply(const QList<CFolder*>& roots, CFolder& trash, const QString& text) {
     const QList<quint64> ids = Decode(text);
     qsizetype count = CountContents(trash);
-    for (const CRodoRuveFolder* root : roots)
+    for (const CFolder* root : roots)
         count += 1 + CountContents(*root);
     const bool fits =
         !ids.isEmpty() && ids.size() == count &&
         std::all_of(ids.begin(), ids.end(), [](quint64 id) { return id >= FirstFree; });
     if (fits) {
         CAssign assign{ids};
-        for (CRodoRuveFolder* root : roots)
+        for (CFolder* root : roots)
             assign.Folder(*root);
         assign.Contents(trash);
         return true;
     }
     for (qsizetype i = 0; i < roots.size(); ++i) {
-        CRodoRuveFolder* root = roots.at(i);
+        CFolder* root = roots.at(i);
         root->Uid = Derived(kTopParent, true, i, root->Name, {});
         DeriveContents(*root, root->Uid);
     }

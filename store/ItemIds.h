@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-class CRodoRuveFolder;
+class CFolder;
 
 // The identity of bookmarks and folders across saves, moves and machines.
 //
@@ -27,14 +27,14 @@ constexpr quint64 FirstFree = 16;
 quint64 NewId();
 
 // The ids in tree order (roots, then Deleted Bookmarks' contents).
-QList<quint64> Collect(const QList<CRodoRuveFolder*>& roots, const CRodoRuveFolder& trash);
+QList<quint64> Collect(const QList<CFolder*>& roots, const CFolder& trash);
 QString Encode(const QList<quint64>& ids);
 // Empty for a text that is no id list of this form.
 QList<quint64> Decode(const QString& text);
 
 // Gives the tree the ids of the text, or derived ones when the text does not fit the tree.
 // Whether the text's ids were used.
-bool Apply(const QList<CRodoRuveFolder*>& roots, CRodoRuveFolder& trash, const QString& text);
+bool Apply(const QList<CFolder*>& roots, CFolder& trash, const QString& text);
 
 // The id of an entry of a file without ids: from its parent's id, its kind and place among
 // its siblings, its name and URL.

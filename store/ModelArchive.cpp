@@ -1,8 +1,8 @@
 #include "store/ModelArchive.h"
 
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 #include "store/HighlightItem.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
 #include "store/SavedSearch.h"
 #include "store/TagItem.h"
 
@@ -25,7 +25,7 @@ COleDateTime FromArchive(const CArchiveDateTime& date) {
     return COleDateTime(date.Value, status);
 }
 
-Records::CBookmarkRecord ToRecord(const CRodoRuveItem& b) {
+Records::CBookmarkRecord ToRecord(const CBookmark& b) {
     Records::CBookmarkRecord r;
     r.Name = b.Name;
     r.Url = b.Url();
@@ -52,7 +52,7 @@ Records::CBookmarkRecord ToRecord(const CRodoRuveItem& b) {
     return r;
 }
 
-void FromRecord(Records::CBookmarkRecord r, CRodoRuveItem& b) {
+void FromRecord(Records::CBookmarkRecord r, CBookmark& b) {
     b.Name = std::move(r.Name);
     b.InitUrl(std::move(r.Url));
     b.Comment = std::move(r.Comment);
@@ -77,7 +77,7 @@ void FromRecord(Records::CBookmarkRecord r, CRodoRuveItem& b) {
     b.Description = std::move(r.Description);
 }
 
-Records::CFolderFields ToFields(const CRodoRuveFolder& f) {
+Records::CFolderFields ToFields(const CFolder& f) {
     Records::CFolderFields r;
     r.Expanded = f.Expanded ? 1 : 0;
     r.Highlight = f.Highlight;
@@ -89,7 +89,7 @@ Records::CFolderFields ToFields(const CRodoRuveFolder& f) {
     return r;
 }
 
-void FromFields(const Records::CFolderFields& r, CRodoRuveFolder& f) {
+void FromFields(const Records::CFolderFields& r, CFolder& f) {
     f.Expanded = r.Expanded != 0;
     f.Highlight = r.Highlight;
     f.CustomPosition = r.CustomPosition;
@@ -154,17 +154,17 @@ void FromCriteria(const CSearchCriteria& c, CFindCriteria& f) {
     f.Text = c.SearchText;
 }
 
-void AdoptInto(CArchiveReader& ar, CRodoRuveFolder& folder, const QList<CRodoRuveItem*>& items,
-               const QList<CRodoRuveFolder*>& folders) {
-    QList<CRodoRuveItem*> bookmarks;
+void AdoptInto(CArchiveReader& ar, CFolder& folder, const QList<CBookmark*>& items,
+               const QList<CFolder*>& folders) {
+    QList<CBookmark*> bookmarks;
     bookmarks.reserve(items.size());
-    QList<CRodoRuveFolder*> subfolders;
+    QList<CFolder*> subfolders;
     subfolders.reserve(folders.size());
     try {
-        for (CRodoRuveItem* item : items)
+        for (CBookmark* item : items)
             if (item)
                 bookmarks.append(ar.Adopt(item));
-        for (CRodoRuveFolder* sub : folders)
+        for (CFolder* sub : folders)
             if (sub)
                 subfolders.append(ar.Adopt(sub));
     } catch (...) {
@@ -179,12 +179,12 @@ void AdoptInto(CArchiveReader& ar, CRodoRuveFolder& folder, const QList<CRodoRuv
 
 namespace {
 
-void WriteFolderObject(CArchiveWriter& ar, const CRodoRuveFolder& f) {
+void WriteFolderObject(CArchiveWriter& ar, const CFolder& f) {
     Records::WriteFolder(ar, ToFields(f), f.Bookmarks, f.Folders);
 }
 
-void ReadFolderObject(CArchiveReader& ar, CRodoRuveFolder& f) {
-    Records::CFolderRecord<CRodoRuveItem, CRodoRuveFolder> record;
+void ReadFolderObject(CArchiveReader& ar, CFolder& f) {
+    Records::CFolderRecord<CBookmark, CFolder> record;
     // Fields the stored layout lacks keep the defaults of a new folder.
     record.Fields = ToFields(f);
     Records::ReadFolder(ar, Records::FolderLayoutFor(ar.StoredClassVersion()), record);
@@ -192,11 +192,11 @@ void ReadFolderObject(CArchiveReader& ar, CRodoRuveFolder& f) {
     AdoptInto(ar, f, record.Bookmarks, record.Folders);
 }
 
-void WriteItemObject(CArchiveWriter& ar, const CRodoRuveItem& b) {
+void WriteItemObject(CArchiveWriter& ar, const CBookmark& b) {
     Records::WriteBookmark(ar, ToRecord(b));
 }
 
-void ReadItemObject(CArchiveReader& ar, CRodoRuveItem& b) {
+void ReadItemObject(CArchiveReader& ar, CBookmark& b) {
     // Fields the stored version lacks keep the defaults of a new bookmark.
     Records::CBookmarkRecord record = ToRecord(b);
     Records::ReadBookmark(ar, ar.StoredClassVersion(), record);
@@ -225,7 +225,7 @@ void ReadHighlightObject(CArchiveReader& ar, CHighlightItem& h) {
 }
 
 void WriteSavedSearchObject(CArchiveWriter& ar, const CSavedSearchItem& s) {
-    Records::CSavedSearchRecord<CRodoRuveFolder> record;
+    Records::CSavedSearchRecord<CFolder> record;
     record.Id = s.Id;
     record.Name = s.Name;
     record.Criteria = ToCriteria(s.Finder);
@@ -233,7 +233,7 @@ void WriteSavedSearchObject(CArchiveWriter& ar, const CSavedSearchItem& s) {
 }
 
 void ReadSavedSearchObject(CArchiveReader& ar, CSavedSearchItem& s) {
-    Records::CSavedSearchRecord<CRodoRuveFolder> record;
+    Records::CSavedSearchRecord<CFolder> record;
     record.Id = s.Id;
     record.Name = s.Name;
     // Criteria the stored version lacks keep the defaults of a new finder.
@@ -248,10 +248,10 @@ void ReadSavedSearchObject(CArchiveReader& ar, CSavedSearchItem& s) {
 
 CArchiveClassRegistry MakeRegistry() {
     CArchiveClassRegistry registry;
-    registry.Register<CRodoRuveFolder>(Records::FolderClass, Records::FolderVersion,
-                                       WriteFolderObject, ReadFolderObject, Records::FolderAccepts);
-    registry.Register<CRodoRuveItem>(Records::BookmarkClass, Records::BookmarkVersion,
-                                     WriteItemObject, ReadItemObject, Records::BookmarkAccepts);
+    registry.Register<CFolder>(Records::FolderClass, Records::FolderVersion, WriteFolderObject,
+                               ReadFolderObject, Records::FolderAccepts);
+    registry.Register<CBookmark>(Records::BookmarkClass, Records::BookmarkVersion, WriteItemObject,
+                                 ReadItemObject, Records::BookmarkAccepts);
     registry.Register<CTagItem>(Records::TagClass, Records::TagVersion, WriteTagObject,
                                 ReadTagObject, Records::TagAccepts);
     registry.Register<CHighlightItem>(Records::HighlightClass, Records::HighlightVersion,

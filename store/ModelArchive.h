@@ -5,8 +5,8 @@
 #include "store/archive/Records.h"
 
 class CHighlightItem;
-class CRodoRuveFolder;
-class CRodoRuveItem;
+class CFolder;
+class CBookmark;
 class CSavedSearchItem;
 class CTagItem;
 class CFindCriteria;
@@ -21,27 +21,27 @@ class CFindCriteria;
 namespace ModelArchive {
 
 struct CTypes {
-    using Folder = CRodoRuveFolder;
-    using Item = CRodoRuveItem;
+    using Folder = CFolder;
+    using Item = CBookmark;
     using Highlight = CHighlightItem;
     using Tag = CTagItem;
     using SavedSearch = CSavedSearchItem;
 };
 
 using CDocumentRecord = Records::CDocumentRecord<CTypes>;
-using CSearchCriteria = Records::CSearchCriteriaRecord<CRodoRuveFolder>;
+using CSearchCriteria = Records::CSearchCriteriaRecord<CFolder>;
 
 const CArchiveClassRegistry& Registry();
 
 CArchiveDateTime ToArchive(const COleDateTime& date);
 COleDateTime FromArchive(const CArchiveDateTime& date);
 
-Records::CBookmarkRecord ToRecord(const CRodoRuveItem& item);
+Records::CBookmarkRecord ToRecord(const CBookmark& item);
 // Copies every field; Url without touching an index (the bookmark is not in one yet).
-void FromRecord(Records::CBookmarkRecord record, CRodoRuveItem& item);
+void FromRecord(Records::CBookmarkRecord record, CBookmark& item);
 
-Records::CFolderFields ToFields(const CRodoRuveFolder& folder);
-void FromFields(const Records::CFolderFields& fields, CRodoRuveFolder& folder);
+Records::CFolderFields ToFields(const CFolder& folder);
+void FromFields(const Records::CFolderFields& fields, CFolder& folder);
 
 Records::CHighlightRecord ToRecord(const CHighlightItem& item);
 void FromRecord(const Records::CHighlightRecord& record, CHighlightItem& item);
@@ -51,7 +51,7 @@ void FromCriteria(const CSearchCriteria& criteria, CFindCriteria& target);
 
 // Adopts the objects of a list read by the reader into the folder (appending, Parent set).
 // Null entries are skipped.
-void AdoptInto(CArchiveReader& ar, CRodoRuveFolder& folder, const QList<CRodoRuveItem*>& items,
-               const QList<CRodoRuveFolder*>& folders);
+void AdoptInto(CArchiveReader& ar, CFolder& folder, const QList<CBookmark*>& items,
+               const QList<CFolder*>& folders);
 
 } // namespace ModelArchive

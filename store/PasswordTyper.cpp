@@ -1,15 +1,15 @@
 #include "store/PasswordTyper.h"
 
-#include "common/QzKeyboardInput.h"
+#include "common/KeyboardInput.h"
 #include "security/Blowfish.h"
 #include "store/Authenticator.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 
 #include <QUrl>
 
 namespace {
 
-bool HasLogonDetails(const CRodoRuveItem& b) {
+bool HasLogonDetails(const CBookmark& b) {
     return !b.UserName.isEmpty() || !b.PasswordData.isEmpty() || !b.CustomTextData.isEmpty();
 }
 
@@ -19,7 +19,7 @@ const QString kEnter = QStringLiteral("{ENTER}");
 
 } // namespace
 
-CPasswordTyper::CPasswordTyper(CRodoRuveDoc* doc, CAuthenticator* auth, IKeySink& keys,
+CPasswordTyper::CPasswordTyper(CBookmarkDocument* doc, CAuthenticator* auth, IKeySink& keys,
                                std::function<void()> signInDialog)
     : m_doc(doc), m_auth(auth), m_keys(keys), m_signInDialog(std::move(signInDialog)) {}
 
@@ -32,25 +32,25 @@ void CPasswordTyper::Disconnect() {
     m_visit.disconnect();
 }
 
-void CPasswordTyper::SetTarget(CRodoRuveItem* bookmark) {
+void CPasswordTyper::SetTarget(CBookmark* bookmark) {
     if (bookmark == m_target || !m_doc)
         return;
     Disconnect();
     m_target = bookmark;
     if (bookmark && bookmark->Parent) {
         m_removal = bookmark->Parent->BookmarkRemoved.connect(
-            [this](CRodoRuveFolder* f, CBookmarkEventArgs& e) { OnBookmarkRemoved(f, e); });
+            [this](CFolder* f, CBookmarkEventArgs& e) { OnBookmarkRemoved(f, e); });
         m_visit = bookmark->Parent->BookmarkVisited.connect(
-            [this](CRodoRuveFolder* f, CBookmarkEventArgs& e) { OnBookmarkVisited(f, e); });
+            [this](CFolder* f, CBookmarkEventArgs& e) { OnBookmarkVisited(f, e); });
     }
 }
 
-void CPasswordTyper::OnBookmarkVisited(CRodoRuveFolder*, CBookmarkEventArgs& args) {
+void CPasswordTyper::OnBookmarkVisited(CFolder*, CBookmarkEventArgs& args) {
     if (args.Bookmark)
         SetTarget(args.Bookmark);
 }
 
-void CPasswordTyper::OnBookmarkRemoved(CRodoRuveFolder*, CBookmarkEventArgs& args) {
+void CPasswordTyper::OnBookmarkRemoved(CFolder*, CBookmarkEventArgs& args) {
     if (args.Bookmark && args.Bookmark == m_target) {
         Disconnect();
         m_target = nullptr;
@@ -75,12 +75,12 @@ QString CPasswordTyper::Domain(const QString& url) {
     return host;
 }
 
-CRodoRuveItem* CPasswordTyper::FindTarget(const QString& url, bool matchByDomain) const {
+CBookmark* CPasswordTyper::FindTarget(const QString& url, bool matchByDomain) const {
     if (!m_doc || url.isEmpty())
         return nullptr;
-    QList<CRodoRuveItem*> candidates;
+    QList<CBookmark*> candidates;
     if (const CBookmarkUrls::Array* exact = m_doc->Urls().Lookup(url)) {
-        for (CRodoRuveItem* b : *exact)
+        for (CBookmark* b : *exact)
             if (HasLogonDetails(*b))
                 candidates.push_back(b);
     }
@@ -89,14 +89,14 @@ CRodoRuveItem* CPasswordTyper::FindTarget(const QString& url, bool matchByDomain
         for (auto it = m_doc->Urls().begin(); it != m_doc->Urls().end(); ++it) {
             if (Domain(it.key()).compare(domain, Qt::CaseInsensitive) != 0)
                 continue;
-            for (CRodoRuveItem* b : it.value())
+            for (CBookmark* b : it.value())
                 if (HasLogonDetails(*b))
                     candidates.push_back(b);
         }
     }
     if (candidates.isEmpty())
         return nullptr;
-    for (const CRodoRuveItem* b : candidates)
+    for (const CBookmark* b : candidates)
         if (b->UserName != candidates.front()->UserName)
             return nullptr;
     return candidates.front();
@@ -129,7 +129,7 @@ bool CPasswordTyper::DecodeSecret(const QByteArray& data, QString& text) const {
 }
 
 bool CPasswordTyper::TypeText(const QString& text, bool readTokens) {
-    CQzKeyboardInput input(m_keys);
+    CKeyboardInput input(m_keys);
     return input.TypeText(text, readTokens);
 }
 
@@ -153,9 +153,9 @@ bool CPasswordTyper::KeepTarget() {
 bool CPasswordTyper::TypeLogon(int steps) {
     if (!KeepTarget())
         return false;
-    CRodoRuveItem& b = *m_target;
-    const bool wantEnter = (steps & StepEnter) ||
-                           ((steps & StepEnterIfAsked) && b.HasFlag(CRodoRuveItem::SubmitLogon));
+    CBookmark& b = *m_target;
+    const bool wantEnter =
+        (steps & StepEnter) || ((steps & StepEnterIfAsked) && b.HasFlag(CBookmark::SubmitLogon));
     bool ok = true;
     bool typedName = false;
     if (steps & StepUserName) {
@@ -166,7 +166,7 @@ bool CPasswordTyper::TypeLogon(int steps) {
     }
     const bool wantPassword =
         (steps & StepPassword) ||
-        ((steps & StepPasswordIfAsked) && b.HasFlag(CRodoRuveItem::SendPasswordAfterUserName));
+        ((steps & StepPasswordIfAsked) && b.HasFlag(CBookmark::SendPasswordAfterUserName));
     if (wantPassword && ok) {
         if (typedName && !(steps & StepNoTabs) && b.TabCount > 0) {
             for (int i = 0; i < b.TabCount && ok; ++i) {

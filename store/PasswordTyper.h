@@ -10,9 +10,9 @@
 #include <functional>
 
 class CAuthenticator;
-class CRodoRuveDoc;
-class CRodoRuveFolder;
-class CRodoRuveItem;
+class CBookmarkDocument;
+class CFolder;
+class CBookmark;
 class IKeySink;
 
 // Types a bookmark's log-on details (user name, password, custom text) into the program that
@@ -41,19 +41,19 @@ public:
 
     // signInDialog shows the sign-in dialog modally (giving the foreground back after it);
     // without it, a bookmark that needs signing in is not typed.
-    CPasswordTyper(CRodoRuveDoc* doc, CAuthenticator* auth, IKeySink& keys,
+    CPasswordTyper(CBookmarkDocument* doc, CAuthenticator* auth, IKeySink& keys,
                    std::function<void()> signInDialog = {});
     virtual ~CPasswordTyper();
     CPasswordTyper(const CPasswordTyper&) = delete;
     CPasswordTyper& operator=(const CPasswordTyper&) = delete;
 
-    void SetTarget(CRodoRuveItem* bookmark);
-    CRodoRuveItem* Target() const { return m_target; }
+    void SetTarget(CBookmark* bookmark);
+    CBookmark* Target() const { return m_target; }
 
     // The bookmark with log-on details for the page: by exact URL, else (when asked) by the
     // URL's domain; several candidates count only when they share the same user name. nullptr
     // for none (also for an empty URL).
-    CRodoRuveItem* FindTarget(const QString& url, bool matchByDomain) const;
+    CBookmark* FindTarget(const QString& url, bool matchByDomain) const;
     // The domain of a URL: the host without its leading labels, keeping endings of up to six
     // characters whole ("shop.example.com" gives "example.com"; "name.co.uk" stays whole); the
     // URL itself when it has no host.
@@ -69,8 +69,8 @@ public:
     bool SelectFieldText();
 
 protected:
-    virtual void OnBookmarkVisited(CRodoRuveFolder* folder, CBookmarkEventArgs& args);
-    virtual void OnBookmarkRemoved(CRodoRuveFolder* folder, CBookmarkEventArgs& args);
+    virtual void OnBookmarkVisited(CFolder* folder, CBookmarkEventArgs& args);
+    virtual void OnBookmarkRemoved(CFolder* folder, CBookmarkEventArgs& args);
 
 private:
     void Disconnect();
@@ -81,8 +81,8 @@ private:
 
     boost::signals2::connection m_removal;
     boost::signals2::connection m_visit;
-    CRodoRuveItem* m_target = nullptr;
-    CRodoRuveDoc* m_doc = nullptr;
+    CBookmark* m_target = nullptr;
+    CBookmarkDocument* m_doc = nullptr;
     CAuthenticator* m_auth = nullptr;
     IKeySink& m_keys;
     std::function<void()> m_signInDialog;

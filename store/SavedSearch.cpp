@@ -16,19 +16,19 @@ bool NameBefore(const CSavedSearchItem* a, const CSavedSearchItem* b) {
 
 } // namespace
 
-CSavedSearchMgr::~CSavedSearchMgr() {
+CSavedSearchManager::~CSavedSearchManager() {
     RemoveAll();
 }
 
-qint32 CSavedSearchMgr::NextSavedSearchId() {
+qint32 CSavedSearchManager::NextSavedSearchId() {
     return g_nextSavedSearchId.load();
 }
 
-qint32 CSavedSearchMgr::TakeNextSavedSearchId() {
+qint32 CSavedSearchManager::TakeNextSavedSearchId() {
     return g_nextSavedSearchId.fetch_add(1);
 }
 
-void CSavedSearchMgr::NoteSavedSearchId(qint32 id) {
+void CSavedSearchManager::NoteSavedSearchId(qint32 id) {
     if (id == std::numeric_limits<qint32>::max())
         return;
     qint32 current = g_nextSavedSearchId.load();
@@ -36,15 +36,15 @@ void CSavedSearchMgr::NoteSavedSearchId(qint32 id) {
     }
 }
 
-CSavedSearchItem* CSavedSearchMgr::FindSavedSearch(qint32 id) const {
+CSavedSearchItem* CSavedSearchManager::FindSavedSearch(qint32 id) const {
     return m_items.value(id, nullptr);
 }
 
-CSavedSearchItem* CSavedSearchMgr::AddSavedSearch(CSavedSearchItem* search) {
+CSavedSearchItem* CSavedSearchManager::AddSavedSearch(CSavedSearchItem* search) {
     return AddSavedSearch(std::unique_ptr<CSavedSearchItem>(search));
 }
 
-CSavedSearchItem* CSavedSearchMgr::AddSavedSearch(std::unique_ptr<CSavedSearchItem> search) {
+CSavedSearchItem* CSavedSearchManager::AddSavedSearch(std::unique_ptr<CSavedSearchItem> search) {
     if (!search)
         return nullptr;
     if (search->Id != 0)
@@ -59,7 +59,7 @@ CSavedSearchItem* CSavedSearchMgr::AddSavedSearch(std::unique_ptr<CSavedSearchIt
     return item;
 }
 
-bool CSavedSearchMgr::RemoveSavedSearch(CSavedSearchItem* search) {
+bool CSavedSearchManager::RemoveSavedSearch(CSavedSearchItem* search) {
     if (!search)
         return false;
     auto it = m_items.find(search->Id);
@@ -70,12 +70,12 @@ bool CSavedSearchMgr::RemoveSavedSearch(CSavedSearchItem* search) {
     return true;
 }
 
-void CSavedSearchMgr::RemoveAll() {
+void CSavedSearchManager::RemoveAll() {
     const QHash<qint32, CSavedSearchItem*> items = std::exchange(m_items, {});
     qDeleteAll(items);
 }
 
-int CSavedSearchMgr::RemoveSearchesScopedTo(const CRodoRuveFolder* folder) {
+int CSavedSearchManager::RemoveSearchesScopedTo(const CFolder* folder) {
     if (!folder)
         return 0;
     int removed = 0;
@@ -91,11 +91,11 @@ int CSavedSearchMgr::RemoveSearchesScopedTo(const CRodoRuveFolder* folder) {
     return removed;
 }
 
-QList<CSavedSearchItem*> CSavedSearchMgr::SavedSearches() const {
+QList<CSavedSearchItem*> CSavedSearchManager::SavedSearches() const {
     return m_items.values();
 }
 
-QList<CSavedSearchItem*> CSavedSearchMgr::SortedByName() const {
+QList<CSavedSearchItem*> CSavedSearchManager::SortedByName() const {
     QList<CSavedSearchItem*> items = m_items.values();
     std::sort(items.begin(), items.end(), NameBefore);
     return items;

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class CRodoRuveFolder;
+class CFolder;
 
 // A named copy of a set of search criteria that the bookmark file keeps.
 class CSavedSearchItem {
@@ -36,12 +36,12 @@ public:
 };
 
 // The saved searches of a document, by Id.
-class CSavedSearchMgr {
+class CSavedSearchManager {
 public:
-    CSavedSearchMgr() = default;
-    virtual ~CSavedSearchMgr();
-    CSavedSearchMgr(const CSavedSearchMgr&) = delete;
-    CSavedSearchMgr& operator=(const CSavedSearchMgr&) = delete;
+    CSavedSearchManager() = default;
+    virtual ~CSavedSearchManager();
+    CSavedSearchManager(const CSavedSearchManager&) = delete;
+    CSavedSearchManager& operator=(const CSavedSearchManager&) = delete;
 
     // The format number the manager writes before its count.
     static constexpr int kFormat = 1;
@@ -60,7 +60,7 @@ public:
     void RemoveAll();
     // Removes every saved search whose scope folder is this one (the folder is being
     // destroyed); returns how many went.
-    int RemoveSearchesScopedTo(const CRodoRuveFolder* folder);
+    int RemoveSearchesScopedTo(const CFolder* folder);
 
     qsizetype GetCount() const { return m_items.size(); }
     // All saved searches, in no particular order.

@@ -9,7 +9,7 @@ constexpr int kSearchResultsName = 159;
 }
 
 CSearchResultsFolder::CSearchResultsFolder(const QString& name)
-    : CRodoRuveFolder(name.isEmpty() ? StringTable::Text(kSearchResultsName) : name) {
+    : CFolder(name.isEmpty() ? StringTable::Text(kSearchResultsName) : name) {
     Capabilities = FolderCaps::SearchResults;
 }
 
@@ -18,15 +18,15 @@ CSearchResultsFolder::~CSearchResultsFolder() {
     ClearResults();
 }
 
-bool CSearchResultsFolder::RemoveContents(CRodoRuveFolder* /*target*/) {
+bool CSearchResultsFolder::RemoveContents(CFolder* /*target*/) {
     return false;
 }
 
-bool CSearchResultsFolder::Delete(CRodoRuveFolder* /*target*/) {
+bool CSearchResultsFolder::Delete(CFolder* /*target*/) {
     return false;
 }
 
-qsizetype CSearchResultsFolder::AddBookmark(CRodoRuveItem* bookmark) {
+qsizetype CSearchResultsFolder::AddBookmark(CBookmark* bookmark) {
     if (!bookmark)
         return -1;
     AppendBookmark(bookmark);
@@ -34,10 +34,10 @@ qsizetype CSearchResultsFolder::AddBookmark(CRodoRuveItem* bookmark) {
     return Bookmarks.size() - 1;
 }
 
-void CSearchResultsFolder::AddResults(const QList<CRodoRuveItem*>& bookmarks) {
-    QList<CRodoRuveItem*> results;
+void CSearchResultsFolder::AddResults(const QList<CBookmark*>& bookmarks) {
+    QList<CBookmark*> results;
     results.reserve(bookmarks.size());
-    for (CRodoRuveItem* b : bookmarks)
+    for (CBookmark* b : bookmarks)
         if (b)
             results.append(b);
     if (results.isEmpty())
@@ -45,21 +45,21 @@ void CSearchResultsFolder::AddResults(const QList<CRodoRuveItem*>& bookmarks) {
     CRangeEventArgs range(Bookmarks.size(), Bookmarks.size() + results.size() - 1);
     BeforeBookmarksInserted(this, range);
     Bookmarks.append(results);
-    for (CRodoRuveItem* b : std::as_const(results))
+    for (CBookmark* b : std::as_const(results))
         Link(b);
     AfterBookmarksInserted(this, range);
 }
 
-void CSearchResultsFolder::Link(CRodoRuveItem* bookmark) {
-    if (CRodoRuveFolder* source = bookmark->Parent) {
+void CSearchResultsFolder::Link(CBookmark* bookmark) {
+    if (CFolder* source = bookmark->Parent) {
         SourceLink& link = m_sources[source];
         if (link.results++ == 0) {
-            link.changed = source->BookmarkChanged.connect(
-                [this](CRodoRuveFolder* folder, CBookmarkEventArgs& args) {
+            link.changed =
+                source->BookmarkChanged.connect([this](CFolder* folder, CBookmarkEventArgs& args) {
                     OnSourceBookmarkChanged(folder, args);
                 });
-            link.removed = source->BookmarkRemoved.connect(
-                [this](CRodoRuveFolder* folder, CBookmarkEventArgs& args) {
+            link.removed =
+                source->BookmarkRemoved.connect([this](CFolder* folder, CBookmarkEventArgs& args) {
                     OnSourceBookmarkRemoved(folder, args);
                 });
         }
@@ -67,8 +67,7 @@ void CSearchResultsFolder::Link(CRodoRuveItem* bookmark) {
     }
 }
 
-bool CSearchResultsFolder::RemoveBookmarks(qsizetype first, qsizetype count,
-                                           CRodoRuveFolder* target) {
+bool CSearchResultsFolder::RemoveBookmarks(qsizetype first, qsizetype count, CFolder* target) {
     const qsizetype n = Bookmarks.size();
     if (count <= 0 || n == 0)
         return true;
@@ -77,10 +76,10 @@ bool CSearchResultsFolder::RemoveBookmarks(qsizetype first, qsizetype count,
     count = std::min(count, n - first);
     // Each removal from the real folder drops the result, so the position stays at first.
     for (qsizetype done = 0; done < count && first < Bookmarks.size(); ++done) {
-        CRodoRuveItem* bookmark = Bookmarks.at(first);
+        CBookmark* bookmark = Bookmarks.at(first);
         CBookmarkEventArgs args(bookmark);
         RaiseBookmarkRemoved(args);
-        CRodoRuveFolder* source = bookmark->Parent;
+        CFolder* source = bookmark->Parent;
         const qsizetype at = source ? source->FindBookmark(bookmark) : -1;
         if (at >= 0)
             source->RemoveBookmarks(at, 1, target);
@@ -91,16 +90,14 @@ bool CSearchResultsFolder::RemoveBookmarks(qsizetype first, qsizetype count,
     return true;
 }
 
-void CSearchResultsFolder::OnSourceBookmarkChanged(CRodoRuveFolder* source,
-                                                   CBookmarkEventArgs& args) {
+void CSearchResultsFolder::OnSourceBookmarkChanged(CFolder* source, CBookmarkEventArgs& args) {
     // As often as results share the real folder, as if each result had its own connection.
     const int times = m_sources.value(source).results;
     for (int i = 0; i < times; ++i)
         RaiseBookmarkChanged(args);
 }
 
-void CSearchResultsFolder::OnSourceBookmarkRemoved(CRodoRuveFolder* /*source*/,
-                                                   CBookmarkEventArgs& args) {
+void CSearchResultsFolder::OnSourceBookmarkRemoved(CFolder* /*source*/, CBookmarkEventArgs& args) {
     for (qsizetype i = Bookmarks.size() - 1; i >= 0; --i) {
         if (Bookmarks.at(i) == args.Bookmark) {
             DropResult(i);
@@ -123,7 +120,7 @@ void CSearchResultsFolder::ClearResults() {
     RemoveAllBookmarks();
 }
 
-void CSearchResultsFolder::Unlink(CRodoRuveFolder* source) {
+void CSearchResultsFolder::Unlink(CFolder* source) {
     auto it = m_sources.find(source);
     if (it == m_sources.end())
         return;
@@ -138,7 +135,7 @@ void CSearchResultsFolder::DropResult(qsizetype index) {
     // Results of the same bookmark came from the same real folder: any entry goes.
     auto it = m_sourceOf.find(Bookmarks.at(index));
     if (it != m_sourceOf.end()) {
-        CRodoRuveFolder* source = it.value();
+        CFolder* source = it.value();
         m_sourceOf.erase(it);
         Unlink(source);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/RodoRuveFolder.h"
+#include "store/Folder.h"
 #include "store/TextSortRanks.h"
 
 #include <QHash>
@@ -11,25 +11,25 @@
 // The "Search Results" folder: Bookmarks holds references to bookmarks that stay in their real
 // folders. It never changes a bookmark's Parent and never touches the URL index; it follows the
 // real folders' events so that it never shows a bookmark that has gone.
-class CSearchResultsFolder : public CRodoRuveFolder {
+class CSearchResultsFolder : public CFolder {
 public:
     explicit CSearchResultsFolder(const QString& name = QString());
     // Drops the references; the bookmarks are not destroyed.
     ~CSearchResultsFolder() override;
 
     // The results folder can be neither emptied as a folder nor deleted: both report failure.
-    bool RemoveContents(CRodoRuveFolder* target) override;
-    bool Delete(CRodoRuveFolder* target) override;
+    bool RemoveContents(CFolder* target) override;
+    bool Delete(CFolder* target) override;
     // Appends a reference and follows the real folder's BookmarkChanged and BookmarkRemoved
     // (one pair of connections per real folder); -1 for no bookmark.
-    qsizetype AddBookmark(CRodoRuveItem* bookmark) override;
+    qsizetype AddBookmark(CBookmark* bookmark) override;
     // Appends many results with one insertion notice (Find All).
-    void AddResults(const QList<CRodoRuveItem*>& bookmarks);
+    void AddResults(const QList<CBookmark*>& bookmarks);
     // For each result from first on: raises BookmarkRemoved here, then removes the bookmark
     // from its real folder with the same target; the real folder's event drops the result.
-    bool RemoveBookmarks(qsizetype first, qsizetype count, CRodoRuveFolder* target) override;
-    virtual void OnSourceBookmarkChanged(CRodoRuveFolder* source, CBookmarkEventArgs& args);
-    virtual void OnSourceBookmarkRemoved(CRodoRuveFolder* source, CBookmarkEventArgs& args);
+    bool RemoveBookmarks(qsizetype first, qsizetype count, CFolder* target) override;
+    virtual void OnSourceBookmarkChanged(CFolder* source, CBookmarkEventArgs& args);
+    virtual void OnSourceBookmarkRemoved(CFolder* source, CBookmarkEventArgs& args);
 
     // Drops every connection and empties Bookmarks.
     void ClearResults();
@@ -41,7 +41,7 @@ protected:
 private:
     void DropResult(qsizetype index);
     // Follows the real folder of a result.
-    void Link(CRodoRuveItem* bookmark);
+    void Link(CBookmark* bookmark);
 
     // One pair of connections per real folder that holds results, with the number of results
     // it holds, so that a Find All with many results makes few connections. Each result
@@ -52,8 +52,8 @@ private:
         boost::signals2::connection removed;
         int results = 0;
     };
-    void Unlink(CRodoRuveFolder* source);
-    QHash<CRodoRuveFolder*, SourceLink> m_sources;
-    QMultiHash<const CRodoRuveItem*, CRodoRuveFolder*> m_sourceOf;
+    void Unlink(CFolder* source);
+    QHash<CFolder*, SourceLink> m_sources;
+    QMultiHash<const CBookmark*, CFolder*> m_sourceOf;
     CTextSortRanks m_textRanks;
 };

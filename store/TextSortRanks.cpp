@@ -1,6 +1,6 @@
 #include "store/TextSortRanks.h"
 
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
 
 #include <algorithm>
 #include <atomic>
@@ -33,7 +33,7 @@ void CTextSortRanks::Clear() {
     m_generation = NewGeneration();
 }
 
-void CTextSortRanks::Sort(QList<CRodoRuveItem*>& bookmarks, int column, bool ascending) {
+void CTextSortRanks::Sort(QList<CBookmark*>& bookmarks, int column, bool ascending) {
     const std::size_t n = std::size_t(bookmarks.size());
     if (column != m_column) {
         Clear();
@@ -47,9 +47,9 @@ void CTextSortRanks::Sort(QList<CRodoRuveItem*>& bookmarks, int column, bool asc
     std::vector<quint32> fresh;
     bool renamed = false;
     bool looked = false; // some bookmark was not placed from its note
-    CRodoRuveItem* const* items = std::as_const(bookmarks).constData();
+    CBookmark* const* items = std::as_const(bookmarks).constData();
     for (std::size_t i = 0; i < n; ++i) {
-        CRodoRuveItem* item = items[i];
+        CBookmark* item = items[i];
 #if defined(__GNUC__)
         // The bookmarks lie apart in memory: ask for the notes ahead.
         if (i + 8 < n)
@@ -92,18 +92,18 @@ void CTextSortRanks::Sort(QList<CRodoRuveItem*>& bookmarks, int column, bool asc
         ++start[slotOf(p.rank) + 1];
     for (std::size_t r = 1; r <= ranks; ++r)
         start[r] += start[r - 1];
-    CRodoRuveItem** out = bookmarks.data();
+    CBookmark** out = bookmarks.data();
     for (const Placed& p : placed)
         out[start[slotOf(p.rank)]++] = p.item;
 }
 
-quint32 CTextSortRanks::EntryOf(const CRodoRuveItem* item, const QString& text,
+quint32 CTextSortRanks::EntryOf(const CBookmark* item, const QString& text,
                                 std::vector<quint32>& fresh, bool& renamed) {
     bool added = false;
     quint32& number = m_entryOf.NumberOf(item, added);
     if (added) {
         number = quint32(m_entries.size());
-        m_entries.emplace_back(text, CRodoRuveItem::TextSortKey(text));
+        m_entries.emplace_back(text, CBookmark::TextSortKey(text));
         fresh.push_back(number);
     } else if (Entry& entry = m_entries[number]; !SameCharacters(entry.text, text)) {
         if (entry.text != text) {
@@ -112,7 +112,7 @@ quint32 CTextSortRanks::EntryOf(const CRodoRuveItem* item, const QString& text,
                 entry.ranked = false;
                 fresh.push_back(number);
             }
-            entry.key = CRodoRuveItem::TextSortKey(text);
+            entry.key = CBookmark::TextSortKey(text);
         }
         // The entry holds the very characters its bookmark has now, which its note names.
         entry.text = text;

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-class CRodoRuveItem;
+class CBookmark;
 
 // Sorts a folder by a text column the way the keyed sort does (collation order, equal texts
 // in their present order), for a folder whose contents are replaced again and again with
@@ -20,7 +20,7 @@ class CRodoRuveItem;
 // placed from the note alone, with no lookup.
 class CTextSortRanks {
 public:
-    void Sort(QList<CRodoRuveItem*>& bookmarks, int column, bool ascending);
+    void Sort(QList<CBookmark*>& bookmarks, int column, bool ascending);
     void Clear();
 
     // How many bookmarks are remembered (for tests).
@@ -37,7 +37,7 @@ private:
     };
     // A bookmark to sort: its entry and, once known, its rank.
     struct Placed {
-        CRodoRuveItem* item;
+        CBookmark* item;
         quint32 entry;
         quint32 rank;
     };
@@ -45,7 +45,7 @@ private:
 
     // The entry of a bookmark with this text, made or updated as needed; a new or changed text
     // goes to fresh (renamed tells that a ranked one changed).
-    quint32 EntryOf(const CRodoRuveItem* item, const QString& text, std::vector<quint32>& fresh,
+    quint32 EntryOf(const CBookmark* item, const QString& text, std::vector<quint32>& fresh,
                     bool& renamed);
     void Rank(std::vector<quint32>& fresh, bool renamed);
     // A number no ranking of any instance has used: notes of older rankings no longer match.

@@ -1,7 +1,7 @@
 #include "store/UndoStack.h"
 
+#include "store/BookmarkDocument.h"
 #include "store/EditRefused.h"
-#include "store/RodoRuveDoc.h"
 
 void CUndoStack::PushApplied(std::unique_ptr<CEditCommand> command) {
     if (!command || !command->Changes())
@@ -29,7 +29,7 @@ QString CUndoStack::RedoName() const {
     return CanRedo() ? m_commands[m_index]->Name() : QString();
 }
 
-CUndoStack::Step CUndoStack::Undo(CRodoRuveDoc& doc) {
+CUndoStack::Step CUndoStack::Undo(CBookmarkDocument& doc) {
     if (!CanUndo())
         return Step::Nothing;
     CEditCommand& command = *m_commands[m_index - 1];
@@ -48,7 +48,7 @@ CUndoStack::Step CUndoStack::Undo(CRodoRuveDoc& doc) {
     return Step::Done;
 }
 
-CUndoStack::Step CUndoStack::Redo(CRodoRuveDoc& doc) {
+CUndoStack::Step CUndoStack::Redo(CBookmarkDocument& doc) {
     if (!CanRedo())
         return Step::Nothing;
     CEditCommand& command = *m_commands[m_index];

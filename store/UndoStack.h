@@ -8,7 +8,7 @@
 #include <deque>
 #include <memory>
 
-class CRodoRuveDoc;
+class CBookmarkDocument;
 
 // The edits that can be undone and redone, newest last, at most Limit of them (the oldest goes
 // first). A new edit drops those undone before it. The clean index is where the document
@@ -32,8 +32,8 @@ public:
     // Reverts the last edit or applies the next one again. An edit that would touch a bookmark
     // or folder the document no longer holds where it left it is refused: nothing changes and
     // the whole history is dropped (the document went its own way since).
-    Step Undo(CRodoRuveDoc& doc);
-    Step Redo(CRodoRuveDoc& doc);
+    Step Undo(CBookmarkDocument& doc);
+    Step Redo(CBookmarkDocument& doc);
 
     bool IsClean() const { return m_clean == qsizetype(m_index); }
     void SetClean() { m_clean = qsizetype(m_index); }

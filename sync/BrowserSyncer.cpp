@@ -1,7 +1,7 @@
 #include "sync/BrowserSyncer.h"
 
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
+#include "store/BookmarkDocument.h"
+#include "store/Folder.h"
 #include "store/merge/MergeTree.h"
 
 #include <QJsonArray>
@@ -38,8 +38,8 @@ struct CBrowserSyncer::Runtime {
     QTimer timer;
 };
 
-CBrowserSyncer::CBrowserSyncer(CRodoRuveDoc& doc, IBrowserBookmarkLink& link, QString pairsFile,
-                               Services services)
+CBrowserSyncer::CBrowserSyncer(CBookmarkDocument& doc, IBrowserBookmarkLink& link,
+                               QString pairsFile, Services services)
     : m_doc(doc), m_link(link), m_file(std::move(pairsFile)), m_services(std::move(services)) {
     m_pairs = LoadPairs(m_file);
     m_link.SetHandlers({[this](const SBrowserProfile& p, bool up) { OnProfile(p, up); },
@@ -80,17 +80,17 @@ PairState CBrowserSyncer::StateOf(const QString& pairId) const {
     return it == m_runtime.end() ? PairState::Waiting : it->second->state;
 }
 
-CRodoRuveFolder* CBrowserSyncer::FindFolder(const CRodoRuveDoc& doc, quint64 uid) {
-    std::function<CRodoRuveFolder*(CRodoRuveFolder*)> find = [&](CRodoRuveFolder* f) {
+CFolder* CBrowserSyncer::FindFolder(const CBookmarkDocument& doc, quint64 uid) {
+    std::function<CFolder*(CFolder*)> find = [&](CFolder* f) {
         if (f->Uid == uid)
             return f;
-        for (CRodoRuveFolder* sub : std::as_const(f->Folders))
-            if (CRodoRuveFolder* found = find(sub))
+        for (CFolder* sub : std::as_const(f->Folders))
+            if (CFolder* found = find(sub))
                 return found;
-        return static_cast<CRodoRuveFolder*>(nullptr);
+        return static_cast<CFolder*>(nullptr);
     };
-    for (CRodoRuveFolder* root : doc.Roots())
-        if (CRodoRuveFolder* found = find(root))
+    for (CFolder* root : doc.Roots())
+        if (CFolder* found = find(root))
             return found;
     return nullptr;
 }
@@ -314,7 +314,7 @@ void CBrowserSyncer::Reconcile(const QString& pairId) {
     rt.again = false;
     if (!rt.haveMirror || rt.applyRequest || rt.readRequest)
         return;
-    CRodoRuveFolder* folder = FindFolder(m_doc, pair->TesselFolder);
+    CFolder* folder = FindFolder(m_doc, pair->TesselFolder);
     if (!folder || (m_services.canSync && !m_services.canSync())) {
         rt.state = PairState::NotAvailable;
         Changed();
@@ -376,7 +376,7 @@ void CBrowserSyncer::Reconcile(const QString& pairId) {
     const int changed = ApplyToTessel(merged, *folder, &m_doc.Trash());
     m_applying = false;
     if (changed) {
-        m_doc.SetModifiedFlag(true);
+        m_doc.SetModified(true);
         Hook();
         if (m_services.documentChanged)
             m_services.documentChanged();
@@ -486,10 +486,8 @@ void CBrowserSyncer::Finish(SPair& pair) {
 
 void CBrowserSyncer::Hook() {
     m_hooks.clear();
-    std::function<void(CRodoRuveFolder*)> hook = [&](CRodoRuveFolder* f) {
-        const auto changedFolder = [this](CRodoRuveFolder* folder, auto&&...) {
-            TesselChanged(folder);
-        };
+    std::function<void(CFolder*)> hook = [&](CFolder* f) {
+        const auto changedFolder = [this](CFolder* folder, auto&&...) { TesselChanged(folder); };
         m_hooks.emplace_back(f->BookmarkChanged.connect(changedFolder));
         m_hooks.emplace_back(f->AfterBookmarksInserted.connect(changedFolder));
         m_hooks.emplace_back(f->AfterBookmarksRemoved.connect(changedFolder));
@@ -499,19 +497,19 @@ void CBrowserSyncer::Hook() {
         m_hooks.emplace_back(f->AfterFoldersRemoved.connect(changedFolder));
         m_hooks.emplace_back(f->AfterFoldersReordered.connect(changedFolder));
         m_hooks.emplace_back(f->FolderChanged.connect(changedFolder));
-        for (CRodoRuveFolder* sub : std::as_const(f->Folders))
+        for (CFolder* sub : std::as_const(f->Folders))
             hook(sub);
     };
     for (const SPair& pair : m_pairs)
-        if (CRodoRuveFolder* folder = FindFolder(m_doc, pair.TesselFolder))
+        if (CFolder* folder = FindFolder(m_doc, pair.TesselFolder))
             hook(folder);
 }
 
-void CBrowserSyncer::TesselChanged(CRodoRuveFolder* folder) {
+void CBrowserSyncer::TesselChanged(CFolder* folder) {
     if (m_applying)
         return;
     for (SPair& pair : m_pairs) {
-        CRodoRuveFolder* paired = FindFolder(m_doc, pair.TesselFolder);
+        CFolder* paired = FindFolder(m_doc, pair.TesselFolder);
         if (!paired || !folder || !folder->IsWithin(paired))
             continue;
         pair.TesselChangedAt = NowMs();
@@ -522,7 +520,7 @@ void CBrowserSyncer::TesselChanged(CRodoRuveFolder* folder) {
 
 SPreview CBrowserSyncer::Preview(const SPair& pair, const CBrowserMirror& mirror) const {
     SPreview preview;
-    CRodoRuveFolder* folder = FindFolder(m_doc, pair.TesselFolder);
+    CFolder* folder = FindFolder(m_doc, pair.TesselFolder);
     if (!folder)
         return preview;
     QHash<QString, quint64> fresh;

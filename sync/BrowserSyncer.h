@@ -17,8 +17,8 @@
 #include <memory>
 #include <vector>
 
-class CRodoRuveDoc;
-class CRodoRuveFolder;
+class CBookmarkDocument;
+class CFolder;
 
 namespace BrowserSync {
 
@@ -58,7 +58,7 @@ public:
         std::function<void()> documentChanged;
     };
 
-    CBrowserSyncer(CRodoRuveDoc& doc, IBrowserBookmarkLink& link, QString pairsFile,
+    CBrowserSyncer(CBookmarkDocument& doc, IBrowserBookmarkLink& link, QString pairsFile,
                    Services services);
     ~CBrowserSyncer();
     CBrowserSyncer(const CBrowserSyncer&) = delete;
@@ -87,7 +87,7 @@ public:
     void CatchUp();
 
     // The folder with this identity in the document, or null.
-    static CRodoRuveFolder* FindFolder(const CRodoRuveDoc& doc, quint64 uid);
+    static CFolder* FindFolder(const CBookmarkDocument& doc, quint64 uid);
 
 private:
     struct Runtime;
@@ -112,11 +112,11 @@ private:
     void SendOps(SPair& pair);
     void Finish(SPair& pair);
     void Hook();
-    void TesselChanged(CRodoRuveFolder* folder);
+    void TesselChanged(CFolder* folder);
     void Save();
     void Changed();
 
-    CRodoRuveDoc& m_doc;
+    CBookmarkDocument& m_doc;
     IBrowserBookmarkLink& m_link;
     QString m_file;
     Services m_services;

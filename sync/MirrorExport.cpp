@@ -1,9 +1,9 @@
 #include "sync/MirrorExport.h"
 
 #include "exchange/ImportExportBookmarks.h"
+#include "store/Bookmark.h"
 #include "store/BookmarkUrls.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Folder.h"
 #include "sync/BrowserMirror.h"
 
 #include <QDateTime>
@@ -19,20 +19,20 @@ bool ExportMirror(const CBrowserMirror& mirror, const QString& path) {
         return false;
     // A tree of its own, with its own address index: the document is not touched.
     CBookmarkUrls urls;
-    CRodoRuveFolder top(root->Title);
+    CFolder top(root->Title);
     top.SetUrlIndex(&urls);
-    std::function<void(const SBrowserNode&, CRodoRuveFolder&)> fill = [&](const SBrowserNode& n,
-                                                                          CRodoRuveFolder& into) {
+    std::function<void(const SBrowserNode&, CFolder&)> fill = [&](const SBrowserNode& n,
+                                                                  CFolder& into) {
         for (const QString& id : n.Children) {
             const SBrowserNode* child = mirror.Find(id);
             if (!child)
                 continue;
             if (child->Folder) {
-                auto* sub = new CRodoRuveFolder(child->Title);
+                auto* sub = new CFolder(child->Title);
                 into.AddFolder(sub);
                 fill(*child, *sub);
             } else {
-                into.AddBookmark(new CRodoRuveItem(child->Url, child->Title));
+                into.AddBookmark(new CBookmark(child->Url, child->Title));
             }
         }
     };

@@ -1,8 +1,8 @@
 #include "sync/SyncTrees.h"
 
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 #include "store/ItemIds.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
 
 #include <QJsonObject>
 #include <QSet>
@@ -27,14 +27,14 @@ QHash<quint64, int> IndexById(const CTree& tree) {
     return index;
 }
 
-void AddTesselFolder(CTree& tree, int parent, const CRodoRuveFolder& folder, const CTree& base,
+void AddTesselFolder(CTree& tree, int parent, const CFolder& folder, const CTree& base,
                      const QHash<quint64, int>& baseIndex) {
     const int node = tree.Add(parent, folder.Uid, true, Values(folder.Name, QString()));
-    const QList<CRodoRuveFolder*> folders = folder.SubfoldersInDisplayOrder(false);
-    const QList<CRodoRuveItem*>& bookmarks = folder.Bookmarks;
+    const QList<CFolder*> folders = folder.SubfoldersInDisplayOrder(false);
+    const QList<CBookmark*>& bookmarks = folder.Bookmarks;
     qsizetype f = 0;
     qsizetype b = 0;
-    const auto addBookmark = [&](const CRodoRuveItem* item) {
+    const auto addBookmark = [&](const CBookmark* item) {
         tree.Add(node, item->Uid, false, Values(item->Name, item->Url()));
     };
     if (const auto at = baseIndex.constFind(folder.Uid); at != baseIndex.cend()) {
@@ -88,9 +88,9 @@ void SetRef(QJsonObject& op, const QString& key, const QString& opKey, const QSt
 // Moves a subfolder to another parent with the notices of both lists. The folder class takes a
 // subfolder out of its list only through its protected RemoveFolderAt; reached here through a
 // pointer to that member, named through a derived class as the language allows.
-struct CFolderMove : CRodoRuveFolder {
-    static void Move(CRodoRuveFolder& folder, CRodoRuveFolder& target) {
-        CRodoRuveFolder* parent = folder.Parent;
+struct CFolderMove : CFolder {
+    static void Move(CFolder& folder, CFolder& target) {
+        CFolder* parent = folder.Parent;
         const qsizetype at = parent ? parent->Folders.indexOf(&folder) : -1;
         if (at < 0)
             return;
@@ -115,7 +115,7 @@ const Merge::CSchema& Schema() {
     return schema;
 }
 
-Merge::CTree TesselTree(const CRodoRuveFolder& folder, const Merge::CTree& base) {
+Merge::CTree TesselTree(const CFolder& folder, const Merge::CTree& base) {
     CTree tree;
     AddTesselFolder(tree, tree.Top(), folder, base, IndexById(base));
     return tree;
@@ -220,17 +220,17 @@ SSideChanges Compare(const Merge::CTree& from, const Merge::CTree& to) {
     return changes;
 }
 
-int ApplyToTessel(const Merge::CTree& merged, CRodoRuveFolder& folder, CRodoRuveFolder* trash) {
+int ApplyToTessel(const Merge::CTree& merged, CFolder& folder, CFolder* trash) {
     const int root = merged.At(merged.Top()).Children.value(0, -1);
     if (root < 0)
         return 0;
-    QHash<quint64, CRodoRuveFolder*> folders;
-    QHash<quint64, CRodoRuveItem*> bookmarks;
-    std::function<void(CRodoRuveFolder*)> index = [&](CRodoRuveFolder* f) {
+    QHash<quint64, CFolder*> folders;
+    QHash<quint64, CBookmark*> bookmarks;
+    std::function<void(CFolder*)> index = [&](CFolder* f) {
         folders.insert(f->Uid, f);
-        for (CRodoRuveItem* b : std::as_const(f->Bookmarks))
+        for (CBookmark* b : std::as_const(f->Bookmarks))
             bookmarks.insert(b->Uid, b);
-        for (CRodoRuveFolder* sub : std::as_const(f->Folders))
+        for (CFolder* sub : std::as_const(f->Folders))
             index(sub);
     };
     index(&folder);
@@ -242,17 +242,17 @@ int ApplyToTessel(const Merge::CTree& merged, CRodoRuveFolder& folder, CRodoRuve
         comment += (comment.isEmpty() ? QString() : QStringLiteral("\n")) + merged;
         return true;
     };
-    std::function<void(int, CRodoRuveFolder*)> place = [&](int node, CRodoRuveFolder* target) {
-        QList<CRodoRuveItem*> order;
-        QList<CRodoRuveFolder*> folderOrder;
+    std::function<void(int, CFolder*)> place = [&](int node, CFolder* target) {
+        QList<CBookmark*> order;
+        QList<CFolder*> folderOrder;
         for (int c : merged.At(node).Children) {
             const CNode& n = merged.At(c);
             kept.insert(n.Id);
             const QString comment = n.Values.value(Merge::CSchema::CommentField).toString();
             if (n.Folder) {
-                CRodoRuveFolder* f = folders.value(n.Id);
+                CFolder* f = folders.value(n.Id);
                 if (!f || f == &folder || folder.IsWithin(f)) {
-                    f = new CRodoRuveFolder(n.Name());
+                    f = new CFolder(n.Name());
                     f->Uid = n.Id;
                     target->AddFolder(f);
                     folders.insert(n.Id, f);
@@ -272,9 +272,9 @@ int ApplyToTessel(const Merge::CTree& merged, CRodoRuveFolder& folder, CRodoRuve
                 place(c, f);
                 continue;
             }
-            CRodoRuveItem* b = bookmarks.value(n.Id);
+            CBookmark* b = bookmarks.value(n.Id);
             if (!b) {
-                b = new CRodoRuveItem(n.Url(), n.Name());
+                b = new CBookmark(n.Url(), n.Name());
                 b->Uid = n.Id;
                 note(b->Comment, comment);
                 target->AddBookmark(b);
@@ -318,7 +318,7 @@ int ApplyToTessel(const Merge::CTree& merged, CRodoRuveFolder& folder, CRodoRuve
             }
         if (reorder) {
             qint32 next = qint32(folderOrder.size());
-            for (CRodoRuveFolder* f : std::as_const(target->Folders))
+            for (CFolder* f : std::as_const(target->Folders))
                 if (!folderOrder.contains(f))
                     f->CustomPosition = next++;
             target->RenumberPositions(false);
@@ -327,14 +327,14 @@ int ApplyToTessel(const Merge::CTree& merged, CRodoRuveFolder& folder, CRodoRuve
     };
     place(root, &folder);
     // What merged no longer holds goes to Deleted Bookmarks.
-    std::function<void(CRodoRuveFolder*)> prune = [&](CRodoRuveFolder* f) {
+    std::function<void(CFolder*)> prune = [&](CFolder* f) {
         for (qsizetype i = f->Bookmarks.size() - 1; i >= 0; --i)
             if (!kept.contains(f->Bookmarks[i]->Uid)) {
                 f->RemoveBookmarks(i, 1, trash);
                 ++changed;
             }
-        const QList<CRodoRuveFolder*> subfolders = f->Folders;
-        for (CRodoRuveFolder* sub : subfolders) {
+        const QList<CFolder*> subfolders = f->Folders;
+        for (CFolder* sub : subfolders) {
             if (kept.contains(sub->Uid)) {
                 prune(sub);
             } else {

@@ -7,7 +7,7 @@
 #include <QJsonArray>
 #include <QList>
 
-class CRodoRuveFolder;
+class CFolder;
 
 // The two sides of a pair in the three-way merge's form, and the merged tree made real on each
 // side. Only what both sides share takes part: names, addresses, places and order; the comment
@@ -21,7 +21,7 @@ const Merge::CSchema& Schema();
 // The Tessel folder and everything below it: the folder is the one root (its id the folder's
 // Uid). A Tessel folder keeps its subfolders and its bookmarks in two lists; they are
 // interleaved as the base had them, so that the browser's mixed order is not seen as changed.
-Merge::CTree TesselTree(const CRodoRuveFolder& folder, const Merge::CTree& base);
+Merge::CTree TesselTree(const CFolder& folder, const Merge::CTree& base);
 
 // The browser folder: the root takes rootId, the others the Tessel identity they are paired
 // with; an entry without one gets a fresh id, recorded in fresh (browser id -> id).
@@ -52,7 +52,7 @@ SSideChanges Compare(const Merge::CTree& from, const Merge::CTree& to);
 // with their ids, renamed, readdressed, moved and ordered; entries merged lacks go to Deleted
 // Bookmarks (trash), never destroyed; a note of the merge is added to the comment. Returns the
 // number of entries changed.
-int ApplyToTessel(const Merge::CTree& merged, CRodoRuveFolder& folder, CRodoRuveFolder* trash);
+int ApplyToTessel(const Merge::CTree& merged, CFolder& folder, CFolder* trash);
 
 // The add-on's operations that make the browser folder what merged holds, in order (see
 // addon/README.md, "bookmarks-apply"). created gets, for each operation, the id of the entry it

@@ -12,14 +12,14 @@
 #include "platform/WaylandIdleTime.h"
 #include "platform/XdgAutostart.h"
 #include "platform/XdgEmailSender.h"
-#include "store/RodoRuveDoc.h"
-#include "ui/MainFrame.h"
-#include "ui/RodoRuveApp.h"
+#include "store/BookmarkDocument.h"
+#include "ui/MainWindow.h"
+#include "ui/TesselApp.h"
 #include "ui/WindowAssembly.h"
 #include "ui/auth/LogindSleepNotifier.h"
 #include "ui/browsersync/BrowserSyncCommands.h"
 #include "ui/dialogs/OptionsDialog.h"
-#include "ui/dialogs/SplashDlg.h"
+#include "ui/dialogs/SplashDialog.h"
 #include "ui/seams/PasswordDialog.h"
 #include "ui/seams/QtFileChooser.h"
 #include "ui/seams/QtPrompter.h"
@@ -60,8 +60,8 @@ void Complete(CAppServices& services) {
     if (!services.KeyboardFocus)
         services.KeyboardFocus = MakeSessionKeyboardFocus();
     if (!services.ShowOptions)
-        services.ShowOptions = [](CMainFrame& frame) {
-            const CMainFrameServices& s = frame.Services();
+        services.ShowOptions = [](CMainWindow& frame) {
+            const CMainWindowServices& s = frame.Services();
             COptionsDialogContext context;
             context.portable = s.Options->IsPortable();
             context.resolver = s.PortablePaths;
@@ -85,7 +85,7 @@ void Complete(CAppServices& services) {
         };
 }
 
-void AttachToWindow(CAppServices& services, CMainFrame& frame) {
+void AttachToWindow(CAppServices& services, CMainWindow& frame) {
     if (auto* prompter = dynamic_cast<CQtPrompter*>(services.Prompter.get()))
         prompter->SetParent(&frame);
     if (auto* files = dynamic_cast<CQtFileChooser*>(services.Files.get()))
@@ -95,7 +95,7 @@ void AttachToWindow(CAppServices& services, CMainFrame& frame) {
 }
 
 QPointer<QWidget> MakeSplash(const QString& programFolder) {
-    return QPointer<QWidget>(CSplashDlg::ShowSplash(programFolder));
+    return QPointer<QWidget>(CSplashDialog::ShowSplash(programFolder));
 }
 
 } // namespace DesktopServicesFactory

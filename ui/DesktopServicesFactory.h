@@ -4,7 +4,7 @@
 #include <QString>
 
 struct CAppServices;
-class CMainFrame;
+class CMainWindow;
 class QWidget;
 
 // The desktop forms of the program's services: message boxes, file dialogs, the password
@@ -15,7 +15,7 @@ namespace DesktopServicesFactory {
 // Fills every member the caller left empty.
 void Complete(CAppServices& services);
 // Gives the services that show windows the main window as their owner.
-void AttachToWindow(CAppServices& services, CMainFrame& frame);
+void AttachToWindow(CAppServices& services, CMainWindow& frame);
 // The splash window, shown; nullptr when none could be made.
 QPointer<QWidget> MakeSplash(const QString& programFolder);
 

@@ -6,10 +6,10 @@
 #include "common/FileFilters.h"
 #include "common/StringTable.h"
 #include "exchange/ImportExportBookmarks.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 #include "ui/WindowContext.h"
 #include "ui/commands/ActionCollection.h"
-#include "ui/dialogs/StatisticsDlg.h"
+#include "ui/dialogs/StatisticsDialog.h"
 #include "ui/marks/MarksCommands.h"
 
 #include <QAction>
@@ -39,9 +39,9 @@ QMenu* FileMenu(CWindowContext& frame) {
 
 } // namespace
 
-CDocumentCommands::CDocumentCommands(CWindowContext& frame, CQzRecentFileList& recent,
+CDocumentCommands::CDocumentCommands(CWindowContext& frame, CRecentFileList& recent,
                                      CMarksCommands* marks, ISignInControl* signIn, QObject* parent)
-    : QObject(parent), m_frame(frame), m_marks(marks), m_signIn(signIn), m_doc(frame.Document()),
+    : QObject(parent), m_window(frame), m_marks(marks), m_signIn(signIn), m_doc(frame.Document()),
       m_recent(recent) {
     setObjectName(QStringLiteral("documentCommands"));
     Register();
@@ -49,7 +49,7 @@ CDocumentCommands::CDocumentCommands(CWindowContext& frame, CQzRecentFileList& r
 }
 
 void CDocumentCommands::Register() {
-    CActionCollection& a = m_frame.Actions();
+    CActionCollection& a = m_window.Actions();
     a.SetHandler(kFileNew, [this] { NewFile(); });
     a.SetHandler(kFileOpen, [this] { OpenWithDialog(); });
     a.SetHandler(kFileSave, [this] { Save(); });
@@ -63,7 +63,7 @@ void CDocumentCommands::Register() {
     a.SetHandler(
         kMailHtml,
         [this] {
-            m_doc.EmailHtml([](const CRodoRuveFolder& folder) {
+            m_doc.EmailHtml([](const CFolder& folder) {
                 return CImportExportBookmarks().NetscapeFileText(&folder).toUtf8();
             });
         },
@@ -80,10 +80,10 @@ void CDocumentCommands::Register() {
 }
 
 void CDocumentCommands::AfterDocumentReplaced() {
-    m_doc.UpdateAllViews(kHintRebuildTree);
-    m_doc.UpdateAllViews(kHintShowCurrent);
-    m_frame.UpdateTitle();
-    m_frame.UpdateCommands();
+    m_doc.ContentsChanged(kHintRebuildTree);
+    m_doc.ContentsChanged(kHintShowCurrent);
+    m_window.UpdateTitle();
+    m_window.UpdateCommands();
 }
 
 void CDocumentCommands::RememberPath() {
@@ -99,7 +99,7 @@ bool CDocumentCommands::NewFile(bool ask) {
     if (ask && !m_doc.SaveModified())
         return false;
     m_doc.StopWatching();
-    m_doc.OnNewDocument();
+    m_doc.NewFile();
     m_doc.SetPathName(QString());
     AfterDocumentReplaced();
     return true;
@@ -110,9 +110,9 @@ bool CDocumentCommands::OpenFile(const QString& path, bool quiet) {
         return false;
     // A file that fails to open leaves the open document as it was (the document has said
     // why); only a file that opened joins the recent file list.
-    if (!m_doc.OnOpenDocument(path)) {
-        m_frame.UpdateTitle();
-        m_frame.UpdateCommands();
+    if (!m_doc.Open(path)) {
+        m_window.UpdateTitle();
+        m_window.UpdateCommands();
         return false;
     }
     RememberPath();
@@ -145,18 +145,18 @@ bool CDocumentCommands::OpenRecent(int index) {
 }
 
 bool CDocumentCommands::Save() {
-    const bool saved = m_doc.DoFileSave();
+    const bool saved = m_doc.Save();
     if (saved)
         RememberPath();
-    m_frame.UpdateTitle();
+    m_window.UpdateTitle();
     return saved;
 }
 
 bool CDocumentCommands::SaveAs() {
-    const bool saved = m_doc.DoSaveAs();
+    const bool saved = m_doc.SaveAs();
     if (saved)
         RememberPath();
-    m_frame.UpdateTitle();
+    m_window.UpdateTitle();
     return saved;
 }
 
@@ -166,19 +166,19 @@ bool CDocumentCommands::SaveCopyAs() {
 
 void CDocumentCommands::EmptyTrash() {
     m_doc.EmptyTrash();
-    m_frame.UpdateCommands();
+    m_window.UpdateCommands();
 }
 
 void CDocumentCommands::ShowStatistics() {
     std::function<void(QWidget*)> duplicates;
     if (CMarksCommands* marks = m_marks)
         duplicates = [marks](QWidget* parent) { marks->CheckAllModal(parent); };
-    CStatisticsDlg dlg(m_doc, m_signIn, duplicates, m_frame.Widget());
+    CStatisticsDialog dlg(m_doc, m_signIn, duplicates, m_window.Widget());
     dlg.exec();
 }
 
 void CDocumentCommands::RebuildRecentMenu() {
-    QMenu* menu = FileMenu(m_frame);
+    QMenu* menu = FileMenu(m_window);
     qDeleteAll(m_recentActions);
     m_recentActions.clear();
     if (!menu)
@@ -194,7 +194,7 @@ void CDocumentCommands::RebuildRecentMenu() {
         const QString number = n < 10    ? QStringLiteral("&%1").arg(n)
                                : n == 10 ? QStringLiteral("1&0")
                                          : QString::number(n);
-        QString name = CQzRecentFileList::DisplayName(files[i]);
+        QString name = CRecentFileList::DisplayName(files[i]);
         const QString text = number + QLatin1Char(' ') + name.replace(u'&', QStringLiteral("&&"));
         auto* action = new QAction(text, menu);
         action->setObjectName(QStringLiteral("actionRecentFile%1").arg(i + 1));

@@ -5,8 +5,8 @@
 
 class CWindowContext;
 class CMarksCommands;
-class CQzRecentFileList;
-class CRodoRuveDoc;
+class CRecentFileList;
+class CBookmarkDocument;
 class ISignInControl;
 class QAction;
 class QMenu;
@@ -19,7 +19,7 @@ class CDocumentCommands final : public QObject {
 public:
     // The statistics window counts duplicates through the marks commands and shows secrets
     // through the sign-in state; either may be null.
-    CDocumentCommands(CWindowContext& frame, CQzRecentFileList& recent, CMarksCommands* marks,
+    CDocumentCommands(CWindowContext& frame, CRecentFileList& recent, CMarksCommands* marks,
                       ISignInControl* signIn, QObject* parent);
 
     // "New": asks to save first when ask is set; false when cancelled.
@@ -47,10 +47,10 @@ private:
     void RememberPath();
     void RebuildRecentMenu();
 
-    CWindowContext& m_frame;
+    CWindowContext& m_window;
     CMarksCommands* m_marks = nullptr;
     ISignInControl* m_signIn = nullptr;
-    CRodoRuveDoc& m_doc;
-    CQzRecentFileList& m_recent;
+    CBookmarkDocument& m_doc;
+    CRecentFileList& m_recent;
     QList<QAction*> m_recentActions;
 };

@@ -4,17 +4,17 @@
 #include "app/OptionsSheet.h"
 #include "app/PortablePathResolver.h"
 #include "common/Prompter.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 #include "ui/WindowContext.h"
 #include "ui/commands/ActionCollection.h"
-#include "ui/dialogs/AboutDlg.h"
+#include "ui/dialogs/AboutDialog.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QUrl>
 
-CHelpCommands::CHelpCommands(CWindowContext& frame) : QObject(frame.Widget()), m_frame(frame) {
+CHelpCommands::CHelpCommands(CWindowContext& frame) : QObject(frame.Widget()), m_window(frame) {
     setObjectName(QStringLiteral("helpCommands"));
     CActionCollection& actions = frame.Actions();
     actions.SetHandler(kUserGuide, [this] { OpenUserGuide(); });
@@ -22,7 +22,7 @@ CHelpCommands::CHelpCommands(CWindowContext& frame) : QObject(frame.Widget()), m
 }
 
 QString CHelpCommands::ProgramFolder() const {
-    const QString& folder = m_frame.Services().ProgramFolder;
+    const QString& folder = m_window.Services().ProgramFolder;
     return folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
 }
 
@@ -31,12 +31,12 @@ QString CHelpCommands::UserGuidePath() const {
 }
 
 bool CHelpCommands::Open(const QUrl& url) const {
-    const auto& open = m_frame.Services().OpenUrl;
+    const auto& open = m_window.Services().OpenUrl;
     return open ? open(url) : QDesktopServices::openUrl(url);
 }
 
 bool CHelpCommands::OpenUserGuide() {
-    IPrompter* prompter = m_frame.Services().Prompter;
+    IPrompter* prompter = m_window.Services().Prompter;
     const QString path = UserGuidePath();
     if (path.isEmpty()) {
         if (prompter)
@@ -58,7 +58,7 @@ bool CHelpCommands::OpenUserGuide() {
 }
 
 CAboutInfo CHelpCommands::AboutInfo() const {
-    const CMainFrameServices& services = m_frame.Services();
+    const CMainWindowServices& services = m_window.Services();
     CAboutSources sources;
     sources.ProgramFolder = ProgramFolder();
     if (const auto* ini = dynamic_cast<const CIniSettingsStore*>(services.Store))
@@ -70,13 +70,13 @@ CAboutInfo CHelpCommands::AboutInfo() const {
                                    ? services.PortablePaths->Resolve(options->BackupStaticPath)
                                    : options->BackupStaticPath;
     }
-    sources.BookmarkFile = m_frame.Document().PathName();
+    sources.BookmarkFile = m_window.Document().PathName();
     sources.UserGuide = UserGuidePath();
     return CAboutInfo::Make(sources);
 }
 
 void CHelpCommands::ShowAbout() {
-    CAboutDlg dlg(
-        AboutInfo(), [this](const QUrl& url) { return Open(url); }, m_frame.Widget());
+    CAboutDialog dlg(
+        AboutInfo(), [this](const QUrl& url) { return Open(url); }, m_window.Widget());
     dlg.exec();
 }

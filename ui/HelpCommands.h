@@ -19,7 +19,7 @@ public:
 
     explicit CHelpCommands(CWindowContext& frame);
 
-    // The program's folder: CMainFrameServices::ProgramFolder, else the running program's.
+    // The program's folder: CMainWindowServices::ProgramFolder, else the running program's.
     QString ProgramFolder() const;
     // The user guide's file; empty when it is not there.
     QString UserGuidePath() const;
@@ -32,5 +32,5 @@ public:
 private:
     bool Open(const class QUrl& url) const;
 
-    CWindowContext& m_frame;
+    CWindowContext& m_window;
 };

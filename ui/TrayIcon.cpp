@@ -11,7 +11,7 @@ namespace {
 constexpr int kAppName = 57344;
 }
 
-CQzTrayIcon::CQzTrayIcon(QMenu* menu, std::function<bool()> available, QObject* parent)
+CTrayIcon::CTrayIcon(QMenu* menu, std::function<bool()> available, QObject* parent)
     : QObject(parent), m_icon(new QSystemTrayIcon(this)), m_recheck(new QTimer(this)),
       m_available(std::move(available)) {
     QIcon icon = UiIcons::Icon(QStringLiteral("tessel-tray"));
@@ -25,30 +25,30 @@ CQzTrayIcon::CQzTrayIcon(QMenu* menu, std::function<bool()> available, QObject* 
                 if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
                     Q_EMIT OpenRequested();
             });
-    connect(m_icon, &QSystemTrayIcon::messageClicked, this, &CQzTrayIcon::OpenRequested);
+    connect(m_icon, &QSystemTrayIcon::messageClicked, this, &CTrayIcon::OpenRequested);
     m_recheck->setInterval(kRecheckMs);
-    connect(m_recheck, &QTimer::timeout, this, &CQzTrayIcon::Recheck);
+    connect(m_recheck, &QTimer::timeout, this, &CTrayIcon::Recheck);
 }
 
-CQzTrayIcon::~CQzTrayIcon() {
+CTrayIcon::~CTrayIcon() {
     Remove();
 }
 
-bool CQzTrayIcon::Show() {
+bool CTrayIcon::Show() {
     m_wanted = true;
     m_recheck->start();
     Recheck();
     return m_shown;
 }
 
-void CQzTrayIcon::Remove() {
+void CTrayIcon::Remove() {
     m_recheck->stop();
     m_wanted = false;
     m_icon->hide();
     m_shown = false;
 }
 
-void CQzTrayIcon::Recheck() {
+void CTrayIcon::Recheck() {
     const bool shown = m_wanted && m_available && m_available();
     // Qt's icon is shown while a notification area is there; one that comes back after the
     // desktop restarted gets it again.
@@ -60,7 +60,7 @@ void CQzTrayIcon::Recheck() {
     Q_EMIT ShownChanged(shown);
 }
 
-void CQzTrayIcon::ShowBalloon(const QString& title, const QString& text, int timeoutMs) {
+void CTrayIcon::ShowBalloon(const QString& title, const QString& text, int timeoutMs) {
     if (m_shown)
         m_icon->showMessage(title, text, m_icon->icon(), timeoutMs);
 }

@@ -13,14 +13,14 @@ class QTimer;
 // a notification area to show it in (a StatusNotifier host or an X11 system tray); without one
 // the window behaves as without it. The notification area may come and go while the program
 // runs: it is looked at again every few seconds, and ShownChanged tells the window.
-class CQzTrayIcon final : public QObject {
+class CTrayIcon final : public QObject {
     Q_OBJECT
 public:
     static constexpr int kRecheckMs = 2000;
 
     // available tells whether the desktop has a notification area now.
-    CQzTrayIcon(QMenu* menu, std::function<bool()> available, QObject* parent);
-    ~CQzTrayIcon() override;
+    CTrayIcon(QMenu* menu, std::function<bool()> available, QObject* parent);
+    ~CTrayIcon() override;
 
     // The TrayIcon setting turned on: the icon is wanted, and shows whenever a notification
     // area is there. False when there is none now.

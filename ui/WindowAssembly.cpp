@@ -15,11 +15,11 @@
 #include "ui/exchange/ImportExportCommands.h"
 #include "ui/marks/HighlightMenu.h"
 #include "ui/marks/MarksCommands.h"
-#include "ui/panes/LeftViewCommands.h"
-#include "ui/panes/RodoRuveViewCommands.h"
+#include "ui/panes/BookmarkListCommands.h"
+#include "ui/panes/FolderTreeCommands.h"
 #include "ui/print/PrintCommands.h"
+#include "ui/properties/BookmarkSheet.h"
 #include "ui/properties/PropertiesCommands.h"
-#include "ui/properties/RodoRuveSheet.h"
 #include "ui/search/SearchCommands.h"
 #include "ui/siteicons/SiteIconCommands.h"
 #include "ui/transfer/TransferCommands.h"
@@ -30,20 +30,20 @@
 namespace WindowAssembly {
 
 CWindowFeatures Assemble(CWindowContext& context, CBookmarkBar* bookmarkBar,
-                         CQzRecentFileList* recentFiles) {
+                         CRecentFileList* recentFiles) {
     QWidget* window = context.Widget();
     CWindowFeatures f;
     // The panes' own commands; the clipboard, drag and drop of both panes.
-    f.Tree = new CLeftViewCommands(context, *context.LeftView(), window);
+    f.Tree = new CFolderTreeCommands(context, *context.FolderTree(), window);
     f.Transfer = new CTransferCommands(context);
     // Edit > Undo and Redo over the document's history.
     f.History = new CEditHistoryCommands(context);
-    f.List = new CRodoRuveViewCommands(context, window);
+    f.List = new CBookmarkListCommands(context, window);
     // Find beyond the find bar; Locate bookmark (list pane) shows a search result in its own
     // folder.
     f.Search = new CSearchCommands(context);
     CSearchCommands* search = f.Search;
-    f.List->SetLocator([search](CRodoRuveItem* bookmark) { search->Locate(bookmark); });
+    f.List->SetLocator([search](CBookmark* bookmark) { search->Locate(bookmark); });
     // Tags, highlights, duplicate URL checks; the panes' context menus list the highlights.
     f.Marks = new CMarksCommands(context);
     CMarksCommands* marks = f.Marks;
@@ -55,8 +55,7 @@ CWindowFeatures Assemble(CWindowContext& context, CBookmarkBar* bookmarkBar,
     // Dead link checks and the update check; backup and restore; print and page setup.
     f.WebChecks = new CWebCheckCommands(context);
     CBrowserCommands* browsers = f.Browsers;
-    f.WebChecks->SetOpener(
-        [browsers](CRodoRuveItem* b) { browsers->Launch({b}, Cmd::OpenBookmark); });
+    f.WebChecks->SetOpener([browsers](CBookmark* b) { browsers->Launch({b}, Cmd::OpenBookmark); });
     f.Backup = new CBackupCommands(context);
     f.Print = new CPrintCommands(context);
     // Master password, sign-in, file protection, password typing.
@@ -66,8 +65,9 @@ CWindowFeatures Assemble(CWindowContext& context, CBookmarkBar* bookmarkBar,
     // Property sheets, bookmark bar, passwords.
     f.Properties = new CPropertiesCommands(context, *f.List, signIn, bookmarkBar);
     CPropertiesCommands* properties = f.Properties;
-    f.WebChecks->SetPropertiesEditor([properties, window](QWidget* parent, CRodoRuveItem* b) {
-        return CRodoRuveSheetDlg::EditBookmark(b, properties->Context(), parent ? parent : window);
+    f.WebChecks->SetPropertiesEditor([properties, window](QWidget* parent, CBookmark* b) {
+        return CBookmarkSheetDialog::EditBookmark(b, properties->Context(),
+                                                  parent ? parent : window);
     });
     // Adding bookmarks from browsers, pasted text and the add-URLs command, with the property
     // sheet embedded in the add-bookmark dialog.

@@ -11,12 +11,12 @@ class CSiteIconCommands;
 class CEditHistoryCommands;
 class CBrowserSyncCommands;
 class CImportExportCommands;
-class CLeftViewCommands;
+class CFolderTreeCommands;
 class CMarksCommands;
 class CPrintCommands;
 class CPropertiesCommands;
-class CQzRecentFileList;
-class CRodoRuveViewCommands;
+class CRecentFileList;
+class CBookmarkListCommands;
 class CSearchCommands;
 class CTransferCommands;
 class CWebCheckCommands;
@@ -25,9 +25,9 @@ class CWindowContext;
 // The command sets of the window's features, each made once by WindowAssembly::Assemble and
 // owned by the window. Documents is missing when the window has no recent file list.
 struct CWindowFeatures {
-    CLeftViewCommands* Tree = nullptr;
+    CFolderTreeCommands* Tree = nullptr;
     CTransferCommands* Transfer = nullptr;
-    CRodoRuveViewCommands* List = nullptr;
+    CBookmarkListCommands* List = nullptr;
     CSearchCommands* Search = nullptr;
     CMarksCommands* Marks = nullptr;
     CBrowserCommands* Browsers = nullptr;
@@ -51,6 +51,6 @@ namespace WindowAssembly {
 // them to each other. The bookmark bar is the properties' editor beside the list; the recent
 // file list (may be null) belongs to the document commands.
 CWindowFeatures Assemble(CWindowContext& context, CBookmarkBar* bookmarkBar,
-                         CQzRecentFileList* recentFiles);
+                         CRecentFileList* recentFiles);
 
 } // namespace WindowAssembly

@@ -4,16 +4,16 @@
 
 class CActionCollection;
 class CFindBar;
-class CLeftView;
+class CFolderTree;
 class CPaneCommandRouter;
-class CRodoRuveDoc;
-class CRodoRuveView;
+class CBookmarkDocument;
+class CBookmarkList;
 class QMenuBar;
 class QString;
 class QWidget;
 
 // What the parts of the window ask of the window itself: its title and command states, its
-// bars, the find bar's focus and scope, the status line. CMainFrame implements it; nothing else
+// bars, the find bar's focus and scope, the status line. CMainWindow implements it; nothing else
 // of the frame reaches the features.
 class IWindowFrame {
 public:
@@ -49,19 +49,19 @@ public:
 // (WindowAssembly); features take their peers in their constructors, never the frame.
 class CWindowContext final {
 public:
-    CWindowContext(CRodoRuveDoc& doc, const CMainFrameServices& services,
-                   CActionCollection& actions, CPaneCommandRouter& panes, CLeftView& tree,
-                   CRodoRuveView& list, CFindBar& findBar, IWindowFrame& window)
+    CWindowContext(CBookmarkDocument& doc, const CMainWindowServices& services,
+                   CActionCollection& actions, CPaneCommandRouter& panes, CFolderTree& tree,
+                   CBookmarkList& list, CFindBar& findBar, IWindowFrame& window)
         : m_doc(doc), m_services(services), m_actions(actions), m_panes(panes), m_tree(tree),
           m_list(list), m_findBar(findBar), m_window(window) {}
 
-    CRodoRuveDoc& Document() const { return m_doc; }
-    const CMainFrameServices& Services() const { return m_services; }
+    CBookmarkDocument& Document() const { return m_doc; }
+    const CMainWindowServices& Services() const { return m_services; }
     CActionCollection& Actions() const { return m_actions; }
     // Commands both panes handle go to the active pane through this router.
     CPaneCommandRouter& PaneCommands() const { return m_panes; }
-    CLeftView* LeftView() const { return &m_tree; }
-    CRodoRuveView* ListView() const { return &m_list; }
+    CFolderTree* FolderTree() const { return &m_tree; }
+    CBookmarkList* ListView() const { return &m_list; }
     CFindBar* FindBar() const { return &m_findBar; }
     IWindowFrame& Window() const { return m_window; }
 
@@ -74,12 +74,12 @@ public:
     bool IsExiting() const { return m_window.IsExiting(); }
 
 private:
-    CRodoRuveDoc& m_doc;
-    const CMainFrameServices& m_services;
+    CBookmarkDocument& m_doc;
+    const CMainWindowServices& m_services;
     CActionCollection& m_actions;
     CPaneCommandRouter& m_panes;
-    CLeftView& m_tree;
-    CRodoRuveView& m_list;
+    CFolderTree& m_tree;
+    CBookmarkList& m_list;
     CFindBar& m_findBar;
     IWindowFrame& m_window;
 };

@@ -6,7 +6,7 @@
 
 class COptionsSheet;
 class CPortablePathResolver;
-class CQzRecentFileList;
+class CRecentFileList;
 class IAutostart;
 class IBrowserMonitorControl;
 class IBrowserPageSource;
@@ -25,7 +25,7 @@ class CSiteIcons;
 class QUrl;
 
 // What the main window needs of the program around it. Tests give fakes.
-struct CMainFrameServices {
+struct CMainWindowServices {
     ISettingsStore* Store = nullptr;
     COptionsSheet* Options = nullptr;
     IPrompter* Prompter = nullptr;
@@ -65,5 +65,5 @@ struct CMainFrameServices {
     CSiteIcons* SiteIcons = nullptr;
     // The recent file list of the File menu; null: the window has no document commands (New,
     // Open, Save...), as in the benches.
-    CQzRecentFileList* RecentFiles = nullptr;
+    CRecentFileList* RecentFiles = nullptr;
 };

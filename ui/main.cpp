@@ -1,7 +1,7 @@
 #include "browsers/BrowserCatalogue.h"
 #include "security/ProcessHardening.h"
-#include "ui/MainFrame.h"
-#include "ui/RodoRuveApp.h"
+#include "ui/MainWindow.h"
+#include "ui/TesselApp.h"
 #include "ui/wizard/SetupWizard.h"
 
 #include <QApplication>
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         arguments << QString::fromLocal8Bit(argv[i]);
 
     // A second start hands its command over before any window system connection is made.
-    CRodoRuveApp app;
+    CTesselApp app;
     if (!app.CheckCommandLine(arguments, ProgramFolder()))
         return app.StarterExitCode();
 
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("org.ombrix.Tessel"));
 
     CAppServices services;
-    services.SetupWizard = [&app](CMainFrame& frame) {
+    services.SetupWizard = [&app](CMainWindow& frame) {
         // The browser page suggests the programs found on this machine.
         SetupWizard::SetLocationFinder(
             [](int browserId) { return BrowserCatalogue::DiscoverBrowserLocation(browserId); });

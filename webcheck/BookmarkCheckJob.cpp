@@ -4,12 +4,12 @@ CBookmarkCheckJob::CBookmarkCheckJob() = default;
 
 CBookmarkCheckJob::~CBookmarkCheckJob() = default;
 
-CRodoRuveItem* CBookmarkCheckJob::Bookmark() const {
+CBookmark* CBookmarkCheckJob::Bookmark() const {
     std::lock_guard lock(m_bookmarkLock);
     return m_bookmark;
 }
 
-void CBookmarkCheckJob::SetBookmark(CRodoRuveItem* bookmark) {
+void CBookmarkCheckJob::SetBookmark(CBookmark* bookmark) {
     std::lock_guard lock(m_bookmarkLock);
     m_bookmark = bookmark;
 }

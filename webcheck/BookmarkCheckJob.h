@@ -5,7 +5,7 @@
 #include <atomic>
 #include <mutex>
 
-class CRodoRuveItem;
+class CBookmark;
 
 // What applying a failed check does to its bookmark.
 namespace LinkCheckAction {
@@ -25,11 +25,11 @@ public:
     ~CBookmarkCheckJob() override;
 
     // Guarded by the bookmark lock.
-    CRodoRuveItem* Bookmark() const;
-    void SetBookmark(CRodoRuveItem* bookmark);
+    CBookmark* Bookmark() const;
+    void SetBookmark(CBookmark* bookmark);
     std::mutex& BookmarkLock() const { return m_bookmarkLock; }
     // The pointer, for a caller that holds BookmarkLock.
-    CRodoRuveItem* BookmarkLocked() const { return m_bookmark; }
+    CBookmark* BookmarkLocked() const { return m_bookmark; }
 
     // The owner's: the proposed action (LinkCheckAction) and the row's tick.
     int Action() const { return m_action.load(); }
@@ -42,7 +42,7 @@ public:
 
 private:
     mutable std::mutex m_bookmarkLock; // guards m_bookmark
-    CRodoRuveItem* m_bookmark = nullptr;
+    CBookmark* m_bookmark = nullptr;
     std::atomic<int> m_action{LinkCheckAction::None};
     std::atomic<bool> m_apply{false};
     int m_consistencyThreshold = kConsistencyThreshold;

@@ -3,10 +3,10 @@
 #include "common/Notifier.h"
 #include "common/Prompter.h"
 #include "common/StringTable.h"
+#include "store/Bookmark.h"
 #include "store/BookmarkUrls.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
-#include "webcheck/QzJobQueue.h"
+#include "store/Folder.h"
+#include "webcheck/JobQueue.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,11 +14,17 @@
 
 namespace {
 
-bool IsExcluded(const CRodoRuveItem* bookmark) {
-    return bookmark->HasFlag(CRodoRuveItem::ExcludeFromDeadLinkCheck);
+constexpr int kConnectionFailedText = 318;
+constexpr int kFailedText = 319;
+constexpr int kDeleteBookmarkText = 315;
+constexpr int kChangeUrlText = 316;
+constexpr int kExcludeText = 325;
+
+bool IsExcluded(const CBookmark* bookmark) {
+    return bookmark->HasFlag(CBookmark::ExcludeFromDeadLinkCheck);
 }
 
-bool AllEnded(const std::vector<std::shared_ptr<CQzThreadHandle>>& threads) {
+bool AllEnded(const std::vector<std::shared_ptr<CThreadHandle>>& threads) {
     for (const auto& handle : threads)
         if (!handle->IsSet())
             return false;
@@ -27,11 +33,11 @@ bool AllEnded(const std::vector<std::shared_ptr<CQzThreadHandle>>& threads) {
 
 } // namespace
 
-QList<CRodoRuveItem*> LinkCheckBookmarks(const CBookmarkUrls& urls, const CRodoRuveFolder* trash,
-                                         LinkCheckSelection selection) {
-    QList<CRodoRuveItem*> bookmarks;
+QList<CBookmark*> LinkCheckBookmarks(const CBookmarkUrls& urls, const CFolder* trash,
+                                     LinkCheckSelection selection) {
+    QList<CBookmark*> bookmarks;
     for (auto it = urls.begin(); it != urls.end(); ++it) {
-        for (CRodoRuveItem* bookmark : it.value()) {
+        for (CBookmark* bookmark : it.value()) {
             if (!bookmark || (trash && bookmark->Parent == trash) || IsExcluded(bookmark))
                 continue;
             if (selection == LinkCheckSelection::Unchecked && bookmark->CheckDate.GetValue() != 0.0)
@@ -44,10 +50,10 @@ QList<CRodoRuveItem*> LinkCheckBookmarks(const CBookmarkUrls& urls, const CRodoR
     return bookmarks;
 }
 
-QList<CRodoRuveItem*> LinkCheckFolderBookmarks(const CRodoRuveFolder* folder) {
-    QList<CRodoRuveItem*> bookmarks;
+QList<CBookmark*> LinkCheckFolderBookmarks(const CFolder* folder) {
+    QList<CBookmark*> bookmarks;
     if (folder)
-        for (CRodoRuveItem* bookmark : folder->Bookmarks)
+        for (CBookmark* bookmark : folder->Bookmarks)
             if (bookmark && !IsExcluded(bookmark))
                 bookmarks.append(bookmark);
     return bookmarks;
@@ -66,9 +72,9 @@ QString StatusPhrase(int status) {
 
 QString Status(unsigned stateFlags, int status) {
     if (stateFlags & CUrlCheckJob::NotOpened)
-        return StringTable::Text(318);
+        return StringTable::Text(kConnectionFailedText);
     if (!(stateFlags & CUrlCheckJob::Obtained))
-        return StringTable::Text(319);
+        return StringTable::Text(kFailedText);
     QString text = QStringLiteral("%1 %2").arg(status).arg(StatusPhrase(status));
     while (!text.isEmpty() && text.back().isSpace())
         text.chop(1);
@@ -88,7 +94,7 @@ QString Information(const CBookmarkCheckJob& job, bool longForm) {
     }
     if (longForm) {
         std::lock_guard lock(job.BookmarkLock());
-        if (const CRodoRuveItem* bookmark = job.BookmarkLocked()) {
+        if (const CBookmark* bookmark = job.BookmarkLocked()) {
             if (!text.isEmpty())
                 text += QLatin1Char(' ');
             text +=
@@ -101,11 +107,11 @@ QString Information(const CBookmarkCheckJob& job, bool longForm) {
 QString Action(int action) {
     switch (action) {
     case LinkCheckAction::Delete:
-        return StringTable::Text(315);
+        return StringTable::Text(kDeleteBookmarkText);
     case LinkCheckAction::ChangeUrl:
-        return StringTable::Text(316);
+        return StringTable::Text(kChangeUrlText);
     case LinkCheckAction::Exclude:
-        return StringTable::Text(325);
+        return StringTable::Text(kExcludeText);
     default:
         return {};
     }
@@ -138,10 +144,10 @@ QString FormatNumbered(int id, const QStringList& inserts) {
 
 // ---- CLinkCheck ----
 
-CLinkCheck::CLinkCheck(INotifier* notifier, CRodoRuveFolder* trash, IPrompter* prompter)
+CLinkCheck::CLinkCheck(INotifier* notifier, CFolder* trash, IPrompter* prompter)
     : m_notifier(notifier), m_trash(trash), m_prompter(prompter),
       m_target(std::make_shared<CUrlCheckNotifyTarget>(notifier, this)) {
-    m_queue = new CQzJobQueue();
+    m_queue = new CJobQueue();
 }
 
 CLinkCheck::~CLinkCheck() {
@@ -162,7 +168,7 @@ CLinkCheck::~CLinkCheck() {
     }).detach();
 }
 
-void CLinkCheck::AddBookmark(CRodoRuveItem* bookmark) {
+void CLinkCheck::AddBookmark(CBookmark* bookmark) {
     if (!bookmark || !m_queue)
         return;
     auto* job = new CBookmarkCheckJob();
@@ -174,8 +180,8 @@ void CLinkCheck::AddBookmark(CRodoRuveItem* bookmark) {
     ++m_total;
 }
 
-void CLinkCheck::AddBookmarks(const QList<CRodoRuveItem*>& bookmarks) {
-    for (CRodoRuveItem* bookmark : bookmarks)
+void CLinkCheck::AddBookmarks(const QList<CBookmark*>& bookmarks) {
+    for (CBookmark* bookmark : bookmarks)
         AddBookmark(bookmark);
 }
 
@@ -255,7 +261,7 @@ QString CLinkCheck::RowText(int row, int column) const {
     const CBookmarkCheckJob* job = Row(row);
     if (!job)
         return {};
-    const CRodoRuveItem* bookmark = job->Bookmark();
+    const CBookmark* bookmark = job->Bookmark();
     switch (column) {
     case LinkCheckColumn::Name:
         return bookmark ? bookmark->Name : QString();
@@ -280,7 +286,7 @@ bool CLinkCheck::IsFileRow(int row) const {
     const CBookmarkCheckJob* job = Row(row);
     if (!job)
         return false;
-    const CRodoRuveItem* bookmark = job->Bookmark();
+    const CBookmark* bookmark = job->Bookmark();
     const QString url = bookmark ? bookmark->Url() : job->Url();
     return url.startsWith(QLatin1String("file://"), Qt::CaseInsensitive);
 }
@@ -328,7 +334,7 @@ void CLinkCheck::SetRowNewUrl(int row, const QString& url) {
 int CLinkCheck::TickRecommended() {
     int count = 0;
     for (CBookmarkCheckJob* job : m_rows) {
-        const CRodoRuveItem* bookmark = job->Bookmark();
+        const CBookmark* bookmark = job->Bookmark();
         if (bookmark && bookmark->CheckScore >= job->ConsistencyThreshold()) {
             job->SetApply(true);
             ++count;
@@ -394,8 +400,8 @@ void CLinkCheck::ApplyRow(int row) {
     if (!job)
         return;
     m_rows.erase(m_rows.begin() + row);
-    CRodoRuveItem* bookmark = job->Bookmark();
-    CRodoRuveFolder* folder = bookmark ? bookmark->Parent : nullptr;
+    CBookmark* bookmark = job->Bookmark();
+    CFolder* folder = bookmark ? bookmark->Parent : nullptr;
     if (bookmark) {
         switch (job->Action()) {
         case LinkCheckAction::Delete:
@@ -415,7 +421,7 @@ void CLinkCheck::ApplyRow(int row) {
             break;
         }
         case LinkCheckAction::Exclude:
-            bookmark->SetFlag(CRodoRuveItem::ExcludeFromDeadLinkCheck, true);
+            bookmark->SetFlag(CBookmark::ExcludeFromDeadLinkCheck, true);
             break;
         default:
             break;
@@ -445,7 +451,7 @@ void CLinkCheck::OnUrlCheckJob(CUrlCheckJob* job, bool finished) {
 void CLinkCheck::JobFinished(CBookmarkCheckJob* job) {
     ++m_done;
     const int status = job->Status();
-    CRodoRuveItem* bookmark = job->Bookmark();
+    CBookmark* bookmark = job->Bookmark();
     if (bookmark) {
         const COleDateTime now = COleDateTime::GetCurrentTime();
         const int oldScore = bookmark->CheckScore;

@@ -12,10 +12,10 @@
 #include <vector>
 
 class CBookmarkUrls;
-class CQzJobQueue;
-class CQzThreadHandle;
-class CRodoRuveFolder;
-class CRodoRuveItem;
+class CJobQueue;
+class CThreadHandle;
+class CFolder;
+class CBookmark;
 class INotifier;
 class IPrompter;
 
@@ -28,10 +28,10 @@ enum class LinkCheckSelection {
 };
 
 // The bookmarks of the URL index in the index's own order.
-QList<CRodoRuveItem*> LinkCheckBookmarks(const CBookmarkUrls& urls, const CRodoRuveFolder* trash,
-                                         LinkCheckSelection selection);
+QList<CBookmark*> LinkCheckBookmarks(const CBookmarkUrls& urls, const CFolder* trash,
+                                     LinkCheckSelection selection);
 // The bookmarks directly in a folder that are not excluded ("Open folder only").
-QList<CRodoRuveItem*> LinkCheckFolderBookmarks(const CRodoRuveFolder* folder);
+QList<CBookmark*> LinkCheckFolderBookmarks(const CFolder* folder);
 
 // The texts of a check result.
 namespace LinkCheckText {
@@ -82,7 +82,7 @@ public:
         // A row's texts or tick changed; rows were removed or reordered (row -1: any row).
         std::function<void(int row)> rowsChanged;
         // A folder's contents changed through an applied row.
-        std::function<void(CRodoRuveFolder* folder)> folderChanged;
+        std::function<void(CFolder* folder)> folderChanged;
         // Every job added has finished.
         std::function<void()> completed;
     };
@@ -93,7 +93,7 @@ public:
     // Deleted Bookmarks folder (for the delete action). The prompter, when given, shows
     // the messages of the check ("No problems found.", the recommendations, the questions
     // of Apply).
-    CLinkCheck(INotifier* notifier, CRodoRuveFolder* trash, IPrompter* prompter = nullptr);
+    CLinkCheck(INotifier* notifier, CFolder* trash, IPrompter* prompter = nullptr);
     // Stops the check. Jobs kept as rows are deleted once no executor can reach them any more.
     ~CLinkCheck() override;
     CLinkCheck(const CLinkCheck&) = delete;
@@ -105,12 +105,12 @@ public:
     void SetPrompter(IPrompter* prompter) { m_prompter = prompter; }
 
     // Queues a job for the bookmark (a null bookmark is ignored); before or after Start.
-    void AddBookmark(CRodoRuveItem* bookmark);
-    void AddBookmarks(const QList<CRodoRuveItem*>& bookmarks);
+    void AddBookmark(CBookmark* bookmark);
+    void AddBookmarks(const QList<CBookmark*>& bookmarks);
     // Starts the executors; the jobs added so far begin at once. False when already started
     // or stopped.
     bool Start();
-    // Holds the checking (see CQzJobQueue::Pause); allowed while done differs from total.
+    // Holds the checking (see CJobQueue::Pause); allowed while done differs from total.
     void Pause();
     void Resume();
     bool IsPaused() const;
@@ -125,7 +125,7 @@ public:
     bool WaitForThreads(int timeoutMs, const std::function<void()>& pump);
     // The ended-events of the executors and the dispatcher (empty before Start); they outlive
     // this object.
-    std::vector<std::shared_ptr<CQzThreadHandle>> ThreadHandles() const { return m_threads; }
+    std::vector<std::shared_ptr<CThreadHandle>> ThreadHandles() const { return m_threads; }
 
     int Total() const { return m_total; }
     int Done() const { return m_done; }
@@ -174,17 +174,17 @@ private:
     void RowsChanged(int row);
 
     INotifier* m_notifier;
-    CRodoRuveFolder* m_trash;
+    CFolder* m_trash;
     IPrompter* m_prompter;
     Hooks m_hooks;
     CUrlCheckOptions m_options;
     int m_executorCount = kExecutors;
 
-    CQzJobQueue* m_queue = nullptr; // null once stopped
+    CJobQueue* m_queue = nullptr; // null once stopped
     bool m_started = false;
     bool m_stopped = false;
     std::shared_ptr<CUrlCheckNotifyTarget> m_target;
-    std::vector<std::shared_ptr<CQzThreadHandle>> m_threads;
+    std::vector<std::shared_ptr<CThreadHandle>> m_threads;
 
     int m_total = 0;
     int m_done = 0;

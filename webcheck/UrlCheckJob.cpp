@@ -32,7 +32,7 @@ void CUrlCheckNotifyTarget::Send(CUrlCheckJob* job, bool finished) {
     });
 }
 
-CUrlCheckJob::CUrlCheckJob() : CQzJobBase(kPriority) {}
+CUrlCheckJob::CUrlCheckJob() : CJobBase(kPriority) {}
 
 CUrlCheckJob::~CUrlCheckJob() = default;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "webcheck/QzJobQueue.h"
+#include "webcheck/JobQueue.h"
 #include "webcheck/UrlCheck.h"
 
 #include <QString>
@@ -46,7 +46,7 @@ private:
 
 // Checks one URL: the HTTP status of one request that does not follow redirects, the
 // redirect target, and after a 404 the nearest parent folder that answers.
-class CUrlCheckJob : public CQzJobBase {
+class CUrlCheckJob : public CJobBase {
 public:
     // Bits of StateFlags.
     enum StateBits : unsigned {

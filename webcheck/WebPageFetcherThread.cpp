@@ -22,7 +22,7 @@ void CWebPageFetcherThread::RequestStop() {
         std::lock_guard lock(m_notifyLock);
         m_notifier = nullptr;
     }
-    CQzThread::RequestStop();
+    CThread::RequestStop();
 }
 
 void CWebPageFetcherThread::AddRequest(const QString& url, int what) {
@@ -55,7 +55,7 @@ int CWebPageFetcherThread::Run() {
     if (IsStopRequested())
         return 0;
     for (;;) {
-        CQzWaitAny({&StopEvent(), &m_requestEvent});
+        CWaitAny({&StopEvent(), &m_requestEvent});
         int fetched = 0;
         CWebPageFetchRequest request;
         while (!IsStopRequested() && TakeRequest(request)) {

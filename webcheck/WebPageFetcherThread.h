@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/Notifier.h"
-#include "webcheck/QzSync.h"
-#include "webcheck/QzThread.h"
+#include "webcheck/Synchronization.h"
+#include "webcheck/Thread.h"
 #include "webcheck/WebPageFetcher.h"
 
 #include <QString>
@@ -36,10 +36,10 @@ struct CWebPageFetchResult {
 // Serves fetch requests for one owner in the background: requests that arrive together are
 // fetched one after another, oldest first, and announced with one notification.
 //
-// Lifetime is that of every CQzThread: once started, the thread owns and deletes the object;
+// Lifetime is that of every CThread: once started, the thread owns and deletes the object;
 // the owner only asks it to stop (RequestStop). An object that was never started is deleted
 // by its owner.
-class CWebPageFetcherThread : public CQzThread {
+class CWebPageFetcherThread : public CThread {
 public:
     // Runs on the owner's thread after a batch of results was queued. The pointer is the
     // thread object; it stays valid until the owner stops the thread, so a handler that may
@@ -72,7 +72,7 @@ private:
     bool TakeRequest(CWebPageFetchRequest& request);
 
     CWebFetchOptions m_options;
-    CQzEvent m_requestEvent{false, false};
+    CEvent m_requestEvent{false, false};
     std::mutex m_requestLock;
     std::deque<CWebPageFetchRequest> m_requests;
     std::mutex m_resultLock;
@@ -126,7 +126,7 @@ private:
     INotifier& m_notifier;
     CWebFetchOptions m_options;
     CWebPageFetcherThread* m_thread = nullptr;
-    std::shared_ptr<CQzThreadHandle> m_handle;
+    std::shared_ptr<CThreadHandle> m_handle;
     // Handlers queued for this object find out through this whether it still exists.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

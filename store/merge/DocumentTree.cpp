@@ -2,8 +2,8 @@
 
 #include "store/SavedSearch.h"
 
+#include "store/BookmarkDocument.h"
 #include "store/ModelArchive.h"
-#include "store/RodoRuveDoc.h"
 
 #include <QHash>
 #include <QtEndian>
@@ -86,7 +86,7 @@ void SecretsInto(const QByteArray& v, Records::CBookmarkRecord& r) {
 
 class CNames {
 public:
-    explicit CNames(const CRodoRuveDoc& doc) : m_doc(doc) {}
+    explicit CNames(const CBookmarkDocument& doc) : m_doc(doc) {}
     QString Highlight(qint32 id) const {
         if (id == 0)
             return {};
@@ -104,10 +104,10 @@ public:
     }
 
 private:
-    const CRodoRuveDoc& m_doc;
+    const CBookmarkDocument& m_doc;
 };
 
-QList<QVariant> BookmarkValues(const CRodoRuveItem& b, const CNames& names) {
+QList<QVariant> BookmarkValues(const CBookmark& b, const CNames& names) {
     const Records::CBookmarkRecord r = ModelArchive::ToRecord(b);
     return {r.Name,
             r.Url,
@@ -131,22 +131,22 @@ QList<QVariant> BookmarkValues(const CRodoRuveItem& b, const CNames& names) {
             names.Tags(r.Tags)};
 }
 
-QList<QVariant> FolderValues(const CRodoRuveFolder& f, const CNames& names) {
+QList<QVariant> FolderValues(const CFolder& f, const CNames& names) {
     return {
         f.Name,           QString(),    f.Comment,      f.Expanded, names.Highlight(f.Highlight),
         f.CustomPosition, f.SortColumn, f.SortAscending};
 }
 
-void AddContents(CTree& tree, int node, const CRodoRuveFolder& folder, const CNames& names) {
-    for (const CRodoRuveItem* b : folder.Bookmarks)
+void AddContents(CTree& tree, int node, const CFolder& folder, const CNames& names) {
+    for (const CBookmark* b : folder.Bookmarks)
         tree.Add(node, b->Uid, false, BookmarkValues(*b, names));
-    for (const CRodoRuveFolder* f : folder.Folders)
+    for (const CFolder* f : folder.Folders)
         AddContents(tree, tree.Add(node, f->Uid, true, FolderValues(*f, names)), *f, names);
 }
 
 class CBuilder {
 public:
-    CBuilder(const CTree& tree, CRodoRuveDoc& doc) : m_tree(tree), m_doc(doc) {
+    CBuilder(const CTree& tree, CBookmarkDocument& doc) : m_tree(tree), m_doc(doc) {
         for (int i = 0; i < doc.Highlights().Count(); ++i) {
             const CHighlightItem* h = doc.Highlights().At(i);
             if (!m_highlights.contains(h->Name))
@@ -156,7 +156,7 @@ public:
 
     qint32 Highlight(const QVariant& name) const { return m_highlights.value(name.toString(), 0); }
 
-    void FolderFields(const CNode& n, CRodoRuveFolder& f) const {
+    void FolderFields(const CNode& n, CFolder& f) const {
         f.Uid = n.Id;
         f.Name = n.Values.value(FName).toString();
         f.Comment = n.Values.value(FComment).toString();
@@ -167,7 +167,7 @@ public:
         f.SortAscending = n.Values.value(FSortAscending, true).toBool();
     }
 
-    CRodoRuveItem* Bookmark(const CNode& n) {
+    CBookmark* Bookmark(const CNode& n) {
         const QList<QVariant>& v = n.Values;
         Records::CBookmarkRecord r;
         r.Name = v.value(BName).toString();
@@ -191,22 +191,22 @@ public:
         SecretsInto(v.value(BSecrets).toByteArray(), r);
         for (const QString& tag : v.value(BTags).toStringList())
             r.Tags.append(m_doc.Tags().FindOrCreate(tag)->Id);
-        auto* b = new CRodoRuveItem;
+        auto* b = new CBookmark;
         ModelArchive::FromRecord(std::move(r), *b);
         b->Uid = n.Id;
         return b;
     }
 
-    void Contents(int node, CRodoRuveFolder& folder) {
-        QList<CRodoRuveItem*> bookmarks;
-        QList<CRodoRuveFolder*> folders;
+    void Contents(int node, CFolder& folder) {
+        QList<CBookmark*> bookmarks;
+        QList<CFolder*> folders;
         for (int c : m_tree.At(node).Children) {
             const CNode& n = m_tree.At(c);
             if (!n.Folder) {
                 bookmarks.append(Bookmark(n));
                 continue;
             }
-            auto* f = new CRodoRuveFolder;
+            auto* f = new CFolder;
             FolderFields(n, *f);
             Contents(c, *f);
             folders.append(f);
@@ -217,7 +217,7 @@ public:
 
 private:
     const CTree& m_tree;
-    CRodoRuveDoc& m_doc;
+    CBookmarkDocument& m_doc;
     QHash<QString, qint32> m_highlights;
 };
 
@@ -251,11 +251,11 @@ const CSchema& DocumentSchema() {
     return schema;
 }
 
-CTree TreeOf(const CRodoRuveDoc& doc) {
+CTree TreeOf(const CBookmarkDocument& doc) {
     CTree tree;
     tree.Reserve(static_cast<int>(doc.Urls().GetBookmarkCount()) + 64);
     const CNames names(doc);
-    for (const CRodoRuveFolder* root : doc.Roots())
+    for (const CFolder* root : doc.Roots())
         AddContents(tree, tree.Add(tree.Top(), root->Uid, true, FolderValues(*root, names)), *root,
                     names);
     const int trash = tree.Add(tree.Top(), CTree::TrashId, true, FolderValues(doc.Trash(), names));
@@ -263,7 +263,7 @@ CTree TreeOf(const CRodoRuveDoc& doc) {
     return tree;
 }
 
-void Rebuild(const CTree& tree, CRodoRuveDoc& doc) {
+void Rebuild(const CTree& tree, CBookmarkDocument& doc) {
     const quint64 current = doc.CurrentFolder() ? doc.CurrentFolder()->Uid : 0;
     const quint64 preselected = doc.PreselectedFolder() ? doc.PreselectedFolder()->Uid : 0;
     const bool currentIsTrash = doc.CurrentFolder() == &doc.Trash();
@@ -271,7 +271,7 @@ void Rebuild(const CTree& tree, CRodoRuveDoc& doc) {
     // objects are replaced; a folder that is gone leaves the search without one).
     std::vector<std::pair<CSavedSearchItem*, quint64>> scoped;
     for (CSavedSearchItem* search : doc.SavedSearches().SavedSearches()) {
-        CRodoRuveFolder*& folder = search->Finder.Folder;
+        CFolder*& folder = search->Finder.Folder;
         if (!folder)
             continue;
         scoped.emplace_back(search, folder == &doc.Trash() ? 0 : folder->Uid);
@@ -288,7 +288,7 @@ void Rebuild(const CTree& tree, CRodoRuveDoc& doc) {
         }
         if (!n.Folder)
             continue;
-        auto* root = new CRodoRuveFolder;
+        auto* root = new CFolder;
         builder.FolderFields(n, *root);
         builder.Contents(c, *root);
         doc.AddRoot(root);
@@ -298,19 +298,18 @@ void Rebuild(const CTree& tree, CRodoRuveDoc& doc) {
     const bool wasProtected = doc.IsProtected();
     const auto modernKey = doc.ModernKey();
     const CDigest digest = doc.MasterDigest();
-    std::function<CRodoRuveFolder*(CRodoRuveFolder*, quint64)> find =
-        [&](CRodoRuveFolder* f, quint64 id) -> CRodoRuveFolder* {
+    std::function<CFolder*(CFolder*, quint64)> find = [&](CFolder* f, quint64 id) -> CFolder* {
         if (f->Uid == id)
             return f;
-        for (CRodoRuveFolder* s : f->Folders)
-            if (CRodoRuveFolder* hit = find(s, id))
+        for (CFolder* s : f->Folders)
+            if (CFolder* hit = find(s, id))
                 return hit;
         return nullptr;
     };
     for (auto& [search, id] : scoped) {
         if (id == 0)
             continue;
-        for (CRodoRuveFolder* root : doc.Roots())
+        for (CFolder* root : doc.Roots())
             if (!search->Finder.Folder)
                 search->Finder.Folder = find(root, id);
         if (!search->Finder.Folder)
@@ -322,17 +321,18 @@ void Rebuild(const CTree& tree, CRodoRuveDoc& doc) {
         doc.SetModernKey(modernKey);
     else
         doc.SetProtected(wasProtected);
-    CRodoRuveFolder* first = doc.FirstRoot();
-    CRodoRuveFolder* cur = currentIsTrash ? &doc.Trash() : first ? find(first, current) : nullptr;
-    CRodoRuveFolder* pre = first ? find(first, preselected) : nullptr;
+    CFolder* first = doc.FirstRoot();
+    CFolder* cur = currentIsTrash ? &doc.Trash() : first ? find(first, current) : nullptr;
+    CFolder* pre = first ? find(first, preselected) : nullptr;
     if (first && !cur)
         cur = first->Folders.value(0, first);
     doc.SetCurrentFolder(cur);
     doc.SetPreselectedFolder(pre ? pre : cur == &doc.Trash() ? first : cur);
 }
 
-CResult MergeDocuments(const CRodoRuveDoc& base, const CRodoRuveDoc& ours,
-                       const CRodoRuveDoc& theirs, const CPolicy& policy, CRodoRuveDoc& merged) {
+CResult MergeDocuments(const CBookmarkDocument& base, const CBookmarkDocument& ours,
+                       const CBookmarkDocument& theirs, const CPolicy& policy,
+                       CBookmarkDocument& merged) {
     CResult result = ThreeWay(TreeOf(base), TreeOf(ours), TreeOf(theirs), DocumentSchema(), policy);
     merged.ReadArchive(ours.WriteArchive());
     // Styles of theirs that ours lacks (by name) come along.

@@ -2,7 +2,7 @@
 
 #include "store/merge/MergeTree.h"
 
-class CRodoRuveDoc;
+class CBookmarkDocument;
 
 // The bookmark document in the merge's form and back.
 //
@@ -15,17 +15,18 @@ namespace Merge {
 
 const CSchema& DocumentSchema();
 
-CTree TreeOf(const CRodoRuveDoc& doc);
+CTree TreeOf(const CBookmarkDocument& doc);
 
 // Replaces the root folders and the contents of Deleted Bookmarks of the document by the
 // tree's (ids kept); tags the tree names that the document lacks are created. Highlight names
 // the document does not have stay without highlight.
-void Rebuild(const CTree& tree, CRodoRuveDoc& doc);
+void Rebuild(const CTree& tree, CBookmarkDocument& doc);
 
 // The three-way merge of documents: merged becomes ours (its styles, tags, saved searches and
 // master password record) with the merged tree; the highlight styles of theirs that ours lacks
 // are added. The protection form is the caller's to set.
-CResult MergeDocuments(const CRodoRuveDoc& base, const CRodoRuveDoc& ours,
-                       const CRodoRuveDoc& theirs, const CPolicy& policy, CRodoRuveDoc& merged);
+CResult MergeDocuments(const CBookmarkDocument& base, const CBookmarkDocument& ours,
+                       const CBookmarkDocument& theirs, const CPolicy& policy,
+                       CBookmarkDocument& merged);
 
 } // namespace Merge

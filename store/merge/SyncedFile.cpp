@@ -1,7 +1,7 @@
 #include "store/merge/SyncedFile.h"
 
 #include "security/FileCipher.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 #include "store/archive/BlowfishBlockCipher.h"
 #include "store/archive/BookmarkFile.h"
 #include "store/archive/ModernFile.h"
@@ -14,8 +14,8 @@
 
 namespace SyncedFile {
 
-ReadStatus ReadWithKeysOf(const CRodoRuveDoc& keys, const QString& path, CRodoRuveDoc& into,
-                          QString& error) {
+ReadStatus ReadWithKeysOf(const CBookmarkDocument& keys, const QString& path,
+                          CBookmarkDocument& into, QString& error) {
     const CDigest digest = keys.MasterDigest();
     const bool modern = keys.IsProtected() && keys.ModernKey();
     const bool original = keys.IsProtected() && !keys.ModernKey();
@@ -67,17 +67,18 @@ ReadStatus ReadWithKeysOf(const CRodoRuveDoc& keys, const QString& path, CRodoRu
     return ReadStatus::Ok;
 }
 
-bool SamePassword(const CRodoRuveDoc& a, const CRodoRuveDoc& b) {
+bool SamePassword(const CBookmarkDocument& a, const CBookmarkDocument& b) {
     if (a.IsProtected() != b.IsProtected())
         return false;
     return !a.IsProtected() || a.MasterDigest().Words == b.MasterDigest().Words;
 }
 
-CFileMerge MergeFile(const CRodoRuveDoc& ours, const QString& basePath, const QString& theirsPath,
-                     bool theirsNewer, const VersionFinder& versions, qint64 oursEditedAt) {
+CFileMerge MergeFile(const CBookmarkDocument& ours, const QString& basePath,
+                     const QString& theirsPath, bool theirsNewer, const VersionFinder& versions,
+                     qint64 oursEditedAt) {
     CFileMerge merge;
-    CRodoRuveDoc base;
-    CRodoRuveDoc theirs;
+    CBookmarkDocument base;
+    CBookmarkDocument theirs;
     QString error;
     if (ReadWithKeysOf(ours, theirsPath, theirs, error) != ReadStatus::Ok) {
         merge.Error =
@@ -101,7 +102,7 @@ CFileMerge MergeFile(const CRodoRuveDoc& ours, const QString& basePath, const QS
     const qint64 theirsSaved = VersionLineage::SavedAt(theirs);
     policy.TheirsNewer =
         theirsSaved > 0 && oursEditedAt > 0 ? theirsSaved > oursEditedAt : theirsNewer;
-    CRodoRuveDoc merged;
+    CBookmarkDocument merged;
     merge.Result = Merge::MergeDocuments(base, ours, theirs, policy, merged);
     VersionLineage::Set(merged, VersionLineage::Joined(ourLineage, theirLineage));
     merge.Archive = merged.WriteArchive();

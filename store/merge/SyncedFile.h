@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class CRodoRuveDoc;
+class CBookmarkDocument;
 
 // Another version of the open bookmark file (the file changed on disk, a sync service's
 // conflict copy) merged three-way into the document.
@@ -20,11 +20,11 @@ enum class ReadStatus {
 };
 
 // Reads the file with the master password of the document, asking nothing.
-ReadStatus ReadWithKeysOf(const CRodoRuveDoc& keys, const QString& path, CRodoRuveDoc& into,
-                          QString& error);
+ReadStatus ReadWithKeysOf(const CBookmarkDocument& keys, const QString& path,
+                          CBookmarkDocument& into, QString& error);
 
 // Whether two documents can be merged: the same master password (or none on both).
-bool SamePassword(const CRodoRuveDoc& a, const CRodoRuveDoc& b);
+bool SamePassword(const CBookmarkDocument& a, const CBookmarkDocument& b);
 
 struct CFileMerge {
     bool Ok = false;
@@ -41,8 +41,9 @@ using VersionFinder = std::function<QString(quint64 version)>;
 // base at basePath. Theirs counts as the newer side when it was saved after oursEditedAt (ms
 // since the epoch: ours' last edit), or when theirsNewer where either time is not known.
 // Nothing is changed: the merged archive is returned; its lineage joins both sides'.
-CFileMerge MergeFile(const CRodoRuveDoc& ours, const QString& basePath, const QString& theirsPath,
-                     bool theirsNewer, const VersionFinder& versions = {}, qint64 oursEditedAt = 0);
+CFileMerge MergeFile(const CBookmarkDocument& ours, const QString& basePath,
+                     const QString& theirsPath, bool theirsNewer,
+                     const VersionFinder& versions = {}, qint64 oursEditedAt = 0);
 
 // One line per change of Side (or of both sides, and every conflict): "Added: Folder/Name",
 // "Changed (URL): Folder/Name", "Conflict (Name): Folder/Name, kept: VALUE" ...

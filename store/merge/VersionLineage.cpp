@@ -17,8 +17,8 @@ const QString kIdsPrefix = QStringLiteral("TesselIds/1:");
 
 struct CTable {
     QMutex Lock;
-    QHash<const CRodoRuveDoc*, CLineage> Lineages;
-    QHash<const CRodoRuveDoc*, QByteArray> Digests; // of the archive last read or written
+    QHash<const CBookmarkDocument*, CLineage> Lineages;
+    QHash<const CBookmarkDocument*, QByteArray> Digests; // of the archive last read or written
 };
 
 QByteArray DigestOf(const QByteArray& archive) {
@@ -61,21 +61,21 @@ CLineage Decode(const QString& text) {
     return lineage;
 }
 
-CLineage LineageOf(const CRodoRuveDoc& doc) {
+CLineage LineageOf(const CBookmarkDocument& doc) {
     CTable& table = Table();
     QMutexLocker lock(&table.Lock);
     return table.Lineages.value(&doc);
 }
 
-QList<quint64> Of(const CRodoRuveDoc& doc) {
+QList<quint64> Of(const CBookmarkDocument& doc) {
     return LineageOf(doc).Ids;
 }
 
-qint64 SavedAt(const CRodoRuveDoc& doc) {
+qint64 SavedAt(const CBookmarkDocument& doc) {
     return LineageOf(doc).SavedAt;
 }
 
-void Set(const CRodoRuveDoc& doc, CLineage lineage) {
+void Set(const CBookmarkDocument& doc, CLineage lineage) {
     CTable& table = Table();
     QMutexLocker lock(&table.Lock);
     table.Digests.remove(&doc);
@@ -85,15 +85,15 @@ void Set(const CRodoRuveDoc& doc, CLineage lineage) {
         table.Lineages.insert(&doc, std::move(lineage));
 }
 
-void Set(const CRodoRuveDoc& doc, QList<quint64> ids) {
+void Set(const CBookmarkDocument& doc, QList<quint64> ids) {
     Set(doc, CLineage{std::move(ids), 0});
 }
 
-void Forget(const CRodoRuveDoc& doc) {
+void Forget(const CBookmarkDocument& doc) {
     Set(doc, CLineage{});
 }
 
-CLineage StartVersion(const CRodoRuveDoc& doc) {
+CLineage StartVersion(const CBookmarkDocument& doc) {
     const CLineage before = LineageOf(doc);
     CLineage next = before;
     next.Ids.prepend(ItemIds::NewId());
@@ -104,14 +104,14 @@ CLineage StartVersion(const CRodoRuveDoc& doc) {
     return before;
 }
 
-void Kept(const CRodoRuveDoc& doc, const QByteArray& archive) {
+void Kept(const CBookmarkDocument& doc, const QByteArray& archive) {
     const QByteArray digest = DigestOf(archive);
     CTable& table = Table();
     QMutexLocker lock(&table.Lock);
     table.Digests.insert(&doc, digest);
 }
 
-bool Unchanged(const CRodoRuveDoc& doc, const QByteArray& archive) {
+bool Unchanged(const CBookmarkDocument& doc, const QByteArray& archive) {
     CTable& table = Table();
     {
         QMutexLocker lock(&table.Lock);
@@ -123,7 +123,7 @@ bool Unchanged(const CRodoRuveDoc& doc, const QByteArray& archive) {
     return table.Digests.value(&doc) == digest;
 }
 
-void Changed(const CRodoRuveDoc& doc) {
+void Changed(const CBookmarkDocument& doc) {
     CTable& table = Table();
     QMutexLocker lock(&table.Lock);
     table.Digests.remove(&doc);

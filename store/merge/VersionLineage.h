@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-class CRodoRuveDoc;
+class CBookmarkDocument;
 
 // Which saved versions of a bookmark file a version descends from, so that a merge of two
 // versions written apart (on two machines between two syncs) finds the version both started
@@ -35,23 +35,23 @@ QString Encode(const CLineage& lineage);
 // Empty for a text that is no lineage of this form.
 CLineage Decode(const QString& text);
 
-QList<quint64> Of(const CRodoRuveDoc& doc);
+QList<quint64> Of(const CBookmarkDocument& doc);
 // When the version the document holds was saved (0 when not known).
-qint64 SavedAt(const CRodoRuveDoc& doc);
-CLineage LineageOf(const CRodoRuveDoc& doc);
-void Set(const CRodoRuveDoc& doc, CLineage lineage);
-void Set(const CRodoRuveDoc& doc, QList<quint64> ids);
-void Forget(const CRodoRuveDoc& doc);
+qint64 SavedAt(const CBookmarkDocument& doc);
+CLineage LineageOf(const CBookmarkDocument& doc);
+void Set(const CBookmarkDocument& doc, CLineage lineage);
+void Set(const CBookmarkDocument& doc, QList<quint64> ids);
+void Forget(const CBookmarkDocument& doc);
 // A new version of the document is being written: a fresh id first, saved now. The lineage
 // before, to put back when the write fails.
-CLineage StartVersion(const CRodoRuveDoc& doc);
+CLineage StartVersion(const CBookmarkDocument& doc);
 
 // The archive the document was read from or last written as: a save that writes the same
 // bytes again (nothing changed since) is the same version, with the same id. Set (a new
 // lineage) forgets it, and so does Changed.
-void Kept(const CRodoRuveDoc& doc, const QByteArray& archive);
-bool Unchanged(const CRodoRuveDoc& doc, const QByteArray& archive);
-void Changed(const CRodoRuveDoc& doc);
+void Kept(const CBookmarkDocument& doc, const QByteArray& archive);
+bool Unchanged(const CBookmarkDocument& doc, const QByteArray& archive);
+void Changed(const CBookmarkDocument& doc);
 
 // The newest version that both descend from (ours' order), 0 when none.
 quint64 CommonAncestor(const QList<quint64>& ours, const QList<quint64>& theirs);

@@ -1,5 +1,5 @@
 #include "app/OptionsSheet.h"
-#include "app/SetupWizValues.h"
+#include "app/SetupWizardValues.h"
 #include "support/Fakes.h"
 
 #include <QDir>
@@ -32,10 +32,10 @@ TEST(SetupWizValues, FilePageOpeningProposals) {
         int choice;
         bool pathFilled;
     } cases[] = {
-        {"first start", false, false, CSetupWizValues::InDocuments, false},
-        {"file already there", false, true, CSetupWizValues::OpenExisting, true},
-        {"portable", true, false, CSetupWizValues::InProgramFolder, false},
-        {"portable, file there", true, true, CSetupWizValues::OpenExisting, true},
+        {"first start", false, false, CSetupWizardValues::InDocuments, false},
+        {"file already there", false, true, CSetupWizardValues::OpenExisting, true},
+        {"portable", true, false, CSetupWizardValues::InProgramFolder, false},
+        {"portable, file there", true, true, CSetupWizardValues::OpenExisting, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -44,7 +44,7 @@ TEST(SetupWizValues, FilePageOpeningProposals) {
             (c.portable ? p.program() : p.documents()) + "/TesselBookmarks.tsb";
         if (c.existing)
             Touch(proposed);
-        CSetupWizValues v;
+        CSetupWizardValues v;
         v.Init(c.portable, p.program() + "/", p.documents());
         EXPECT_EQ(v.Choice, c.choice);
         EXPECT_EQ(v.Path, c.pathFilled ? proposed : QString());
@@ -69,28 +69,29 @@ TEST(SetupWizValues, LeavingTheFilePage) {
         bool leaves;
         int asked;
     } cases[] = {
-        {"documents, new", CSetupWizValues::InDocuments, false, PromptAnswer::Yes, true, 0},
-        {"documents, replace yes", CSetupWizValues::InDocuments, true, PromptAnswer::Yes, true,
+        {"documents, new", CSetupWizardValues::InDocuments, false, PromptAnswer::Yes, true, 0},
+        {"documents, replace yes", CSetupWizardValues::InDocuments, true, PromptAnswer::Yes, true,
          145},
-        {"documents, replace no", CSetupWizValues::InDocuments, true, PromptAnswer::No, false, 145},
-        {"program folder, replace no", CSetupWizValues::InProgramFolder, true, PromptAnswer::No,
+        {"documents, replace no", CSetupWizardValues::InDocuments, true, PromptAnswer::No, false,
+         145},
+        {"program folder, replace no", CSetupWizardValues::InProgramFolder, true, PromptAnswer::No,
          false, 145},
-        {"open existing", CSetupWizValues::OpenExisting, true, PromptAnswer::Ok, true, 0},
-        {"open missing", CSetupWizValues::OpenExisting, false, PromptAnswer::Ok, false, 138},
-        {"no file", CSetupWizValues::NoFile, false, PromptAnswer::Ok, true, 0},
+        {"open existing", CSetupWizardValues::OpenExisting, true, PromptAnswer::Ok, true, 0},
+        {"open missing", CSetupWizardValues::OpenExisting, false, PromptAnswer::Ok, false, 138},
+        {"no file", CSetupWizardValues::NoFile, false, PromptAnswer::Ok, true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Places p;
-        CSetupWizValues v;
+        CSetupWizardValues v;
         v.Init(true, p.program(), p.documents());
         v.Choice = c.choice;
-        const QString target = c.choice == CSetupWizValues::OpenExisting
+        const QString target = c.choice == CSetupWizardValues::OpenExisting
                                    ? p.dir.filePath("elsewhere/mine.tsb")
                                    : v.PathFor(c.choice);
         if (c.fileExists)
             Touch(target);
-        if (c.choice == CSetupWizValues::OpenExisting)
+        if (c.choice == CSetupWizardValues::OpenExisting)
             v.Path = target;
         ScriptedPrompter prompter;
         if (c.asked)
@@ -104,13 +105,13 @@ TEST(SetupWizValues, LeavingTheFilePage) {
             }
         }
         if (c.leaves) {
-            EXPECT_EQ(v.Path, c.choice == CSetupWizValues::NoFile ? QString() : target);
+            EXPECT_EQ(v.Path, c.choice == CSetupWizardValues::NoFile ? QString() : target);
         }
     }
 }
 
 TEST(SetupWizValues, StartupRuleAndCopyIntoTheSettings) {
-    CSetupWizValues v;
+    CSetupWizardValues v;
     v.Init(false, "/opt/tessel", "/tmp/none");
     v.ExitWithBrowser = true;
     v.SetStartWithBrowser(false);
@@ -136,7 +137,7 @@ TEST(SetupWizValues, StartupRuleAndCopyIntoTheSettings) {
     EXPECT_EQ(options.BrowserPaths.at(3), "/usr/bin/firefox");
 
     // Portable mode: the start boxes and the toolbar option stay off whatever was ticked.
-    CSetupWizValues portable;
+    CSetupWizardValues portable;
     portable.Init(true, "/opt/tessel", "/tmp/none");
     portable.StartWithWindows = true;
     portable.StartWithBrowser = true;
@@ -159,6 +160,6 @@ TEST(SetupWizValues, TheBrowserImportNamesTheBrowsersFound) {
     };
     for (const auto& [browsers, text] : cases) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(CSetupWizValues::BrowserImportText(browsers), QString::fromUtf8(text));
+        EXPECT_EQ(CSetupWizardValues::BrowserImportText(browsers), QString::fromUtf8(text));
     }
 }

@@ -171,13 +171,13 @@ TEST_F(BackupRestoreTest, FixedFolderKeepsFilesOfTheSameNameApart) {
 
 TEST_F(BackupRestoreTest, SettingsShapeTheSeries) {
     CBackupRestore beside = Make({3, 0, "./backups"});
-    const CQzBackup b = beside.MakeBackup(document.path);
+    const CBackup b = beside.MakeBackup(document.path);
     EXPECT_EQ(b.Name(2), Path("data/my.tsb.BAK2"));
     EXPECT_EQ(b.RotationAge(), 1);
 
     CBackupRestore fixed = Make(Fixed());
     EXPECT_EQ(fixed.FixedFolder(), Path("backups"));
-    const CQzBackup f = fixed.MakeBackup(document.path);
+    const CBackup f = fixed.MakeBackup(document.path);
     EXPECT_EQ(f.Name(4),
               Path("backups/my.tsb.BAK-" + CBackupRestore::PathTag(document.path) + "#4"));
 

@@ -4,7 +4,7 @@
 #include "browsers/BrowserPageSource.h"
 #include "browsers/BrowserWindowList.h"
 #include "common/StringTable.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 #include "support/Fakes.h"
 
 #include <gtest/gtest.h>
@@ -78,11 +78,11 @@ public:
 
 struct Fixture {
     Fixture() {
-        doc.OnNewDocument();
-        doc.CurrentFolder()->AddBookmark(new CRodoRuveItem(u"http://known.example/"_s, u"Known"_s));
+        doc.NewFile();
+        doc.CurrentFolder()->AddBookmark(new CBookmark(u"http://known.example/"_s, u"Known"_s));
         requests.SetServices({&doc.Urls(), &pages, &windows, &prompter, &ui});
     }
-    CRodoRuveDoc doc;
+    CBookmarkDocument doc;
     FakePages pages;
     FakeWindows windows;
     ScriptedPrompter prompter;

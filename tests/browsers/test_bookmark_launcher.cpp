@@ -5,8 +5,8 @@
 
 #include "app/OptionsSheet.h"
 #include "common/DateTime.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 #include "support/Fakes.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +28,8 @@ protected:
         prompter.answerOkWhenEmpty = true;
     }
 
-    CRodoRuveItem* Add(const QString& url, int browser = -1) {
-        auto* b = new CRodoRuveItem(url, QStringLiteral("b%1").arg(folder.Bookmarks.size()));
+    CBookmark* Add(const QString& url, int browser = -1) {
+        auto* b = new CBookmark(url, QStringLiteral("b%1").arg(folder.Bookmarks.size()));
         b->Browser = browser;
         folder.AddBookmark(b);
         return b;
@@ -51,7 +51,7 @@ protected:
     RecordingLauncherHost host;
     ScriptedPrompter prompter;
     std::unique_ptr<CBrowserCatalogue> catalogue;
-    CRodoRuveFolder folder{QStringLiteral("F")};
+    CFolder folder{QStringLiteral("F")};
 };
 
 TEST_F(LauncherTest, ArgumentVectorsPerBrowserAndMode) {
@@ -82,7 +82,7 @@ TEST_F(LauncherTest, ArgumentVectorsPerBrowserAndMode) {
         {6, 1, "/b/6", {}},
         {0, 1, "/usr/bin/xdg-open", {}}, // no default browser recognised
     };
-    CRodoRuveItem* b = Add(kUrl);
+    CBookmark* b = Add(kUrl);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.browser << " mode " << c.mode);
         host.starts.clear();
@@ -101,7 +101,7 @@ TEST_F(LauncherTest, TheDefaultBrowserRecognisedTakesItsOwnSwitches) {
                         "[Desktop Entry]\nExec=/opt/google/chrome/google-chrome %U\n");
     options.BrowserPaths.erase(8);
     options.PrefBrowser = 0;
-    CRodoRuveItem* b = Add(kUrl); // its own choice: the preferred browser, the default
+    CBookmark* b = Add(kUrl); // its own choice: the preferred browser, the default
     auto l = Launcher(-1, CBookmarkLauncher::NewWindow);
     EXPECT_EQ(l->ResolveBrowser(*b), 8);
     ASSERT_TRUE(l->OpenBookmark(b));
@@ -133,7 +133,7 @@ TEST_F(LauncherTest, AUrlReachesTheBrowserAsOneUntouchedArgumentOrIsRefused) {
         SCOPED_TRACE(c.url);
         host.starts.clear();
         prompter.asked.clear();
-        CRodoRuveItem* b = Add(QString::fromUtf8(c.url));
+        CBookmark* b = Add(QString::fromUtf8(c.url));
         auto l = Launcher(c.browser, CBookmarkLauncher::SameWindow);
         const bool opened = l->OpenBookmark(b);
         EXPECT_EQ(opened, !c.args.isEmpty());
@@ -148,14 +148,14 @@ TEST_F(LauncherTest, AUrlReachesTheBrowserAsOneUntouchedArgumentOrIsRefused) {
         }
     }
     // A NUL character cannot travel in an argument: refused.
-    CRodoRuveItem* b = Add(QStringLiteral("https://e.org/") + QChar(0) + QStringLiteral("x"));
+    CBookmark* b = Add(QStringLiteral("https://e.org/") + QChar(0) + QStringLiteral("x"));
     host.starts.clear();
     EXPECT_FALSE(Launcher(8, 0)->OpenBookmark(b));
     EXPECT_TRUE(host.starts.empty());
 }
 
 TEST_F(LauncherTest, FileUrlsGoThroughXdgOpenWhateverTheBrowser) {
-    CRodoRuveItem* b = Add(QStringLiteral("FILE:///home/u/notes.txt"), 8);
+    CBookmark* b = Add(QStringLiteral("FILE:///home/u/notes.txt"), 8);
     auto l = Launcher(7, CBookmarkLauncher::NewWindow);
     ASSERT_TRUE(l->OpenBookmark(b));
     ASSERT_EQ(host.starts.size(), 1u);
@@ -171,13 +171,13 @@ TEST_F(LauncherTest, FileUrlsGoThroughXdgOpenWhateverTheBrowser) {
 }
 
 TEST_F(LauncherTest, ASuccessfulOpenCountsAVisitAndTellsTheFolder) {
-    CRodoRuveItem* b = Add(kUrl, 8);
+    CBookmark* b = Add(kUrl, 8);
     b->Visits = 2;
     std::vector<std::string> signals;
-    folder.BookmarkVisited.connect([&](CRodoRuveFolder*, CBookmarkEventArgs& a) {
+    folder.BookmarkVisited.connect([&](CFolder*, CBookmarkEventArgs& a) {
         signals.push_back(a.Bookmark == b ? "visited" : "?");
     });
-    folder.BookmarkChanged.connect([&](CRodoRuveFolder*, CBookmarkEventArgs& a) {
+    folder.BookmarkChanged.connect([&](CFolder*, CBookmarkEventArgs& a) {
         signals.push_back(a.Bookmark == b ? "changed" : "?");
     });
     const double before = COleDateTime::GetCurrentTime().GetValue();
@@ -196,7 +196,7 @@ TEST_F(LauncherTest, ASuccessfulOpenCountsAVisitAndTellsTheFolder) {
 }
 
 TEST_F(LauncherTest, MinimizesTheWindowAfterAnOpenWhenSet) {
-    CRodoRuveItem* b = Add(kUrl, 8);
+    CBookmark* b = Add(kUrl, 8);
     Launcher(-1, 0)->OpenBookmark(b);
     EXPECT_EQ(host.minimized, 0);
     options.MinOnOpenBM = true;

@@ -1,8 +1,8 @@
 // The check-links command on a model tree built here, against the loopback server.
 #include "cli/CheckLinksCommand.h"
+#include "store/Bookmark.h"
 #include "store/BookmarkUrls.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Folder.h"
 #include "support/HttpTestServer.h"
 
 #include <QJsonArray>
@@ -32,23 +32,23 @@ struct Model {
     Model() {
         root.SetUrlIndex(&urls);
         trash.SetUrlIndex(&urls);
-        sub = new CRodoRuveFolder(QStringLiteral("Sub"));
+        sub = new CFolder(QStringLiteral("Sub"));
         root.AddFolder(sub);
     }
     ~Model() {
         root.SetUrlIndex(nullptr);
         trash.SetUrlIndex(nullptr);
     }
-    CRodoRuveItem* Add(CRodoRuveFolder* folder, const QString& url, const QString& name) {
-        auto* bookmark = new CRodoRuveItem(url, name);
+    CBookmark* Add(CFolder* folder, const QString& url, const QString& name) {
+        auto* bookmark = new CBookmark(url, name);
         folder->AddBookmark(bookmark);
         return bookmark;
     }
 
     CBookmarkUrls urls;
-    CRodoRuveFolder root{QStringLiteral("Root")};
+    CFolder root{QStringLiteral("Root")};
     CTrashFolder trash{QStringLiteral("Deleted Bookmarks")};
-    CRodoRuveFolder* sub = nullptr;
+    CFolder* sub = nullptr;
 };
 
 class LinkCheckServerTest : public ::testing::Test {
@@ -113,8 +113,8 @@ protected:
 } // namespace
 
 TEST_F(LinkCheckCommandTest, JsonReportsEveryCheckedBookmark) {
-    CRodoRuveItem* ok = m.Add(&m.root, Url("/ok"), "ok");
-    CRodoRuveItem* moved = m.Add(m.sub, Url("/movedrel"), "moved");
+    CBookmark* ok = m.Add(&m.root, Url("/ok"), "ok");
+    CBookmark* moved = m.Add(m.sub, Url("/movedrel"), "moved");
     m.Add(m.sub, Url("/dir/x"), "missing");
     m.Add(&m.trash, Url("/gone"), "in trash");
     useIndex = false; // the command indexes the tree itself
@@ -151,10 +151,10 @@ TEST_F(LinkCheckCommandTest, JsonReportsEveryCheckedBookmark) {
 
 TEST_F(LinkCheckCommandTest, TextLinesAndRecommendedActions) {
     const COleDateTime daysAgo = Ago(COleDateTime::GetCurrentTime(), 3 * 24 * 60);
-    CRodoRuveItem* gone = m.Add(m.sub, Url("/gone"), "gone");
+    CBookmark* gone = m.Add(m.sub, Url("/gone"), "gone");
     gone->CheckScore = 80;
     gone->CheckDate = daysAgo;
-    CRodoRuveItem* young = m.Add(m.sub, Url("/teapot"), "young");
+    CBookmark* young = m.Add(m.sub, Url("/teapot"), "young");
     m.Add(&m.root, Url("/ok"), "ok");
     ASSERT_EQ(Run({"--failures", "book.tsb", "--apply-recommended"}), 0);
     // Only previous failures: the one bookmark with a score.

@@ -2,8 +2,8 @@
 #include "cli/TpfCommand.h"
 #include "exchange/InternetShortcut.h"
 #include "exchange/test_favorites_support.h"
-#include "store/HighlightMgr.h"
-#include "store/TagMgr.h"
+#include "store/HighlightManager.h"
+#include "store/TagManager.h"
 
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -14,8 +14,8 @@ namespace {
 // A "bookmark file" kept in memory: load hands out the tree, save counts the writes.
 struct ToolHarness {
     FavoritesTree tree;
-    CTagMgr tags;
-    CHighlightMgr highlights;
+    CTagManager tags;
+    CHighlightManager highlights;
     QString out;
     QString err;
     QTextStream outStream{&out};
@@ -95,7 +95,7 @@ TEST(FavoritesCommand, ImportIntoAFolderAndSave) {
     WriteTextFile(dir.filePath("A.url"), "[InternetShortcut]\nURL=http://a/\n");
     WriteTextFile(dir.filePath("Sub/B.url"), "[InternetShortcut]\nURL=http://b/\n");
     ToolHarness h;
-    CRodoRuveFolder* target = FavoritesTree::Sub(h.tree.root.get(), "Target");
+    CFolder* target = FavoritesTree::Sub(h.tree.root.get(), "Target");
     FavoritesTree::Add(target, "old", "http://a/");
     EXPECT_EQ(
         RunFavoritesImport({"book.tsb", "--favorites", dir.path(), "--into", "target"}, h.Io()), 0);
@@ -109,7 +109,7 @@ TEST(FavoritesCommand, ImportIntoAFolderAndSave) {
 TEST(FavoritesCommand, ExportReportsBookmarksThatCouldNotBeWritten) {
     QTemporaryDir dir;
     ToolHarness h;
-    CRodoRuveFolder* sub = FavoritesTree::Sub(h.tree.root.get(), "Sub");
+    CFolder* sub = FavoritesTree::Sub(h.tree.root.get(), "Sub");
     FavoritesTree::Add(sub, "ok", "http://ok/");
     FavoritesTree::Add(sub, "blocked", "http://blocked/");
     QDir().mkpath(dir.filePath("blocked.url"));

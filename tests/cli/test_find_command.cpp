@@ -13,13 +13,13 @@ namespace {
 // A loaded "file": Bookmarks/ with two subfolders, the trash and two saved searches.
 struct LoadedFile {
     LoadedFile() {
-        CRodoRuveItem* r = AddBookmark(host.root, QStringLiteral("Root page"),
-                                       QStringLiteral("http://root.example/"));
+        CBookmark* r = AddBookmark(host.root, QStringLiteral("Root page"),
+                                   QStringLiteral("http://root.example/"));
         r->Rating = 5;
         news = AddFolder(host.root, QStringLiteral("News"));
         tech = AddFolder(host.root, QStringLiteral("Tech"));
         AddBookmark(tech, QStringLiteral("Kernel news"), QStringLiteral("http://kernel.org/"));
-        CRodoRuveItem* c =
+        CBookmark* c =
             AddBookmark(tech, QStringLiteral("Compiler"), QStringLiteral("http://gcc.gnu.org/"));
         c->Rating = 3;
         c->DateAdded = COleDateTime(2024, 3, 10, 18, 30, 0);
@@ -48,9 +48,9 @@ struct LoadedFile {
         };
     }
     TestHost host;
-    CSavedSearchMgr searches;
-    CRodoRuveFolder* news = nullptr;
-    CRodoRuveFolder* tech = nullptr;
+    CSavedSearchManager searches;
+    CFolder* news = nullptr;
+    CFolder* tech = nullptr;
 };
 
 struct CliRun {

@@ -1,6 +1,6 @@
 // The one rule by which the commands read a FOLDERPATH.
 #include "cli/FolderPath.h"
-#include "store/RodoRuveFolder.h"
+#include "store/Folder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 namespace {
 
-CRodoRuveFolder* AddFolder(CRodoRuveFolder* parent, const QString& name) {
-    auto* folder = new CRodoRuveFolder(name);
+CFolder* AddFolder(CFolder* parent, const QString& name) {
+    auto* folder = new CFolder(name);
     parent->AddFolder(folder);
     return folder;
 }
@@ -17,13 +17,13 @@ CRodoRuveFolder* AddFolder(CRodoRuveFolder* parent, const QString& name) {
 } // namespace
 
 TEST(FolderPath, WithOrWithoutTheRootsNameCaseIgnored) {
-    const auto root = std::make_unique<CRodoRuveFolder>(QStringLiteral("Bookmarks"));
-    CRodoRuveFolder* mine = AddFolder(root.get(), QStringLiteral("My Bookmarks"));
-    CRodoRuveFolder* news = AddFolder(mine, QStringLiteral("News"));
-    CRodoRuveFolder* tech = AddFolder(news, QStringLiteral("Tech"));
+    const auto root = std::make_unique<CFolder>(QStringLiteral("Bookmarks"));
+    CFolder* mine = AddFolder(root.get(), QStringLiteral("My Bookmarks"));
+    CFolder* news = AddFolder(mine, QStringLiteral("News"));
+    CFolder* tech = AddFolder(news, QStringLiteral("Tech"));
     struct Case {
         const char* path;
-        CRodoRuveFolder* folder;
+        CFolder* folder;
     };
     const Case cases[] = {
         {"", root.get()},
@@ -47,9 +47,9 @@ TEST(FolderPath, WithOrWithoutTheRootsNameCaseIgnored) {
 }
 
 TEST(FolderPath, ASubfolderNamedLikeTheRootComesFirst) {
-    const auto root = std::make_unique<CRodoRuveFolder>(QStringLiteral("Bookmarks"));
-    CRodoRuveFolder* same = AddFolder(root.get(), QStringLiteral("bookmarks"));
-    CRodoRuveFolder* inner = AddFolder(same, QStringLiteral("Inner"));
+    const auto root = std::make_unique<CFolder>(QStringLiteral("Bookmarks"));
+    CFolder* same = AddFolder(root.get(), QStringLiteral("bookmarks"));
+    CFolder* inner = AddFolder(same, QStringLiteral("Inner"));
     EXPECT_EQ(ResolveFolderPath(root.get(), QStringLiteral("Bookmarks")), same);
     EXPECT_EQ(ResolveFolderPath(root.get(), QStringLiteral("Bookmarks/Inner")), inner);
     EXPECT_EQ(ResolveFolderPath(root.get(), QStringLiteral("Inner")), nullptr);

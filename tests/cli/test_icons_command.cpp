@@ -2,8 +2,8 @@
 // browser profile's icon database fill the cache the command is given; the file is not saved.
 #include "cli/IconsCommand.h"
 #include "siteicons/SiteIconCache.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 #include "support/HttpTestServer.h"
 
 #include <QBuffer>
@@ -35,10 +35,10 @@ protected:
         ASSERT_TRUE(dir.isValid());
         server.AddRoute("/a", 200, {{"Content-Type", "text/html"}}, "<title>a</title>");
         server.AddRoute("/favicon.ico", 200, {}, Png(16).toStdString());
-        sub = new CRodoRuveFolder(QStringLiteral("Sub"));
+        sub = new CFolder(QStringLiteral("Sub"));
         root.AddFolder(sub);
-        root.AddBookmark(new CRodoRuveItem(Page("localhost", "/a"), QStringLiteral("outside")));
-        sub->AddBookmark(new CRodoRuveItem(Page("127.0.0.1", "/a"), QStringLiteral("inside")));
+        root.AddBookmark(new CBookmark(Page("localhost", "/a"), QStringLiteral("outside")));
+        sub->AddBookmark(new CBookmark(Page("127.0.0.1", "/a"), QStringLiteral("inside")));
         cachePath = dir.filePath(QStringLiteral("icons.sqlite"));
     }
     QString Page(const char* host, const char* path) const {
@@ -71,8 +71,8 @@ protected:
     CHttpTestServer server;
     QTemporaryDir dir;
     QString cachePath;
-    CRodoRuveFolder root{QStringLiteral("Root")};
-    CRodoRuveFolder* sub = nullptr;
+    CFolder root{QStringLiteral("Root")};
+    CFolder* sub = nullptr;
     QString out, err;
     QStringList saved;
 };

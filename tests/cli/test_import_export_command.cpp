@@ -1,6 +1,6 @@
 #include "cli/ImportExportCommand.h"
 #include "exchange/test_netscape_support.h"
-#include "store/TagMgr.h"
+#include "store/TagManager.h"
 
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -11,7 +11,7 @@ namespace {
 // A bookmark file stood in for by a tree of the test; records loads and saves.
 struct CliHarness {
     ExchangeTree tree;
-    CTagMgr tags;
+    CTagManager tags;
     QString outText, errText;
     QTextStream out{&outText};
     QTextStream err{&errText};
@@ -103,7 +103,7 @@ TEST(ImportExportCommand, ImportHtmlIntoAFolderReportsAndSaves) {
     const QString in = dir.filePath("in.html");
     ASSERT_TRUE(WriteBytes(in, kHtml));
     CliHarness h;
-    auto* target = new CRodoRuveFolder("Target");
+    auto* target = new CFolder("Target");
     h.tree.Root()->AddFolder(target);
 
     EXPECT_EQ(h.Import({"b.tsb", "--html", in, "--into", "/target"}), 0);
@@ -216,12 +216,12 @@ TEST(ImportExportCommand, OperaTextAndStock) {
 
 TEST(ImportExportCommand, ExportHtmlAndPageFromAFolder) {
     CliHarness h;
-    auto* sub = new CRodoRuveFolder("Sub");
+    auto* sub = new CFolder("Sub");
     h.tree.Root()->AddFolder(sub);
-    auto* b = new CRodoRuveItem("http://s/", "S");
+    auto* b = new CBookmark("http://s/", "S");
     b->Comment = "comment";
     sub->AddBookmark(b);
-    h.tree.Root()->AddBookmark(new CRodoRuveItem("http://r/", "R"));
+    h.tree.Root()->AddBookmark(new CBookmark("http://r/", "R"));
     QTemporaryDir dir;
 
     EXPECT_EQ(h.Export({"b.tsb", "--html", dir.filePath("all.html")}), 0);

@@ -1,4 +1,4 @@
-#include "common/QzKeyboardInput.h"
+#include "common/KeyboardInput.h"
 #include "support/FakeKeySink.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ TEST_P(KeystrokeScript, TypesTheExpectedKeyEvents) {
     const ScriptCase& c = GetParam();
     CFakeKeySink sink;
     sink.missing = QStringLiteral("\u00E9");
-    CQzKeyboardInput input(sink);
+    CKeyboardInput input(sink);
     EXPECT_TRUE(input.TypeText(QString::fromUtf16(c.text), c.readTokens));
     EXPECT_EQ(sink.Joined(), QString::fromUtf8(c.events))
         << QString::fromUtf16(c.text).toStdString();
@@ -46,19 +46,19 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{u"\U0001F600", false, "\xF0\x9F\x98\x80"}));
 
 TEST(KeystrokeScriptTable, HasEveryTokenOnce) {
-    EXPECT_EQ(CQzKeyboardInput::TokenCount(), 87);
+    EXPECT_EQ(CKeyboardInput::TokenCount(), 87);
     for (const char* token :
          {"{SHIFT}", "{CTRL}", "{ALT}", "{RIGHTCTRL}", "{RIGHTALT}", "{LEFTWIN}", "{RIGHTWIN}"}) {
-        const auto* info = CQzKeyboardInput::Lookup(QString::fromLatin1(token));
+        const auto* info = CKeyboardInput::Lookup(QString::fromLatin1(token));
         ASSERT_NE(info, nullptr) << token;
-        EXPECT_TRUE(CQzKeyboardInput::IsModifier(info->VirtualKey)) << token;
+        EXPECT_TRUE(CKeyboardInput::IsModifier(info->VirtualKey)) << token;
     }
-    EXPECT_EQ(CQzKeyboardInput::Lookup(QStringLiteral("{tab}")), nullptr); // upper case only
+    EXPECT_EQ(CKeyboardInput::Lookup(QStringLiteral("{tab}")), nullptr); // upper case only
 }
 
 TEST(KeystrokeScriptTable, ATokenIsAtMostThirtyTwoCharactersLong) {
     CFakeKeySink sink;
-    CQzKeyboardInput input(sink);
+    CKeyboardInput input(sink);
     // "{SLEEP:" and padding digits: 32 characters with the braces is still a token.
     const QString longest =
         QStringLiteral("{SLEEP:") + QString(24, QLatin1Char('0')) + QStringLiteral("}");
@@ -82,7 +82,7 @@ TEST_P(HeldModifiers, AreWaitedOutForThreeSecondsAtMost) {
     const HeldCase& c = GetParam();
     CFakeKeySink sink;
     sink.heldFor = c.heldFor;
-    CQzKeyboardInput input(sink);
+    CKeyboardInput input(sink);
     EXPECT_EQ(input.TypeText(QStringLiteral("x"), true), c.typed);
     EXPECT_EQ(sink.events.count(QStringLiteral("sleep:100")), c.pauses);
     EXPECT_EQ(sink.events.contains(QStringLiteral("x")), c.typed);

@@ -1,6 +1,6 @@
 #include "exchange/BrowserStores.h"
 #include "exchange/ImportExportBookmarks.h"
-#include "store/TagMgr.h"
+#include "store/TagManager.h"
 #include "test_netscape_support.h"
 
 #include <QFileInfo>
@@ -103,17 +103,17 @@ INSERT INTO moz_bookmarks_roots VALUES ('places', 1), ('menu', 2), ('toolbar', 3
     sqlite3_close(db);
 }
 
-CRodoRuveItem* BookmarkAt(CRodoRuveFolder* root, const QString& folder, const QString& url) {
-    CRodoRuveFolder* f = FolderAt(root, folder);
+CBookmark* BookmarkAt(CFolder* root, const QString& folder, const QString& url) {
+    CFolder* f = FolderAt(root, folder);
     if (!f)
         return nullptr;
-    for (CRodoRuveItem* b : f->Bookmarks)
+    for (CBookmark* b : f->Bookmarks)
         if (b->Url() == url)
             return b;
     return nullptr;
 }
 
-QStringList TagNames(const CRodoRuveItem* b) {
+QStringList TagNames(const CBookmark* b) {
     return b->Tags.Text().split(' ', Qt::SkipEmptyParts);
 }
 
@@ -134,14 +134,14 @@ TEST(ChromiumBookmarks, FoldersNamesUrlsAndDatesArrive) {
     EXPECT_EQ(FolderPaths(tree.Root()),
               QStringList({"Bookmarks bar", "Bookmarks bar/Dev \"quoted\" <b>",
                            "Bookmarks bar/Dev \"quoted\" <b>/Empty", "Other bookmarks"}));
-    CRodoRuveItem* qt =
+    CBookmark* qt =
         BookmarkAt(tree.Root(), "Bookmarks bar/Dev \"quoted\" <b>", "https://doc.qt.io/");
     ASSERT_NE(qt, nullptr);
     EXPECT_EQ(qt->Name, "Qt docs");
     EXPECT_EQ(CImportExportBookmarks::UnixSecondsFromDate(qt->DateAdded), quint64(kAdded));
     EXPECT_EQ(CImportExportBookmarks::UnixSecondsFromDate(qt->LastVisit), quint64(kVisited));
     EXPECT_EQ(qt->Visits, 1);
-    CRodoRuveItem* file = BookmarkAt(tree.Root(), "Bookmarks bar", "file:///tmp/x.txt");
+    CBookmark* file = BookmarkAt(tree.Root(), "Bookmarks bar", "file:///tmp/x.txt");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->Name, "");
     EXPECT_FALSE(file->LastVisit.IsSet());
@@ -209,7 +209,7 @@ TEST(FirefoxPlaces, FoldersNamesUrlsDatesTagsAndKeywordsArrive) {
     EXPECT_EQ(BrowserStores::KindOfFile(path), Kind::FirefoxPlaces);
 
     ExchangeTree tree;
-    CTagMgr tags;
+    CTagManager tags;
     CImportExportBookmarks io;
     QString error;
     ASSERT_TRUE(BrowserStores::ImportFile(io, tree.Root(), path, &tags, &error))
@@ -218,18 +218,18 @@ TEST(FirefoxPlaces, FoldersNamesUrlsDatesTagsAndKeywordsArrive) {
     EXPECT_EQ(
         FolderPaths(tree.Root()),
         QStringList({"Bookmarks Toolbar", "Bookmarks Toolbar/Dev & Docs", "Other Bookmarks"}));
-    CRodoRuveFolder* dev = FolderAt(tree.Root(), "Bookmarks Toolbar/Dev & Docs");
+    CFolder* dev = FolderAt(tree.Root(), "Bookmarks Toolbar/Dev & Docs");
     ASSERT_NE(dev, nullptr);
     // In the browser's order (position), not the order of the rows.
     EXPECT_EQ(BookmarkNames(dev), QStringList({"Qt docs", "cppreference"}));
-    CRodoRuveItem* qt = dev->Bookmarks.at(0);
+    CBookmark* qt = dev->Bookmarks.at(0);
     EXPECT_EQ(qt->Url(), "https://doc.qt.io/");
     EXPECT_EQ(CImportExportBookmarks::UnixSecondsFromDate(qt->DateAdded), quint64(kAdded));
     EXPECT_EQ(CImportExportBookmarks::UnixSecondsFromDate(qt->LastVisit), quint64(kVisited));
     EXPECT_EQ(qt->Keyword, "qt");
     EXPECT_EQ(TagNames(qt), QStringList({"qt", "c_plus_plus"}));
     EXPECT_EQ(TagNames(dev->Bookmarks.at(1)), QStringList({"c_plus_plus"}));
-    CRodoRuveItem* debian = BookmarkAt(tree.Root(), "Other Bookmarks", "https://www.debian.org/");
+    CBookmark* debian = BookmarkAt(tree.Root(), "Other Bookmarks", "https://www.debian.org/");
     ASSERT_NE(debian, nullptr);
     EXPECT_EQ(CImportExportBookmarks::UnixSecondsFromDate(debian->DateAdded), 1600000000u);
     EXPECT_FALSE(debian->LastVisit.IsSet());
@@ -397,7 +397,7 @@ TEST(BrowserStoresCorpus, ChromiumProfileAndFirefoxProfileWithLog) {
         const QByteArray before = ReadBytes(places);
         const QByteArray walBefore = ReadBytes(places + "-wal");
         ExchangeTree tree;
-        CTagMgr tags;
+        CTagManager tags;
         CImportExportBookmarks io;
         QString error;
         ASSERT_TRUE(BrowserStores::ImportFile(io, tree.Root(), places, &tags, &error))
@@ -525,31 +525,29 @@ TEST(BrowserImportFolders, EachImportLandsInOneNewFolderWithoutPlaceQueries) {
                                  "<DT><A HREF=\"https://kept.example/\">Kept</A>\n</DL><p>\n"));
 
     ExchangeTree tree;
-    CTagMgr tags;
+    CTagManager tags;
     CImportExportBookmarks io;
     const QDate day(2026, 12, 13);
     QString error;
-    CRodoRuveFolder* a =
-        BrowserStores::ImportIntoNewFolder(io, tree.Root(), chromium, &tags, day, &error);
+    CFolder* a = BrowserStores::ImportIntoNewFolder(io, tree.Root(), chromium, &tags, day, &error);
     ASSERT_NE(a, nullptr) << error.toStdString();
     EXPECT_EQ(a->Name, "Chromium (Default) 2026-12-13");
     EXPECT_EQ(FolderPaths(a),
               QStringList({"Bookmarks bar", "Bookmarks bar/Dev \"quoted\" <b>",
                            "Bookmarks bar/Dev \"quoted\" <b>/Empty", "Other bookmarks"}));
     // The same file again the same day: a folder of its own beside the first.
-    CRodoRuveFolder* again =
+    CFolder* again =
         BrowserStores::ImportIntoNewFolder(io, tree.Root(), chromium, &tags, day, &error);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Name, "Chromium (Default) 2026-12-13 (2)");
     EXPECT_EQ(again->CountBookmarks(), a->CountBookmarks());
 
-    CRodoRuveFolder* b =
-        BrowserStores::ImportIntoNewFolder(io, tree.Root(), places, &tags, day, &error);
+    CFolder* b = BrowserStores::ImportIntoNewFolder(io, tree.Root(), places, &tags, day, &error);
     ASSERT_NE(b, nullptr) << error.toStdString();
     EXPECT_EQ(b->Name, "Firefox (default-release) 2026-12-13");
     EXPECT_EQ(b->CountBookmarks(), 3);
     EXPECT_EQ(BookmarkNames(FolderAt(b, "Bookmarks Toolbar")), QStringList());
-    CRodoRuveFolder* c =
+    CFolder* c =
         BrowserStores::ImportIntoNewFolder(io, tree.Root(), html, &tags, day.addDays(1), &error);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->Name, "Firefox (default-release) 2026-12-14");
@@ -561,7 +559,7 @@ TEST(BrowserImportFolders, EachImportLandsInOneNewFolderWithoutPlaceQueries) {
               nullptr);
     EXPECT_FALSE(error.isEmpty());
     QStringList top;
-    for (const CRodoRuveFolder* f : tree.Root()->Folders)
+    for (const CFolder* f : tree.Root()->Folders)
         top << f->Name;
     EXPECT_EQ(top,
               QStringList({"Chromium (Default) 2026-12-13", "Chromium (Default) 2026-12-13 (2)",
@@ -581,8 +579,8 @@ TEST(BrowserImportFolders, FirefoxExportFromTheCorpusArrivesWithoutItsQueries) {
     ExchangeTree tree;
     CImportExportBookmarks io;
     QString error;
-    CRodoRuveFolder* folder = BrowserStores::ImportIntoNewFolder(io, tree.Root(), path, nullptr,
-                                                                 QDate(2026, 12, 13), &error);
+    CFolder* folder = BrowserStores::ImportIntoNewFolder(io, tree.Root(), path, nullptr,
+                                                         QDate(2026, 12, 13), &error);
     ASSERT_NE(folder, nullptr) << error.toStdString();
     // 323 links, one of them the "Recent Tags" query.
     EXPECT_EQ(folder->CountBookmarks(), 322);
@@ -614,7 +612,7 @@ SBrowserStoreEntry Link(const QString& name, const QString& url) {
 // folders is the store's.
 TEST(BrowserStoreEntries, FoldersOfOneNameMergeIntoTheFirstOfThem) {
     ExchangeTree tree;
-    auto* existing = new CRodoRuveFolder(QStringLiteral("MISC"));
+    auto* existing = new CFolder(QStringLiteral("MISC"));
     tree.Root()->AddFolder(existing);
     const QList<SBrowserStoreEntry> roots{
         Folder(QStringLiteral("Bar"),

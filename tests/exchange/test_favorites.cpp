@@ -111,9 +111,9 @@ TEST(Favorites, ExportWritesNamesWithForbiddenCharactersReplaced) {
     QTemporaryDir dir;
     FavoritesTree tree;
     FavoritesTree::Add(tree.root.get(), "a/b:c", "http://abc/");
-    CRodoRuveFolder* sub = FavoritesTree::Sub(tree.root.get(), "x?y");
+    CFolder* sub = FavoritesTree::Sub(tree.root.get(), "x?y");
     FavoritesTree::Add(sub, "inner", "http://inner/");
-    CRodoRuveFolder* dots = FavoritesTree::Sub(tree.root.get(), "..");
+    CFolder* dots = FavoritesTree::Sub(tree.root.get(), "..");
     FavoritesTree::Add(dots, "escape", "http://escape/");
 
     const QString path = dir.filePath("fav") + "/";
@@ -180,10 +180,10 @@ TEST(Favorites, DeleteFolderTreeRemovesLinksNotWhatTheyPointTo) {
 TEST(Favorites, ExportErrorsAreListedAndShownUntilCancel) {
     QTemporaryDir dir;
     FavoritesTree tree;
-    CRodoRuveFolder* sub = FavoritesTree::Sub(tree.root.get(), "Sub");
-    CRodoRuveItem* a = FavoritesTree::Add(sub, "blocked1", "http://a/");
+    CFolder* sub = FavoritesTree::Sub(tree.root.get(), "Sub");
+    CBookmark* a = FavoritesTree::Add(sub, "blocked1", "http://a/");
     FavoritesTree::Add(sub, "fine", "http://fine/");
-    CRodoRuveItem* b = FavoritesTree::Add(sub, "blocked2", "http://b/");
+    CBookmark* b = FavoritesTree::Add(sub, "blocked2", "http://b/");
     // A directory where a shortcut file should go cannot be written as a file.
     QDir().mkpath(dir.filePath("Sub/blocked1.url"));
     QDir().mkpath(dir.filePath("Sub/blocked2.url"));
@@ -214,9 +214,9 @@ TEST(Favorites, ExportErrorsAreListedAndShownUntilCancel) {
 TEST(Favorites, DatesTravelInTheFileModificationTime) {
     QTemporaryDir dir;
     FavoritesTree tree;
-    CRodoRuveItem* dated = FavoritesTree::Add(tree.root.get(), "dated", "http://dated/");
+    CBookmark* dated = FavoritesTree::Add(tree.root.get(), "dated", "http://dated/");
     dated->DateAdded = COleDateTime(2011, 4, 5, 6, 7, 8);
-    CRodoRuveItem* unset = FavoritesTree::Add(tree.root.get(), "unset", "http://unset/");
+    CBookmark* unset = FavoritesTree::Add(tree.root.get(), "unset", "http://unset/");
     unset->DateAdded = COleDateTime();
     CFavoritesExchange().ExportFavorites(tree.root.get(), dir.path() + "/", true, false, nullptr);
 
@@ -228,7 +228,7 @@ TEST(Favorites, DatesTravelInTheFileModificationTime) {
     FavoritesTree back;
     ASSERT_TRUE(CFavoritesExchange().ImportFavorites(back.root.get(), dir.path() + "/", true));
     ASSERT_EQ(back.root->Bookmarks.size(), 2);
-    for (CRodoRuveItem* b : back.root->Bookmarks) {
+    for (CBookmark* b : back.root->Bookmarks) {
         if (b->Name == "dated") {
             EXPECT_EQ(b->DateAdded.GetYear(), 2011);
             EXPECT_EQ(b->DateAdded.GetMonth(), 4);
@@ -255,9 +255,9 @@ TEST(Favorites, ImportTwiceUpdatesInsteadOfDuplicating) {
     }
 
     FavoritesTree tree;
-    CRodoRuveItem* old = FavoritesTree::Add(tree.root.get(), "Old name", "http://one/");
+    CBookmark* old = FavoritesTree::Add(tree.root.get(), "Old name", "http://one/");
     old->DateAdded = COleDateTime(1999, 1, 1);
-    CRodoRuveFolder* sub = FavoritesTree::Sub(tree.root.get(), "SUB");
+    CFolder* sub = FavoritesTree::Sub(tree.root.get(), "SUB");
     CFavoritesExchange exchange;
     ASSERT_TRUE(exchange.ImportFavorites(tree.root.get(), path, true));
     ASSERT_TRUE(exchange.ImportFavorites(tree.root.get(), path, true));
@@ -270,7 +270,7 @@ TEST(Favorites, ImportTwiceUpdatesInsteadOfDuplicating) {
     EXPECT_EQ(FavoritesTree::FolderNames(tree.root.get()), QStringList({"SUB"}));
     ASSERT_EQ(sub->Bookmarks.size(), 1);
     EXPECT_EQ(sub->Bookmarks[0]->Url(), "http://three/");
-    for (CRodoRuveItem* b : tree.root->Bookmarks) {
+    for (CBookmark* b : tree.root->Bookmarks) {
         if (b->Name == "empty") {
             EXPECT_TRUE(b->Url().isEmpty());
         }
@@ -305,7 +305,7 @@ TEST(Favorites, ExportThenImportRoundTrip) {
     QTemporaryDir dir;
     FavoritesTree tree;
     FavoritesTree::Add(tree.root.get(), "A", "http://a/");
-    CRodoRuveFolder* sub = FavoritesTree::Sub(tree.root.get(), "Folder");
+    CFolder* sub = FavoritesTree::Sub(tree.root.get(), "Folder");
     FavoritesTree::Add(sub, "B", "https://b.example/path?q=1&r=%20");
     FavoritesTree::Sub(sub, "Empty");
     CFavoritesExchange().ExportFavorites(tree.root.get(), dir.path() + "/", true, false, nullptr);
@@ -313,7 +313,7 @@ TEST(Favorites, ExportThenImportRoundTrip) {
     ASSERT_TRUE(CFavoritesExchange().ImportFavorites(back.root.get(), dir.path() + "/", true));
     EXPECT_EQ(FavoritesTree::Names(back.root.get()), QStringList({"A"}));
     ASSERT_EQ(back.root->Folders.size(), 1);
-    CRodoRuveFolder* bsub = back.root->Folders[0];
+    CFolder* bsub = back.root->Folders[0];
     ASSERT_EQ(bsub->Bookmarks.size(), 1);
     EXPECT_EQ(bsub->Bookmarks[0]->Url(), "https://b.example/path?q=1&r=%20");
     EXPECT_EQ(FavoritesTree::FolderNames(bsub), QStringList({"Empty"}));
@@ -322,7 +322,7 @@ TEST(Favorites, ExportThenImportRoundTrip) {
 TEST(FavoritesDialog, OpensFromStoredFlagsAndRefusesAMissingFolder) {
     QTemporaryDir dir;
     CIniSettingsStore settings(dir.filePath("options.dat"));
-    CImportIEFavDlgValues importDlg(false);
+    CImportShortcutFolderDialogValues importDlg(false);
     importDlg.Open(settings, dir.filePath("fav/"));
     EXPECT_EQ(importDlg.Caption(), "Import Internet Shortcuts (.url files)");
     EXPECT_TRUE(importDlg.IncludeSubfolders);
@@ -341,7 +341,7 @@ TEST(FavoritesDialog, OpensFromStoredFlagsAndRefusesAMissingFolder) {
     QDir().mkpath(dir.filePath("chosen"));
     ScriptedFileChooser chooser;
     chooser.answers.push_back(dir.filePath("chosen"));
-    CImportIEFavDlgValues exportDlg(true);
+    CImportShortcutFolderDialogValues exportDlg(true);
     exportDlg.Open(settings);
     EXPECT_EQ(exportDlg.Caption(), "Export Internet Shortcuts (.url files)");
     EXPECT_TRUE(exportDlg.ShowsDeleteBox());
@@ -352,7 +352,7 @@ TEST(FavoritesDialog, OpensFromStoredFlagsAndRefusesAMissingFolder) {
     EXPECT_EQ(exportDlg.Folder, dir.filePath("chosen") + "/");
     EXPECT_EQ(settings.GetInt("Settings", "ImportIEFavDlgFlags", -1), 2);
 
-    CImportIEFavDlgValues again(true);
+    CImportShortcutFolderDialogValues again(true);
     again.Open(settings);
     EXPECT_FALSE(again.IncludeSubfolders);
     EXPECT_TRUE(again.DeleteExisting);
@@ -372,6 +372,6 @@ TEST(FavoritesDialog, ExportFromHereStaysInsideTheChosenDirectory) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
-        EXPECT_EQ(CImportIEFavDlgValues::ExportHereDirectory("/f", c.name), c.dir);
+        EXPECT_EQ(CImportShortcutFolderDialogValues::ExportHereDirectory("/f", c.name), c.dir);
     }
 }

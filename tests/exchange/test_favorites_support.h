@@ -1,8 +1,8 @@
 #pragma once
 
+#include "store/Bookmark.h"
 #include "store/BookmarkUrls.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,33 +12,33 @@
 // A bookmark tree with its own URL index, for the exchange tests.
 struct FavoritesTree {
     CBookmarkUrls urls;
-    std::unique_ptr<CRodoRuveFolder> root;
+    std::unique_ptr<CFolder> root;
 
-    FavoritesTree() : root(std::make_unique<CRodoRuveFolder>(QStringLiteral("Bookmarks"))) {
+    FavoritesTree() : root(std::make_unique<CFolder>(QStringLiteral("Bookmarks"))) {
         root->Capabilities = FolderCaps::Root;
         root->SetUrlIndex(&urls);
     }
     ~FavoritesTree() { root.reset(); }
 
-    static CRodoRuveItem* Add(CRodoRuveFolder* folder, const QString& name, const QString& url) {
-        auto* b = new CRodoRuveItem(url, name);
+    static CBookmark* Add(CFolder* folder, const QString& name, const QString& url) {
+        auto* b = new CBookmark(url, name);
         folder->AddBookmark(b);
         return b;
     }
-    static CRodoRuveFolder* Sub(CRodoRuveFolder* folder, const QString& name) {
-        auto* f = new CRodoRuveFolder(name);
+    static CFolder* Sub(CFolder* folder, const QString& name) {
+        auto* f = new CFolder(name);
         folder->AddFolder(f);
         return f;
     }
-    static QStringList Names(const CRodoRuveFolder* folder) {
+    static QStringList Names(const CFolder* folder) {
         QStringList names;
-        for (const CRodoRuveItem* b : folder->Bookmarks)
+        for (const CBookmark* b : folder->Bookmarks)
             names << b->Name;
         return names;
     }
-    static QStringList FolderNames(const CRodoRuveFolder* folder) {
+    static QStringList FolderNames(const CFolder* folder) {
         QStringList names;
-        for (const CRodoRuveFolder* f : folder->Folders)
+        for (const CFolder* f : folder->Folders)
             names << f->Name;
         return names;
     }

@@ -15,8 +15,8 @@ QByteArray Doc(const char* body) {
     return QByteArray("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n") + body + "</DL><p>\n";
 }
 
-CRodoRuveItem* AddBookmark(CRodoRuveFolder* folder, const QString& url, const QString& name) {
-    auto* b = new CRodoRuveItem(url, name);
+CBookmark* AddBookmark(CFolder* folder, const QString& url, const QString& name) {
+    auto* b = new CBookmark(url, name);
     folder->AddBookmark(b);
     return b;
 }
@@ -26,14 +26,14 @@ CRodoRuveItem* AddBookmark(CRodoRuveFolder* folder, const QString& url, const QS
 TEST(NetscapeWrite, ExactBytesOfFileAndPage) {
     ExchangeTree tree;
     tree.Root()->Name = "Mine";
-    CRodoRuveItem* a = AddBookmark(tree.Root(), "http://a.example/?x=1&y=<2>", "A & <b>");
+    CBookmark* a = AddBookmark(tree.Root(), "http://a.example/?x=1&y=<2>", "A & <b>");
     a->DateAdded = *CImportExportBookmarks::DateFromUnixSeconds(qint64(1600000000));
     a->Keyword = "ak";
     a->Comment = "note";
-    auto* sub = new CRodoRuveFolder("Sub");
+    auto* sub = new CFolder("Sub");
     sub->Expanded = false;
     tree.Root()->AddFolder(sub);
-    CRodoRuveItem* b = AddBookmark(sub, "http://b.example/", "B");
+    CBookmark* b = AddBookmark(sub, "http://b.example/", "B");
     b->DateAdded = COleDateTime();
 
     CImportExportBookmarks io;
@@ -77,10 +77,10 @@ TEST(NetscapeRoundTrip, FoldedFlagsCommentsAndDatesSurvive) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExchangeTree source;
-        auto* sub = new CRodoRuveFolder("Folder");
+        auto* sub = new CFolder("Folder");
         sub->Expanded = c.expanded;
         source.Root()->AddFolder(sub);
-        CRodoRuveItem* b = AddBookmark(sub, "https://x.example/", "X");
+        CBookmark* b = AddBookmark(sub, "https://x.example/", "X");
         b->Comment = "first line\r\nsecond line";
         b->DateAdded = *CImportExportBookmarks::DateFromUnixSeconds(qint64(1500000000));
         b->LastVisit = *CImportExportBookmarks::DateFromUnixSeconds(qint64(1500000500));
@@ -96,10 +96,10 @@ TEST(NetscapeRoundTrip, FoldedFlagsCommentsAndDatesSurvive) {
         CImportExportBookmarks in(nullptr, true);
         ASSERT_TRUE(in.ImportNetscapeFile(target.Root(), dir.filePath("f.html")));
         ASSERT_EQ(target.Root()->Folders.size(), 1);
-        CRodoRuveFolder* folder = target.Root()->Folders[0];
+        CFolder* folder = target.Root()->Folders[0];
         EXPECT_EQ(folder->Expanded, c.expanded);
         ASSERT_EQ(folder->Bookmarks.size(), 1);
-        const CRodoRuveItem* read = folder->Bookmarks[0];
+        const CBookmark* read = folder->Bookmarks[0];
         EXPECT_EQ(read->Comment, c.includeComments ? b->Comment : QString());
         EXPECT_EQ(CImportExportBookmarks::UnixSecondsFromDate(read->DateAdded), 1500000000u);
         EXPECT_EQ(CImportExportBookmarks::UnixSecondsFromDate(read->LastVisit), 1500000500u);
@@ -114,7 +114,7 @@ TEST(NetscapeRead, ReimportMergesDuplicatesAndTakesSecondNamesAndDates) {
         tree.Root(),
         Doc("<DT><H3>F</H3><DL><p>\n<DT><A HREF=\"http://a/\" ADD_DATE=\"100000\">Old</A>\n"
             "</DL><p>\n<DT><A HREF=\"http://top/\">Top</A>\n")));
-    CRodoRuveItem* first = tree.Root()->Folders[0]->Bookmarks[0];
+    CBookmark* first = tree.Root()->Folders[0]->Bookmarks[0];
     first->Rating = 4; // something the file does not carry stays
     ASSERT_TRUE(io.ImportNetscapeData(
         tree.Root(),
@@ -122,7 +122,7 @@ TEST(NetscapeRead, ReimportMergesDuplicatesAndTakesSecondNamesAndDates) {
             "<DT><A HREF=\"http://A/\">Case</A>\n</DL><p>\n"
             "<DT><A HREF=\"http://top/\">Top again</A>\n")));
     ASSERT_EQ(tree.Root()->Folders.size(), 1);
-    CRodoRuveFolder* f = tree.Root()->Folders[0];
+    CFolder* f = tree.Root()->Folders[0];
     EXPECT_EQ(BookmarkNames(f), QStringList({"New", "Case"})); // URLs compared with case
     EXPECT_EQ(f->Bookmarks[0], first);
     EXPECT_EQ(first->Rating, 4);
@@ -133,9 +133,9 @@ TEST(NetscapeRead, ReimportMergesDuplicatesAndTakesSecondNamesAndDates) {
 
 TEST(NetscapeRead, SameUrlInAnotherFolderIsANewBookmark) {
     ExchangeTree tree;
-    auto* other = new CRodoRuveFolder("Other");
+    auto* other = new CFolder("Other");
     tree.Root()->AddFolder(other);
-    CRodoRuveItem* elsewhere = AddBookmark(other, "http://a/", "Elsewhere");
+    CBookmark* elsewhere = AddBookmark(other, "http://a/", "Elsewhere");
     CImportExportBookmarks io;
     ASSERT_TRUE(io.ImportNetscapeData(tree.Root(), Doc("<DT><A HREF=\"http://a/\">Here</A>\n")));
     ASSERT_EQ(tree.Root()->Bookmarks.size(), 1);
@@ -162,7 +162,7 @@ TEST(NetscapeRead, LastVisitZeroOrSetDecidesVisits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attrs);
         ExchangeTree tree;
-        CRodoRuveItem* existing = AddBookmark(tree.Root(), "http://v/", "v");
+        CBookmark* existing = AddBookmark(tree.Root(), "http://v/", "v");
         existing->Visits = c.visitsBefore;
         const COleDateTime madeAt = existing->DateAdded;
         CImportExportBookmarks io;
@@ -210,7 +210,7 @@ TEST(NetscapeRead, BytesGiveTheTextTheyStandFor) {
         CImportExportBookmarks io;
         ASSERT_TRUE(io.ImportNetscapeData(tree.Root(), Doc(c.line.constData())));
         ASSERT_EQ(tree.Root()->Bookmarks.size(), 1);
-        const CRodoRuveItem* b = tree.Root()->Bookmarks[0];
+        const CBookmark* b = tree.Root()->Bookmarks[0];
         EXPECT_EQ(b->Name, c.bookmarkName);
         EXPECT_EQ(b->Url(), c.url);
         EXPECT_EQ(b->Keyword, c.keyword);
@@ -249,7 +249,7 @@ TEST(NetscapeRead, NamesFolderNamesAndAddressesAreDecoded) {
                          "&#8364; &#x20AC;</A>\n</DL><p>\n")));
     ASSERT_EQ(tree.Root()->Folders.size(), 1);
     EXPECT_EQ(tree.Root()->Folders[0]->Name, "R&D");
-    const CRodoRuveItem* b = tree.Root()->Folders[0]->Bookmarks.value(0);
+    const CBookmark* b = tree.Root()->Folders[0]->Bookmarks.value(0);
     ASSERT_NE(b, nullptr);
     // An HTML reader (every browser) takes "&amp;" in an attribute for "&".
     EXPECT_EQ(b->Url(), "http://a/?x=1&y");
@@ -332,7 +332,7 @@ TEST(NetscapeRead, CommentsRunToTheNextTagAndFollowTheSwitch) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.include);
         ExchangeTree tree;
-        CRodoRuveItem* existing = AddBookmark(tree.Root(), "http://c/", "C");
+        CBookmark* existing = AddBookmark(tree.Root(), "http://c/", "C");
         existing->Comment = "kept";
         CImportExportBookmarks io(nullptr, c.include);
         ASSERT_TRUE(io.ImportNetscapeData(tree.Root(), data));
@@ -347,7 +347,7 @@ TEST(NetscapeRead, ExportedFileAndPageReadBackIntoTheirShapes) {
     ExchangeTree source;
     source.Root()->Name = "Top";
     AddBookmark(source.Root(), "http://r/", "R");
-    auto* sub = new CRodoRuveFolder("Sub");
+    auto* sub = new CFolder("Sub");
     source.Root()->AddFolder(sub);
     AddBookmark(sub, "http://s/", "S");
     CImportExportBookmarks io;
@@ -404,7 +404,7 @@ TEST(NetscapeRead, BrowserStyleFixtures) {
                   QStringList({"Bookmarks Toolbar", "Bookmarks Toolbar/Tools", "Reading",
                                "Other Bookmarks"}));
         EXPECT_EQ(BookmarkNames(tree.Root()), QStringList({"Recent Tags"}));
-        CRodoRuveFolder* bar = FolderAt(tree.Root(), "Bookmarks Toolbar");
+        CFolder* bar = FolderAt(tree.Root(), "Bookmarks Toolbar");
         ASSERT_NE(bar, nullptr);
         EXPECT_TRUE(bar->Expanded);
         EXPECT_EQ(BookmarkNames(bar),
@@ -412,7 +412,7 @@ TEST(NetscapeRead, BrowserStyleFixtures) {
         EXPECT_EQ(bar->Bookmarks[0]->Comment, "The universal operating system");
         EXPECT_EQ(bar->Bookmarks[1]->Keyword, "kern");
         EXPECT_EQ(bar->Bookmarks[0]->Url(), "https://www.debian.org/");
-        CRodoRuveFolder* tools = FolderAt(tree.Root(), "Bookmarks Toolbar/Tools");
+        CFolder* tools = FolderAt(tree.Root(), "Bookmarks Toolbar/Tools");
         ASSERT_NE(tools, nullptr);
         ASSERT_EQ(tools->Bookmarks.size(), 1);
         EXPECT_EQ(tools->Bookmarks[0]->Name,
@@ -471,8 +471,7 @@ TEST(NetscapeRead, LevelsClosedWithoutParagraphAndLowerCaseTags) {
             ASSERT_TRUE(io.ImportNetscapeFile(tree.Root(), FixtureDir() + "/" + c.file));
             EXPECT_EQ(FolderPaths(tree.Root()), c.folders);
             for (const auto& [path, names] : c.bookmarks) {
-                CRodoRuveFolder* folder =
-                    path.isEmpty() ? tree.Root() : FolderAt(tree.Root(), path);
+                CFolder* folder = path.isEmpty() ? tree.Root() : FolderAt(tree.Root(), path);
                 ASSERT_NE(folder, nullptr) << path.toStdString();
                 EXPECT_EQ(BookmarkNames(folder), names) << path.toStdString();
             }
@@ -484,7 +483,7 @@ TEST(NetscapeRead, LevelsClosedWithoutParagraphAndLowerCaseTags) {
     ExchangeTree tree;
     CImportExportBookmarks io;
     ASSERT_TRUE(io.ImportNetscapeFile(tree.Root(), FixtureDir() + "/lower-case-tags.html"));
-    CRodoRuveFolder* news = FolderAt(tree.Root(), "News");
+    CFolder* news = FolderAt(tree.Root(), "News");
     ASSERT_NE(news, nullptr);
     EXPECT_FALSE(news->Expanded);
     EXPECT_EQ(news->Bookmarks[0]->Comment, "Linux weekly news");
@@ -508,14 +507,14 @@ TEST(NetscapeRead, FirefoxExportFromTheCorpus) {
     EXPECT_EQ(paths.value(24), "OSINTBookmarks/User Name Check");
     EXPECT_EQ(BookmarkNames(tree.Root()), QStringList({"Recent Tags"}));
     EXPECT_EQ(tree.Root()->Bookmarks[0]->Url(), "place:type=6&sort=14&maxResults=10");
-    CRodoRuveFolder* country = FolderAt(tree.Root(), "OSINTBookmarks/Company/Country Specific");
+    CFolder* country = FolderAt(tree.Root(), "OSINTBookmarks/Company/Country Specific");
     ASSERT_NE(country, nullptr);
     EXPECT_EQ(BookmarkNames(country).value(0), "Canadian Business Research");
     EXPECT_EQ(country->Bookmarks[0]->Url(),
               "https://www.canada.ca/en/services/business/research.html");
     EXPECT_EQ(CImportExportBookmarks::UnixSecondsFromDate(country->Bookmarks[0]->DateAdded),
               1582322829u);
-    CRodoRuveFolder* top = FolderAt(tree.Root(), "OSINTBookmarks");
+    CFolder* top = FolderAt(tree.Root(), "OSINTBookmarks");
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(BookmarkNames(top).value(top->Bookmarks.size() - 1),
               "TraceLabs OSINT For Missing Persons");
@@ -555,10 +554,10 @@ TEST(NetscapeFiles, FindsFilesByExactNameDownToTheDeepestLevel) {
 // An export that the file system cuts short fails and leaves no file.
 TEST(NetscapeWrite, ShortWriteFails) {
     QTemporaryDir dir;
-    CRodoRuveFolder root(QStringLiteral("Bookmarks"));
+    CFolder root(QStringLiteral("Bookmarks"));
     for (int i = 0; i < 50; ++i)
-        root.AddBookmark(new CRodoRuveItem(QStringLiteral("https://example.org/%1").arg(i),
-                                           QStringLiteral("Bookmark %1").arg(i)));
+        root.AddBookmark(new CBookmark(QStringLiteral("https://example.org/%1").arg(i),
+                                       QStringLiteral("Bookmark %1").arg(i)));
     const QString path = dir.filePath(QStringLiteral("export.html"));
     {
         FileSizeLimit limit(512);

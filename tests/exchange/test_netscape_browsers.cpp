@@ -6,7 +6,7 @@
 
 #include "exchange/BrowserStores.h"
 #include "exchange/ImportExportBookmarks.h"
-#include "store/TagMgr.h"
+#include "store/TagManager.h"
 #include "test_netscape_support.h"
 
 #include <QFile>
@@ -58,15 +58,15 @@ const Mark kMarks[] = {
     {"Ünï & <Co>", "plain", "https://plain.example/", {}, "", ""},
 };
 
-CRodoRuveFolder* FolderOf(CRodoRuveFolder* root, const QString& path) {
-    CRodoRuveFolder* folder = root;
+CFolder* FolderOf(CFolder* root, const QString& path) {
+    CFolder* folder = root;
     for (const QString& name : path.split('/', Qt::SkipEmptyParts)) {
-        CRodoRuveFolder* sub = nullptr;
-        for (CRodoRuveFolder* f : folder->Folders)
+        CFolder* sub = nullptr;
+        for (CFolder* f : folder->Folders)
             if (f->Name == name)
                 sub = f;
         if (!sub) {
-            sub = new CRodoRuveFolder(name);
+            sub = new CFolder(name);
             folder->AddFolder(sub);
         }
         folder = sub;
@@ -74,9 +74,9 @@ CRodoRuveFolder* FolderOf(CRodoRuveFolder* root, const QString& path) {
     return folder;
 }
 
-void Build(CRodoRuveFolder* root, CTagMgr& tags) {
+void Build(CFolder* root, CTagManager& tags) {
     for (const Mark& m : kMarks) {
-        auto* b = new CRodoRuveItem(QString::fromUtf8(m.url), QString::fromUtf8(m.name));
+        auto* b = new CBookmark(QString::fromUtf8(m.url), QString::fromUtf8(m.name));
         b->Comment = QString::fromUtf8(m.comment);
         b->Keyword = QString::fromUtf8(m.keyword);
         b->Tags = CTags(&tags);
@@ -95,9 +95,8 @@ QString Line(const QString& path, const QString& name, const QString& url, QStri
         .arg(path, name, url, tags.join(','), withComments ? comment : QString(), keyword);
 }
 
-void Flatten(const CRodoRuveFolder* folder, const QString& path, QStringList& out,
-             bool withComments) {
-    for (const CRodoRuveItem* b : folder->Bookmarks) {
+void Flatten(const CFolder* folder, const QString& path, QStringList& out, bool withComments) {
+    for (const CBookmark* b : folder->Bookmarks) {
         QStringList tags;
         for (const qint32 id : b->Tags.Ids) {
             QString name;
@@ -106,14 +105,14 @@ void Flatten(const CRodoRuveFolder* folder, const QString& path, QStringList& ou
         }
         out << Line(path, b->Name, b->Url(), tags, b->Comment, b->Keyword, withComments);
     }
-    for (const CRodoRuveFolder* sub : folder->Folders) {
+    for (const CFolder* sub : folder->Folders) {
         const QString p = path.isEmpty() ? sub->Name : path + '/' + sub->Name;
         out << QStringLiteral("F ") + p;
         Flatten(sub, p, out, withComments);
     }
 }
 
-QStringList Flat(const CRodoRuveFolder* folder, bool withComments = true) {
+QStringList Flat(const CFolder* folder, bool withComments = true) {
     QStringList out;
     Flatten(folder, QString(), out, withComments);
     out.sort();
@@ -177,7 +176,7 @@ std::optional<QStringList> ParsedByPython(const QString& path) {
 
 TEST(NetscapeBrowsers, EscapedAsBrowsersWriteIt) {
     ExchangeTree tree;
-    CTagMgr tags;
+    CTagManager tags;
     Build(tree.Root(), tags);
     const QString text = CImportExportBookmarks().NetscapeFileText(tree.Root());
     EXPECT_TRUE(text.contains(QStringLiteral("<DT><A HREF=\"https://example.com/?a=1&amp;b=2\" ")))
@@ -202,7 +201,7 @@ TEST(NetscapeBrowsers, EscapedAsBrowsersWriteIt) {
 
 TEST(NetscapeBrowsers, OurReaderAndAnHtmlParserReadTheExactNames) {
     ExchangeTree tree;
-    CTagMgr tags;
+    CTagManager tags;
     Build(tree.Root(), tags);
     const QStringList expected = Flat(tree.Root());
     QTemporaryDir dir;
@@ -211,7 +210,7 @@ TEST(NetscapeBrowsers, OurReaderAndAnHtmlParserReadTheExactNames) {
     ASSERT_TRUE(out.ExportNetscapeFile(tree.Root(), path));
 
     ExchangeTree back;
-    CTagMgr backTags;
+    CTagManager backTags;
     CImportExportBookmarks in;
     in.SetTagManager(&backTags);
     ASSERT_TRUE(in.ImportNetscapeFile(back.Root(), path));
@@ -225,7 +224,7 @@ TEST(NetscapeBrowsers, OurReaderAndAnHtmlParserReadTheExactNames) {
 
 TEST(NetscapeBrowsers, TagsAreReadIntoTheBookmarksTags) {
     ExchangeTree tree;
-    CTagMgr tags;
+    CTagManager tags;
     tags.FindOrCreate(QStringLiteral("News"));
     CImportExportBookmarks io;
     io.SetTagManager(&tags);
@@ -288,7 +287,7 @@ TEST(NetscapeBrowsers, FirefoxImportsOurFileAndExportsTheSameNames) {
         GTEST_SKIP() << "needs python3 and Firefox";
 
     ExchangeTree tree;
-    CTagMgr tags;
+    CTagManager tags;
     Build(tree.Root(), tags);
     QTemporaryDir dir;
     const QString ours = dir.filePath("ours.html");
@@ -317,7 +316,7 @@ TEST(NetscapeBrowsers, FirefoxImportsOurFileAndExportsTheSameNames) {
     // What Firefox's export wrote, read back by our reader. Firefox keeps no descriptions, so
     // comments do not come back from it.
     ExchangeTree back;
-    CTagMgr backTags;
+    CTagManager backTags;
     CImportExportBookmarks in;
     in.SetTagManager(&backTags);
     ASSERT_TRUE(in.ImportNetscapeFile(back.Root(), theirs));

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "store/Bookmark.h"
 #include "store/BookmarkUrls.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Folder.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -22,37 +22,36 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 // A bookmark tree with its own URL index, as a document holds it.
 struct ExchangeTree {
     CBookmarkUrls index;
-    std::unique_ptr<CRodoRuveFolder> root;
+    std::unique_ptr<CFolder> root;
 
-    ExchangeTree() : root(std::make_unique<CRodoRuveFolder>(QStringLiteral("Bookmarks"))) {
+    ExchangeTree() : root(std::make_unique<CFolder>(QStringLiteral("Bookmarks"))) {
         root->SetUrlIndex(&index);
     }
     ~ExchangeTree() { root.reset(); }
 
-    CRodoRuveFolder* Root() const { return root.get(); }
+    CFolder* Root() const { return root.get(); }
 };
 
 // Folder names from below the given folder joined by "/", depth first, as "A", "A/B".
-inline void CollectFolderPaths(const CRodoRuveFolder* folder, const QString& prefix,
-                               QStringList& out) {
-    for (const CRodoRuveFolder* sub : folder->Folders) {
+inline void CollectFolderPaths(const CFolder* folder, const QString& prefix, QStringList& out) {
+    for (const CFolder* sub : folder->Folders) {
         const QString path = prefix.isEmpty() ? sub->Name : prefix + "/" + sub->Name;
         out << path;
         CollectFolderPaths(sub, path, out);
     }
 }
 
-inline QStringList FolderPaths(const CRodoRuveFolder* folder) {
+inline QStringList FolderPaths(const CFolder* folder) {
     QStringList out;
     CollectFolderPaths(folder, QString(), out);
     return out;
 }
 
 // The subfolder at a path of names below the folder ("A/B"), or null.
-inline CRodoRuveFolder* FolderAt(CRodoRuveFolder* folder, const QString& path) {
+inline CFolder* FolderAt(CFolder* folder, const QString& path) {
     for (const QString& name : path.split('/', Qt::SkipEmptyParts)) {
-        CRodoRuveFolder* next = nullptr;
-        for (CRodoRuveFolder* sub : folder->Folders)
+        CFolder* next = nullptr;
+        for (CFolder* sub : folder->Folders)
             if (sub->Name == name) {
                 next = sub;
                 break;
@@ -64,9 +63,9 @@ inline CRodoRuveFolder* FolderAt(CRodoRuveFolder* folder, const QString& path) {
     return folder;
 }
 
-inline QStringList BookmarkNames(const CRodoRuveFolder* folder) {
+inline QStringList BookmarkNames(const CFolder* folder) {
     QStringList out;
-    for (const CRodoRuveItem* b : folder->Bookmarks)
+    for (const CBookmark* b : folder->Bookmarks)
         out << b->Name;
     return out;
 }

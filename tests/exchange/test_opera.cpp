@@ -118,7 +118,7 @@ TEST(OperaRead, AttributesDatesKeywordAndDescription) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExchangeTree tree;
-        auto* existing = new CRodoRuveItem("http://d/", "old");
+        auto* existing = new CBookmark("http://d/", "old");
         existing->Keyword = "oldkey";
         existing->Description = "old description";
         tree.Root()->AddBookmark(existing);
@@ -140,7 +140,7 @@ TEST(OperaRead, AttributesDatesKeywordAndDescription) {
     Import(tree, "#URL\nNAME=K\nURL=http://k/\nSHORT NAME=kk\nDESCRIPTION= about = this \n"
                  "CREATED=1400000000\n\n");
     ASSERT_EQ(tree.Root()->Bookmarks.size(), 1);
-    const CRodoRuveItem* k = tree.Root()->Bookmarks[0];
+    const CBookmark* k = tree.Root()->Bookmarks[0];
     EXPECT_EQ(k->Keyword, "kk");
     EXPECT_EQ(k->Description, " about = this");
     EXPECT_EQ(CImportExportBookmarks::UnixSecondsFromDate(k->DateAdded), 1400000000u);
@@ -215,18 +215,18 @@ TEST(OperaRead, HotlistFromTheCorpus) {
     EXPECT_EQ(paths.value(0), "Trash");
     EXPECT_EQ(paths.value(1), "Trash/Opera");
     EXPECT_TRUE(paths.contains(QString::fromUtf8("资源/公开课")));
-    CRodoRuveFolder* opera = FolderAt(tree.Root(), "Trash/Opera");
+    CFolder* opera = FolderAt(tree.Root(), "Trash/Opera");
     ASSERT_NE(opera, nullptr);
     ASSERT_FALSE(opera->Bookmarks.isEmpty());
     EXPECT_EQ(opera->Bookmarks[0]->Name, "My Opera Community");
     EXPECT_EQ(CImportExportBookmarks::UnixSecondsFromDate(opera->Bookmarks[0]->DateAdded),
               1390839797u);
-    const CRodoRuveFolder* resources = FolderAt(tree.Root(), QString::fromUtf8("资源"));
+    const CFolder* resources = FolderAt(tree.Root(), QString::fromUtf8("资源"));
     ASSERT_NE(resources, nullptr);
     EXPECT_EQ(resources->Bookmarks.size() + resources->Folders[0]->Bookmarks.size(), 77);
     bool foundMiui = false;
     for (const CBookmarkUrls::Array& array : tree.index)
-        for (const CRodoRuveItem* b : array)
+        for (const CBookmark* b : array)
             foundMiui |= b->Url() == "http://www.miui.com/thread-1130127-1-1.html";
     EXPECT_TRUE(foundMiui) << "the last entry, closed by the file's final blank line";
 }

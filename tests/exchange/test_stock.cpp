@@ -41,12 +41,12 @@ TEST(StockSet, ShippedSetImportsIntoTheCollapsedRootWithoutDuplicates) {
     EXPECT_GE(bookmarks, 150);
     EXPECT_GE(tree.Root()->Folders.size(), 8);
     EXPECT_TRUE(FolderPaths(tree.Root()).contains("Linux and Free Software"));
-    for (const CRodoRuveFolder* folder : tree.Root()->Folders) {
+    for (const CFolder* folder : tree.Root()->Folders) {
         SCOPED_TRACE(folder->Name.toStdString());
         EXPECT_FALSE(folder->Expanded);
         EXPECT_FALSE(folder->Bookmarks.isEmpty());
         QSet<QString> urls;
-        for (const CRodoRuveItem* b : folder->Bookmarks) {
+        for (const CBookmark* b : folder->Bookmarks) {
             EXPECT_TRUE(b->Url().startsWith("https://") || b->Url().startsWith("http://"))
                 << b->Url().toStdString();
             EXPECT_FALSE(b->Name.isEmpty());

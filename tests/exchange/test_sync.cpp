@@ -34,9 +34,9 @@ struct SyncFixture {
         FavoritesTree::Add(tree.root.get(), "Keep", "http://keep/");
         FavoritesTree::Add(tree.root.get(), "Changed", "http://mine/");
         FavoritesTree::Add(tree.root.get(), "Local", "http://local/");
-        CRodoRuveFolder* sub = FavoritesTree::Sub(tree.root.get(), "Sub");
+        CFolder* sub = FavoritesTree::Sub(tree.root.get(), "Sub");
         FavoritesTree::Add(sub, "Inner", "http://inner/");
-        CRodoRuveFolder* only = FavoritesTree::Sub(tree.root.get(), "OnlyHere");
+        CFolder* only = FavoritesTree::Sub(tree.root.get(), "OnlyHere");
         FavoritesTree::Add(only, "X", "http://x/");
         Shortcut(path + "Keep.url", "http://keep/");
         Shortcut(path + "Changed.url", "http://theirs/");
@@ -54,16 +54,16 @@ struct SyncFixture {
     }
 
     QStringList BookmarkLines() const { return Lines(tree.root.get()); }
-    static QStringList Lines(const CRodoRuveFolder* folder) {
+    static QStringList Lines(const CFolder* folder) {
         QStringList lines;
         Collect(folder, QString(), lines);
         lines.sort();
         return lines;
     }
-    static void Collect(const CRodoRuveFolder* f, const QString& prefix, QStringList& lines) {
-        for (const CRodoRuveItem* b : f->Bookmarks)
+    static void Collect(const CFolder* f, const QString& prefix, QStringList& lines) {
+        for (const CBookmark* b : f->Bookmarks)
             lines << prefix + b->Name + "=" + b->Url();
-        for (const CRodoRuveFolder* s : f->Folders) {
+        for (const CFolder* s : f->Folders) {
             lines << prefix + s->Name + "/";
             Collect(s, prefix + s->Name + "/", lines);
         }
@@ -268,7 +268,7 @@ TEST(SyncDialog, TaskRule) {
         settings.WriteInt("Sync", "Ops", c.storedOps);
         settings.WriteInt("Sync", "Task", c.task);
         FavoritesTree tree;
-        CSyncDlgValues dlg;
+        CSyncDialogValues dlg;
         dlg.Open(settings, tree.root.get());
         EXPECT_EQ(dlg.Flags(), c.flags);
         EXPECT_EQ(dlg.BoxesEnabled, c.enabled);
@@ -280,7 +280,7 @@ TEST(SyncDialog, TaskRule) {
     settings.WriteInt("Sync", "Ops", 0x10 | 0x08);
     settings.WriteInt("Sync", "Task", 2);
     FavoritesTree tree;
-    CSyncDlgValues dlg;
+    CSyncDialogValues dlg;
     dlg.Open(settings, tree.root.get());
     EXPECT_FALSE(dlg.IncludeSubfolders);
     dlg.ClickTask(0);
@@ -296,8 +296,8 @@ TEST(SyncDialog, DefaultsOkAndStoredChoices) {
     QTemporaryDir dir;
     CIniSettingsStore settings(dir.filePath("options.dat"));
     FavoritesTree tree;
-    CRodoRuveFolder* sub = FavoritesTree::Sub(tree.root.get(), "Sub");
-    CSyncDlgValues dlg;
+    CFolder* sub = FavoritesTree::Sub(tree.root.get(), "Sub");
+    CSyncDialogValues dlg;
     dlg.Open(settings, tree.root.get(), sub);
     EXPECT_EQ(dlg.TaskChoice, 0);
     EXPECT_EQ(dlg.Flags(), 5);
@@ -332,19 +332,19 @@ TEST(SyncDialog, DefaultsOkAndStoredChoices) {
 
 TEST(SyncDialog, SynchronizeHerePresetsTheFolderPath) {
     FavoritesTree tree;
-    CRodoRuveFolder* a = FavoritesTree::Sub(tree.root.get(), "News");
-    CRodoRuveFolder* b = FavoritesTree::Sub(a, "What?");
-    EXPECT_EQ(CSyncDlgValues::PresetFavoritesFolder("/home/u/Favorites//", b),
+    CFolder* a = FavoritesTree::Sub(tree.root.get(), "News");
+    CFolder* b = FavoritesTree::Sub(a, "What?");
+    EXPECT_EQ(CSyncDialogValues::PresetFavoritesFolder("/home/u/Favorites//", b),
               "/home/u/Favorites/News/What?");
-    EXPECT_EQ(CSyncDlgValues::PresetFavoritesFolder("/home/u/Favorites/", tree.root.get()),
+    EXPECT_EQ(CSyncDialogValues::PresetFavoritesFolder("/home/u/Favorites/", tree.root.get()),
               "/home/u/Favorites/");
 
     // A name with a character the file names replace gives a folder that does not exist.
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath("News/What_"));
     CIniSettingsStore settings(dir.filePath("options.dat"));
-    CSyncDlgValues dlg;
-    dlg.Open(settings, tree.root.get(), b, CSyncDlgValues::PresetFavoritesFolder(dir.path(), b));
+    CSyncDialogValues dlg;
+    dlg.Open(settings, tree.root.get(), b, CSyncDialogValues::PresetFavoritesFolder(dir.path(), b));
     ScriptedPrompter prompter;
     prompter.Then(PromptAnswer::Ok);
     EXPECT_FALSE(dlg.Ok(prompter, settings));

@@ -174,7 +174,7 @@ TEST(TextScanDialog, StartStopEndAndImport) {
     RecordingView view;
     ScriptedPrompter prompter;
     CQueueNotifier notifier;
-    CImportTextFileDlg dlg(view, prompter, notifier, tree.Root());
+    CTextFileImport dlg(view, prompter, notifier, tree.Root());
     dlg.OnInit();
     EXPECT_EQ(dlg.DestinationText(), "Bookmarks");
     EXPECT_TRUE(view.start);
@@ -224,7 +224,7 @@ TEST(TextScanDialog, StartStopEndAndImport) {
 
 TEST(TextScanImport, ResultsBecomeBookmarksThroughTheMergeRule) {
     ExchangeTree tree;
-    auto* existing = new CRodoRuveItem("http://a/", "Old");
+    auto* existing = new CBookmark("http://a/", "Old");
     existing->Description = "old";
     tree.Root()->AddBookmark(existing);
     CImportExportBookmarks io;

@@ -1,7 +1,7 @@
 #include "exchange/Tpf.h"
 #include "store/HighlightItem.h"
-#include "store/HighlightMgr.h"
-#include "store/TagMgr.h"
+#include "store/HighlightManager.h"
+#include "store/TagManager.h"
 #include "store/archive/Archive.h"
 #include "support/Fakes.h"
 #include "test_favorites_support.h"
@@ -13,8 +13,8 @@ namespace {
 
 // A bookmark tree with the tag list and styles a document would supply.
 struct TpfDoc : FavoritesTree {
-    CTagMgr tags;
-    CHighlightMgr highlights;
+    CTagManager tags;
+    CHighlightManager highlights;
     CTpfExchange tpf{tags, highlights};
 
     TpfDoc() { highlights.Clear(); } // no default styles: counts below are exact
@@ -38,7 +38,7 @@ struct Source : TpfDoc {
     Source() {
         red = Style("Red", CHighlightItem::Rgb(255, 0, 0));
         blue = Style("Blue", CHighlightItem::Rgb(0, 0, 255));
-        CRodoRuveItem* a = Add(root.get(), "A", "http://a/");
+        CBookmark* a = Add(root.get(), "A", "http://a/");
         a->Description = "Beschreibung äöü";
         a->Comment = "comment\nline 2";
         a->Keyword = "kw";
@@ -57,15 +57,15 @@ struct Source : TpfDoc {
         a->CheckScore = -2;
         a->TabCount = 5;
         a->CustomOrder = 2;
-        a->Flags = CRodoRuveItem::ExcludeFromDeadLinkCheck | CRodoRuveItem::SubmitLogon | 0x100;
+        a->Flags = CBookmark::ExcludeFromDeadLinkCheck | CBookmark::SubmitLogon | 0x100;
         a->Highlight = red->Id;
-        CRodoRuveItem* b = Add(root.get(), "B", "http://b/");
+        CBookmark* b = Add(root.get(), "B", "http://b/");
         b->Highlight = red->Id;
         b->CustomOrder = 1;
-        CRodoRuveItem* c = Add(root.get(), "C", "http://c/");
+        CBookmark* c = Add(root.get(), "C", "http://c/");
         c->Highlight = 999; // unknown style: written as none
         c->CustomOrder = 0;
-        CRodoRuveFolder* s1 = Sub(root.get(), "Sub1");
+        CFolder* s1 = Sub(root.get(), "Sub1");
         s1->Comment = "first";
         s1->Expanded = false;
         s1->SortColumn = 6;
@@ -95,7 +95,7 @@ TEST(Tpf, RoundTripReversesOrderAndCarriesTheFields) {
     EXPECT_EQ(FavoritesTree::Names(dst.root.get()), QStringList({"C", "B", "A"}));
     EXPECT_EQ(FavoritesTree::FolderNames(dst.root.get()), QStringList({"Sub2", "Sub1"}));
 
-    const CRodoRuveItem* a = dst.root->Bookmarks[2];
+    const CBookmark* a = dst.root->Bookmarks[2];
     EXPECT_EQ(a->Url(), "http://a/");
     EXPECT_EQ(a->Description, "Beschreibung äöü");
     EXPECT_EQ(a->Comment, "comment\nline 2");
@@ -113,15 +113,14 @@ TEST(Tpf, RoundTripReversesOrderAndCarriesTheFields) {
     EXPECT_EQ(a->TabCount, 5);
     EXPECT_EQ(a->CustomOrder, 2);
     // Only the three carried bits travel.
-    EXPECT_EQ(a->Flags,
-              quint32(CRodoRuveItem::ExcludeFromDeadLinkCheck | CRodoRuveItem::SubmitLogon));
+    EXPECT_EQ(a->Flags, quint32(CBookmark::ExcludeFromDeadLinkCheck | CBookmark::SubmitLogon));
     // Not carried: passwords, custom text, security.
     EXPECT_TRUE(a->PasswordData.isEmpty());
     EXPECT_TRUE(a->CustomTextData.isEmpty());
     EXPECT_EQ(a->Security, 1);
     EXPECT_EQ(dst.root->Bookmarks[0]->Highlight, 0); // unknown style: none written
 
-    const CRodoRuveFolder* s1 = dst.root->Folders[1];
+    const CFolder* s1 = dst.root->Folders[1];
     EXPECT_EQ(s1->Comment, "first");
     EXPECT_FALSE(s1->Expanded);
     EXPECT_EQ(s1->SortColumn, 6);
@@ -146,11 +145,11 @@ TEST(Tpf, ImportingTwiceDuplicatesNothingAndOverwritesFields) {
     ASSERT_EQ(src.tpf.ExportProprietaryFile(src.root.get(), path), CTpfExchange::Result::Ok);
 
     TpfDoc dst;
-    CRodoRuveItem* mine = FavoritesTree::Add(dst.root.get(), "Mine for A", "http://a/");
+    CBookmark* mine = FavoritesTree::Add(dst.root.get(), "Mine for A", "http://a/");
     mine->PasswordData = "kept";
     mine->Rating = 1;
-    mine->Flags = 0x200 | CRodoRuveItem::SendPasswordAfterUserName;
-    CRodoRuveFolder* sub = FavoritesTree::Sub(dst.root.get(), "SUB1");
+    mine->Flags = 0x200 | CBookmark::SendPasswordAfterUserName;
+    CFolder* sub = FavoritesTree::Sub(dst.root.get(), "SUB1");
     sub->Expanded = true;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -164,8 +163,8 @@ TEST(Tpf, ImportingTwiceDuplicatesNothingAndOverwritesFields) {
     EXPECT_EQ(mine->Rating, 4);
     EXPECT_EQ(mine->PasswordData, "kept");
     // Bits 0..2 from the file, other bits kept.
-    EXPECT_EQ(mine->Flags, quint32(0x200 | CRodoRuveItem::ExcludeFromDeadLinkCheck |
-                                   CRodoRuveItem::SubmitLogon));
+    EXPECT_EQ(mine->Flags,
+              quint32(0x200 | CBookmark::ExcludeFromDeadLinkCheck | CBookmark::SubmitLogon));
     EXPECT_FALSE(sub->Expanded);
     EXPECT_EQ(sub->Comment, "first");
 }
@@ -177,7 +176,7 @@ TEST(Tpf, TagTextMakesTagsAndCreatesUnknownNames) {
     dst.tags.FindOrCreate("beta");
     dst.tags.FindOrCreate("other");
     dst.tpf.ImportBytes(dst.root.get(), src.tpf.ExportBytes(src.root.get()));
-    const CRodoRuveItem* t = dst.root->Bookmarks[0];
+    const CBookmark* t = dst.root->Bookmarks[0];
     ASSERT_EQ(t->Tags.GetCount(), 2);
     EXPECT_EQ(t->Tags.Text(), "alpha beta");
     EXPECT_EQ(dst.tags.Tags().size(), 3u);
@@ -207,8 +206,8 @@ TEST(Tpf, StylesMapToEqualStylesOrOneNewStylePerFileObject) {
             c.haveBlue ? dst.Style("Blue", CHighlightItem::Rgb(0, 0, 255)) : nullptr;
         dst.tpf.ImportBytes(dst.root.get(), src.tpf.ExportBytes(src.root.get()));
         EXPECT_EQ(dst.highlights.Count(), c.stylesAfter);
-        const CRodoRuveItem* a = dst.root->Bookmarks[2];
-        const CRodoRuveItem* b = dst.root->Bookmarks[1];
+        const CBookmark* a = dst.root->Bookmarks[2];
+        const CBookmark* b = dst.root->Bookmarks[1];
         // Both referred to the same style object in the file: one style for both.
         EXPECT_EQ(a->Highlight, b->Highlight);
         const CHighlightItem* used = dst.highlights.FindHighlight(a->Highlight);
@@ -218,7 +217,7 @@ TEST(Tpf, StylesMapToEqualStylesOrOneNewStylePerFileObject) {
         if (red) {
             EXPECT_EQ(used, red);
         }
-        const CRodoRuveFolder* s1 = dst.root->Folders[1];
+        const CFolder* s1 = dst.root->Folders[1];
         EXPECT_EQ(s1->Highlight, s1->Bookmarks[0]->Highlight);
         if (blue) {
             EXPECT_EQ(s1->Highlight, blue->Id);
@@ -281,7 +280,7 @@ TEST(Tpf, BadFilesShowUnexpectedFormatAndKeepWhatWasRead) {
 
 TEST(Tpf, DeepNestingIsAFormatErrorNotACrash) {
     TpfDoc src;
-    CRodoRuveFolder* f = src.root.get();
+    CFolder* f = src.root.get();
     for (int i = 0; i < CTpfExchange::MaxDepth + 5; ++i)
         f = FavoritesTree::Sub(f, QString::number(i));
     const QByteArray bytes = src.tpf.ExportBytes(src.root.get());

@@ -1,7 +1,7 @@
 #include "exchange/TransferFormats.h"
 #include "store/HighlightItem.h"
-#include "store/HighlightMgr.h"
-#include "store/TagMgr.h"
+#include "store/HighlightManager.h"
+#include "store/TagManager.h"
 #include "test_favorites_support.h"
 
 #include <QDir>
@@ -16,8 +16,8 @@ using TF = CBookmarkTransfer;
 
 // One document's worth of model: a tree with its URL index, tags and styles.
 struct TransferDoc : FavoritesTree {
-    CTagMgr tags;
-    CHighlightMgr highlights;
+    CTagManager tags;
+    CHighlightManager highlights;
     CBookmarkTransfer transfer{tags, highlights};
 
     TransferDoc() { highlights.Clear(); }
@@ -27,8 +27,8 @@ struct TransferDoc : FavoritesTree {
         item->SetBackColor(back);
         return highlights.AddHighlight(std::move(item));
     }
-    CRodoRuveItem* Tagged(const QString& name, const QString& url, const QString& tagText) {
-        CRodoRuveItem* b = Add(root.get(), name, url);
+    CBookmark* Tagged(const QString& name, const QString& url, const QString& tagText) {
+        CBookmark* b = Add(root.get(), name, url);
         b->Tags.Manager = &tags;
         tags.AddTagsFromText(b->Tags, tagText);
         return b;
@@ -75,7 +75,7 @@ TEST(TransferFormats, OrderOfPreferenceAndEffects) {
         {{"image/png"}, "x", K::None, K::None, DropEffect::None},
     };
     FavoritesTree tree;
-    CRodoRuveFolder readOnly(QStringLiteral("Search Results"));
+    CFolder readOnly(QStringLiteral("Search Results"));
     readOnly.Capabilities = FolderCaps::SearchResults;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const KindCase& c = cases[i];
@@ -94,12 +94,12 @@ TEST(TransferFormats, OrderOfPreferenceAndEffects) {
 
 TEST(TransferFormats, CopyAsTextModes) {
     FavoritesTree t;
-    CRodoRuveItem* a = t.Add(t.root.get(), "A <b> & \"c\"", "http://a.example/?x=1&y=<2>");
-    CRodoRuveItem* b = t.Add(t.root.get(), "Blank", "");
-    const QList<CRodoRuveItem*> both{a, b};
+    CBookmark* a = t.Add(t.root.get(), "A <b> & \"c\"", "http://a.example/?x=1&y=<2>");
+    CBookmark* b = t.Add(t.root.get(), "Blank", "");
+    const QList<CBookmark*> both{a, b};
     struct Case {
         int mode;
-        QList<CRodoRuveItem*> bookmarks;
+        QList<CBookmark*> bookmarks;
         QString text;
     };
     const std::vector<Case> cases = {
@@ -118,9 +118,9 @@ TEST(TransferFormats, CopyAsTextModes) {
 
 TEST(TransferFormats, ThreeBookmarksOfferTheFirstUrlAndThreeLines) {
     TransferDoc d;
-    QList<CRodoRuveItem*> three{d.Add(d.root.get(), "One", "http://one/"),
-                                d.Add(d.root.get(), "Two", "http://two/"),
-                                d.Add(d.root.get(), "Three", "http://three/")};
+    QList<CBookmark*> three{d.Add(d.root.get(), "One", "http://one/"),
+                            d.Add(d.root.get(), "Two", "http://two/"),
+                            d.Add(d.root.get(), "Three", "http://three/")};
     const CTransferData data = d.transfer.FillDataSource(three);
     EXPECT_EQ(data.Get(TransferFormat::NetscapeUrl), QByteArray("http://one/\nOne"));
     const QByteArray moz = data.Get(TransferFormat::MozUrl);
@@ -141,12 +141,12 @@ TEST(TransferFormats, BookmarksKeepTagsByNameAndStylesByLookInAnotherDocument) {
     from.tags.CreateTag(QStringLiteral("unused"));
     CHighlightItem* red = from.Style(QStringLiteral("Red"), CHighlightItem::Rgb(255, 0, 0));
     CHighlightItem* blue = from.Style(QStringLiteral("Blue"), CHighlightItem::Rgb(0, 0, 255));
-    CRodoRuveItem* a =
+    CBookmark* a =
         from.Tagged(QStringLiteral("A"), QStringLiteral("http://a/"), QStringLiteral("news tech"));
     a->Highlight = blue->Id;
     a->Rating = 7;
     a->Notes = QStringLiteral("notes");
-    CRodoRuveItem* b =
+    CBookmark* b =
         from.Tagged(QStringLiteral("B"), QStringLiteral("http://b/"), QStringLiteral("tech"));
     b->Highlight = red->Id;
     const CTransferData data = from.transfer.FillDataSource({a, b});
@@ -163,8 +163,8 @@ TEST(TransferFormats, BookmarksKeepTagsByNameAndStylesByLookInAnotherDocument) {
     EXPECT_EQ(r.Kind, TransferKind::Bookmarks);
     EXPECT_EQ(r.FirstIndex, 1);
     EXPECT_EQ(to.Names(to.root.get()), (QStringList{"X", "A", "B", "Y"}));
-    const CRodoRuveItem* a2 = to.root->Bookmarks[1];
-    const CRodoRuveItem* b2 = to.root->Bookmarks[2];
+    const CBookmark* a2 = to.root->Bookmarks[1];
+    const CBookmark* b2 = to.root->Bookmarks[2];
     EXPECT_EQ(a2->Parent, to.root.get());
     EXPECT_EQ(a2->CustomOrder, 1);
     EXPECT_EQ(b2->CustomOrder, 2);
@@ -201,16 +201,15 @@ TEST(TransferFormats, PositionsClampAndAppend) {
 
 TEST(TransferFormats, FolderFormatCarriesTheSubtree) {
     FavoritesTree t;
-    CRodoRuveFolder* top = t.Sub(t.root.get(), "Top");
+    CFolder* top = t.Sub(t.root.get(), "Top");
     top->Highlight = 3;
     t.Add(top, "A", "http://a/");
-    CRodoRuveFolder* inner = t.Sub(top, "Inner");
+    CFolder* inner = t.Sub(top, "Inner");
     t.Add(inner, "B", "http://b/");
     const CTransferData data = CBookmarkTransfer::FolderData(*top);
     ASSERT_TRUE(data.Has(TransferFormat::Folder));
     EXPECT_FALSE(data.Has(TransferFormat::Item));
-    std::unique_ptr<CRodoRuveFolder> copy =
-        CBookmarkTransfer::ReadFolder(data.Get(TransferFormat::Folder));
+    std::unique_ptr<CFolder> copy = CBookmarkTransfer::ReadFolder(data.Get(TransferFormat::Folder));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->Name, QStringLiteral("Top"));
     EXPECT_EQ(copy->Highlight, 3); // untranslated
@@ -227,7 +226,7 @@ TEST(TransferFormats, FolderFormatCarriesTheSubtree) {
 TEST(TransferFormats, DamagedPrivateDataAddsNoMoreThanItHolds) {
     TransferDoc from;
     from.Style(QStringLiteral("Red"), CHighlightItem::Rgb(255, 0, 0));
-    QList<CRodoRuveItem*> two{
+    QList<CBookmark*> two{
         from.Tagged(QStringLiteral("A"), QStringLiteral("http://a/"), QStringLiteral("x y")),
         from.Tagged(QStringLiteral("B"), QStringLiteral("http://b/"), QStringLiteral("y"))};
     two[0]->Highlight = from.highlights.At(0)->Id;
@@ -246,7 +245,7 @@ TEST(TransferFormats, DamagedPrivateDataAddsNoMoreThanItHolds) {
         changed[n] = char(changed[n] ^ 0xA5);
         TransferDoc to;
         to.transfer.ReadItems(changed, *to.root, 0);
-        for (const CRodoRuveItem* b : to.root->Bookmarks)
+        for (const CBookmark* b : to.root->Bookmarks)
             EXPECT_EQ(b->Parent, to.root.get());
     }
     TransferDoc to;

@@ -4,10 +4,10 @@
 //       Makes two documents, A with COUNT bookmarks and B with one more, writes each once to its
 //       reference file (REF_A, REF_B) and A to FILE, prints "ready", then saves B and A to FILE
 //       in turn through the safe save until it is killed.
+#include "store/Bookmark.h"
+#include "store/BookmarkDocument.h"
 #include "store/DocumentFile.h"
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Folder.h"
 
 #include <QCoreApplication>
 
@@ -15,17 +15,17 @@
 
 namespace {
 
-void Fill(CRodoRuveDoc& doc, int count, const char* tag) {
-    doc.OnNewDocument();
-    CRodoRuveFolder* root = doc.Roots().value(0);
+void Fill(CBookmarkDocument& doc, int count, const char* tag) {
+    doc.NewFile();
+    CFolder* root = doc.Roots().value(0);
     for (int i = 0; i < count; ++i) {
-        auto* b = new CRodoRuveItem(QStringLiteral("http://%1-%2.example/").arg(tag).arg(i),
-                                    QStringLiteral("%1 %2").arg(tag).arg(i));
+        auto* b = new CBookmark(QStringLiteral("http://%1-%2.example/").arg(tag).arg(i),
+                                QStringLiteral("%1 %2").arg(tag).arg(i));
         root->AddBookmark(b);
     }
 }
 
-bool Save(CRodoRuveDoc& doc, const QString& path) {
+bool Save(CBookmarkDocument& doc, const QString& path) {
     QString error;
     if (SaveBookmarkFile(path, nullptr, doc, error, 1))
         return true;
@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int count = args[2].toInt();
-    CRodoRuveDoc a;
-    CRodoRuveDoc b;
+    CBookmarkDocument a;
+    CBookmarkDocument b;
     Fill(a, count, "a");
     Fill(b, count + 1, "b");
     if (!Save(a, args[3]) || !Save(b, args[4]) || !Save(a, args[1]))

@@ -20,7 +20,7 @@
 // and the status bar's message follow when there are any:
 //
 //     current<TAB>Alpha page
-//     focus<TAB>CRodoRuveView
+//     focus<TAB>CBookmarkList
 //     status<TAB>Merged with the version changed elsewhere: 1 added, ...
 //
 // A modal message box adds its text (line breaks as spaces):
@@ -69,12 +69,12 @@ private:
         QComboBox* box = nullptr;
         QStatusBar* status = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (!top->inherits("CMainFrame"))
+            if (!top->inherits("CMainWindow"))
                 continue;
             for (QAbstractItemView* view : top->findChildren<QAbstractItemView*>()) {
-                if (view->inherits("CLeftView"))
+                if (view->inherits("CFolderTree"))
                     tree = view;
-                else if (view->inherits("CRodoRuveView"))
+                else if (view->inherits("CBookmarkList"))
                     list = view;
             }
             box = top->findChild<QComboBox*>(QStringLiteral("findBox"));

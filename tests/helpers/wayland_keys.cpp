@@ -7,7 +7,7 @@
 // Each argument is typed in turn, with a pause of 300 ms after it. Exit code 0, or 1 when the
 // compositor offers no virtual keyboard.
 
-#include "common/QzKeyboardInput.h"
+#include "common/KeyboardInput.h"
 #include "platform/WaylandKeySink.h"
 
 #include <QString>
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "wayland_keys: no virtual keyboard\n");
         return 1;
     }
-    CQzKeyboardInput input(sink);
+    CKeyboardInput input(sink);
     for (int i = 1; i < argc; ++i) {
         input.TypeText(QString::fromLocal8Bit(argv[i]), true);
         sink.EndTyping();

@@ -1,7 +1,7 @@
 // Runs the built tesselcli merge on files written here.
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/BookmarkDocument.h"
+#include "store/Folder.h"
 #include "store/merge/MergeBases.h"
 
 #include <gtest/gtest.h>
@@ -41,12 +41,12 @@ CliRun Cli(const QTemporaryDir& dir, const QStringList& args, const QString& pas
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-CRodoRuveItem* Find(const CRodoRuveFolder* folder, const QString& name) {
-    for (CRodoRuveItem* b : folder->Bookmarks)
+CBookmark* Find(const CFolder* folder, const QString& name) {
+    for (CBookmark* b : folder->Bookmarks)
         if (b->Name == name)
             return b;
-    for (const CRodoRuveFolder* f : folder->Folders)
-        if (CRodoRuveItem* hit = Find(f, name))
+    for (const CFolder* f : folder->Folders)
+        if (CBookmark* hit = Find(f, name))
             return hit;
     return nullptr;
 }
@@ -61,28 +61,28 @@ struct Files {
     // Three versions: ours renames News and adds Here; theirs moves Mail into a new folder and
     // renames News otherwise.
     void Write(const QString& oursPassword = {}, const QString& theirsPassword = {}) {
-        CRodoRuveDoc doc;
-        doc.OnNewDocument();
-        CRodoRuveFolder* mine = doc.FirstRoot()->Folders.first();
-        mine->AddBookmark(new CRodoRuveItem("http://n/", "News"));
-        mine->AddBookmark(new CRodoRuveItem("http://m/", "Mail"));
+        CBookmarkDocument doc;
+        doc.NewFile();
+        CFolder* mine = doc.FirstRoot()->Folders.first();
+        mine->AddBookmark(new CBookmark("http://n/", "News"));
+        mine->AddBookmark(new CBookmark("http://m/", "Mail"));
         Save(doc, base, oursPassword);
-        CRodoRuveDoc o;
+        CBookmarkDocument o;
         o.ReadArchive(doc.WriteArchive());
         Find(o.FirstRoot(), "News")->Name = "News here";
-        o.FirstRoot()->Folders.first()->AddBookmark(new CRodoRuveItem("http://h/", "Here"));
+        o.FirstRoot()->Folders.first()->AddBookmark(new CBookmark("http://h/", "Here"));
         Save(o, ours, oursPassword);
-        CRodoRuveDoc t;
+        CBookmarkDocument t;
         t.ReadArchive(doc.WriteArchive());
         Find(t.FirstRoot(), "News")->Name = "News there";
-        auto* work = new CRodoRuveFolder("Work");
+        auto* work = new CFolder("Work");
         t.FirstRoot()->AddFolder(work);
-        CRodoRuveFolder* tm = t.FirstRoot()->Folders.first();
+        CFolder* tm = t.FirstRoot()->Folders.first();
         tm->RemoveBookmarks(tm->FindBookmark(Find(tm, "Mail")), 1, work);
         QThread::msleep(20); // theirs is the newer file
         Save(t, theirs, theirsPassword);
     }
-    static void Save(CRodoRuveDoc& doc, const QString& path, const QString& password) {
+    static void Save(CBookmarkDocument& doc, const QString& path, const QString& password) {
         if (!password.isEmpty()) {
             doc.ProtectOriginal();
             doc.SetMasterDigest(CDigest::OfPassword(password));
@@ -100,7 +100,7 @@ TEST(MergeCommand, MergesThreeFilesIntoTheOutput) {
     EXPECT_TRUE(r.Out.contains("ours: Added: Bookmarks/My Bookmarks/Here")) << r.Out.toStdString();
     EXPECT_TRUE(r.Out.contains("theirs: Moved: Bookmarks/Work/Mail")) << r.Out.toStdString();
     EXPECT_TRUE(r.Out.contains("1 conflict\n")) << r.Out.toStdString();
-    CRodoRuveDoc merged;
+    CBookmarkDocument merged;
     QString error;
     ASSERT_TRUE(merged.ReadFile(f.out, nullptr, nullptr, error));
     EXPECT_TRUE(Find(merged.FirstRoot(), "Here"));
@@ -120,7 +120,7 @@ TEST(MergeCommand, ProtectedFilesNeedTheirPasswordAndStayProtected) {
     EXPECT_TRUE(without.Err.contains("master password")) << without.Err.toStdString();
     const CliRun r = Cli(f.dir, {"merge", f.base, f.ours, f.theirs, "--output", f.out}, "secret");
     ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
-    CRodoRuveDoc merged;
+    CBookmarkDocument merged;
     QString error;
     EXPECT_FALSE(merged.ReadFile(f.out, nullptr, nullptr, error));
 }
@@ -141,14 +141,14 @@ TEST(MergeCommand, MergesACopyIntoTheFileOverTheKeptBase) {
     EXPECT_EQ(none.Code, 1);
     EXPECT_TRUE(none.Err.contains("no kept version")) << none.Err.toStdString();
     // The base tesselbox would have kept when it read the file.
-    CRodoRuveDoc base;
+    CBookmarkDocument base;
     QString error;
     ASSERT_TRUE(base.ReadFile(f.base, nullptr, nullptr, error));
     const CMergeBases bases(f.dir.filePath("data/tessel/merge-bases"));
     ASSERT_TRUE(bases.Keep({f.ours, base.WriteArchive(), {}, {}}));
     const CliRun r = Cli(f.dir, {"merge", f.ours, f.theirs});
     ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
-    CRodoRuveDoc merged;
+    CBookmarkDocument merged;
     ASSERT_TRUE(merged.ReadFile(f.ours, nullptr, nullptr, error));
     EXPECT_TRUE(Find(merged.FirstRoot(), "Here"));
     EXPECT_TRUE(Find(merged.FirstRoot(), "Mail"));
@@ -173,10 +173,10 @@ TEST(MergeCommand, AWritingCommandKeepsTheBaseForALaterMerge) {
     ASSERT_EQ(first.Code, 0) << first.Err.toStdString();
     {
         // The other machine's edit of the first import.
-        CRodoRuveDoc other;
+        CBookmarkDocument other;
         QString error;
         ASSERT_TRUE(other.ReadFile(file, nullptr, nullptr, error));
-        other.FirstRoot()->AddBookmark(new CRodoRuveItem("http://there/", "There"));
+        other.FirstRoot()->AddBookmark(new CBookmark("http://there/", "There"));
         QThread::msleep(20);
         ASSERT_TRUE(other.WriteFile(copy, 1, error));
     }
@@ -184,7 +184,7 @@ TEST(MergeCommand, AWritingCommandKeepsTheBaseForALaterMerge) {
     ASSERT_EQ(second.Code, 0) << second.Err.toStdString();
     const CliRun r = Cli(dir, {"merge", file, copy});
     ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
-    CRodoRuveDoc merged;
+    CBookmarkDocument merged;
     QString error;
     ASSERT_TRUE(merged.ReadFile(file, nullptr, nullptr, error));
     EXPECT_TRUE(Find(merged.FirstRoot(), "There"));

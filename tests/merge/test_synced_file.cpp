@@ -1,5 +1,5 @@
+#include "store/BookmarkDocument.h"
 #include "store/ItemIds.h"
-#include "store/RodoRuveDoc.h"
 #include "store/SavedSearch.h"
 #include "store/merge/DocumentTree.h"
 #include "store/merge/MergeBases.h"
@@ -18,49 +18,49 @@
 
 namespace {
 
-CRodoRuveItem* Add(CRodoRuveFolder* folder, const QString& name, const QString& url) {
-    auto* b = new CRodoRuveItem(url, name);
+CBookmark* Add(CFolder* folder, const QString& name, const QString& url) {
+    auto* b = new CBookmark(url, name);
     folder->AddBookmark(b);
     return b;
 }
 
-CRodoRuveItem* Find(const CRodoRuveFolder* folder, const QString& name) {
-    for (CRodoRuveItem* b : folder->Bookmarks)
+CBookmark* Find(const CFolder* folder, const QString& name) {
+    for (CBookmark* b : folder->Bookmarks)
         if (b->Name == name)
             return b;
-    for (const CRodoRuveFolder* f : folder->Folders)
-        if (CRodoRuveItem* hit = Find(f, name))
+    for (const CFolder* f : folder->Folders)
+        if (CBookmark* hit = Find(f, name))
             return hit;
     return nullptr;
 }
 
-CRodoRuveFolder* Sub(const CRodoRuveFolder* folder, const QString& name) {
-    for (CRodoRuveFolder* f : folder->Folders)
+CFolder* Sub(const CFolder* folder, const QString& name) {
+    for (CFolder* f : folder->Folders)
         if (f->Name == name)
             return f;
     return nullptr;
 }
 
 // Bookmarks > My Bookmarks { News n, Mail m, Maps p }, Work { Wiki w }
-void Fill(CRodoRuveDoc& doc) {
-    doc.OnNewDocument();
-    CRodoRuveFolder* mine = doc.FirstRoot()->Folders.first();
+void Fill(CBookmarkDocument& doc) {
+    doc.NewFile();
+    CFolder* mine = doc.FirstRoot()->Folders.first();
     Add(mine, "News", "http://n/");
     Add(mine, "Mail", "http://m/");
     Add(mine, "Maps", "http://p/");
-    auto* work = new CRodoRuveFolder("Work");
+    auto* work = new CFolder("Work");
     doc.FirstRoot()->AddFolder(work);
     Add(work, "Wiki", "http://w/");
 }
 
-void Copy(const CRodoRuveDoc& from, CRodoRuveDoc& to) {
+void Copy(const CBookmarkDocument& from, CBookmarkDocument& to) {
     to.ReadArchive(from.WriteArchive());
 }
 
 TEST(ItemIds, SurviveWritingAndReading) {
-    CRodoRuveDoc doc;
+    CBookmarkDocument doc;
     Fill(doc);
-    CRodoRuveDoc again;
+    CBookmarkDocument again;
     Copy(doc, again);
     EXPECT_EQ(ItemIds::Collect(again.Roots(), again.Trash()),
               ItemIds::Collect(doc.Roots(), doc.Trash()));
@@ -68,7 +68,7 @@ TEST(ItemIds, SurviveWritingAndReading) {
 }
 
 TEST(ItemIds, AFileWithoutIdsGetsTheSameIdsOnEveryMachine) {
-    CRodoRuveDoc doc;
+    CBookmarkDocument doc;
     Fill(doc);
     // An older version writes the reserved texts empty.
     QByteArray archive = doc.WriteArchive();
@@ -79,7 +79,7 @@ TEST(ItemIds, AFileWithoutIdsGetsTheSameIdsOnEveryMachine) {
     const int prefix = text.size() < 255 ? 1 : 3;
     archive.remove(at - prefix, text.size() + prefix);
     archive.insert(at - prefix, '\0');
-    CRodoRuveDoc a, b;
+    CBookmarkDocument a, b;
     a.ReadArchive(archive);
     b.ReadArchive(archive);
     EXPECT_EQ(Find(a.FirstRoot(), "Mail")->Uid, Find(b.FirstRoot(), "Mail")->Uid);
@@ -97,7 +97,7 @@ TEST(ItemIds, TextThatDoesNotFitTheTreeIsNotUsed) {
 // The same bookmark renamed differently on both machines, and every other kind of edit on
 // one side or the other.
 TEST(MergeDocuments, KeepsTheEditsOfBothSides) {
-    CRodoRuveDoc base, ours, theirs;
+    CBookmarkDocument base, ours, theirs;
     Fill(base);
     Copy(base, ours);
     Copy(base, theirs);
@@ -110,27 +110,27 @@ TEST(MergeDocuments, KeepsTheEditsOfBothSides) {
     Find(theirs.FirstRoot(), "News")->Name = "News (there)";
     {
         // Moved into Work there.
-        CRodoRuveFolder* mine = theirs.FirstRoot()->Folders.first();
+        CFolder* mine = theirs.FirstRoot()->Folders.first();
         mine->RemoveBookmarks(mine->FindBookmark(Find(mine, "Maps")), 1,
                               Sub(theirs.FirstRoot(), "Work"));
         // Deleted there.
-        CRodoRuveFolder* work = Sub(theirs.FirstRoot(), "Work");
+        CFolder* work = Sub(theirs.FirstRoot(), "Work");
         work->RemoveBookmarks(work->FindBookmark(Find(work, "Wiki")), 1, nullptr);
     }
     Merge::CPolicy policy;
     policy.TheirsNewer = true;
-    CRodoRuveDoc merged;
+    CBookmarkDocument merged;
     const Merge::CResult r = Merge::MergeDocuments(base, ours, theirs, policy, merged);
-    const CRodoRuveFolder* root = merged.FirstRoot();
+    const CFolder* root = merged.FirstRoot();
     ASSERT_TRUE(root);
     EXPECT_TRUE(Find(root, "Added here"));
     EXPECT_TRUE(Find(Sub(root, "Work"), "Added there"));
     EXPECT_TRUE(Find(root, "Mail renamed here"));
     EXPECT_FALSE(Find(root, "Wiki"));
-    const CRodoRuveItem* maps = Find(Sub(root, "Work"), "Maps");
+    const CBookmark* maps = Find(Sub(root, "Work"), "Maps");
     ASSERT_TRUE(maps);
     EXPECT_EQ(maps->TagsText(), "travel");
-    const CRodoRuveItem* news = Find(root, "News (there)");
+    const CBookmark* news = Find(root, "News (there)");
     ASSERT_TRUE(news);
     EXPECT_EQ(news->Comment, "Name on this copy: News (here)");
     EXPECT_EQ(r.Conflicts, 1);
@@ -141,9 +141,9 @@ TEST(MergeDocuments, KeepsTheEditsOfBothSides) {
 
 // A saved search limited to a folder keeps it: the merged tree is made of new folder objects.
 TEST(MergeDocuments, ASavedSearchKeepsItsFolder) {
-    CRodoRuveDoc base;
+    CBookmarkDocument base;
     Fill(base);
-    CRodoRuveDoc ours, theirs;
+    CBookmarkDocument ours, theirs;
     Copy(base, ours);
     Copy(base, theirs);
     CFindCriteria finder;
@@ -151,14 +151,14 @@ TEST(MergeDocuments, ASavedSearchKeepsItsFolder) {
     ASSERT_TRUE(finder.Folder);
     ours.SavedSearches().AddSavedSearch(new CSavedSearchItem("In work", finder));
     Add(Sub(theirs.FirstRoot(), "Work"), "Wiki 2", "http://w2/");
-    CRodoRuveDoc merged;
+    CBookmarkDocument merged;
     Merge::MergeDocuments(base, ours, theirs, Merge::CPolicy(), merged);
-    CRodoRuveFolder* work = Sub(merged.FirstRoot(), "Work");
+    CFolder* work = Sub(merged.FirstRoot(), "Work");
     ASSERT_TRUE(work);
     EXPECT_TRUE(Find(work, "Wiki 2"));
     ASSERT_EQ(merged.SavedSearches().GetCount(), 1);
     EXPECT_EQ(merged.SavedSearches().SavedSearches().first()->Finder.Folder, work);
-    CRodoRuveDoc again;
+    CBookmarkDocument again;
     again.ReadArchive(merged.WriteArchive());
     ASSERT_EQ(again.SavedSearches().GetCount(), 1);
     EXPECT_EQ(again.SavedSearches().SavedSearches().first()->Finder.Folder,
@@ -166,7 +166,7 @@ TEST(MergeDocuments, ASavedSearchKeepsItsFolder) {
 }
 
 TEST(MergeDocuments, APasswordChangedOnBothSidesKeepsTheOtherAsACopy) {
-    CRodoRuveDoc base, ours, theirs;
+    CBookmarkDocument base, ours, theirs;
     Fill(base);
     Copy(base, ours);
     Copy(base, theirs);
@@ -174,9 +174,9 @@ TEST(MergeDocuments, APasswordChangedOnBothSidesKeepsTheOtherAsACopy) {
     Find(theirs.FirstRoot(), "Mail")->PasswordData = QByteArray(8, 't');
     Merge::CPolicy policy;
     policy.TheirsNewer = true;
-    CRodoRuveDoc merged;
+    CBookmarkDocument merged;
     Merge::MergeDocuments(base, ours, theirs, policy, merged);
-    const CRodoRuveFolder* conflicts = Sub(merged.FirstRoot(), "Merge conflicts");
+    const CFolder* conflicts = Sub(merged.FirstRoot(), "Merge conflicts");
     ASSERT_TRUE(conflicts);
     ASSERT_EQ(conflicts->Bookmarks.size(), 1);
     EXPECT_EQ(conflicts->Bookmarks.first()->PasswordData, QByteArray(8, 'o'));
@@ -226,21 +226,21 @@ struct SyncedDoc : ::testing::Test {
         bases = std::make_unique<CMergeBases>(dir.filePath("bases"));
         path = dir.filePath("sync/Bookmarks.tsb");
         QDir().mkpath(dir.filePath("sync"));
-        CRodoRuveDoc first;
+        CBookmarkDocument first;
         Fill(first);
         QString error;
         ASSERT_TRUE(first.WriteFile(path, 1, error)) << error.toStdString();
         CDocumentServices s;
         s.Prompter = &prompter;
         s.MergeBases = bases.get();
-        doc = std::make_unique<CRodoRuveDoc>(s);
-        ASSERT_TRUE(doc->OnOpenDocument(path));
+        doc = std::make_unique<CBookmarkDocument>(s);
+        ASSERT_TRUE(doc->Open(path));
         ASSERT_TRUE(doc->StartWatching());
     }
     // Another machine's edit of the file, saved a moment later.
-    void EditElsewhere(const std::function<void(CRodoRuveDoc&)>& edit,
+    void EditElsewhere(const std::function<void(CBookmarkDocument&)>& edit,
                        const QString& to = QString()) {
-        CRodoRuveDoc other;
+        CBookmarkDocument other;
         QString error;
         ASSERT_TRUE(other.ReadFile(path, nullptr, nullptr, error));
         edit(other);
@@ -250,7 +250,7 @@ struct SyncedDoc : ::testing::Test {
     QTemporaryDir dir;
     ScriptedPrompter prompter;
     std::unique_ptr<CMergeBases> bases;
-    std::unique_ptr<CRodoRuveDoc> doc;
+    std::unique_ptr<CBookmarkDocument> doc;
     QString path;
 };
 
@@ -258,9 +258,9 @@ TEST_F(SyncedDoc, ReadingAndSavingKeepTheBase) {
     EXPECT_TRUE(bases->Has(path));
     EXPECT_FALSE(bases->PathFor(path).startsWith(dir.filePath("sync")));
     Add(doc->FirstRoot(), "Saved", "http://saved/");
-    doc->SetModifiedFlag();
-    ASSERT_TRUE(doc->OnSaveDocument(path));
-    CRodoRuveDoc base;
+    doc->SetModified();
+    ASSERT_TRUE(doc->SaveFile(path));
+    CBookmarkDocument base;
     QString error;
     ASSERT_TRUE(base.ReadFile(bases->PathFor(path), nullptr, nullptr, error));
     EXPECT_TRUE(Find(base.FirstRoot(), "Saved"));
@@ -268,11 +268,11 @@ TEST_F(SyncedDoc, ReadingAndSavingKeepTheBase) {
 
 TEST_F(SyncedDoc, AnOutsideChangeIsMergedIntoUnsavedEdits) {
     Add(doc->FirstRoot()->Folders.first(), "Here", "http://here/");
-    doc->SetModifiedFlag();
+    doc->SetModified();
     QString summary;
     boost::signals2::scoped_connection c =
         doc->Merged.connect([&](const QString& s, const QStringList&) { summary = s; });
-    EditElsewhere([](CRodoRuveDoc& other) {
+    EditElsewhere([](CBookmarkDocument& other) {
         Add(other.FirstRoot()->Folders.first(), "There", "http://there/");
         other.FirstRoot()->Folders.first()->RemoveBookmarks(0, 1, nullptr); // News
     });
@@ -284,7 +284,7 @@ TEST_F(SyncedDoc, AnOutsideChangeIsMergedIntoUnsavedEdits) {
     EXPECT_FALSE(Find(doc->FirstRoot(), "News"));
     EXPECT_FALSE(doc->IsModified());
     // Saved at once: the file holds both.
-    CRodoRuveDoc onDisk;
+    CBookmarkDocument onDisk;
     QString error;
     ASSERT_TRUE(onDisk.ReadFile(path, nullptr, nullptr, error));
     EXPECT_TRUE(Find(onDisk.FirstRoot(), "Here"));
@@ -292,7 +292,8 @@ TEST_F(SyncedDoc, AnOutsideChangeIsMergedIntoUnsavedEdits) {
 }
 
 TEST_F(SyncedDoc, WithoutUnsavedEditsTheReloadQuestionStays) {
-    EditElsewhere([](CRodoRuveDoc& other) { Add(other.FirstRoot(), "There", "http://there/"); });
+    EditElsewhere(
+        [](CBookmarkDocument& other) { Add(other.FirstRoot(), "There", "http://there/"); });
     prompter.Then(PromptAnswer::Yes);
     doc->OnWatchedFileChanged(path);
     ASSERT_EQ(prompter.asked.size(), 1u);
@@ -302,8 +303,8 @@ TEST_F(SyncedDoc, WithoutUnsavedEditsTheReloadQuestionStays) {
 
 TEST_F(SyncedDoc, AFileUnderAnotherPasswordIsNotMerged) {
     Add(doc->FirstRoot(), "Here", "http://here/");
-    doc->SetModifiedFlag();
-    EditElsewhere([](CRodoRuveDoc& other) {
+    doc->SetModified();
+    EditElsewhere([](CBookmarkDocument& other) {
         other.ProtectOriginal();
         other.SetMasterDigest(CDigest::OfPassword("other"));
     });
@@ -316,8 +317,8 @@ TEST_F(SyncedDoc, AFileUnderAnotherPasswordIsNotMerged) {
 
 TEST_F(SyncedDoc, AConflictCopyIsMergedAndPutAsideNotDeleted) {
     const QString copy = dir.filePath("sync/Bookmarks.sync-conflict-20261213-101500-ABCDEFG.tsb");
-    EditElsewhere([](CRodoRuveDoc& other) { Add(other.FirstRoot(), "In copy", "http://copy/"); },
-                  copy);
+    EditElsewhere(
+        [](CBookmarkDocument& other) { Add(other.FirstRoot(), "In copy", "http://copy/"); }, copy);
     ASSERT_EQ(SyncedFile::ConflictCopies(path), QStringList{copy});
     QString error, movedTo;
     ASSERT_TRUE(doc->MergeVersion(copy, error)) << error.toStdString();
@@ -335,7 +336,7 @@ TEST_F(SyncedDoc, AConflictCopyIsMergedAndPutAsideNotDeleted) {
 TEST_F(SyncedDoc, ACopySavedApartMergesFromTheVersionBothStartedFrom) {
     const QString copy = dir.filePath("sync/Bookmarks.sync-conflict-20261213-101500-ABCDEFG.tsb");
     EditElsewhere(
-        [](CRodoRuveDoc& other) {
+        [](CBookmarkDocument& other) {
             Add(other.FirstRoot(), "There", "http://there/");
             Find(other.FirstRoot(), "Mail")->Name = "Mail there";
             Find(other.FirstRoot(), "News")->Name = "News there";
@@ -345,23 +346,23 @@ TEST_F(SyncedDoc, ACopySavedApartMergesFromTheVersionBothStartedFrom) {
     Add(doc->FirstRoot(), "Here", "http://here/");
     Find(doc->FirstRoot(), "News")->Name = "News here";
     Find(doc->FirstRoot(), "Maps")->Name = "Maps here";
-    doc->SetModifiedFlag();
-    ASSERT_TRUE(doc->OnSaveDocument(path));
+    doc->SetModified();
+    ASSERT_TRUE(doc->SaveFile(path));
     // And once more here: two saves since the copy's side split off.
     Find(doc->FirstRoot(), "Wiki")->Name = "Wiki here";
-    doc->SetModifiedFlag();
-    ASSERT_TRUE(doc->OnSaveDocument(path));
+    doc->SetModified();
+    ASSERT_TRUE(doc->SaveFile(path));
     QString error;
     ASSERT_TRUE(doc->MergeVersion(copy, error)) << error.toStdString();
     for (const char* name : {"Here", "Maps here", "Wiki here", "There", "Mail there"})
         EXPECT_TRUE(Find(doc->FirstRoot(), name)) << name;
     EXPECT_FALSE(Find(doc->FirstRoot(), "Mail"));
     // Renamed on both: the later save wins (here), the copy's name is kept in the comment.
-    const CRodoRuveItem* news = Find(doc->FirstRoot(), "News here");
+    const CBookmark* news = Find(doc->FirstRoot(), "News here");
     ASSERT_TRUE(news);
     EXPECT_TRUE(news->Comment.contains("News there")) << news->Comment.toStdString();
     // The merged version descends from both.
-    CRodoRuveDoc onDisk, other;
+    CBookmarkDocument onDisk, other;
     ASSERT_TRUE(onDisk.ReadFile(path, nullptr, nullptr, error));
     ASSERT_TRUE(other.ReadFile(copy, nullptr, nullptr, error));
     const QList<quint64> merged = VersionLineage::Of(onDisk);
@@ -374,10 +375,10 @@ TEST_F(SyncedDoc, ACopySavedApartMergesFromTheVersionBothStartedFrom) {
 // changed last is told by the version's save time, not by the file's.
 TEST_F(SyncedDoc, TheLaterEditWinsWhateverTheFileTimeSays) {
     EditElsewhere(
-        [](CRodoRuveDoc& other) { Find(other.FirstRoot(), "Mail")->Name = "Mail there"; });
+        [](CBookmarkDocument& other) { Find(other.FirstRoot(), "Mail")->Name = "Mail there"; });
     QThread::msleep(20);
     Find(doc->FirstRoot(), "Mail")->Name = "Mail here";
-    doc->SetModifiedFlag();
+    doc->SetModified();
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -386,7 +387,7 @@ TEST_F(SyncedDoc, TheLaterEditWinsWhateverTheFileTimeSays) {
     }
     doc->OnWatchedFileChanged(path);
     EXPECT_TRUE(prompter.asked.empty());
-    const CRodoRuveItem* mail = Find(doc->FirstRoot(), "Mail here");
+    const CBookmark* mail = Find(doc->FirstRoot(), "Mail here");
     ASSERT_TRUE(mail);
     EXPECT_TRUE(mail->Comment.contains("Mail there")) << mail->Comment.toStdString();
     EXPECT_FALSE(Find(doc->FirstRoot(), "Mail there"));
@@ -426,9 +427,9 @@ TEST(VersionLineage, FormAndAncestors) {
         many << 100 + i;
     EXPECT_EQ(VersionLineage::Joined(many, {}).size(), VersionLineage::MaxIds);
     // A file of an older version (no text) has no lineage; its first save starts one.
-    CRodoRuveDoc doc;
+    CBookmarkDocument doc;
     Fill(doc);
-    CRodoRuveDoc read;
+    CBookmarkDocument read;
     read.ReadArchive(doc.WriteArchive());
     EXPECT_TRUE(VersionLineage::Of(read).isEmpty());
     QTemporaryDir dir;
@@ -453,7 +454,7 @@ TEST(VersionLineage, FormAndAncestors) {
 TEST(MergeBases, KeepsTheLastVersionsOfEachFile) {
     QTemporaryDir dir;
     CMergeBases bases(dir.path());
-    CRodoRuveDoc doc;
+    CBookmarkDocument doc;
     Fill(doc);
     const QByteArray archive = doc.WriteArchive();
     for (quint64 v = 1; v <= CMergeBases::MaxVersions + 2; ++v) {
@@ -474,7 +475,7 @@ TEST(MergeBases, KeepsTheLastVersionsOfEachFile) {
 TEST(MergeBases, KeepsAtMostTheNewestBases) {
     QTemporaryDir dir;
     CMergeBases bases(dir.path());
-    CRodoRuveDoc doc;
+    CBookmarkDocument doc;
     Fill(doc);
     const QByteArray archive = doc.WriteArchive();
     for (int i = 0; i < CMergeBases::MaxFiles + 3; ++i) {

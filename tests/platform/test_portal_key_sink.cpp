@@ -3,7 +3,7 @@
 #include "PrivateBus.h"
 
 #include "app/IniSettingsStore.h"
-#include "common/QzKeyboardInput.h"
+#include "common/KeyboardInput.h"
 #include "platform/PortalKeySink.h"
 #include "platform/SessionKeySink.h"
 
@@ -172,7 +172,7 @@ TEST(PortalKeySink, TypesKeysymsAndKeepsTheRestoreToken) {
     {
         auto keys = MakePortalKeySink(client, &settings);
         EXPECT_EQ(keys->Way(), QStringLiteral("the desktop's RemoteDesktop portal"));
-        CQzKeyboardInput input(*keys);
+        CKeyboardInput input(*keys);
         ASSERT_TRUE(input.TypeText(QStringLiteral("Pa$$ w\u00F6rd!7\u20AC"), false));
         const std::lock_guard lock(portal.mutex);
         EXPECT_EQ(portal.calls.mid(0, 3), (QStringList{"CreateSession", "SelectDevices", "Start"}));
@@ -198,7 +198,7 @@ TEST(PortalKeySink, TypesKeysymsAndKeepsTheRestoreToken) {
     });
     CIniSettingsStore reread(dir.filePath(QStringLiteral("settings.ini")));
     auto keys = MakePortalKeySink(client, &reread);
-    CQzKeyboardInput input(*keys);
+    CKeyboardInput input(*keys);
     ASSERT_TRUE(input.TypeText(QStringLiteral("x{TAB}{SHIFT}{END}"), true));
     const std::lock_guard lock(portal.mutex);
     EXPECT_EQ(portal.calls.mid(0, 3), (QStringList{"CreateSession", "SelectDevices", "Start"}));
@@ -258,7 +258,7 @@ TEST(PortalKeySink, ARefusedSessionTypesNothingAndAsksOnce) {
     QDBusConnection client = p.bus.Connect(QStringLiteral("client"));
     int saved = 0;
     CPortalKeySink keys(client, QStringLiteral("old"), [&](const QString&) { ++saved; });
-    CQzKeyboardInput input(keys);
+    CKeyboardInput input(keys);
     input.TypeText(QStringLiteral("alice"), false);
     input.TypeText(QStringLiteral("{TAB}secret"), true);
     EXPECT_EQ(saved, 0);

@@ -49,7 +49,7 @@ Shown KeyboardWindow::WaitShown(const std::function<bool(const Shown&)>& wanted,
 bool KeyboardWindow::FocusPane(const QString& pane) {
     // The probe names the focused widget's class.
     const bool tree = pane == QLatin1String("tree");
-    const QString widget = tree ? QStringLiteral("CLeftView") : QStringLiteral("CRodoRuveView");
+    const QString widget = tree ? QStringLiteral("CFolderTree") : QStringLiteral("CBookmarkList");
     if (Now().focus.isEmpty())
         Focus();
     for (int i = 0; i < 6; ++i) {

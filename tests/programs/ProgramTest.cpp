@@ -4,9 +4,9 @@
 #include "common/CommandIds.h"
 #include "platform/InstanceClient.h"
 #include "platform/X11WindowList.h"
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/BookmarkDocument.h"
+#include "store/Folder.h"
 
 #include "Waiting.h"
 
@@ -35,10 +35,10 @@ UserFolders MakeUserFolders(const QString& dir) {
 }
 
 bool WriteBookmarkFile(const QString& path) {
-    CRodoRuveDoc doc;
-    doc.OnNewDocument();
+    CBookmarkDocument doc;
+    doc.NewFile();
     doc.CurrentFolder()->AddBookmark(
-        new CRodoRuveItem(QStringLiteral("https://example.org/"), QStringLiteral("Example")));
+        new CBookmark(QStringLiteral("https://example.org/"), QStringLiteral("Example")));
     QString error;
     return doc.WriteFile(path, 1, error);
 }

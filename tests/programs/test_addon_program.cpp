@@ -23,7 +23,7 @@
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceClient.h"
 #include "platform/X11BrowserWindowSource.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,9 +68,9 @@ TEST_P(AddonProgram, PagesReachTesselThroughTheAddonAndTheLiveChannel) {
     // A file whose preselected folder is Garden, opened as the most recent file.
     const QString file = dir.path() + QStringLiteral("/addon.tsb");
     {
-        CRodoRuveDoc doc;
-        doc.OnNewDocument();
-        auto* garden = new CRodoRuveFolder(QStringLiteral("Garden"));
+        CBookmarkDocument doc;
+        doc.NewFile();
+        auto* garden = new CFolder(QStringLiteral("Garden"));
         doc.CurrentFolder()->AddFolder(garden);
         doc.SetCurrentFolder(garden);
         doc.SetPreselectedFolder(garden);

@@ -10,7 +10,7 @@
 
 #include "../platform/DesktopTestSupport.h"
 
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,11 +44,11 @@ TEST(AddUrlsProgram, HandedOverPagesAreAddedToTheChosenFolderAndSaved) {
     // file is opened because the bridge names no file.
     const QString file = dir.path() + QStringLiteral("/add.tsb");
     {
-        CRodoRuveDoc doc;
-        doc.OnNewDocument();
-        auto* garden = new CRodoRuveFolder(QStringLiteral("Garden"));
+        CBookmarkDocument doc;
+        doc.NewFile();
+        auto* garden = new CFolder(QStringLiteral("Garden"));
         doc.CurrentFolder()->AddFolder(garden);
-        doc.CurrentFolder()->AddFolder(new CRodoRuveFolder(QStringLiteral("Kitchen")));
+        doc.CurrentFolder()->AddFolder(new CFolder(QStringLiteral("Kitchen")));
         doc.SetCurrentFolder(garden);
         doc.SetPreselectedFolder(garden);
         QString error;

@@ -20,9 +20,9 @@
 
 #include "../platform/DesktopTestSupport.h"
 
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/BookmarkDocument.h"
+#include "store/Folder.h"
 #include "sync/SyncPairs.h"
 
 #include <QDir>
@@ -92,12 +92,12 @@ QString Create(BrowserDriver& driver, const QJsonObject& details) {
         .toString();
 }
 
-CRodoRuveItem* FindBookmark(CRodoRuveFolder& folder, const QString& name) {
-    for (CRodoRuveItem* b : folder.Bookmarks)
+CBookmark* FindBookmark(CFolder& folder, const QString& name) {
+    for (CBookmark* b : folder.Bookmarks)
         if (b->Name == name)
             return b;
-    for (CRodoRuveFolder* sub : folder.Folders)
-        if (CRodoRuveItem* b = FindBookmark(*sub, name))
+    for (CFolder* sub : folder.Folders)
+        if (CBookmark* b = FindBookmark(*sub, name))
             return b;
     return nullptr;
 }
@@ -126,12 +126,12 @@ TEST_P(BrowserSyncProgram, ChangesOnEitherSideReachTheOtherAndApartEditsMerge) {
     const QString file = dir.path() + QStringLiteral("/sync.tsb");
     quint64 barId = 0;
     {
-        CRodoRuveDoc doc;
-        doc.OnNewDocument();
-        auto* bar = new CRodoRuveFolder(QStringLiteral("Bar"));
+        CBookmarkDocument doc;
+        doc.NewFile();
+        auto* bar = new CFolder(QStringLiteral("Bar"));
         doc.CurrentFolder()->AddFolder(bar);
-        bar->AddBookmark(new CRodoRuveItem(QStringLiteral("https://tessel.example/one"),
-                                           QStringLiteral("Tessel one")));
+        bar->AddBookmark(new CBookmark(QStringLiteral("https://tessel.example/one"),
+                                       QStringLiteral("Tessel one")));
         doc.SetCurrentFolder(bar);
         doc.SetPreselectedFolder(bar);
         barId = bar->Uid;
@@ -283,10 +283,10 @@ TEST_P(BrowserSyncProgram, ChangesOnEitherSideReachTheOtherAndApartEditsMerge) {
                         .arg(BrowserId(*driver, barInBrowser, QStringLiteral("Renamed"))));
     EXPECT_TRUE(driver->Close());
     {
-        CRodoRuveDoc doc;
-        ASSERT_TRUE(doc.OnOpenDocument(file));
-        CRodoRuveItem* renamed = FindBookmark(*doc.FirstRoot(), QStringLiteral("Renamed"));
-        CRodoRuveItem* movedOne = FindBookmark(*doc.FirstRoot(), QStringLiteral("Added"));
+        CBookmarkDocument doc;
+        ASSERT_TRUE(doc.Open(file));
+        CBookmark* renamed = FindBookmark(*doc.FirstRoot(), QStringLiteral("Renamed"));
+        CBookmark* movedOne = FindBookmark(*doc.FirstRoot(), QStringLiteral("Added"));
         ASSERT_TRUE(renamed && movedOne);
         renamed->Name = QStringLiteral("Renamed in Tessel");
         movedOne->Name = QStringLiteral("Added renamed");

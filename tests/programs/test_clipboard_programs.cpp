@@ -15,7 +15,7 @@
 #include "platform/DesktopTestSupport.h"
 #include "platform/InstanceClient.h"
 #include "platform/X11WindowList.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,11 +40,11 @@ void EnsureApp() {
     programs::EnsureCoreApplication();
 }
 
-CRodoRuveFolder* FindFolder(CRodoRuveFolder* folder, const QString& name) {
+CFolder* FindFolder(CFolder* folder, const QString& name) {
     if (folder->Name == name)
         return folder;
-    for (CRodoRuveFolder* sub : folder->Folders)
-        if (CRodoRuveFolder* found = FindFolder(sub, name))
+    for (CFolder* sub : folder->Folders)
+        if (CFolder* found = FindFolder(sub, name))
             return found;
     return nullptr;
 }
@@ -52,14 +52,15 @@ CRodoRuveFolder* FindFolder(CRodoRuveFolder* folder, const QString& name) {
 // One tesselbox on the display with its own settings, runtime folder and bookmark file.
 class Box {
 public:
-    Box(const QString& display, const QString& dir, const std::function<void(CRodoRuveDoc&)>& fill)
+    Box(const QString& display, const QString& dir,
+        const std::function<void(CBookmarkDocument&)>& fill)
         : m_dir(dir), file(dir + QStringLiteral("/bookmarks.tsb")) {
         const programs::UserFolders folders = programs::MakeUserFolders(dir);
         const QString& config = folders.config;
         runtime = folders.runtime;
         {
-            CRodoRuveDoc doc;
-            doc.OnNewDocument();
+            CBookmarkDocument doc;
+            doc.NewFile();
             fill(doc);
             QString error;
             ok = doc.WriteFile(file, 1, error);
@@ -101,7 +102,7 @@ public:
     }
 
     // Reads the file as saved now (false while it cannot be read).
-    bool Read(CRodoRuveDoc& doc) const {
+    bool Read(CBookmarkDocument& doc) const {
         QString error;
         return doc.ReadFile(file, nullptr, nullptr, error);
     }
@@ -141,11 +142,11 @@ struct Screen {
     QTemporaryDir dir;
 };
 
-void AddTravel(CRodoRuveDoc& doc) {
-    auto* travel = new CRodoRuveFolder(QStringLiteral("Travel"));
+void AddTravel(CBookmarkDocument& doc) {
+    auto* travel = new CFolder(QStringLiteral("Travel"));
     doc.FirstRoot()->AddFolder(travel);
     for (const char* url : {"https://maps.example.org/", "https://trains.example.net/"}) {
-        auto* b = new CRodoRuveItem(QString::fromLatin1(url), QString::fromLatin1(url).mid(8, 4));
+        auto* b = new CBookmark(QString::fromLatin1(url), QString::fromLatin1(url).mid(8, 4));
         travel->AddBookmark(b);
     }
     doc.SetCurrentFolder(travel);
@@ -168,20 +169,20 @@ TEST(ClipboardPrograms, FolderCopiedInOneTesselboxIsPastedInAnother) {
     desk.keys.Chord({kControl, 'c'});
     ASSERT_TRUE(WaitFor([&] { return desk.ClipboardOwner() != XCB_NONE; }, 10000));
 
-    Box b(s.x.display, s.dir.filePath(QStringLiteral("b")), [](CRodoRuveDoc&) {});
+    Box b(s.x.display, s.dir.filePath(QStringLiteral("b")), [](CBookmarkDocument&) {});
     ASSERT_TRUE(b.ok);
     const unsigned long bWindow = b.WaitForWindow(desk.windows);
     ASSERT_NE(bWindow, 0u);
     ASSERT_TRUE(desk.FocusOn(bWindow));
     desk.keys.Chord({kControl, 'v'});
     desk.keys.Chord({kControl, 's'});
-    CRodoRuveDoc pasted;
+    CBookmarkDocument pasted;
     const bool saved = WaitFor(
         [&] { return b.Read(pasted) && FindFolder(pasted.FirstRoot(), "Travel") != nullptr; },
         20000);
     EXPECT_TRUE(saved) << "no Travel folder in the second file";
     if (saved) {
-        const CRodoRuveFolder* travel = FindFolder(pasted.FirstRoot(), QStringLiteral("Travel"));
+        const CFolder* travel = FindFolder(pasted.FirstRoot(), QStringLiteral("Travel"));
         ASSERT_EQ(travel->Bookmarks.size(), 2);
         EXPECT_EQ(travel->Bookmarks[0]->Url(), QStringLiteral("https://maps.example.org/"));
         EXPECT_EQ(travel->Bookmarks[1]->Url(), QStringLiteral("https://trains.example.net/"));
@@ -295,8 +296,8 @@ TEST(ClipboardPrograms, UriListOfferedByAnotherProgramIsPasted) {
         }
         // Saved until the file holds the pages: a handed-over paste runs when the window reads
         // its socket, which may come after the first Ctrl+S.
-        CRodoRuveDoc saved;
-        const CRodoRuveFolder* travel = nullptr;
+        CBookmarkDocument saved;
+        const CFolder* travel = nullptr;
         EXPECT_TRUE(WaitFor(
             [&] {
                 desk.keys.Chord({kControl, 's'});

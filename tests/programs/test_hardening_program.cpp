@@ -8,10 +8,10 @@
 #include "Waiting.h"
 #include "XvfbServer.h"
 
+#include "store/Bookmark.h"
+#include "store/BookmarkDocument.h"
 #include "store/DocumentFile.h"
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,10 +124,10 @@ TEST(HardeningProgram, NoOtherProcessReadsTheSignedInWindowsMemoryAndACrashWrite
     const QString file = dir.filePath(QStringLiteral("secret.tsb"));
     const QString password = QStringLiteral("opensesame");
     {
-        CRodoRuveDoc doc;
-        doc.OnNewDocument();
+        CBookmarkDocument doc;
+        doc.NewFile();
         doc.CurrentFolder()->AddBookmark(
-            new CRodoRuveItem(QStringLiteral("https://bank.example.org/"), QStringLiteral("Bank")));
+            new CBookmark(QStringLiteral("https://bank.example.org/"), QStringLiteral("Bank")));
         QString error;
         ASSERT_TRUE(SaveBookmarkFile(file, &password, doc, error)) << error.toStdString();
     }

@@ -11,9 +11,9 @@
 #include "app/InstanceCheck.h"
 #include "common/CommandIds.h"
 #include "platform/InstanceClient.h"
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/BookmarkDocument.h"
+#include "store/Folder.h"
 
 #include <QFile>
 #include <QProcess>

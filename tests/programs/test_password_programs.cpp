@@ -19,7 +19,7 @@
 #include "platform/X11WindowList.h"
 #include "security/Blowfish.h"
 #include "store/Authenticator.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -110,15 +110,15 @@ TEST(PasswordPrograms, ChangedMasterPasswordReadsBackWithTheNewOne) {
         {"https://d.example/", 1, QStringLiteral("in the bin"), QString()},
     };
     {
-        CRodoRuveDoc doc;
-        doc.OnNewDocument();
+        CBookmarkDocument doc;
+        doc.NewFile();
         CAuthenticator auth(doc);
         ASSERT_TRUE(auth.Change(QString(), oldPassword));
         ASSERT_TRUE(auth.SignIn(oldPassword, CSignInChoices()));
-        auto* folder = new CRodoRuveFolder(QStringLiteral("Sites"));
+        auto* folder = new CFolder(QStringLiteral("Sites"));
         doc.FirstRoot()->AddFolder(folder);
         for (const Row& r : rows) {
-            auto* b = new CRodoRuveItem(QString::fromLatin1(r.url), QString::fromLatin1(r.url));
+            auto* b = new CBookmark(QString::fromLatin1(r.url), QString::fromLatin1(r.url));
             b->Security = r.security;
             ASSERT_TRUE(b->EncodeField(r.password, auth.SignedInKey(), b->PasswordData));
             ASSERT_TRUE(b->EncodeField(r.custom, auth.SignedInKey(), b->CustomTextData));
@@ -153,7 +153,7 @@ TEST(PasswordPrograms, ChangedMasterPasswordReadsBackWithTheNewOne) {
             return b.value(QStringLiteral("Url")).toString() == QLatin1String(r.url);
         });
         ASSERT_NE(found, bookmarks.end());
-        CRodoRuveItem item;
+        CBookmark item;
         item.Security = found->value(QStringLiteral("Security")).toInt();
         const QByteArray password =
             QByteArray::fromHex(found->value(QStringLiteral("PasswordData")).toString().toLatin1());
@@ -189,16 +189,16 @@ public:
         const programs::UserFolders folders = programs::MakeUserFolders(dir);
         runtime = folders.runtime;
         {
-            CRodoRuveDoc doc;
-            doc.OnNewDocument();
-            auto* folder = new CRodoRuveFolder(QStringLiteral("Log-ons"));
+            CBookmarkDocument doc;
+            doc.NewFile();
+            auto* folder = new CFolder(QStringLiteral("Log-ons"));
             doc.FirstRoot()->AddFolder(folder);
             ok = true;
             for (const Logon& logon : logons) {
-                auto* b = new CRodoRuveItem(logon.url, QStringLiteral("Log-on of ") + logon.user);
+                auto* b = new CBookmark(logon.url, QStringLiteral("Log-on of ") + logon.user);
                 b->UserName = logon.user;
                 b->Security = 0; // typed without signing in
-                b->SetFlag(CRodoRuveItem::SendPasswordAfterUserName, true);
+                b->SetFlag(CBookmark::SendPasswordAfterUserName, true);
                 b->TabCount = 1;
                 const CBlowfish unused;
                 ok = ok && b->EncodeField(logon.password, &unused, b->PasswordData);

@@ -12,7 +12,7 @@
 
 #include "app/IniSettingsStore.h"
 #include "platform/InstanceClient.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,8 +56,8 @@ QStringList CliFind(const QString& file, const QStringList& words, const QProces
     return Sorted(rows);
 }
 
-CRodoRuveItem* Add(CRodoRuveFolder* folder, const char* name, const char* url) {
-    auto* b = new CRodoRuveItem;
+CBookmark* Add(CFolder* folder, const char* name, const char* url) {
+    auto* b = new CBookmark;
     b->Name = QString::fromUtf8(name);
     b->SetUrl(QString::fromUtf8(url));
     folder->AddBookmark(b);
@@ -85,12 +85,12 @@ TEST(SearchProgram, TypedWordsListWhatTheCommandLineFinds) {
     // other letter case; bookmarks that match one word only.
     const QString file = dir.path() + QStringLiteral("/search.tsb");
     {
-        CRodoRuveDoc doc;
-        doc.OnNewDocument();
-        CRodoRuveFolder* mine = doc.CurrentFolder();
-        auto* garden = new CRodoRuveFolder(QStringLiteral("Garden"));
+        CBookmarkDocument doc;
+        doc.NewFile();
+        CFolder* mine = doc.CurrentFolder();
+        auto* garden = new CFolder(QStringLiteral("Garden"));
         mine->AddFolder(garden);
-        auto* kitchen = new CRodoRuveFolder(QStringLiteral("Kitchen"));
+        auto* kitchen = new CFolder(QStringLiteral("Kitchen"));
         mine->AddFolder(kitchen);
         Add(mine, "Garden tools", "https://example.org/tools");
         Add(mine, "News", "https://news.example.org/");
@@ -98,8 +98,8 @@ TEST(SearchProgram, TypedWordsListWhatTheCommandLineFinds) {
         Add(garden, "Seed tools", "https://example.org/seeds");
         Add(kitchen, "Herbs", "https://gardening.example.org/herbs");
         Add(kitchen, "Knives and TOOLS", "https://example.org/knives");
-        doc.Trash().AddBookmark(new CRodoRuveItem(QStringLiteral("https://example.org/old"),
-                                                  QStringLiteral("Old garden tool")));
+        doc.Trash().AddBookmark(new CBookmark(QStringLiteral("https://example.org/old"),
+                                              QStringLiteral("Old garden tool")));
         QString error;
         ASSERT_TRUE(doc.WriteFile(file, 1, error)) << error.toStdString();
     }

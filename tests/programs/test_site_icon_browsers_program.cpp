@@ -20,8 +20,8 @@
 #include "common/CommandIds.h"
 #include "platform/InstanceClient.h"
 #include "siteicons/SiteIconCache.h"
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/BookmarkDocument.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -132,8 +132,8 @@ TEST_P(AddonTabIcons, ThePageAddedThroughTheAddonBringsItsTabsIcon) {
     QDir().mkpath(profile);
     const QString file = dir.path() + QStringLiteral("/icons.tsb");
     {
-        CRodoRuveDoc doc;
-        doc.OnNewDocument();
+        CBookmarkDocument doc;
+        doc.NewFile();
         QString error;
         ASSERT_TRUE(doc.WriteFile(file, 1, error)) << error.toStdString();
     }
@@ -259,9 +259,9 @@ TEST_P(BrowserIconDatabases, TheBrowsersOwnIconDatabaseGivesThePagesIcon) {
     // A bookmark file holding the page, and tesselcli taking the icons from the profile.
     const QString file = dir.path() + QStringLiteral("/icons.tsb");
     {
-        CRodoRuveDoc doc;
-        doc.OnNewDocument();
-        doc.CurrentFolder()->AddBookmark(new CRodoRuveItem(url, QString::fromLatin1(title)));
+        CBookmarkDocument doc;
+        doc.NewFile();
+        doc.CurrentFolder()->AddBookmark(new CBookmark(url, QString::fromLatin1(title)));
         QString error;
         ASSERT_TRUE(doc.WriteFile(file, 1, error)) << error.toStdString();
     }

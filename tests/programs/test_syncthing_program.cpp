@@ -18,9 +18,9 @@
 #include "XvfbServer.h"
 
 #include "app/IniSettingsStore.h"
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/BookmarkDocument.h"
+#include "store/Folder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -143,7 +143,7 @@ struct Machine {
     }
 
     bool SelectFolder(const QString& name) {
-        if (!FocusOn("CLeftView"))
+        if (!FocusOn("CFolderTree"))
             return false;
         Key({kHome});
         for (int i = 0; i < 10; ++i) {
@@ -156,7 +156,7 @@ struct Machine {
 
     // Up or Down until the row of that name is the current one.
     bool SelectRow(const QString& name) {
-        if (!FocusOn("CRodoRuveView"))
+        if (!FocusOn("CBookmarkList"))
             return false;
         const auto index = [](const Shown& shown, const QString& row) {
             for (qsizetype i = 0; i < shown.rows.size(); ++i)
@@ -213,14 +213,14 @@ struct Machine {
             return false;
         Key({kControl, 'x'});
         if (!WaitFor([&] { return !HasRow(name); }, 5000) || !SelectFolder(folder) ||
-            !FocusOn("CRodoRuveView"))
+            !FocusOn("CBookmarkList"))
             return false;
         Key({kControl, 'v'});
         return WaitFor([&] { return HasRow(name); }, 5000) && SelectFolder(from);
     }
 
     bool Add(const QString& name, const QString& url) {
-        if (!FocusOn("CRodoRuveView"))
+        if (!FocusOn("CBookmarkList"))
             return false;
         // The command is enabled once the window has looked at the new focus: tried again.
         bool shown = false;
@@ -331,16 +331,16 @@ TEST(SyncthingProgram, EditsApartOnTwoMachinesAreAllKeptAndAConflictCopyIsMerged
 
     // The file, made on a: Shared { Alpha, Beta, Delta, Gamma } shown, Other { Omega }.
     {
-        CRodoRuveDoc doc;
-        doc.OnNewDocument();
-        auto* other = new CRodoRuveFolder(QStringLiteral("Other"));
-        auto* shared = new CRodoRuveFolder(QStringLiteral("Shared"));
+        CBookmarkDocument doc;
+        doc.NewFile();
+        auto* other = new CFolder(QStringLiteral("Other"));
+        auto* shared = new CFolder(QStringLiteral("Shared"));
         doc.FirstRoot()->AddFolder(other);
         doc.FirstRoot()->AddFolder(shared);
         other->AddBookmark(
-            new CRodoRuveItem(QStringLiteral("https://omega.example/"), QStringLiteral("Omega")));
+            new CBookmark(QStringLiteral("https://omega.example/"), QStringLiteral("Omega")));
         for (const char* name : {"Alpha", "Beta", "Delta", "Gamma"})
-            shared->AddBookmark(new CRodoRuveItem(
+            shared->AddBookmark(new CBookmark(
                 QStringLiteral("https://%1.example/").arg(QString::fromLatin1(name).toLower()),
                 QString::fromLatin1(name)));
         doc.SetCurrentFolder(shared);

@@ -14,9 +14,9 @@
 #include "XvfbServer.h"
 
 #include "app/IniSettingsStore.h"
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/BookmarkDocument.h"
+#include "store/Folder.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -86,13 +86,13 @@ protected:
         runtime = folders.runtime;
         file = dir.path() + QStringLiteral("/undo.tsb");
         {
-            CRodoRuveDoc doc;
-            doc.OnNewDocument();
-            CRodoRuveFolder* mine = doc.CurrentFolder();
+            CBookmarkDocument doc;
+            doc.NewFile();
+            CFolder* mine = doc.CurrentFolder();
             ASSERT_EQ(mine->Name, QStringLiteral("My Bookmarks"));
             int order = 0;
             for (const QString& row : kAll) {
-                auto* b = new CRodoRuveItem(row.section(u'\t', 1), row.section(u'\t', 0, 0));
+                auto* b = new CBookmark(row.section(u'\t', 1), row.section(u'\t', 0, 0));
                 b->CustomOrder = order++;
                 mine->AddBookmark(b);
             }

@@ -10,7 +10,7 @@
 #include "app/IniSettingsStore.h"
 #include "platform/WaylandIdleTime.h"
 #include "security/Blowfish.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,15 +58,15 @@ FormState ReadForm(QProcess& form) {
 // that types the selected bookmark's details.
 bool WriteLogonFile(const QString& file, const QString& configDir, const QString& user,
                     const QString& password) {
-    CRodoRuveDoc doc;
-    doc.OnNewDocument();
-    auto* folder = new CRodoRuveFolder(QStringLiteral("Log-ons"));
+    CBookmarkDocument doc;
+    doc.NewFile();
+    auto* folder = new CFolder(QStringLiteral("Log-ons"));
     doc.FirstRoot()->AddFolder(folder);
-    auto* b = new CRodoRuveItem(QStringLiteral("https://login.example.com/"),
-                                QStringLiteral("Log-on of ") + user);
+    auto* b = new CBookmark(QStringLiteral("https://login.example.com/"),
+                            QStringLiteral("Log-on of ") + user);
     b->UserName = user;
     b->Security = 0;
-    b->SetFlag(CRodoRuveItem::SendPasswordAfterUserName, true);
+    b->SetFlag(CBookmark::SendPasswordAfterUserName, true);
     b->TabCount = 1;
     const CBlowfish unused;
     if (!b->EncodeField(password, &unused, b->PasswordData))

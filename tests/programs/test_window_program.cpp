@@ -10,7 +10,7 @@
 #include "common/CommandIds.h"
 #include "platform/InstanceClient.h"
 #include "platform/X11WindowList.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,13 +40,13 @@ TEST(WindowProgram, OpensTheFileShowsItsWindowAndSavesOnExit) {
     // sequence has a change to save.
     const QString file = dir.path() + QStringLiteral("/my bookmarks.tsb");
     {
-        CRodoRuveDoc doc;
-        doc.OnNewDocument();
-        auto* kept = new CRodoRuveItem;
+        CBookmarkDocument doc;
+        doc.NewFile();
+        auto* kept = new CBookmark;
         kept->Name = QStringLiteral("Kept");
         kept->SetUrl(QStringLiteral("https://example.org/kept"));
         doc.CurrentFolder()->AddBookmark(kept);
-        auto* gone = new CRodoRuveItem;
+        auto* gone = new CBookmark;
         gone->Name = QStringLiteral("Gone");
         gone->SetUrl(QStringLiteral("https://example.org/gone"));
         doc.Trash().AddBookmark(gone);
@@ -88,7 +88,7 @@ TEST(WindowProgram, OpensTheFileShowsItsWindowAndSavesOnExit) {
     EXPECT_EQ(box.exitCode(), 0);
 
     // The file was saved with Deleted Bookmarks emptied; the bookmark is still there.
-    CRodoRuveDoc reread;
+    CBookmarkDocument reread;
     QString error;
     ASSERT_TRUE(reread.ReadFile(file, nullptr, nullptr, error)) << error.toStdString();
     EXPECT_TRUE(reread.Trash().Bookmarks.isEmpty());

@@ -18,9 +18,9 @@
 #include "platform/MonitorChannel.h"
 #include "platform/X11WindowList.h"
 #include "security/Digest.h"
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/BookmarkDocument.h"
+#include "store/Folder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -346,8 +346,8 @@ TEST(WindowReachProgram, ASecondStartGivesUpOnAModalDialogInBoundedTime) {
     // start waits for the answer only so long.
     const QString locked = dir.filePath(QStringLiteral("locked.tsb"));
     {
-        CRodoRuveDoc doc;
-        doc.OnNewDocument();
+        CBookmarkDocument doc;
+        doc.NewFile();
         doc.SetMasterDigest(CDigest::OfPassword(QStringLiteral("secret")));
         doc.SetProtected(true);
         QString error;

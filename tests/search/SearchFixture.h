@@ -1,9 +1,9 @@
 #pragma once
 
 #include "search/BookmarkFinder.h"
+#include "store/Bookmark.h"
 #include "store/BookmarkUrls.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Folder.h"
 #include "store/SearchResultsFolder.h"
 #include "store/Tags.h"
 #include "support/Fakes.h"
@@ -28,23 +28,23 @@ public:
     QHash<int, QString> names;
 };
 
-inline CRodoRuveItem* AddBookmark(CRodoRuveFolder* folder, const QString& name,
-                                  const QString& url = QString()) {
+inline CBookmark* AddBookmark(CFolder* folder, const QString& name,
+                              const QString& url = QString()) {
     auto* bookmark =
-        new CRodoRuveItem(url.isEmpty() ? QStringLiteral("http://") + name + "/" : url, name);
+        new CBookmark(url.isEmpty() ? QStringLiteral("http://") + name + "/" : url, name);
     folder->AddBookmark(bookmark);
     return bookmark;
 }
 
-inline CRodoRuveFolder* AddFolder(CRodoRuveFolder* parent, const QString& name) {
-    auto* folder = new CRodoRuveFolder(name);
+inline CFolder* AddFolder(CFolder* parent, const QString& name) {
+    auto* folder = new CFolder(name);
     parent->AddFolder(folder);
     return folder;
 }
 
-inline QStringList Names(const QList<CRodoRuveItem*>& bookmarks) {
+inline QStringList Names(const QList<CBookmark*>& bookmarks) {
     QStringList names;
-    for (const CRodoRuveItem* b : bookmarks)
+    for (const CBookmark* b : bookmarks)
         names << b->Name;
     return names;
 }
@@ -54,7 +54,7 @@ inline QStringList Names(const QList<CRodoRuveItem*>& bookmarks) {
 class TestHost : public CFindHost {
 public:
     TestHost() {
-        root = new CRodoRuveFolder(QStringLiteral("Bookmarks"));
+        root = new CFolder(QStringLiteral("Bookmarks"));
         root->Capabilities = FolderCaps::Root;
         root->SetUrlIndex(&index);
         trash.SetUrlIndex(&index);
@@ -69,7 +69,7 @@ public:
         trash.RemoveContents(nullptr);
     }
 
-    CRodoRuveFolder* SelectedFolder() const override { return selectedFolder; }
+    CFolder* SelectedFolder() const override { return selectedFolder; }
     bool FoldersByName() const override { return foldersByName; }
     qsizetype SelectedBookmark() const override { return selectedIndex; }
     int ListSortColumn() const override { return sortColumn; }
@@ -78,7 +78,7 @@ public:
         shown << QStringLiteral("results focus=%1").arg(focusList);
     }
     void SearchResultsChanged() override { shown << QStringLiteral("results changed"); }
-    void ShowBookmark(CRodoRuveFolder* folder, qsizetype index, bool focusList) override {
+    void ShowBookmark(CFolder* folder, qsizetype index, bool focusList) override {
         shown << QStringLiteral("%1[%2] focus=%3").arg(folder->Name).arg(index).arg(focusList);
         // The panes now show the bookmark selected.
         selectedFolder = folder;
@@ -86,7 +86,7 @@ public:
     }
     // The name of the bookmark the panes show selected.
     QString SelectedName() const {
-        CRodoRuveFolder* folder = selectedFolder ? selectedFolder : TopLevelFolders().first();
+        CFolder* folder = selectedFolder ? selectedFolder : TopLevelFolders().first();
         if (selectedIndex < 0 || selectedIndex >= folder->Bookmarks.size())
             return QString();
         return folder->Bookmarks.at(selectedIndex)->Name;
@@ -99,12 +99,12 @@ public:
     }
 
     CBookmarkUrls index;
-    CRodoRuveFolder* root = nullptr;
+    CFolder* root = nullptr;
     CTrashFolder trash{QStringLiteral("Deleted Bookmarks")};
     CSearchResultsFolder results{QStringLiteral("Search Results")};
     ScriptedPrompter prompter;
 
-    CRodoRuveFolder* selectedFolder = nullptr;
+    CFolder* selectedFolder = nullptr;
     qsizetype selectedIndex = -1;
     bool foldersByName = false;
     int sortColumn = -1;

@@ -26,9 +26,9 @@ protected:
     }
 
     TestHost host;
-    CRodoRuveFolder* a = nullptr;
-    CRodoRuveFolder* a1 = nullptr;
-    CRodoRuveFolder* b = nullptr;
+    CFolder* a = nullptr;
+    CFolder* a1 = nullptr;
+    CFolder* b = nullptr;
 };
 
 TEST_F(FindAllTest, ScopesAndTheDeletedBookmarks) {
@@ -62,12 +62,12 @@ TEST_F(FindAllTest, ScopesAndTheDeletedBookmarks) {
         CBookmarkFinder finder;
         finder.Text = QStringLiteral("q");
         finder.FindFlags = (Default & ~(AllFolders | IncludeSubfolders)) | c.scope;
-        CRodoRuveFolder* folders[] = {nullptr, a, &host.trash, host.root};
+        CFolder* folders[] = {nullptr, a, &host.trash, host.root};
         finder.Folder = folders[c.folder];
         EXPECT_EQ(finder.FindAll(host, false), c.expected.size());
         EXPECT_EQ(Names(host.results.Bookmarks), c.expected);
         // The results stay in their real folders.
-        for (const CRodoRuveItem* result : host.results.Bookmarks)
+        for (const CBookmark* result : host.results.Bookmarks)
             EXPECT_NE(result->Parent, &host.results);
     }
     EXPECT_TRUE(host.prompter.asked.empty());
@@ -137,12 +137,12 @@ TEST_F(FindAllTest, ResultsLeaveWithTheirBookmarks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CRodoRuveItem* target = nullptr;
-        for (CRodoRuveItem* r : host.results.Bookmarks)
+        CBookmark* target = nullptr;
+        for (CBookmark* r : host.results.Bookmarks)
             if (r->Name == QLatin1String(c.bookmark))
                 target = r;
         ASSERT_NE(target, nullptr);
-        CRodoRuveFolder* from = target->Parent;
+        CFolder* from = target->Parent;
         ASSERT_TRUE(
             from->RemoveBookmarks(from->FindBookmark(target), 1, c.toTrash ? &host.trash : b));
         EXPECT_EQ(Names(host.results.Bookmarks), c.remaining);
@@ -153,11 +153,10 @@ TEST_F(FindAllTest, DeletingAResultMovesItToTheTrash) {
     CBookmarkFinder finder;
     finder.Text = QStringLiteral("q2");
     ASSERT_EQ(finder.FindAll(host, false), 1);
-    CRodoRuveItem* result = host.results.Bookmarks.first();
+    CBookmark* result = host.results.Bookmarks.first();
     int removedEvents = 0;
-    auto c = host.results.BookmarkRemoved.connect([&](CRodoRuveFolder*, CBookmarkEventArgs& args) {
-        removedEvents += args.Bookmark == result;
-    });
+    auto c = host.results.BookmarkRemoved.connect(
+        [&](CFolder*, CBookmarkEventArgs& args) { removedEvents += args.Bookmark == result; });
     ASSERT_TRUE(host.results.RemoveBookmarks(0, 1, &host.trash));
     c.disconnect();
     EXPECT_EQ(removedEvents, 1);
@@ -172,12 +171,11 @@ TEST_F(FindAllTest, RenamingAResultRaisesChangedOnTheResults) {
     finder.Text = QStringLiteral("q");
     finder.FindFlags &= ~AllFolders; // q1 q2 q3 q4: q2 alone in A
     ASSERT_EQ(finder.FindAll(host, false), 4);
-    CRodoRuveItem* a2 = a->Bookmarks.first();
+    CBookmark* a2 = a->Bookmarks.first();
     QStringList changed;
-    auto c =
-        host.results.BookmarkChanged.connect([&](CRodoRuveFolder* f, CBookmarkEventArgs& args) {
-            changed << f->Name + ":" + args.Bookmark->Name;
-        });
+    auto c = host.results.BookmarkChanged.connect([&](CFolder* f, CBookmarkEventArgs& args) {
+        changed << f->Name + ":" + args.Bookmark->Name;
+    });
     a2->Name = QStringLiteral("renamed");
     a->RaiseBookmarkChanged(a2);
     c.disconnect();
@@ -190,7 +188,7 @@ TEST_F(FindAllTest, SortedResultsStillLeaveWithTheirBookmarks) {
     CBookmarkFinder finder;
     finder.Text = QStringLiteral("q");
     ASSERT_EQ(finder.FindAll(host, false), 5);
-    host.results.SortBookmarks(CRodoRuveItem::CompareFunc(BookmarkColumn::Name, false));
+    host.results.SortBookmarks(CBookmark::CompareFunc(BookmarkColumn::Name, false));
     ASSERT_EQ(Names(host.results.Bookmarks), (QStringList{"q5", "q4", "q3", "q2", "q1"}));
     // q4 (in B) leaves, then q2 (in A): both must go from the results.
     ASSERT_TRUE(b->RemoveBookmarks(0, 1, nullptr));

@@ -32,7 +32,7 @@ protected:
         host.prompter.answerOkWhenEmpty = true;
     }
 
-    void Select(CRodoRuveFolder* folder, qsizetype index) {
+    void Select(CFolder* folder, qsizetype index) {
         host.selectedFolder = folder;
         host.selectedIndex = index;
         finder.StartOver = false;
@@ -48,9 +48,9 @@ protected:
 
     TestHost host;
     CBookmarkFinder finder;
-    CRodoRuveFolder* zed = nullptr;
-    CRodoRuveFolder* alpha = nullptr;
-    CRodoRuveFolder* deep = nullptr;
+    CFolder* zed = nullptr;
+    CFolder* alpha = nullptr;
+    CFolder* deep = nullptr;
 };
 
 TEST_F(FindNextTest, WalksTheTreeInPaneOrderAndWraps) {
@@ -140,7 +140,7 @@ TEST_F(FindNextTest, EndOfTreeQuestion) {
         host.prompter.asked.clear();
         host.prompter.answers.assign(c.answers.begin(), c.answers.end());
         finder.SetFlag(IncludeSubfolders | AllFolders, c.subfolders);
-        CRodoRuveFolder* folders[] = {host.root, zed, &host.trash, nullptr};
+        CFolder* folders[] = {host.root, zed, &host.trash, nullptr};
         Select(folders[c.startFolder], c.startIndex);
         EXPECT_EQ(finder.FindNext(host, false), c.found);
         EXPECT_EQ(host.SelectedName(), c.selected);
@@ -156,7 +156,7 @@ TEST_F(FindNextTest, NothingMatchingAnywhere) {
     struct Case {
         const char* what;
         bool subfolders;
-        CRodoRuveFolder* folder;
+        CFolder* folder;
         qsizetype index;
         bool quiet;
         std::vector<PromptAnswer> answers;

@@ -34,9 +34,9 @@ protected:
 
     TestTagNames tagNames;
     TestHost host;
-    CRodoRuveFolder* work = nullptr;
-    CRodoRuveFolder* recipes = nullptr;
-    CRodoRuveItem* bookmark = nullptr;
+    CFolder* work = nullptr;
+    CFolder* recipes = nullptr;
+    CBookmark* bookmark = nullptr;
 };
 
 TEST_F(MatchingTest, TextWordsAndFields) {
@@ -126,7 +126,7 @@ TEST(FinderWords, CaseInsensitiveContains) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         TestHost host;
-        CRodoRuveItem* b = AddBookmark(host.root, QString::fromUtf8(c.name), QStringLiteral("u:"));
+        CBookmark* b = AddBookmark(host.root, QString::fromUtf8(c.name), QStringLiteral("u:"));
         CBookmarkFinder finder;
         finder.FindFlags = FindInName | MatchAllWords;
         finder.Text = QString::fromUtf8(c.word);
@@ -153,14 +153,14 @@ class RangeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (int r = 1; r <= 5; ++r) {
-            CRodoRuveItem* b = AddBookmark(host.root, QStringLiteral("item%1").arg(r));
+            CBookmark* b = AddBookmark(host.root, QStringLiteral("item%1").arg(r));
             b->Rating = r;
             b->Visits = 10 * r;
         }
     }
     QStringList Find(const CBookmarkFinder& finder) {
         QStringList names;
-        for (CRodoRuveItem* b : host.root->Bookmarks)
+        for (CBookmark* b : host.root->Bookmarks)
             if (finder.Matches(b, host.root))
                 names << b->Name;
         return names;
@@ -241,7 +241,7 @@ TEST(FinderRanges, ModeBits) {
 
 TEST(FinderRanges, WholeDays) {
     TestHost host;
-    CRodoRuveItem* b = AddBookmark(host.root, QStringLiteral("b"));
+    CBookmark* b = AddBookmark(host.root, QStringLiteral("b"));
     struct Case {
         const char* what;
         COleDateTime added;
@@ -302,7 +302,7 @@ TEST(FinderDefaults, ConstructionAndReset) {
     EXPECT_GE(finder.AddedTo, before);
     EXPECT_EQ(finder.VisitedFrom, finder.AddedFrom);
 
-    CRodoRuveFolder folder(QStringLiteral("f"));
+    CFolder folder(QStringLiteral("f"));
     finder.Text = QStringLiteral("x");
     finder.FindFlags = 1;
     finder.Folder = &folder;
@@ -318,8 +318,8 @@ TEST(FinderDefaults, ConstructionAndReset) {
 }
 
 TEST(FinderScope, ScopeText) {
-    CRodoRuveFolder root(QStringLiteral("Bookmarks"));
-    CRodoRuveFolder* work = AddFolder(&root, QStringLiteral("Work"));
+    CFolder root(QStringLiteral("Bookmarks"));
+    CFolder* work = AddFolder(&root, QStringLiteral("Work"));
     struct Case {
         quint32 scope;
         const char* expected;

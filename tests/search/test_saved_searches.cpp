@@ -38,32 +38,32 @@ QList<MenuItem> SavedSearchesPopup() {
                  {}}};
 }
 
-TEST(SavedSearchMgr, IdCounterIsProgramWide) {
-    const qint32 start = CSavedSearchMgr::NextSavedSearchId();
+TEST(SavedSearchManager, IdCounterIsProgramWide) {
+    const qint32 start = CSavedSearchManager::NextSavedSearchId();
     {
-        CSavedSearchMgr read;
+        CSavedSearchManager read;
         // A file whose saved searches carry ids up to start + 40.
         read.AddSavedSearch(NewSearch(QStringLiteral("a"), start + 40));
         read.AddSavedSearch(NewSearch(QStringLiteral("b"), start + 3));
-        EXPECT_EQ(CSavedSearchMgr::NextSavedSearchId(), start + 41);
+        EXPECT_EQ(CSavedSearchManager::NextSavedSearchId(), start + 41);
         CSavedSearchItem* fresh = read.AddSavedSearch(NewSearch(QStringLiteral("c")));
         EXPECT_EQ(fresh->Id, start + 41);
         EXPECT_EQ(read.FindSavedSearch(start + 3)->Name, "b");
     }
     // A new empty document keeps counting.
-    CSavedSearchMgr empty;
+    CSavedSearchManager empty;
     CSavedSearchItem* next = empty.AddSavedSearch(NewSearch(QStringLiteral("d")));
     EXPECT_GE(next->Id, start + 42);
     // An id below the counter leaves it alone.
-    const qint32 before = CSavedSearchMgr::NextSavedSearchId();
+    const qint32 before = CSavedSearchManager::NextSavedSearchId();
     empty.AddSavedSearch(NewSearch(QStringLiteral("e"), 1));
-    EXPECT_EQ(CSavedSearchMgr::NextSavedSearchId(), before);
+    EXPECT_EQ(CSavedSearchManager::NextSavedSearchId(), before);
 }
 
-TEST(SavedSearchMgr, AddRemoveAndScopedRemoval) {
-    CRodoRuveFolder root(QStringLiteral("Bookmarks"));
-    CRodoRuveFolder* work = AddFolder(&root, QStringLiteral("Work"));
-    CSavedSearchMgr mgr;
+TEST(SavedSearchManager, AddRemoveAndScopedRemoval) {
+    CFolder root(QStringLiteral("Bookmarks"));
+    CFolder* work = AddFolder(&root, QStringLiteral("Work"));
+    CSavedSearchManager mgr;
     CSavedSearchItem* a = mgr.AddSavedSearch(NewSearch(QStringLiteral("a")));
     CSavedSearchItem* b = mgr.AddSavedSearch(NewSearch(QStringLiteral("b")));
     CSavedSearchItem* c = mgr.AddSavedSearch(NewSearch(QStringLiteral("c")));
@@ -107,7 +107,7 @@ TEST(SavedSearchMenu, FillOrderEscapingAndSeparators) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CSavedSearchMgr mgr;
+        CSavedSearchManager mgr;
         for (const QString& name : c.names)
             mgr.AddSavedSearch(NewSearch(name));
         QList<MenuItem> menu = SavedSearchesPopup();
@@ -129,7 +129,7 @@ TEST(SavedSearchMenu, FillOrderEscapingAndSeparators) {
 }
 
 TEST(SavedSearchMenu, RefillReplacesThePreviousItems) {
-    CSavedSearchMgr mgr;
+    CSavedSearchManager mgr;
     CSavedSearchItem* one = mgr.AddSavedSearch(NewSearch(QStringLiteral("one")));
     QList<MenuItem> menu = SavedSearchesPopup();
     SavedSearchMenu::CSavedSearchMenuFill fill;
@@ -172,7 +172,7 @@ TEST(SavedSearchMenu, RunningASavedSearch) {
     TestHost host;
     AddBookmark(host.root, QStringLiteral("apple"));
     AddBookmark(host.root, QStringLiteral("pear"));
-    CSavedSearchMgr mgr;
+    CSavedSearchManager mgr;
     CSavedSearchItem* search = mgr.AddSavedSearch(NewSearch(QStringLiteral("pear")));
     EXPECT_EQ(SavedSearchMenu::RunSavedSearch(mgr, search->Id, host), 1);
     EXPECT_EQ(Names(host.results.Bookmarks), QStringList{"pear"});

@@ -120,10 +120,10 @@ TEST_F(StoreTest, AdvancedFind) {
         store->WriteText(kFindAdv, QStringLiteral("Text"), QStringLiteral("stale"));
         store->WriteInt(kFindAdv, QStringLiteral("MigrationId"), 1);
         TestHost host;
-        CRodoRuveFolder* fruit = AddFolder(host.root, QStringLiteral("Fruit"));
+        CFolder* fruit = AddFolder(host.root, QStringLiteral("Fruit"));
         AddBookmark(fruit, QStringLiteral("kiwi"));
         AddBookmark(host.root, QStringLiteral("kiwi outside"));
-        CRodoRuveFolder* seenScope = nullptr;
+        CFolder* seenScope = nullptr;
         QString seenText;
         const int found = RunAdvancedFind(*store, host, fruit, c.history, [&](CBookmarkFinder& f) {
             seenScope = f.Folder;

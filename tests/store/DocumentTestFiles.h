@@ -1,7 +1,7 @@
 #pragma once
 
+#include "store/BookmarkDocument.h"
 #include "store/ModelArchive.h"
-#include "store/RodoRuveDoc.h"
 #include "store/SavedSearch.h"
 #include "store/TagItem.h"
 #include "store/archive/BookmarkFile.h"
@@ -23,23 +23,22 @@ inline bool WriteAll(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-inline CRodoRuveItem* AddBookmark(CRodoRuveFolder* folder, const QString& name,
-                                  const QString& url) {
-    auto* b = new CRodoRuveItem(url, name);
+inline CBookmark* AddBookmark(CFolder* folder, const QString& name, const QString& url) {
+    auto* b = new CBookmark(url, name);
     b->Parent = folder;
     folder->Bookmarks.append(b);
     return b;
 }
 
-inline CRodoRuveFolder* AddFolder(CRodoRuveFolder* parent, const QString& name) {
-    auto* f = new CRodoRuveFolder(name);
+inline CFolder* AddFolder(CFolder* parent, const QString& name) {
+    auto* f = new CFolder(name);
     f->Parent = parent;
     parent->Folders.append(f);
     return f;
 }
 
 // A bookmark with every field set to a value other than its default.
-inline void SetEveryField(CRodoRuveItem& b, int n) {
+inline void SetEveryField(CBookmark& b, int n) {
     b.Name = QStringLiteral("Bookmark %1 \u00e9\u4e2d\U0001F600").arg(n);
     b.InitUrl(QStringLiteral("https://example.org/%1?q=\u00fc").arg(n));
     b.Description = QStringLiteral("Wide description \u0416\U0001F680 %1").arg(n);
@@ -67,22 +66,22 @@ inline void SetEveryField(CRodoRuveItem& b, int n) {
 // A document with every kind of content: two levels of folders, a full Deleted Bookmarks
 // folder, current and preselected folders, custom highlights, tags, a saved search limited to
 // a folder, a master password digest and a sort of the results folder.
-inline void FillFullDocument(CRodoRuveDoc& doc) {
-    doc.OnNewDocument();
-    CRodoRuveFolder* root = doc.FirstRoot();
-    CRodoRuveFolder* mine = root->Folders.first();
+inline void FillFullDocument(CBookmarkDocument& doc) {
+    doc.NewFile();
+    CFolder* root = doc.FirstRoot();
+    CFolder* mine = root->Folders.first();
     mine->Comment = QStringLiteral("Folder comment \u00e4");
     mine->Highlight = 2;
     mine->CustomPosition = 5;
     mine->SortColumn = 6;
     mine->SortAscending = false;
     mine->Expanded = false;
-    CRodoRuveFolder* deep = AddFolder(mine, QStringLiteral("Deep \u65e5\u672c"));
+    CFolder* deep = AddFolder(mine, QStringLiteral("Deep \u65e5\u672c"));
     AddFolder(root, QStringLiteral("Second"));
     for (int i = 0; i < 3; ++i)
         SetEveryField(*AddBookmark(i == 1 ? deep : mine, QString(), QString()), i);
     SetEveryField(*AddBookmark(&doc.Trash(), QString(), QString()), 9);
-    CRodoRuveFolder* trashSub = AddFolder(&doc.Trash(), QStringLiteral("Deleted folder"));
+    CFolder* trashSub = AddFolder(&doc.Trash(), QStringLiteral("Deleted folder"));
     SetEveryField(*AddBookmark(trashSub, QString(), QString()), 10);
     doc.Trash().Comment = QStringLiteral("trash comment");
     doc.SetCurrentFolder(deep);
@@ -129,9 +128,9 @@ inline CArchiveClassRegistry OldRegistry(const OldLayout& L) {
     using namespace ModelArchive;
     CArchiveClassRegistry r;
     auto noRead = [](CArchiveReader&, auto&) {};
-    r.Register<CRodoRuveFolder>(
+    r.Register<CFolder>(
         "CRodoRuveFolder", L.Folder,
-        [L](CArchiveWriter& ar, const CRodoRuveFolder& f) {
+        [L](CArchiveWriter& ar, const CFolder& f) {
             if (L.Folder == 0)
                 return;
             if (L.Folder == 1 || L.Folder == 2)
@@ -141,13 +140,13 @@ inline CArchiveClassRegistry OldRegistry(const OldLayout& L) {
             ar.WriteObjectArray(f.Bookmarks);
             ar.WriteObjectArray(f.Folders);
         },
-        [](CArchiveReader&, CRodoRuveFolder&) {});
-    r.Register<CRodoRuveItem>(
+        [](CArchiveReader&, CFolder&) {});
+    r.Register<CBookmark>(
         "CRodoRuveItem", L.Bookmark,
-        [L](CArchiveWriter& ar, const CRodoRuveItem& b) {
+        [L](CArchiveWriter& ar, const CBookmark& b) {
             Records::WriteBookmarkVersion(ar, L.Bookmark, ToRecord(b));
         },
-        [](CArchiveReader&, CRodoRuveItem&) {});
+        [](CArchiveReader&, CBookmark&) {});
     r.Register<CTagItem>(
         "CTagItem", L.Tag,
         [L](CArchiveWriter& ar, const CTagItem& t) {
@@ -198,7 +197,7 @@ inline CArchiveClassRegistry OldRegistry(const OldLayout& L) {
                 ar.WriteObject(s.Finder.Folder);
                 return;
             }
-            Records::CSavedSearchRecord<CRodoRuveFolder> rec;
+            Records::CSavedSearchRecord<CFolder> rec;
             rec.Id = s.Id;
             rec.Name = s.Name;
             rec.Criteria = ToCriteria(s.Finder);
@@ -210,7 +209,7 @@ inline CArchiveClassRegistry OldRegistry(const OldLayout& L) {
 }
 
 // The document record of an older content version in the given class layout.
-inline QByteArray OldArchive(const CRodoRuveDoc& doc, qint32 contentVersion,
+inline QByteArray OldArchive(const CBookmarkDocument& doc, qint32 contentVersion,
                              const OldLayout& layout = {}) {
     const CArchiveClassRegistry registry = OldRegistry(layout);
     CArchiveWriter ar(registry);

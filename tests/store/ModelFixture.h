@@ -1,8 +1,8 @@
 #pragma once
 
+#include "store/Bookmark.h"
 #include "store/BookmarkUrls.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Folder.h"
 #include "store/Tags.h"
 
 #include <QHash>
@@ -30,26 +30,26 @@ public:
 // "changed A x", "visited A x", "destroyed S1".
 class EventLog {
 public:
-    void Listen(CRodoRuveFolder* folder) {
+    void Listen(CFolder* folder) {
         connections.push_back(
-            folder->BookmarkChanged.connect([this](CRodoRuveFolder* f, CBookmarkEventArgs& a) {
+            folder->BookmarkChanged.connect([this](CFolder* f, CBookmarkEventArgs& a) {
                 entries << QStringLiteral("changed %1 %2").arg(f->Name, a.Bookmark->Name);
             }));
         connections.push_back(
-            folder->BookmarkRemoved.connect([this](CRodoRuveFolder* f, CBookmarkEventArgs& a) {
+            folder->BookmarkRemoved.connect([this](CFolder* f, CBookmarkEventArgs& a) {
                 entries << QStringLiteral("removed %1 %2").arg(f->Name, a.Bookmark->Name);
             }));
         connections.push_back(
-            folder->BookmarkVisited.connect([this](CRodoRuveFolder* f, CBookmarkEventArgs& a) {
+            folder->BookmarkVisited.connect([this](CFolder* f, CBookmarkEventArgs& a) {
                 entries << QStringLiteral("visited %1 %2").arg(f->Name, a.Bookmark->Name);
             }));
         connections.push_back(folder->FolderDestroyed.connect(
-            [this](CRodoRuveFolder* f, CQzEventArgs&) { entries << "destroyed " + f->Name; }));
+            [this](CFolder* f, CEventArgs&) { entries << "destroyed " + f->Name; }));
     }
     // Listens to the folder and every folder below it.
-    void ListenTree(CRodoRuveFolder* folder) {
+    void ListenTree(CFolder* folder) {
         Listen(folder);
-        for (CRodoRuveFolder* sub : folder->Folders)
+        for (CFolder* sub : folder->Folders)
             ListenTree(sub);
     }
     int Count(const QString& prefix) const {
@@ -68,21 +68,21 @@ public:
 };
 
 // Adds bookmarks named prefix0, prefix1, ... with URLs http://prefix0/, ...
-inline void AddBookmarks(CRodoRuveFolder* folder, const QString& prefix, int count) {
+inline void AddBookmarks(CFolder* folder, const QString& prefix, int count) {
     for (int i = 0; i < count; ++i)
-        folder->AddBookmark(new CRodoRuveItem(QStringLiteral("http://%1%2/").arg(prefix).arg(i),
-                                              prefix + QString::number(i)));
+        folder->AddBookmark(new CBookmark(QStringLiteral("http://%1%2/").arg(prefix).arg(i),
+                                          prefix + QString::number(i)));
 }
 
-inline QStringList Names(const CRodoRuveFolder* folder) {
+inline QStringList Names(const CFolder* folder) {
     QStringList names;
-    for (const CRodoRuveItem* b : folder->Bookmarks)
+    for (const CBookmark* b : folder->Bookmarks)
         names << b->Name;
     return names;
 }
 
-inline CRodoRuveFolder* AddSubfolder(CRodoRuveFolder* parent, const QString& name) {
-    auto* folder = new CRodoRuveFolder(name);
+inline CFolder* AddSubfolder(CFolder* parent, const QString& name) {
+    auto* folder = new CFolder(name);
     parent->AddFolder(folder);
     return folder;
 }
@@ -90,7 +90,7 @@ inline CRodoRuveFolder* AddSubfolder(CRodoRuveFolder* parent, const QString& nam
 // A document-like model: a root "Bookmarks", the trash and one URL index for both.
 struct Model {
     Model() {
-        root = new CRodoRuveFolder(QStringLiteral("Bookmarks"));
+        root = new CFolder(QStringLiteral("Bookmarks"));
         root->Capabilities = FolderCaps::Root;
         root->SetUrlIndex(&index);
         trash.SetUrlIndex(&index);
@@ -107,10 +107,10 @@ struct Model {
         for (auto it = index.begin(); it != index.end(); ++it) {
             if (it.value().isEmpty())
                 return false;
-            for (const CRodoRuveItem* b : it.value()) {
+            for (const CBookmark* b : it.value()) {
                 if (b->Url() != it.key())
                     return false;
-                if (it.value().count(const_cast<CRodoRuveItem*>(b)) != 1)
+                if (it.value().count(const_cast<CBookmark*>(b)) != 1)
                     return false;
             }
             total += it.value().size();
@@ -120,6 +120,6 @@ struct Model {
     }
 
     CBookmarkUrls index;
-    CRodoRuveFolder* root = nullptr;
+    CFolder* root = nullptr;
     CTrashFolder trash;
 };

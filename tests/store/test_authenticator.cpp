@@ -2,7 +2,7 @@
 
 #include "app/IniSettingsStore.h"
 #include "security/Digest.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 
 #include <QTemporaryDir>
 
@@ -67,13 +67,13 @@ const QString kPassword = QStringLiteral("correct horse");
 
 struct AuthFixture : testing::Test {
     AuthFixture() : auth(doc, clock.Factory()) {
-        doc.OnNewDocument();
+        doc.NewFile();
         auth.SignedOut.connect([this](CSignedOutEventArgs& e) { reasons.push_back(e.Reason); });
-        auth.SignedIn.connect([this](CQzEventArgs&) { ++signedInEvents; });
+        auth.SignedIn.connect([this](CEventArgs&) { ++signedInEvents; });
     }
     void SetPassword() { ASSERT_TRUE(auth.Change(QString(), kPassword)); }
 
-    CRodoRuveDoc doc;
+    CBookmarkDocument doc;
     FakeClock clock;
     // Before the record: its destruction signs out, which the listeners still hear.
     std::vector<int> reasons;
@@ -121,7 +121,7 @@ TEST_F(AuthFixture, SignsInWithTheRightPasswordOnly) {
 TEST_F(AuthFixture, ChangeNeedsTheCurrentPasswordAndReencodesEveryBookmark) {
     SetPassword();
     ASSERT_TRUE(auth.SignIn(kPassword, Choices(false, false, false)));
-    auto* folder = new CRodoRuveFolder(QStringLiteral("Sites"));
+    auto* folder = new CFolder(QStringLiteral("Sites"));
     doc.FirstRoot()->AddFolder(folder);
     struct Row {
         int security;
@@ -131,10 +131,10 @@ TEST_F(AuthFixture, ChangeNeedsTheCurrentPasswordAndReencodesEveryBookmark) {
     const std::vector<Row> rows = {{0, QStringLiteral("none-level"), QStringLiteral("c0")},
                                    {1, QStringLiteral("low-level"), QStringLiteral("c1")},
                                    {2, QStringLiteral("high-level"), QString()}};
-    std::vector<CRodoRuveItem*> items;
+    std::vector<CBookmark*> items;
     std::vector<QByteArray> before;
     for (const Row& r : rows) {
-        auto* b = new CRodoRuveItem(QStringLiteral("https://example.org/%1").arg(r.security));
+        auto* b = new CBookmark(QStringLiteral("https://example.org/%1").arg(r.security));
         b->Security = r.security;
         ASSERT_TRUE(b->EncodeField(r.password, auth.SignedInKey(), b->PasswordData));
         ASSERT_TRUE(b->EncodeField(r.custom, auth.SignedInKey(), b->CustomTextData));
@@ -142,7 +142,7 @@ TEST_F(AuthFixture, ChangeNeedsTheCurrentPasswordAndReencodesEveryBookmark) {
         items.push_back(b);
         before.push_back(b->PasswordData);
     }
-    doc.SetModifiedFlag(false);
+    doc.SetModified(false);
 
     const QString next = QStringLiteral("battery staple");
     EXPECT_FALSE(auth.Change(QStringLiteral("wrong"), next));
@@ -177,9 +177,9 @@ TEST_F(AuthFixture, ChangeNeedsTheCurrentPasswordAndReencodesEveryBookmark) {
 
 TEST_F(AuthFixture, ChangeReencodesBookmarksOfEveryRoot) {
     SetPassword();
-    auto* second = new CRodoRuveFolder(QStringLiteral("Second root"));
+    auto* second = new CFolder(QStringLiteral("Second root"));
     doc.AddRoot(second);
-    auto* b = new CRodoRuveItem(QStringLiteral("https://second.example/"));
+    auto* b = new CBookmark(QStringLiteral("https://second.example/"));
     b->Security = 1;
     const CBlowfish oldKey(kPassword);
     ASSERT_TRUE(b->EncodeField(QStringLiteral("kept"), &oldKey, b->PasswordData));
@@ -276,7 +276,7 @@ TEST_F(AuthFixture, SleepSignsOutOnlyWhenChosen) {
 TEST_F(AuthFixture, EmptyingTheDocumentSignsOutSilently) {
     SetPassword();
     ASSERT_TRUE(auth.SignIn(kPassword, Choices(true, true, false)));
-    doc.OnNewDocument();
+    doc.NewFile();
     EXPECT_FALSE(auth.IsSignedIn());
     EXPECT_FALSE(auth.MasterKey().IsKeyed());
     EXPECT_FALSE(auth.IsAutoSignOutRunning());

@@ -2,8 +2,8 @@
 // document that holds its file and locks its saves, and the folder sync after a safe save.
 #include "DocumentTestFiles.h"
 
+#include "store/BookmarkDocument.h"
 #include "store/BookmarkFileLock.h"
-#include "store/RodoRuveDoc.h"
 #include "store/archive/BookmarkFile.h"
 
 #include <gtest/gtest.h>
@@ -193,8 +193,8 @@ protected:
         saved = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
         locks = dir.filePath("tessel");
-        CRodoRuveDoc writer;
-        writer.OnNewDocument();
+        CBookmarkDocument writer;
+        writer.NewFile();
         QString error;
         ASSERT_TRUE(writer.WriteFile(file, 1, error)) << error.toStdString();
     }
@@ -210,9 +210,9 @@ protected:
 };
 
 TEST_F(LockingDocument, HoldsItsFileOpenUntilItLetsGo) {
-    CRodoRuveDoc doc(Locking());
+    CBookmarkDocument doc(Locking());
     CBookmarkFileLock cli(file);
-    ASSERT_TRUE(doc.OnOpenDocument(file));
+    ASSERT_TRUE(doc.Open(file));
     EXPECT_TRUE(cli.IsHeldOpenElsewhere());
 
     // Another file: this one is let go.
@@ -224,33 +224,33 @@ TEST_F(LockingDocument, HoldsItsFileOpenUntilItLetsGo) {
     EXPECT_FALSE(CBookmarkFileLock(other).IsHeldOpenElsewhere());
 
     // A document without LockFiles (tesselcli's) holds nothing.
-    CRodoRuveDoc plain;
-    ASSERT_TRUE(plain.OnOpenDocument(file));
+    CBookmarkDocument plain;
+    ASSERT_TRUE(plain.Open(file));
     EXPECT_FALSE(cli.IsHeldOpenElsewhere());
 }
 
 TEST_F(LockingDocument, SavesWaitForAWriterThenFailNamingTheFile) {
-    CRodoRuveDoc doc(Locking());
-    ASSERT_TRUE(doc.OnOpenDocument(file));
+    CBookmarkDocument doc(Locking());
+    ASSERT_TRUE(doc.Open(file));
     const QByteArray before = doctest::ReadAll(file);
     CBookmarkFileLock cli(file);
     ASSERT_EQ(cli.LockWriting(0ms), CBookmarkFileLock::Status::Locked);
-    doc.SetModifiedFlag(true);
-    EXPECT_FALSE(doc.OnSaveDocument(file));
+    doc.SetModified(true);
+    EXPECT_FALSE(doc.SaveFile(file));
     EXPECT_TRUE(doc.LastError().contains("is being written by another program; try again"))
         << doc.LastError().toStdString();
     EXPECT_EQ(doctest::ReadAll(file), before);
 
     // The automatic save on a worker takes the same lock.
-    std::optional<CRodoRuveDoc::CPendingSave> pending = doc.PrepareAutoSave();
+    std::optional<CBookmarkDocument::CPendingSave> pending = doc.PrepareAutoSave();
     ASSERT_TRUE(pending);
     QString error;
-    EXPECT_FALSE(CRodoRuveDoc::WritePending(*pending, error));
+    EXPECT_FALSE(CBookmarkDocument::WritePending(*pending, error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(doc.FinishAutoSave(*pending, false, error));
 
     cli.UnlockWriting();
-    EXPECT_TRUE(doc.OnSaveDocument(file)) << doc.LastError().toStdString();
+    EXPECT_TRUE(doc.SaveFile(file)) << doc.LastError().toStdString();
 }
 
 TEST(SafeSave, SyncsTheFolderAfterTheRename) {

@@ -8,9 +8,9 @@
 #include "common/MailSender.h"
 #include "security/Blowfish.h"
 #include "security/FieldCodec.h"
+#include "store/Bookmark.h"
 #include "store/DocumentFile.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Folder.h"
 #include "support/Fakes.h"
 #include "support/FileSizeLimit.h"
 
@@ -67,7 +67,7 @@ protected:
     QString Path(const QString& name) const { return dir.filePath(name); }
     // A saved file with a few bookmarks.
     QString SavedFile(const QString& name) {
-        CRodoRuveDoc doc;
+        CBookmarkDocument doc;
         FillFullDocument(doc);
         QString error;
         EXPECT_TRUE(SaveBookmarkFile(Path(name), nullptr, doc, error));
@@ -85,20 +85,20 @@ protected:
 };
 
 TEST_F(DocumentTest, OldFileAnsweredNoIsRewrittenAtOnceAndOpenUnmodified) {
-    CRodoRuveDoc source;
+    CBookmarkDocument source;
     FillFullDocument(source);
     const QString path = Path(QStringLiteral("old.tsb"));
     ASSERT_TRUE(WriteAll(path, OldArchive(source, 12)));
     prompter.Then(PromptAnswer::No);
-    CRodoRuveDoc doc(services);
-    ASSERT_TRUE(doc.OnOpenDocument(path));
+    CBookmarkDocument doc(services);
+    ASSERT_TRUE(doc.Open(path));
     ASSERT_EQ(prompter.asked.size(), 1u);
     EXPECT_EQ(prompter.asked[0].messageId, 181);
     EXPECT_TRUE(prompter.asked[0].text.contains(path));
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.PathName(), path);
     EXPECT_TRUE(ReadAll(path).startsWith("QMVTE:KD\x04"));
-    CRodoRuveDoc again;
+    CBookmarkDocument again;
     QString error;
     ASSERT_TRUE(LoadBookmarkFile(path, nullptr, again, error));
     EXPECT_EQ(again.LoadedContentVersion(), 17);
@@ -106,7 +106,7 @@ TEST_F(DocumentTest, OldFileAnsweredNoIsRewrittenAtOnceAndOpenUnmodified) {
 }
 
 TEST_F(DocumentTest, UpgradeBackupAndItsFailure) {
-    CRodoRuveDoc source;
+    CBookmarkDocument source;
     FillFullDocument(source);
     const QString path = Path(QStringLiteral("old.file.tsb"));
     const QByteArray old = HeaderVersion3File(OldArchive(source, 9));
@@ -114,8 +114,8 @@ TEST_F(DocumentTest, UpgradeBackupAndItsFailure) {
     // Yes, the dialog is cancelled: 350, then 181 again; Cancel: nothing opened or written.
     prompter.Then(PromptAnswer::Yes).Then(PromptAnswer::Ok).Then(PromptAnswer::Cancel);
     files.answers.push_back(std::nullopt);
-    CRodoRuveDoc doc(services);
-    EXPECT_FALSE(doc.OnOpenDocument(path));
+    CBookmarkDocument doc(services);
+    EXPECT_FALSE(doc.Open(path));
     ASSERT_EQ(prompter.asked.size(), 3u);
     EXPECT_EQ(prompter.asked[1].messageId, 350);
     EXPECT_EQ(prompter.asked[2].messageId, 181);
@@ -125,7 +125,7 @@ TEST_F(DocumentTest, UpgradeBackupAndItsFailure) {
     prompter.Then(PromptAnswer::Yes);
     const QString backup = Path(QStringLiteral("old.file-Backup.tsb"));
     files.answers.push_back(backup);
-    ASSERT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_TRUE(doc.Open(path));
     EXPECT_EQ(ReadAll(backup), old);
     EXPECT_NE(ReadAll(path), old);
     EXPECT_FALSE(doc.IsModified());
@@ -135,12 +135,12 @@ TEST_F(DocumentTest, FailedOpenKeepsTheDocumentAndLeavesTheFileAlone) {
     const QString path = Path(QStringLiteral("bad.tsb"));
     const QByteArray bytes = BookmarkFile::BuildFile(QByteArray("not an archive"), 1);
     ASSERT_TRUE(WriteAll(path, bytes));
-    CRodoRuveDoc doc(services);
-    doc.OnNewDocument();
+    CBookmarkDocument doc(services);
+    doc.NewFile();
     doc.CurrentFolder()->AddBookmark(
-        new CRodoRuveItem(QStringLiteral("https://example.org/"), QStringLiteral("Mine")));
+        new CBookmark(QStringLiteral("https://example.org/"), QStringLiteral("Mine")));
     prompter.answerOkWhenEmpty = true;
-    EXPECT_FALSE(doc.OnOpenDocument(path));
+    EXPECT_FALSE(doc.Open(path));
     // The document that was open stays as it was.
     ASSERT_EQ(doc.Roots().size(), 1);
     ASSERT_NE(doc.CurrentFolder(), nullptr);
@@ -176,12 +176,12 @@ TEST_F(DocumentTest, SaveQuestion) {
         SCOPED_TRACE(c.name);
         prompter.asked.clear();
         options.SaveOnExit = c.saveOnExit;
-        CRodoRuveDoc doc(services);
-        doc.OnNewDocument();
+        CBookmarkDocument doc(services);
+        doc.NewFile();
         const QString path = Path(QString::fromLatin1(c.name) + QStringLiteral(".tsb"));
         if (c.hasPath)
             doc.SetPathName(path);
-        doc.SetModifiedFlag(c.modified);
+        doc.SetModified(c.modified);
         if (c.answer)
             prompter.Then(*c.answer);
         EXPECT_EQ(doc.SaveModified(), c.result);
@@ -197,8 +197,8 @@ TEST_F(DocumentTest, SaveQuestion) {
 TEST_F(DocumentTest, ExitEmptiesDeletedBookmarksOnlyWhenItHoldsSomething) {
     options.EmptyTrashOnExit = true;
     options.BackupOnExit = false;
-    CRodoRuveDoc doc(services);
-    doc.OnNewDocument();
+    CBookmarkDocument doc(services);
+    doc.NewFile();
     EXPECT_TRUE(doc.CloseForExit());
     EXPECT_FALSE(doc.IsModified());
     EXPECT_TRUE(prompter.asked.empty());
@@ -215,8 +215,8 @@ TEST_F(DocumentTest, ExitEmptiesDeletedBookmarksOnlyWhenItHoldsSomething) {
 TEST_F(DocumentTest, BackupOnExitMakesTheFirstNumberedBackup) {
     options.BackupOnExit = true;
     const QString path = SavedFile(QStringLiteral("b.tsb"));
-    CRodoRuveDoc doc(services);
-    ASSERT_TRUE(doc.OnOpenDocument(path));
+    CBookmarkDocument doc(services);
+    ASSERT_TRUE(doc.Open(path));
     EXPECT_TRUE(doc.CloseForExit());
     EXPECT_EQ(ReadAll(path + QStringLiteral(".BAK1")), ReadAll(path));
 }
@@ -231,8 +231,8 @@ TEST_F(DocumentTest, SaveThatRunsOutOfSpaceKeepsTheOldFile) {
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
-        CRodoRuveDoc doc;
-        doc.OnNewDocument();
+        CBookmarkDocument doc;
+        doc.NewFile();
         for (int i = 0; i < 20000; ++i)
             AddBookmark(doc.FirstRoot(), QString::number(i * 7919), QString::number(i * 104729));
         QString error;
@@ -265,17 +265,17 @@ TEST_F(DocumentTest, SaveKilledHalfWayKeepsTheOldFile) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(ReadAll(path), old);
-    CRodoRuveDoc doc;
+    CBookmarkDocument doc;
     QString error;
     EXPECT_TRUE(LoadBookmarkFile(path, nullptr, doc, error));
 }
 
 TEST_F(DocumentTest, FailedSaveReportsAndStaysModified) {
-    CRodoRuveDoc doc(services);
-    doc.OnNewDocument();
-    doc.SetModifiedFlag();
+    CBookmarkDocument doc(services);
+    doc.NewFile();
+    doc.SetModified();
     prompter.Then(PromptAnswer::Ok);
-    EXPECT_FALSE(doc.OnSaveDocument(Path(QStringLiteral("no/such/folder/x.tsb"))));
+    EXPECT_FALSE(doc.SaveFile(Path(QStringLiteral("no/such/folder/x.tsb"))));
     EXPECT_TRUE(doc.IsModified());
     ASSERT_EQ(prompter.asked.size(), 1u);
     EXPECT_EQ(prompter.asked[0].icon, PromptIcon::Error);
@@ -283,10 +283,10 @@ TEST_F(DocumentTest, FailedSaveReportsAndStaysModified) {
 
 TEST_F(DocumentTest, AutomaticSave) {
     const QString path = SavedFile(QStringLiteral("auto.tsb"));
-    CRodoRuveDoc doc(services);
-    ASSERT_TRUE(doc.OnOpenDocument(path));
+    CBookmarkDocument doc(services);
+    ASSERT_TRUE(doc.Open(path));
     EXPECT_FALSE(doc.AutoSave()); // unmodified
-    doc.SetModifiedFlag();
+    doc.SetModified();
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     const QByteArray before = ReadAll(path);
     EXPECT_FALSE(doc.AutoSave()); // read-only: skipped silently
@@ -297,7 +297,7 @@ TEST_F(DocumentTest, AutomaticSave) {
     EXPECT_TRUE(doc.AutoSave());
     EXPECT_FALSE(doc.IsModified());
     EXPECT_TRUE(QFile::exists(path + QStringLiteral(".BAK1")));
-    doc.SetModifiedFlag();
+    doc.SetModified();
     QFile::remove(path);
     EXPECT_FALSE(doc.AutoSave()); // missing file
     EXPECT_TRUE(prompter.asked.empty());
@@ -307,28 +307,28 @@ TEST_F(DocumentTest, AutomaticSave) {
 // goes on changing on this one.
 TEST_F(DocumentTest, BackgroundAutomaticSaveKeepsLaterChangesAndReportsFailures) {
     const QString path = SavedFile(QStringLiteral("background.tsb"));
-    CRodoRuveDoc doc(services);
-    ASSERT_TRUE(doc.OnOpenDocument(path));
+    CBookmarkDocument doc(services);
+    ASSERT_TRUE(doc.Open(path));
     EXPECT_FALSE(doc.PrepareAutoSave()); // unmodified: nothing to write
     doc.CurrentFolder()->AddBookmark(
-        new CRodoRuveItem(QStringLiteral("https://a.example/"), QStringLiteral("A")));
-    doc.SetModifiedFlag();
-    std::optional<CRodoRuveDoc::CPendingSave> pending = doc.PrepareAutoSave();
+        new CBookmark(QStringLiteral("https://a.example/"), QStringLiteral("A")));
+    doc.SetModified();
+    std::optional<CBookmarkDocument::CPendingSave> pending = doc.PrepareAutoSave();
     ASSERT_TRUE(pending);
     EXPECT_TRUE(doc.IsAutoSaving());
     EXPECT_FALSE(doc.PrepareAutoSave()); // one at a time
     bool written = false;
     QString error;
-    std::thread writer([&] { written = CRodoRuveDoc::WritePending(*pending, error); });
+    std::thread writer([&] { written = CBookmarkDocument::WritePending(*pending, error); });
     // A change while the file is written stays unsaved.
     doc.CurrentFolder()->AddBookmark(
-        new CRodoRuveItem(QStringLiteral("https://b.example/"), QStringLiteral("B")));
-    doc.SetModifiedFlag();
+        new CBookmark(QStringLiteral("https://b.example/"), QStringLiteral("B")));
+    doc.SetModified();
     writer.join();
     EXPECT_TRUE(doc.FinishAutoSave(*pending, written, error)) << error.toStdString();
     EXPECT_TRUE(doc.IsModified());
     EXPECT_FALSE(doc.IsAutoSaving());
-    CRodoRuveDoc reread;
+    CBookmarkDocument reread;
     ASSERT_TRUE(reread.ReadFile(path, nullptr, nullptr, error));
     EXPECT_EQ(reread.Urls().GetBookmarkCount(), doc.Urls().GetBookmarkCount() - 1);
 
@@ -345,12 +345,12 @@ TEST_F(DocumentTest, BackgroundAutomaticSaveKeepsLaterChangesAndReportsFailures)
 
 // A save that fails names the file and the system's reason, whatever the failure.
 TEST_F(DocumentTest, FailedSaveNamesTheFileAndTheSystemsReason) {
-    CRodoRuveDoc doc(services);
-    doc.OnNewDocument();
+    CBookmarkDocument doc(services);
+    doc.NewFile();
     for (int i = 0; i < 200; ++i)
         doc.CurrentFolder()->AddBookmark(
-            new CRodoRuveItem(QStringLiteral("https://example.org/%1").arg(i),
-                              QStringLiteral("Bookmark number %1").arg(i)));
+            new CBookmark(QStringLiteral("https://example.org/%1").arg(i),
+                          QStringLiteral("Bookmark number %1").arg(i)));
     options.CompressLvl = 0;
     struct Case {
         const char* name;
@@ -367,11 +367,11 @@ TEST_F(DocumentTest, FailedSaveNamesTheFileAndTheSystemsReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prompter.asked.clear();
-        doc.SetModifiedFlag();
+        doc.SetModified();
         prompter.Then(PromptAnswer::Ok);
         {
             const auto limit = c.limit();
-            EXPECT_FALSE(doc.OnSaveDocument(c.path));
+            EXPECT_FALSE(doc.SaveFile(c.path));
         }
         EXPECT_TRUE(doc.IsModified());
         ASSERT_EQ(prompter.asked.size(), 1u);
@@ -390,20 +390,20 @@ TEST_F(DocumentTest, SaveOntoAFullDiskSaysNoSpaceLeft) {
     if (::mount("tessel-test", where.constData(), "tmpfs", 0, "size=64k") != 0)
         GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
     const auto unmount = qScopeGuard([&where] { ::umount2(where.constData(), MNT_DETACH); });
-    CRodoRuveDoc doc(services);
-    doc.OnNewDocument();
+    CBookmarkDocument doc(services);
+    doc.NewFile();
     // Far more than 64 KiB even compressed: random names.
     QByteArray noise(4096, Qt::Uninitialized);
     for (int i = 0; i < 100; ++i) {
         for (char& c : noise)
             c = char('a' + std::rand() % 26);
-        doc.CurrentFolder()->AddBookmark(new CRodoRuveItem(
+        doc.CurrentFolder()->AddBookmark(new CBookmark(
             QStringLiteral("https://example.org/%1").arg(i), QString::fromLatin1(noise)));
     }
-    doc.SetModifiedFlag();
+    doc.SetModified();
     const QString path = mountPoint + QStringLiteral("/full.tsb");
     prompter.Then(PromptAnswer::Ok);
-    EXPECT_FALSE(doc.OnSaveDocument(path));
+    EXPECT_FALSE(doc.SaveFile(path));
     ASSERT_EQ(prompter.asked.size(), 1u);
     EXPECT_EQ(prompter.asked[0].text,
               QStringLiteral("Cannot save %1: No space left on device.").arg(path));
@@ -414,26 +414,26 @@ TEST_F(DocumentTest, SaveOntoAFullDiskSaysNoSpaceLeft) {
 // failure stays readable (for the status bar) until a save succeeds.
 TEST_F(DocumentTest, FailingAutomaticSavesAreReportedOnceUntilOneSucceeds) {
     const QString path = SavedFile(QStringLiteral("failing.tsb"));
-    CRodoRuveDoc doc(services);
-    ASSERT_TRUE(doc.OnOpenDocument(path));
+    CBookmarkDocument doc(services);
+    ASSERT_TRUE(doc.Open(path));
     for (int i = 0; i < 200; ++i)
         doc.CurrentFolder()->AddBookmark(
-            new CRodoRuveItem(QStringLiteral("https://example.org/%1").arg(i),
-                              QStringLiteral("Bookmark number %1").arg(i)));
+            new CBookmark(QStringLiteral("https://example.org/%1").arg(i),
+                          QStringLiteral("Bookmark number %1").arg(i)));
     options.CompressLvl = 0;
     const auto autoSave = [&doc] {
-        std::optional<CRodoRuveDoc::CPendingSave> pending = doc.PrepareAutoSave();
+        std::optional<CBookmarkDocument::CPendingSave> pending = doc.PrepareAutoSave();
         if (!pending)
             return false;
         QString error;
-        const bool written = CRodoRuveDoc::WritePending(*pending, error);
+        const bool written = CBookmarkDocument::WritePending(*pending, error);
         return doc.FinishAutoSave(*pending, written, error);
     };
     const QString failure = QStringLiteral("Cannot save %1: File too large.").arg(path);
     {
         FileSizeLimit limit(2048);
         for (int i = 0; i < 5; ++i) {
-            doc.SetModifiedFlag();
+            doc.SetModified();
             if (i == 0)
                 prompter.Then(PromptAnswer::Ok);
             EXPECT_FALSE(autoSave());
@@ -451,14 +451,14 @@ TEST_F(DocumentTest, FailingAutomaticSavesAreReportedOnceUntilOneSucceeds) {
     {
         FileSizeLimit limit(2048);
         doc.CurrentFolder()->AddBookmark(
-            new CRodoRuveItem(QStringLiteral("https://late.example/"), QStringLiteral("Late")));
-        doc.SetModifiedFlag();
+            new CBookmark(QStringLiteral("https://late.example/"), QStringLiteral("Late")));
+        doc.SetModified();
         prompter.Then(PromptAnswer::Ok);
         EXPECT_FALSE(autoSave());
     }
     EXPECT_EQ(prompter.asked.size(), 2u);
     // A manual save that succeeds ends it too.
-    EXPECT_TRUE(doc.OnSaveDocument(path));
+    EXPECT_TRUE(doc.SaveFile(path));
     EXPECT_TRUE(doc.AutoSaveFailure().isEmpty());
 }
 
@@ -486,15 +486,15 @@ TEST_F(DocumentTest, OpeningSomethingThatIsNoRegularFileIsRefusedWithTheReason) 
     } cases[] = {{fifo, "a named pipe"}, {zero, "a device"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CRodoRuveDoc doc(services);
+        CBookmarkDocument doc(services);
         prompter.asked.clear();
         prompter.Then(PromptAnswer::Ok);
-        EXPECT_FALSE(doc.OnOpenDocument(c.path));
+        EXPECT_FALSE(doc.Open(c.path));
         ASSERT_EQ(prompter.asked.size(), 1u);
         EXPECT_EQ(prompter.asked[0].text, QStringLiteral("Cannot open %1: not a regular file (%2).")
                                               .arg(c.path, QLatin1String(c.what)));
         QString error;
-        CRodoRuveDoc read;
+        CBookmarkDocument read;
         EXPECT_FALSE(LoadBookmarkFile(c.path, nullptr, read, error));
         EXPECT_EQ(error, QStringLiteral("not a regular file (%1)").arg(QLatin1String(c.what)));
     }
@@ -504,22 +504,22 @@ TEST_F(DocumentTest, OpeningSomethingThatIsNoRegularFileIsRefusedWithTheReason) 
 
 TEST_F(DocumentTest, SaveCopyAsKeepsPathTitleAndModifiedState) {
     const QString path = SavedFile(QStringLiteral("orig.tsb"));
-    CRodoRuveDoc doc(services);
-    ASSERT_TRUE(doc.OnOpenDocument(path));
-    doc.SetModifiedFlag();
+    CBookmarkDocument doc(services);
+    ASSERT_TRUE(doc.Open(path));
+    doc.SetModified();
     const QString copy = Path(QStringLiteral("copy.tsb"));
     files.answers.push_back(copy);
     ASSERT_TRUE(doc.SaveCopyAs());
     EXPECT_EQ(doc.PathName(), path);
     EXPECT_EQ(doc.Title(), path);
     EXPECT_TRUE(doc.IsModified());
-    CRodoRuveDoc read;
+    CBookmarkDocument read;
     QString error;
     EXPECT_TRUE(LoadBookmarkFile(copy, nullptr, read, error));
     // Save as takes the new path.
     const QString other = Path(QStringLiteral("other.tsb"));
     files.answers.push_back(other);
-    ASSERT_TRUE(doc.DoSaveAs());
+    ASSERT_TRUE(doc.SaveAs());
     EXPECT_EQ(doc.PathName(), other);
     EXPECT_FALSE(doc.IsModified());
 }
@@ -529,30 +529,30 @@ TEST_F(DocumentTest, TitleInPortableMode) {
     const CPortablePathResolver resolver(dir.path());
     services.Options = &portable;
     services.PortablePaths = &resolver;
-    CRodoRuveDoc doc(services);
+    CBookmarkDocument doc(services);
     QDir(dir.path()).mkdir(QStringLiteral("sub"));
     const QString path = Path(QStringLiteral("sub/p.tsb"));
     doc.SetPathName(path);
     EXPECT_EQ(doc.Title(), QStringLiteral("%1 [./sub/p.tsb]").arg(path));
     services.PortablePaths = nullptr;
-    CRodoRuveDoc plain(services);
+    CBookmarkDocument plain(services);
     plain.SetPathName(path);
     EXPECT_EQ(plain.Title(), path);
 }
 
 TEST_F(DocumentTest, MasterPasswordChangeReencodesPasswordFields) {
-    CRodoRuveDoc doc(services);
-    doc.OnNewDocument();
+    CBookmarkDocument doc(services);
+    doc.NewFile();
     const CBlowfish oldKey(QStringLiteral("old key"));
     const CBlowfish newKey(QStringLiteral("new key"));
-    CRodoRuveFolder* mine = doc.FirstRoot()->Folders.first();
-    CRodoRuveItem* levels[3] = {};
-    CRodoRuveFolder* sub = AddFolder(mine, QStringLiteral("sub"));
+    CFolder* mine = doc.FirstRoot()->Folders.first();
+    CBookmark* levels[3] = {};
+    CFolder* sub = AddFolder(mine, QStringLiteral("sub"));
     for (int level = 0; level < 3; ++level) {
-        CRodoRuveItem* b = AddBookmark(level == 2   ? &doc.Trash()
-                                       : level == 1 ? sub
-                                                    : mine,
-                                       QString::number(level), QStringLiteral("u"));
+        CBookmark* b = AddBookmark(level == 2   ? &doc.Trash()
+                                   : level == 1 ? sub
+                                                : mine,
+                                   QString::number(level), QStringLiteral("u"));
         b->Security = level;
         ASSERT_TRUE(EncodeField(QStringLiteral("pw\u00e9"), level, &oldKey, b->PasswordData));
         ASSERT_TRUE(EncodeField(QStringLiteral("custom"), level, &oldKey, b->CustomTextData));
@@ -573,20 +573,20 @@ TEST_F(DocumentTest, MasterPasswordChangeReencodesPasswordFields) {
 }
 
 TEST_F(DocumentTest, StatisticsFigures) {
-    CRodoRuveDoc doc(services);
-    doc.OnNewDocument();
+    CBookmarkDocument doc(services);
+    doc.NewFile();
     const CBlowfish key(QStringLiteral("k"));
-    CRodoRuveFolder* mine = doc.FirstRoot()->Folders.first();
+    CFolder* mine = doc.FirstRoot()->Folders.first();
     AddFolder(AddFolder(mine, QStringLiteral("a")), QStringLiteral("b"));
-    CRodoRuveItem* one = AddBookmark(mine, QStringLiteral("1"), QStringLiteral("http://same/"));
-    CRodoRuveItem* two = AddBookmark(mine, QStringLiteral("2"), QStringLiteral("http://same/"));
+    CBookmark* one = AddBookmark(mine, QStringLiteral("1"), QStringLiteral("http://same/"));
+    CBookmark* two = AddBookmark(mine, QStringLiteral("2"), QStringLiteral("http://same/"));
     AddBookmark(&doc.Trash(), QStringLiteral("3"), QStringLiteral("http://other/"));
     one->UserName = QStringLiteral("me");
     one->Security = 1;
     ASSERT_TRUE(EncodeField(QStringLiteral("secret"), 1, &key, one->PasswordData));
     two->Security = 0;
     ASSERT_TRUE(EncodeField(QString(), 0, &key, two->PasswordData));
-    for (CRodoRuveItem* b : {one, two})
+    for (CBookmark* b : {one, two})
         doc.Urls().IndexBookmark(b);
     doc.Urls().IndexBookmark(doc.Trash().Bookmarks.first());
     const CDocumentStatistics out = doc.Statistics(nullptr);
@@ -601,9 +601,9 @@ TEST_F(DocumentTest, StatisticsFigures) {
 }
 
 TEST_F(DocumentTest, PreselectedFolderDestroyedTakesItsSavedSearches) {
-    CRodoRuveDoc doc(services);
-    doc.OnNewDocument();
-    CRodoRuveFolder* target = AddFolder(doc.FirstRoot(), QStringLiteral("target"));
+    CBookmarkDocument doc(services);
+    doc.NewFile();
+    CFolder* target = AddFolder(doc.FirstRoot(), QStringLiteral("target"));
     doc.SetPreselectedFolder(target);
     CFindCriteria finder;
     finder.Folder = target;
@@ -618,23 +618,23 @@ TEST_F(DocumentTest, PreselectedFolderDestroyedTakesItsSavedSearches) {
 }
 
 TEST_F(DocumentTest, SearchResultsFolderIsNeverCurrent) {
-    CRodoRuveDoc doc(services);
-    doc.OnNewDocument();
-    CRodoRuveFolder* before = doc.CurrentFolder();
+    CBookmarkDocument doc(services);
+    doc.NewFile();
+    CFolder* before = doc.CurrentFolder();
     doc.SetCurrentFolder(&doc.SearchResults());
     EXPECT_EQ(doc.CurrentFolder(), before);
 }
 
 TEST_F(DocumentTest, MailTheFileAndTheHtmlPage) {
     const QString path = SavedFile(QStringLiteral("mail.tsb"));
-    CRodoRuveDoc doc(services);
-    ASSERT_TRUE(doc.OnOpenDocument(path));
+    CBookmarkDocument doc(services);
+    ASSERT_TRUE(doc.Open(path));
     ASSERT_TRUE(doc.EmailBookmarkFile());
     ASSERT_EQ(mail.sent.size(), 1u);
     EXPECT_EQ(mail.sent[0].Subject, QStringLiteral("My Internet Bookmarks"));
     EXPECT_EQ(mail.sent[0].AttachmentPath, path);
     EXPECT_EQ(mail.sent[0].AttachmentName, doc.Title());
-    ASSERT_TRUE(doc.EmailHtml([](const CRodoRuveFolder& f) { return f.Name.toUtf8(); }));
+    ASSERT_TRUE(doc.EmailHtml([](const CFolder& f) { return f.Name.toUtf8(); }));
     ASSERT_EQ(mail.sent.size(), 2u);
     EXPECT_EQ(mail.sent[1].AttachmentName, QStringLiteral("mail.html"));
     EXPECT_EQ(mail.attachmentBytes[1],
@@ -669,18 +669,18 @@ TEST_F(DocumentTest, OutsideChangeAsksToReloadAndOwnSaveDoesNot) {
     App();
     options.WatchDoc = true;
     const QString path = SavedFile(QStringLiteral("watched.tsb"));
-    CRodoRuveDoc doc(services);
-    ASSERT_TRUE(doc.OnOpenDocument(path));
+    CBookmarkDocument doc(services);
+    ASSERT_TRUE(doc.Open(path));
     ASSERT_TRUE(doc.IsWatching());
     // The document's own save.
-    doc.SetModifiedFlag();
-    ASSERT_TRUE(doc.DoFileSave());
+    doc.SetModified();
+    ASSERT_TRUE(doc.Save());
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_TRUE(prompter.asked.empty());
     // Another program replaces the file: message 261, Yes reloads.
-    CRodoRuveDoc other;
-    other.OnNewDocument();
+    CBookmarkDocument other;
+    other.NewFile();
     AddBookmark(other.FirstRoot(), QStringLiteral("new"), QStringLiteral("http://new/"));
     QThread::msleep(20);
     QString error;
@@ -699,8 +699,8 @@ TEST_F(DocumentTest, OutsideChangeAsksToReloadAndOwnSaveDoesNot) {
 TEST_F(DocumentTest, ChangeNotificationsAnsweredNoKeepTheDocument) {
     options.WatchDoc = true;
     const QString path = SavedFile(QStringLiteral("keep-me.tsb"));
-    CRodoRuveDoc doc(services);
-    ASSERT_TRUE(doc.OnOpenDocument(path));
+    CBookmarkDocument doc(services);
+    ASSERT_TRUE(doc.Open(path));
     const qsizetype count = doc.Urls().GetBookmarkCount();
     prompter.Then(PromptAnswer::No);
     doc.OnWatchedFileChanged(path);
@@ -718,8 +718,8 @@ TEST_F(DocumentTest, ChangeNotificationsAnsweredNoKeepTheDocument) {
 TEST(DocumentFileWrite, ShortWriteFailsAndKeepsTheOldFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("cut.tsb"));
-    CRodoRuveDoc doc;
-    doc.OnNewDocument();
+    CBookmarkDocument doc;
+    doc.NewFile();
     QString error;
     ASSERT_TRUE(doc.WriteFile(path, 1, error)) << error.toStdString();
     QFile before(path);
@@ -727,8 +727,8 @@ TEST(DocumentFileWrite, ShortWriteFailsAndKeepsTheOldFile) {
     const QByteArray old = before.readAll();
     before.close();
     for (int i = 0; i < 50; ++i) {
-        auto* b = new CRodoRuveItem(QStringLiteral("https://example.org/%1").arg(i),
-                                    QStringLiteral("Bookmark %1").arg(i));
+        auto* b = new CBookmark(QStringLiteral("https://example.org/%1").arg(i),
+                                QStringLiteral("Bookmark %1").arg(i));
         doc.CurrentFolder()->AddBookmark(b);
     }
     {

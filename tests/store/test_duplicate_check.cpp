@@ -16,15 +16,15 @@ QString Describe(const CDuplicateCheck& check) {
     QStringList groups;
     for (const CDuplicateCheck::CGroup& g : check.Groups()) {
         QStringList names;
-        for (const CRodoRuveItem* b : g.Bookmarks)
+        for (const CBookmark* b : g.Bookmarks)
             names << b->Name;
         groups << g.Url + (g.IsFile ? " [file]" : "") + ": " + names.join(' ');
     }
     return groups.join(" | ");
 }
 
-CRodoRuveItem* Add(CRodoRuveFolder* folder, const QString& url, const QString& name) {
-    auto* b = new CRodoRuveItem(url, name);
+CBookmark* Add(CFolder* folder, const QString& url, const QString& name) {
+    auto* b = new CBookmark(url, name);
     folder->AddBookmark(b);
     return b;
 }
@@ -46,11 +46,11 @@ struct DupModel : Model {
         Add(B, "", "e2");
         Add(&trash, "http://x/", "gone");
     }
-    CRodoRuveFolder* A;
-    CRodoRuveFolder* B;
-    CRodoRuveItem* a;
-    CRodoRuveItem* a2;
-    CRodoRuveItem* c;
+    CFolder* A;
+    CFolder* B;
+    CBookmark* a;
+    CBookmark* a2;
+    CBookmark* c;
 };
 
 using MakeCheck = std::function<std::unique_ptr<CDuplicateCheck>(DupModel&)>;
@@ -133,8 +133,8 @@ TEST(DuplicateCheck, FollowsTheFoldersWhileOpen) {
          1},
         {"a change in a folder without rows is not followed",
          [](DupModel& m) {
-             CRodoRuveFolder* C = AddSubfolder(m.root, "C");
-             CRodoRuveItem* d = Add(C, "http://x/", "d");
+             CFolder* C = AddSubfolder(m.root, "C");
+             CBookmark* d = Add(C, "http://x/", "d");
              C->RaiseBookmarkChanged(d);
          },
          ": e2 e1 | FILE://doc [file]: f1 f2 | http://x/: a2 a",
@@ -147,9 +147,9 @@ TEST(DuplicateCheck, FollowsTheFoldersWhileOpen) {
         QStringList removed;
         int refills = 0;
         check.Refilled = [&] { ++refills; };
-        check.RowsRemoved = [&](const std::vector<CRodoRuveItem*>& rows, bool gone) {
+        check.RowsRemoved = [&](const std::vector<CBookmark*>& rows, bool gone) {
             QStringList names;
-            for (const CRodoRuveItem* b : rows)
+            for (const CBookmark* b : rows)
                 names << b->Name;
             removed << names.join(' ') + (gone ? "; gone" : "");
         };
@@ -163,10 +163,10 @@ TEST(DuplicateCheck, FollowsTheFoldersWhileOpen) {
 
 TEST(DuplicateCheck, ThreeOfAKindLoseOneRowAtATime) {
     DupModel m;
-    CRodoRuveItem* a3 = Add(m.B, "http://x/", "a3");
+    CBookmark* a3 = Add(m.B, "http://x/", "a3");
     CDuplicateCheck check(m.root);
     QStringList removed;
-    check.RowsRemoved = [&](const std::vector<CRodoRuveItem*>& rows, bool gone) {
+    check.RowsRemoved = [&](const std::vector<CBookmark*>& rows, bool gone) {
         removed << rows.front()->Name + (gone ? "; gone" : "");
     };
     check.Fill();
@@ -196,7 +196,7 @@ namespace {
 // it there instead of destroying it as it left the trash.
 TEST(DuplicateCheck, ADuplicateInTheTrashIsNotDestroyedByMovingItThere) {
     DupModel m;
-    CRodoRuveItem* gone = m.trash.Bookmarks.first();
+    CBookmark* gone = m.trash.Bookmarks.first();
     EXPECT_FALSE(CDuplicateCheck::MoveToTrash(gone, &m.trash));
     ASSERT_EQ(m.trash.Bookmarks.size(), 1);
     EXPECT_EQ(m.trash.Bookmarks.first(), gone);

@@ -1,11 +1,11 @@
 // The edits that can be undone: each kind applied, undone and redone gives the exact document
 // dumps, the modified flag follows the history, Restore puts bookmarks back, and an edit whose
 // bookmarks the document no longer holds is refused.
+#include "store/Bookmark.h"
+#include "store/BookmarkDocument.h"
 #include "store/DocumentJson.h"
 #include "store/EditCommands.h"
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Folder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +16,17 @@ namespace {
 
 // Bookmarks (r1 r2) / Travel (t1 t2) / Work (w1 w2 w3) / Work/Old (o1); trash: d1.
 struct EditDoc {
-    CRodoRuveDoc doc;
-    CRodoRuveFolder* root = nullptr;
-    CRodoRuveFolder* travel = nullptr;
-    CRodoRuveFolder* work = nullptr;
-    CRodoRuveFolder* old = nullptr;
+    CBookmarkDocument doc;
+    CFolder* root = nullptr;
+    CFolder* travel = nullptr;
+    CFolder* work = nullptr;
+    CFolder* old = nullptr;
 
     EditDoc() {
-        doc.OnNewDocument();
+        doc.NewFile();
         root = doc.FirstRoot();
         if (!root) {
-            root = new CRodoRuveFolder(QStringLiteral("Bookmarks"));
+            root = new CFolder(QStringLiteral("Bookmarks"));
             doc.AddRoot(root);
         }
         travel = Sub(root, "Travel");
@@ -41,28 +41,28 @@ struct EditDoc {
         Add(work, "w3");
         Add(old, "o1");
         Add(&doc.Trash(), "d1");
-        doc.SetModifiedFlag(false);
+        doc.SetModified(false);
     }
-    static CRodoRuveFolder* Sub(CRodoRuveFolder* parent, const char* name) {
-        auto* f = new CRodoRuveFolder(QString::fromLatin1(name));
+    static CFolder* Sub(CFolder* parent, const char* name) {
+        auto* f = new CFolder(QString::fromLatin1(name));
         f->CustomPosition = qint32(parent->Folders.size());
         parent->AddFolder(f);
         return f;
     }
-    static CRodoRuveItem* Add(CRodoRuveFolder* folder, const char* name) {
+    static CBookmark* Add(CFolder* folder, const char* name) {
         const QString n = QString::fromLatin1(name);
         auto* b =
-            new CRodoRuveItem(QStringLiteral("https://example.org/") + n, n, COleDateTime(45000.0));
+            new CBookmark(QStringLiteral("https://example.org/") + n, n, COleDateTime(45000.0));
         folder->AddBookmark(b);
         return b;
     }
-    CRodoRuveItem* B(CRodoRuveFolder* folder, int at) { return folder->Bookmarks.at(at); }
+    CBookmark* B(CFolder* folder, int at) { return folder->Bookmarks.at(at); }
     QByteArray Dump() const { return DocumentJson::Dump(doc); }
     // The URL index holds exactly the bookmarks of the roots and the trash.
     qsizetype Indexed() const { return doc.Urls().GetBookmarkCount(); }
     qsizetype Held() const {
         qsizetype n = doc.Trash().CountBookmarks();
-        for (const CRodoRuveFolder* r : doc.Roots())
+        for (const CFolder* r : doc.Roots())
             n += r->CountBookmarks();
         return n;
     }
@@ -73,8 +73,8 @@ struct EditCase {
     std::function<std::unique_ptr<CEditCommand>(EditDoc&)> make;
 };
 
-std::unique_ptr<CEditCommand> Fields(EditDoc& /*d*/, CRodoRuveItem* b,
-                                     const std::function<void(CRodoRuveItem&)>& edit) {
+std::unique_ptr<CEditCommand> Fields(EditDoc& /*d*/, CBookmark* b,
+                                     const std::function<void(CBookmark&)>& edit) {
     auto c = std::make_unique<CEditBookmarksCommand>(EditNames::Properties(1));
     c->RecordEdit(b, edit);
     return c;
@@ -85,8 +85,7 @@ const EditCase kCases[] = {
      [](EditDoc& d) -> std::unique_ptr<CEditCommand> {
          return CPlaceBookmarksCommand::Add(
              EditNames::Add(2),
-             {new CRodoRuveItem("https://n1/", "n1"), new CRodoRuveItem("https://n2/", "n2")},
-             d.work, 1);
+             {new CBookmark("https://n1/", "n1"), new CBookmark("https://n2/", "n2")}, d.work, 1);
      }},
     {"delete to trash",
      [](EditDoc& d) -> std::unique_ptr<CEditCommand> {
@@ -111,11 +110,11 @@ const EditCase kCases[] = {
      }},
     {"rename",
      [](EditDoc& d) {
-         return Fields(d, d.B(d.travel, 1), [](CRodoRuveItem& b) { b.Name = "Renamed"; });
+         return Fields(d, d.B(d.travel, 1), [](CBookmark& b) { b.Name = "Renamed"; });
      }},
     {"properties",
      [](EditDoc& d) {
-         return Fields(d, d.B(d.work, 1), [](CRodoRuveItem& b) {
+         return Fields(d, d.B(d.work, 1), [](CBookmark& b) {
              b.SetUrl("https://changed.example/");
              b.Comment = "a comment";
              b.Keyword = "kw";
@@ -133,15 +132,13 @@ const EditCase kCases[] = {
      }},
     {"tags",
      [](EditDoc& d) {
-         return Fields(d, d.B(d.root, 0), [](CRodoRuveItem& b) {
+         return Fields(d, d.B(d.root, 0), [](CBookmark& b) {
              b.Tags.Add(3);
              b.Tags.Add(5);
          });
      }},
     {"highlight",
-     [](EditDoc& d) {
-         return Fields(d, d.B(d.root, 1), [](CRodoRuveItem& b) { b.Highlight = 2; });
-     }},
+     [](EditDoc& d) { return Fields(d, d.B(d.root, 1), [](CBookmark& b) { b.Highlight = 2; }); }},
     {"folder properties",
      [](EditDoc& d) -> std::unique_ptr<CEditCommand> {
          auto c = std::make_unique<CEditFoldersCommand>("Rename");
@@ -154,23 +151,23 @@ const EditCase kCases[] = {
      }},
     {"sort",
      [](EditDoc& d) -> std::unique_ptr<CEditCommand> {
-         QList<CRodoRuveItem*> order = d.work->Bookmarks;
+         QList<CBookmark*> order = d.work->Bookmarks;
          std::reverse(order.begin(), order.end());
          return std::make_unique<CReorderBookmarksCommand>(EditNames::Sort("Work"), d.work, order);
      }},
     {"new folder",
      [](EditDoc& d) -> std::unique_ptr<CEditCommand> {
-         return CPlaceFoldersCommand::Add("New folder", new CRodoRuveFolder("New"), d.root, 1);
+         return CPlaceFoldersCommand::Add("New folder", new CFolder("New"), d.root, 1);
      }},
     {"import into a new folder",
      [](EditDoc& d) -> std::unique_ptr<CEditCommand> {
-         auto* imported = new CRodoRuveFolder("Firefox (default) 2026-12-14");
-         auto* sub = new CRodoRuveFolder("Toolbar");
+         auto* imported = new CFolder("Firefox (default) 2026-12-14");
+         auto* sub = new CFolder("Toolbar");
          imported->AddFolder(sub);
          CBookmarkUrls scratch;
          imported->SetUrlIndex(&scratch);
-         imported->AddBookmark(new CRodoRuveItem("https://i1/", "i1"));
-         sub->AddBookmark(new CRodoRuveItem("https://t1/", "t1 again"));
+         imported->AddBookmark(new CBookmark("https://i1/", "i1"));
+         sub->AddBookmark(new CBookmark("https://t1/", "t1 again"));
          imported->SetUrlIndex(nullptr);
          scratch.RemoveAll();
          return CPlaceFoldersCommand::Add("Import", imported, d.root);
@@ -182,7 +179,7 @@ const EditCase kCases[] = {
     {"delete a folder",
      [](EditDoc& d) -> std::unique_ptr<CEditCommand> {
          auto c = std::make_unique<CMacroCommand>("Delete folder");
-         QList<CRodoRuveItem*> below = d.work->Bookmarks;
+         QList<CBookmark*> below = d.work->Bookmarks;
          below += d.old->Bookmarks;
          c->AddApplied(CPlaceBookmarksCommand::Move("", below, &d.doc.Trash()), d.doc);
          c->AddApplied(CPlaceFoldersCommand::Move("", d.work, nullptr), d.doc);
@@ -213,7 +210,7 @@ TEST_P(EditCommandTest, ApplyUndoRedoGiveExactDumps) {
     EXPECT_TRUE(d.doc.IsModified());
 
     // Saved here, then undone: modified again; redone to the saved point: not modified.
-    d.doc.SetModifiedFlag(false);
+    d.doc.SetModified(false);
     d.doc.Undo();
     EXPECT_TRUE(d.doc.IsModified());
     d.doc.Redo();
@@ -244,9 +241,9 @@ TEST(EditCommands, EmptyTrashIsUndoneWithItsBookmarks) {
 TEST(EditCommands, RestorePutsBookmarksBackInTheirFolderAndPlace) {
     EditDoc d;
     const QByteArray before = d.Dump();
-    CRodoRuveItem* w1 = d.B(d.work, 0);
-    CRodoRuveItem* w3 = d.B(d.work, 2);
-    CRodoRuveItem* r2 = d.B(d.root, 1);
+    CBookmark* w1 = d.B(d.work, 0);
+    CBookmark* w3 = d.B(d.work, 2);
+    CBookmark* r2 = d.B(d.root, 1);
     d.doc.Execute(CPlaceBookmarksCommand::Move(EditNames::Delete(3), {w1, w3, r2}, &d.doc.Trash()));
     ASSERT_EQ(d.doc.Trash().Bookmarks.size(), 4);
     ASSERT_TRUE(d.doc.RestoreFromTrash({w1, w3, r2}));
@@ -261,22 +258,22 @@ TEST(EditCommands, RestorePutsBookmarksBackInTheirFolderAndPlace) {
 
 TEST(EditCommands, RestoreGoesToTheFirstRootWhenItsFolderIsGone) {
     EditDoc d;
-    CRodoRuveItem* o1 = d.B(d.old, 0);
+    CBookmark* o1 = d.B(d.old, 0);
     d.doc.Execute(CPlaceBookmarksCommand::Move(EditNames::Delete(1), {o1}, &d.doc.Trash()));
     d.doc.Execute(CPlaceFoldersCommand::Move("Delete folder", d.old, nullptr));
     ASSERT_TRUE(d.doc.RestoreFromTrash({o1}));
     EXPECT_EQ(o1->Parent, d.root);
     EXPECT_EQ(d.root->Bookmarks.last(), o1);
     // A bookmark deleted without the window's commands has no remembered folder either.
-    CRodoRuveItem* d1 = d.B(&d.doc.Trash(), 0);
+    CBookmark* d1 = d.B(&d.doc.Trash(), 0);
     ASSERT_TRUE(d.doc.RestoreFromTrash({d1}));
     EXPECT_EQ(d1->Parent, d.root);
 }
 
 TEST(EditCommands, UndoOfAVanishedBookmarkIsRefused) {
     EditDoc d;
-    CRodoRuveItem* t1 = d.B(d.travel, 0);
-    d.doc.Execute(Fields(d, t1, [](CRodoRuveItem& b) { b.Name = "x"; }));
+    CBookmark* t1 = d.B(d.travel, 0);
+    d.doc.Execute(Fields(d, t1, [](CBookmark& b) { b.Name = "x"; }));
     // Destroyed behind the history's back (as an outside edit would).
     d.travel->RemoveBookmarks(0, 1, nullptr);
     const QByteArray now = d.Dump();
@@ -290,9 +287,9 @@ TEST(EditCommands, UndoOfAVanishedBookmarkIsRefused) {
 // history's back after its folder was deleted refuses the undo with the folder left deleted.
 TEST(EditCommands, APartThatCannotStepRefusesTheWholeEdit) {
     EditDoc d;
-    CRodoRuveItem* w2 = d.B(d.work, 1);
+    CBookmark* w2 = d.B(d.work, 1);
     auto edit = std::make_unique<CMacroCommand>("Delete folder Work");
-    QList<CRodoRuveItem*> below = d.work->Bookmarks;
+    QList<CBookmark*> below = d.work->Bookmarks;
     below += d.old->Bookmarks;
     edit->AddApplied(CPlaceBookmarksCommand::Move("", below, &d.doc.Trash()), d.doc);
     edit->AddApplied(CPlaceFoldersCommand::Move("", d.work, nullptr), d.doc);
@@ -310,8 +307,7 @@ TEST(EditCommands, SeveralEditsAsOneStep) {
     const QByteArray before = d.Dump();
     d.doc.BeginEdit(EditNames::MoveTo(1, "Travel"));
     d.doc.Execute(CPlaceBookmarksCommand::Move("", {d.B(d.work, 0)}, nullptr));
-    d.doc.Execute(
-        CPlaceBookmarksCommand::Add("", {new CRodoRuveItem("https://c/", "copy")}, d.travel));
+    d.doc.Execute(CPlaceBookmarksCommand::Add("", {new CBookmark("https://c/", "copy")}, d.travel));
     d.doc.EndEdit();
     EXPECT_EQ(d.doc.History().Count(), 1);
     EXPECT_EQ(d.doc.History().UndoName(), "Move 1 bookmark to Travel");
@@ -348,7 +344,7 @@ TEST(EditCommands, AMovedFolderStaysPreselected) {
 
 TEST(EditCommands, AMoveUndoneAfterAnOutsideMoveIsRefused) {
     EditDoc d;
-    CRodoRuveItem* w1 = d.B(d.work, 0);
+    CBookmark* w1 = d.B(d.work, 0);
     d.doc.Execute(CPlaceBookmarksCommand::Move("Move", {w1}, d.travel));
     d.travel->RemoveBookmarks(d.travel->FindBookmark(w1), 1, d.root);
     EXPECT_EQ(d.doc.Undo(), CUndoStack::Step::Refused);
@@ -357,9 +353,9 @@ TEST(EditCommands, AMoveUndoneAfterAnOutsideMoveIsRefused) {
 
 TEST(EditCommands, HistoryIsClearedByANewDocumentAndKeepsAHundredSteps) {
     EditDoc d;
-    CRodoRuveItem* t1 = d.B(d.travel, 0);
+    CBookmark* t1 = d.B(d.travel, 0);
     for (int i = 0; i < 130; ++i)
-        d.doc.Execute(Fields(d, t1, [i](CRodoRuveItem& b) { b.Name = QString::number(i); }));
+        d.doc.Execute(Fields(d, t1, [i](CBookmark& b) { b.Name = QString::number(i); }));
     EXPECT_EQ(d.doc.History().Count(), CUndoStack::DefaultLimit);
     int undone = 0;
     while (d.doc.Undo() == CUndoStack::Step::Done)
@@ -368,17 +364,16 @@ TEST(EditCommands, HistoryIsClearedByANewDocumentAndKeepsAHundredSteps) {
     EXPECT_EQ(t1->Name, "29");
     // The saved state left the history: modified wherever it stands.
     EXPECT_TRUE(d.doc.IsModified());
-    d.doc.OnNewDocument();
+    d.doc.NewFile();
     EXPECT_FALSE(d.doc.History().CanUndo());
     EXPECT_FALSE(d.doc.History().CanRedo());
 }
 
 TEST(EditCommands, ANewEditDropsTheRedoBranchAndItsBookmarks) {
     EditDoc d;
-    d.doc.Execute(
-        CPlaceBookmarksCommand::Add("Add", {new CRodoRuveItem("https://n/", "n")}, d.root));
+    d.doc.Execute(CPlaceBookmarksCommand::Add("Add", {new CBookmark("https://n/", "n")}, d.root));
     d.doc.Undo();
-    d.doc.Execute(Fields(d, d.B(d.root, 0), [](CRodoRuveItem& b) { b.Name = "y"; }));
+    d.doc.Execute(Fields(d, d.B(d.root, 0), [](CBookmark& b) { b.Name = "y"; }));
     EXPECT_FALSE(d.doc.History().CanRedo());
     EXPECT_EQ(d.Indexed(), d.Held());
 }
@@ -387,11 +382,9 @@ TEST(EditCommands, SettersAnnounceTheirChanges) {
     EditDoc d;
     int changed = 0;
     int folderChanged = 0;
-    auto c1 =
-        d.work->BookmarkChanged.connect([&](CRodoRuveFolder*, CBookmarkEventArgs&) { ++changed; });
-    auto c2 =
-        d.work->FolderChanged.connect([&](CRodoRuveFolder*, CQzEventArgs&) { ++folderChanged; });
-    CRodoRuveItem* w1 = d.B(d.work, 0);
+    auto c1 = d.work->BookmarkChanged.connect([&](CFolder*, CBookmarkEventArgs&) { ++changed; });
+    auto c2 = d.work->FolderChanged.connect([&](CFolder*, CEventArgs&) { ++folderChanged; });
+    CBookmark* w1 = d.B(d.work, 0);
     w1->SetName("n");
     w1->SetName("n"); // unchanged: no notice
     w1->SetRating(3);

@@ -5,9 +5,9 @@
 // gives the same dump. A failing sequence is shrunk to its shortest failing form and printed.
 //
 // TESSEL_EDIT_MODEL_SEQUENCES sets the number of sequences (a long run under the sanitizers).
+#include "store/BookmarkDocument.h"
 #include "store/DocumentJson.h"
 #include "store/EditCommands.h"
-#include "store/RodoRuveDoc.h"
 
 #include <QSet>
 #include <QTemporaryDir>
@@ -78,19 +78,19 @@ std::string Difference(const QByteArray& expected, const QByteArray& got) {
 class ModelRun {
 public:
     explicit ModelRun(const QString& path) : m_path(path) {
-        m_doc.OnNewDocument();
+        m_doc.NewFile();
         if (!m_doc.FirstRoot())
-            m_doc.AddRoot(new CRodoRuveFolder(QStringLiteral("Bookmarks")));
-        CRodoRuveFolder* root = m_doc.FirstRoot();
+            m_doc.AddRoot(new CFolder(QStringLiteral("Bookmarks")));
+        CFolder* root = m_doc.FirstRoot();
         for (int i = 0; i < 4; ++i)
             root->AddBookmark(NewBookmark());
-        auto* sub = new CRodoRuveFolder(QStringLiteral("Travel"));
+        auto* sub = new CFolder(QStringLiteral("Travel"));
         root->AddFolder(sub);
         for (int i = 0; i < 3; ++i)
             sub->AddBookmark(NewBookmark());
         QString error;
         m_doc.SetPathName(m_path);
-        m_doc.OnSaveDocument(m_path);
+        m_doc.SaveFile(m_path);
     }
 
     // Runs one step; empty when every check holds, else what failed.
@@ -123,58 +123,57 @@ public:
     }
 
 private:
-    CRodoRuveItem* NewBookmark() {
+    CBookmark* NewBookmark() {
         const QString n = QString::number(++m_made);
-        return new CRodoRuveItem(QStringLiteral("https://example.org/") +
-                                     QString::number(m_made % 5),
-                                 QStringLiteral("b") + n, COleDateTime(45000.0 + m_made));
+        return new CBookmark(QStringLiteral("https://example.org/") + QString::number(m_made % 5),
+                             QStringLiteral("b") + n, COleDateTime(45000.0 + m_made));
     }
 
-    void Collect(CRodoRuveFolder* f, QList<CRodoRuveFolder*>& folders) {
+    void Collect(CFolder* f, QList<CFolder*>& folders) {
         folders.append(f);
-        for (CRodoRuveFolder* sub : std::as_const(f->Folders))
+        for (CFolder* sub : std::as_const(f->Folders))
             Collect(sub, folders);
     }
-    QList<CRodoRuveFolder*> Folders(bool withTrash) {
-        QList<CRodoRuveFolder*> folders;
-        for (CRodoRuveFolder* r : m_doc.Roots())
+    QList<CFolder*> Folders(bool withTrash) {
+        QList<CFolder*> folders;
+        for (CFolder* r : m_doc.Roots())
             Collect(r, folders);
         if (withTrash)
             folders.append(&m_doc.Trash());
         return folders;
     }
-    QList<CRodoRuveItem*> Bookmarks(bool withTrash) {
-        QList<CRodoRuveItem*> all;
-        for (CRodoRuveFolder* f : Folders(withTrash))
+    QList<CBookmark*> Bookmarks(bool withTrash) {
+        QList<CBookmark*> all;
+        for (CFolder* f : Folders(withTrash))
             all += f->Bookmarks;
         return all;
     }
     // Up to n bookmarks picked by the seed, none from the trash.
-    QList<CRodoRuveItem*> Pick(quint32 seed, int n) {
-        const QList<CRodoRuveItem*> all = Bookmarks(false);
-        QList<CRodoRuveItem*> chosen;
+    QList<CBookmark*> Pick(quint32 seed, int n) {
+        const QList<CBookmark*> all = Bookmarks(false);
+        QList<CBookmark*> chosen;
         if (all.isEmpty())
             return chosen;
         for (int i = 0; i < n; ++i) {
-            CRodoRuveItem* b = all.at(qsizetype((seed + quint32(i) * 7919u) % quint32(all.size())));
+            CBookmark* b = all.at(qsizetype((seed + quint32(i) * 7919u) % quint32(all.size())));
             if (!chosen.contains(b))
                 chosen.append(b);
         }
         return chosen;
     }
-    CRodoRuveFolder* PickFolder(quint32 seed) {
-        const QList<CRodoRuveFolder*> folders = Folders(false);
+    CFolder* PickFolder(quint32 seed) {
+        const QList<CFolder*> folders = Folders(false);
         return folders.at(qsizetype(seed % quint32(folders.size())));
     }
 
     void Run(const Op& op) {
-        CRodoRuveDoc& d = m_doc;
+        CBookmarkDocument& d = m_doc;
         switch (op.kind) {
         case AddBookmarks: {
-            QList<CRodoRuveItem*> added;
+            QList<CBookmark*> added;
             for (quint32 i = 0; i <= op.b % 3; ++i)
                 added.append(NewBookmark());
-            CRodoRuveFolder* f = PickFolder(op.a);
+            CFolder* f = PickFolder(op.a);
             d.Execute(
                 CPlaceBookmarksCommand::Add(EditNames::Add(int(added.size())), added, f,
                                             qsizetype(op.c % quint32(f->Bookmarks.size() + 1))));
@@ -188,7 +187,7 @@ private:
             d.Execute(CPlaceBookmarksCommand::Move("Destroy", Pick(op.a, 1), nullptr));
             break;
         case MoveBookmarks: {
-            CRodoRuveFolder* f = PickFolder(op.c);
+            CFolder* f = PickFolder(op.c);
             d.Execute(
                 CPlaceBookmarksCommand::Move("Move", Pick(op.a, int(op.b % 4) + 1), f,
                                              qsizetype(op.b % quint32(f->Bookmarks.size() + 1))));
@@ -198,7 +197,7 @@ private:
         case EditUrl:
         case Rate: {
             auto edit = std::make_unique<CEditBookmarksCommand>("Edit");
-            for (CRodoRuveItem* b : Pick(op.a, op.kind == Rate ? 3 : 1)) {
+            for (CBookmark* b : Pick(op.a, op.kind == Rate ? 3 : 1)) {
                 if (op.kind == Rename)
                     edit->Record(b, BookmarkField::Name, QStringLiteral("n%1").arg(op.b % 7));
                 else if (op.kind == EditUrl)
@@ -212,8 +211,8 @@ private:
             break;
         }
         case Sort: {
-            CRodoRuveFolder* f = PickFolder(op.a);
-            QList<CRodoRuveItem*> order = f->Bookmarks;
+            CFolder* f = PickFolder(op.a);
+            QList<CBookmark*> order = f->Bookmarks;
             std::mt19937 g(op.b);
             std::shuffle(order.begin(), order.end(), g);
             d.Execute(std::make_unique<CReorderBookmarksCommand>("Sort", f, order));
@@ -221,17 +220,16 @@ private:
         }
         case NewFolder:
             d.Execute(CPlaceFoldersCommand::Add(
-                "New folder", new CRodoRuveFolder(QStringLiteral("F%1").arg(op.b)),
-                PickFolder(op.a)));
+                "New folder", new CFolder(QStringLiteral("F%1").arg(op.b)), PickFolder(op.a)));
             break;
         case DeleteFolder: {
-            CRodoRuveFolder* f = PickFolder(op.a);
+            CFolder* f = PickFolder(op.a);
             if (!f->Parent)
                 break;
-            QList<CRodoRuveItem*> below;
-            QList<CRodoRuveFolder*> tree;
+            QList<CBookmark*> below;
+            QList<CFolder*> tree;
             Collect(f, tree);
-            for (CRodoRuveFolder* t : std::as_const(tree))
+            for (CFolder* t : std::as_const(tree))
                 below += t->Bookmarks;
             auto edit = std::make_unique<CMacroCommand>("Delete folder");
             edit->AddApplied(
@@ -241,13 +239,13 @@ private:
             break;
         }
         case MoveFolder: {
-            CRodoRuveFolder* f = PickFolder(op.a);
+            CFolder* f = PickFolder(op.a);
             if (f->Parent)
                 d.Execute(CPlaceFoldersCommand::Move("Move folder", f, PickFolder(op.b)));
             break;
         }
         case Import: {
-            auto* imported = new CRodoRuveFolder(QStringLiteral("Imported %1").arg(op.a));
+            auto* imported = new CFolder(QStringLiteral("Imported %1").arg(op.a));
             CBookmarkUrls scratch;
             imported->SetUrlIndex(&scratch);
             for (quint32 i = 0; i <= op.b % 4; ++i)
@@ -261,14 +259,14 @@ private:
             d.EmptyTrash();
             break;
         case Restore: {
-            const QList<CRodoRuveItem*>& trash = d.Trash().Bookmarks;
+            const QList<CBookmark*>& trash = d.Trash().Bookmarks;
             if (!trash.isEmpty())
                 d.RestoreFromTrash({trash.at(qsizetype(op.a % quint32(trash.size())))});
             break;
         }
         case DeleteFoundInTrash: {
             // Search Results hold a bookmark of the trash; deleting the result destroys it.
-            const QList<CRodoRuveItem*>& trash = d.Trash().Bookmarks;
+            const QList<CBookmark*>& trash = d.Trash().Bookmarks;
             if (trash.isEmpty())
                 break;
             d.SearchResults().ClearResults();
@@ -287,16 +285,16 @@ private:
         case AutoSave:
             if (auto pending = d.PrepareAutoSave()) {
                 QString error;
-                const bool written = CRodoRuveDoc::WritePending(*pending, error);
+                const bool written = CBookmarkDocument::WritePending(*pending, error);
                 d.FinishAutoSave(*pending, written, error);
             }
             break;
         case Save:
-            d.OnSaveDocument(m_path);
+            d.SaveFile(m_path);
             break;
         case Reload:
-            d.OnSaveDocument(m_path);
-            d.OnOpenDocument(m_path);
+            d.SaveFile(m_path);
+            d.Open(m_path);
             break;
         default:
             break;
@@ -304,9 +302,9 @@ private:
     }
 
     std::string Check() {
-        QSet<const CRodoRuveItem*> seen;
-        for (CRodoRuveFolder* f : Folders(true))
-            for (const CRodoRuveItem* b : std::as_const(f->Bookmarks)) {
+        QSet<const CBookmark*> seen;
+        for (CFolder* f : Folders(true))
+            for (const CBookmark* b : std::as_const(f->Bookmarks)) {
                 if (seen.contains(b))
                     return "a bookmark is in two places";
                 seen.insert(b);
@@ -320,7 +318,7 @@ private:
                    " bookmarks, the folders " + std::to_string(seen.size());
         // Not modified: the file holds the document.
         if (!m_doc.IsModified()) {
-            CRodoRuveDoc read;
+            CBookmarkDocument read;
             QString error;
             if (!read.ReadFile(m_path, nullptr, nullptr, error))
                 return "the file cannot be read: " + error.toStdString();
@@ -330,14 +328,14 @@ private:
         return {};
     }
     // The folders and bookmarks of a dump (not the current folder or the format's versions).
-    static QByteArray Tree(const CRodoRuveDoc& doc) {
+    static QByteArray Tree(const CBookmarkDocument& doc) {
         const QByteArray dump = DocumentJson::Dump(doc);
         const qsizetype at = dump.indexOf("\"roots\"");
         const qsizetype end = dump.indexOf("\"savedSearches\"");
         return dump.mid(at, end > at ? end - at : -1);
     }
 
-    CRodoRuveDoc m_doc;
+    CBookmarkDocument m_doc;
     QString m_path;
     int m_made = 0;
 };

@@ -19,14 +19,14 @@ struct TwoSubfolders : Model {
         AddBookmarks(s1, "s1b", 3);
         AddBookmarks(s2, "s2b", 3);
     }
-    CRodoRuveFolder* a;
-    CRodoRuveFolder* s1;
-    CRodoRuveFolder* s2;
+    CFolder* a;
+    CFolder* s1;
+    CFolder* s2;
 };
 
 } // namespace
 
-TEST(RodoRuveFolder, DeletingToTheTrashMovesEveryBookmarkFlat) {
+TEST(Folder, DeletingToTheTrashMovesEveryBookmarkFlat) {
     TwoSubfolders m;
     EventLog log;
     log.ListenTree(m.a);
@@ -42,14 +42,14 @@ TEST(RodoRuveFolder, DeletingToTheTrashMovesEveryBookmarkFlat) {
     EXPECT_EQ(log.Count("destroyed"), 3);
     EXPECT_TRUE(m.root->Folders.isEmpty());
     EXPECT_EQ(Names(&m.trash), (QStringList{"s1b2", "s1b1", "s1b0", "s2b2", "s2b1", "s2b0"}));
-    for (CRodoRuveItem* b : m.trash.Bookmarks)
+    for (CBookmark* b : m.trash.Bookmarks)
         EXPECT_EQ(b->Parent, &m.trash);
     EXPECT_TRUE(m.IndexMatchesTree());
     EXPECT_TRUE(m.index.IsBookmarked("http://s1b0/", true));
     EXPECT_FALSE(m.index.IsBookmarked("http://s1b0/", false));
 }
 
-TEST(RodoRuveFolder, DeletingWithoutTargetDestroysTheBookmarks) {
+TEST(Folder, DeletingWithoutTargetDestroysTheBookmarks) {
     TwoSubfolders m;
     EventLog log;
     log.ListenTree(m.a);
@@ -62,14 +62,14 @@ TEST(RodoRuveFolder, DeletingWithoutTargetDestroysTheBookmarks) {
     EXPECT_TRUE(m.IndexMatchesTree());
 }
 
-TEST(RodoRuveFolder, RemovedEventSeesTheBookmarkStillInPlace) {
+TEST(Folder, RemovedEventSeesTheBookmarkStillInPlace) {
     Model m;
-    CRodoRuveFolder* f = AddSubfolder(m.root, "F");
+    CFolder* f = AddSubfolder(m.root, "F");
     AddBookmarks(f, "b", 2);
-    CRodoRuveFolder target("T");
+    CFolder target("T");
     target.SetUrlIndex(&m.index);
     int checked = 0;
-    auto c = f->BookmarkRemoved.connect([&](CRodoRuveFolder* folder, CBookmarkEventArgs& args) {
+    auto c = f->BookmarkRemoved.connect([&](CFolder* folder, CBookmarkEventArgs& args) {
         EXPECT_EQ(folder, f);
         EXPECT_EQ(args.Bookmark->Parent, f);
         EXPECT_GE(f->FindBookmark(args.Bookmark), 0);
@@ -81,7 +81,7 @@ TEST(RodoRuveFolder, RemovedEventSeesTheBookmarkStillInPlace) {
     c.disconnect();
 }
 
-TEST(RodoRuveFolder, RemoveBookmarksRanges) {
+TEST(Folder, RemoveBookmarksRanges) {
     struct Case {
         int size;
         qsizetype first, count;
@@ -102,8 +102,8 @@ TEST(RodoRuveFolder, RemoveBookmarksRanges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.size << " " << c.first << " " << c.count);
         Model m;
-        CRodoRuveFolder* f = AddSubfolder(m.root, "F");
-        CRodoRuveFolder* target = AddSubfolder(m.root, "T");
+        CFolder* f = AddSubfolder(m.root, "F");
+        CFolder* target = AddSubfolder(m.root, "T");
         AddBookmarks(f, "b", c.size);
         EventLog log;
         log.Listen(f);
@@ -111,15 +111,15 @@ TEST(RodoRuveFolder, RemoveBookmarksRanges) {
         EXPECT_EQ(Names(f), c.left);
         EXPECT_EQ(Names(target), c.moved);
         EXPECT_EQ(log.Count("removed"), c.moved.size());
-        for (CRodoRuveItem* b : target->Bookmarks)
+        for (CBookmark* b : target->Bookmarks)
             EXPECT_EQ(b->Parent, target);
         EXPECT_TRUE(m.IndexMatchesTree());
     }
 }
 
-TEST(RodoRuveFolder, TheTrashDestroysWhatLeavesItEvenWithATarget) {
+TEST(Folder, TheTrashDestroysWhatLeavesItEvenWithATarget) {
     Model m;
-    CRodoRuveFolder* f = AddSubfolder(m.root, "F");
+    CFolder* f = AddSubfolder(m.root, "F");
     AddBookmarks(f, "b", 3);
     ASSERT_TRUE(f->RemoveBookmarks(0, 3, &m.trash));
     EventLog log;
@@ -137,11 +137,11 @@ TEST(RodoRuveFolder, TheTrashDestroysWhatLeavesItEvenWithATarget) {
     EXPECT_EQ(m.index.GetCount(), 0);
 }
 
-TEST(RodoRuveFolder, AddBookmarkAndAddFolder) {
+TEST(Folder, AddBookmarkAndAddFolder) {
     Model m;
     EXPECT_EQ(m.root->AddBookmark(nullptr), -1);
     EXPECT_TRUE(m.root->Bookmarks.isEmpty());
-    auto* b = new CRodoRuveItem("http://x/", "x");
+    auto* b = new CBookmark("http://x/", "x");
     b->CustomOrder = 17;
     EXPECT_EQ(m.root->AddBookmark(b), 0);
     EXPECT_EQ(b->Parent, m.root);
@@ -149,7 +149,7 @@ TEST(RodoRuveFolder, AddBookmarkAndAddFolder) {
     EXPECT_TRUE(m.index.Contains(b));
 
     // A folder built apart keeps its bookmarks as they are when it is added.
-    auto* built = new CRodoRuveFolder("built");
+    auto* built = new CFolder("built");
     AddBookmarks(built, "c", 2);
     EXPECT_EQ(m.index.GetBookmarkCount(), 1);
     EXPECT_EQ(m.root->AddFolder(built), 0);
@@ -159,11 +159,11 @@ TEST(RodoRuveFolder, AddBookmarkAndAddFolder) {
     EXPECT_TRUE(m.IndexMatchesTree());
 }
 
-TEST(RodoRuveFolder, DocumentIndexServesFoldersWithoutOne) {
+TEST(Folder, DocumentIndexServesFoldersWithoutOne) {
     CBookmarkUrls documentIndex;
     CBookmarkUrls::SetDocumentIndex(&documentIndex);
     {
-        CRodoRuveFolder loose("loose");
+        CFolder loose("loose");
         AddBookmarks(&loose, "d", 2);
         EXPECT_EQ(documentIndex.GetBookmarkCount(), 2);
         loose.Bookmarks.first()->SetUrl("http://changed/");
@@ -175,23 +175,23 @@ TEST(RodoRuveFolder, DocumentIndexServesFoldersWithoutOne) {
     CBookmarkUrls::SetDocumentIndex(nullptr);
 }
 
-TEST(RodoRuveFolder, StableSortBelow200QuickSortFrom200) {
+TEST(Folder, StableSortBelow200QuickSortFrom200) {
     for (int n : {2, 3, 199, 200, 1000}) {
         SCOPED_TRACE(n);
         Model m;
-        CRodoRuveFolder* f = AddSubfolder(m.root, "F");
+        CFolder* f = AddSubfolder(m.root, "F");
         // Rating cycles 0..4; within a rating the names keep their creation order when stable.
         for (int i = 0; i < n; ++i) {
-            auto* b = new CRodoRuveItem(QString(), QStringLiteral("%1").arg(i, 4, 10, QChar('0')));
+            auto* b = new CBookmark(QString(), QStringLiteral("%1").arg(i, 4, 10, QChar('0')));
             b->Rating = (i * 7) % 5;
             f->AddBookmark(b);
         }
-        f->SortBookmarks(CRodoRuveItem::CompareFunc(BookmarkColumn::Rating, true));
+        f->SortBookmarks(CBookmark::CompareFunc(BookmarkColumn::Rating, true));
         ASSERT_EQ(f->Bookmarks.size(), n);
         bool stable = true;
         for (int i = 1; i < n; ++i) {
-            const CRodoRuveItem* p = f->Bookmarks[i - 1];
-            const CRodoRuveItem* q = f->Bookmarks[i];
+            const CBookmark* p = f->Bookmarks[i - 1];
+            const CBookmark* q = f->Bookmarks[i];
             ASSERT_LE(p->Rating, q->Rating);
             if (p->Rating == q->Rating && p->Name > q->Name)
                 stable = false;
@@ -202,62 +202,62 @@ TEST(RodoRuveFolder, StableSortBelow200QuickSortFrom200) {
     }
 }
 
-TEST(RodoRuveFolder, EqualKeysKeepTheirOrderAt199) {
+TEST(Folder, EqualKeysKeepTheirOrderAt199) {
     Model m;
-    CRodoRuveFolder* f = AddSubfolder(m.root, "F");
+    CFolder* f = AddSubfolder(m.root, "F");
     for (int i = 0; i < 199; ++i)
-        f->AddBookmark(new CRodoRuveItem(QString::number(i), "same"));
-    const QList<CRodoRuveItem*> before = f->Bookmarks;
-    f->SortBookmarks(CRodoRuveItem::CompareFunc(BookmarkColumn::Name, true));
+        f->AddBookmark(new CBookmark(QString::number(i), "same"));
+    const QList<CBookmark*> before = f->Bookmarks;
+    f->SortBookmarks(CBookmark::CompareFunc(BookmarkColumn::Name, true));
     EXPECT_EQ(f->Bookmarks, before);
-    f->SortBookmarks(CRodoRuveItem::CompareFunc(BookmarkColumn::Name, false));
+    f->SortBookmarks(CBookmark::CompareFunc(BookmarkColumn::Name, false));
     EXPECT_EQ(f->Bookmarks, before);
 }
 
-TEST(RodoRuveFolder, SortsDescendingBySwappedComparison) {
+TEST(Folder, SortsDescendingBySwappedComparison) {
     Model m;
-    CRodoRuveFolder* f = AddSubfolder(m.root, "F");
+    CFolder* f = AddSubfolder(m.root, "F");
     for (const char* name : {"beta", "Alpha", "gamma", "alpha2", "Delta"})
-        f->AddBookmark(new CRodoRuveItem(QString(), name));
-    f->SortBookmarks(CRodoRuveItem::CompareFunc(BookmarkColumn::Name, true));
+        f->AddBookmark(new CBookmark(QString(), name));
+    f->SortBookmarks(CBookmark::CompareFunc(BookmarkColumn::Name, true));
     EXPECT_EQ(Names(f), (QStringList{"Alpha", "alpha2", "beta", "Delta", "gamma"}));
     f->SortColumn = BookmarkColumn::Name;
     f->SortAscending = false;
     f->SortBookmarks();
     EXPECT_EQ(Names(f), (QStringList{"gamma", "Delta", "beta", "alpha2", "Alpha"}));
-    for (CRodoRuveItem* b : f->Bookmarks)
+    for (CBookmark* b : f->Bookmarks)
         EXPECT_EQ(b->CustomOrder, -1); // only the custom order renumbers
 }
 
-TEST(RodoRuveFolder, CustomOrderRenumbering) {
+TEST(Folder, CustomOrderRenumbering) {
     for (int n : {5, 250}) {
         for (bool ascending : {true, false}) {
             SCOPED_TRACE(testing::Message() << n << (ascending ? " ascending" : " descending"));
             Model m;
-            CRodoRuveFolder* f = AddSubfolder(m.root, "F");
+            CFolder* f = AddSubfolder(m.root, "F");
             for (int i = 0; i < n; ++i) {
-                auto* b = new CRodoRuveItem(QString(), QString::number(i));
+                auto* b = new CBookmark(QString(), QString::number(i));
                 b->CustomOrder = (i * 37) % n * 10; // distinct, with gaps
                 f->AddBookmark(b);
             }
-            f->SortBookmarks(CRodoRuveItem::CompareFunc(BookmarkColumn::CustomOrder, ascending));
+            f->SortBookmarks(CBookmark::CompareFunc(BookmarkColumn::CustomOrder, ascending));
             for (int i = 0; i < n; ++i)
                 EXPECT_EQ(f->Bookmarks[i]->CustomOrder, ascending ? i : n - 1 - i);
             EXPECT_EQ(f->Bookmarks.last()->CustomOrder, ascending ? n - 1 : 0);
             // The numbers describe the order again: ascending by number gives the same list.
-            const QList<CRodoRuveItem*> sorted = f->Bookmarks;
-            f->SortBookmarks(CRodoRuveItem::CompareFunc(BookmarkColumn::CustomOrder, ascending));
+            const QList<CBookmark*> sorted = f->Bookmarks;
+            f->SortBookmarks(CBookmark::CompareFunc(BookmarkColumn::CustomOrder, ascending));
             EXPECT_EQ(f->Bookmarks, sorted);
         }
     }
 }
 
-TEST(RodoRuveFolder, PathForms) {
+TEST(Folder, PathForms) {
     Model m;
-    CRodoRuveFolder* a = AddSubfolder(m.root, "A");
-    CRodoRuveFolder* b = AddSubfolder(a, "B");
+    CFolder* a = AddSubfolder(m.root, "A");
+    CFolder* b = AddSubfolder(a, "B");
     struct Case {
-        const CRodoRuveFolder* folder;
+        const CFolder* folder;
         const char* separator;
         bool includeRoot;
         QString expected;
@@ -277,10 +277,10 @@ TEST(RodoRuveFolder, PathForms) {
     }
 }
 
-TEST(RodoRuveFolder, FindSubfolderCountFoldersApplySort) {
+TEST(Folder, FindSubfolderCountFoldersApplySort) {
     Model m;
-    CRodoRuveFolder* news = AddSubfolder(m.root, "news");
-    CRodoRuveFolder* deep = AddSubfolder(AddSubfolder(news, "x"), "y");
+    CFolder* news = AddSubfolder(m.root, "news");
+    CFolder* deep = AddSubfolder(AddSubfolder(news, "x"), "y");
     AddSubfolder(m.root, "NEWS"); // a second match is not returned
     EXPECT_EQ(m.root->FindSubfolder("NEWS"), news);
     EXPECT_EQ(m.root->FindSubfolder("News"), news);
@@ -297,12 +297,12 @@ TEST(RodoRuveFolder, FindSubfolderCountFoldersApplySort) {
     EXPECT_EQ(news->SortColumn, BookmarkColumn::Rating);
 }
 
-TEST(RodoRuveFolder, CapabilitiesPerFolderKind) {
+TEST(Folder, CapabilitiesPerFolderKind) {
     Model m;
-    CRodoRuveFolder plain("plain");
+    CFolder plain("plain");
     CSearchResultsFolder results;
     struct Case {
-        const CRodoRuveFolder* folder;
+        const CFolder* folder;
         quint32 caps;
         QString name;
     };
@@ -324,8 +324,8 @@ TEST(RodoRuveFolder, CapabilitiesPerFolderKind) {
     EXPECT_FALSE(results.HasCapability(FolderCaps::Regular));
 }
 
-TEST(RodoRuveFolder, DefaultsOfANewFolder) {
-    CRodoRuveFolder f("F");
+TEST(Folder, DefaultsOfANewFolder) {
+    CFolder f("F");
     EXPECT_EQ(f.Parent, nullptr);
     EXPECT_EQ(f.Capabilities, 0x7Fu);
     EXPECT_TRUE(f.Expanded);
@@ -338,30 +338,30 @@ TEST(RodoRuveFolder, DefaultsOfANewFolder) {
     EXPECT_TRUE(f.Bookmarks.isEmpty());
 }
 
-TEST(RodoRuveFolder, VisitRaisesVisitedThenChanged) {
+TEST(Folder, VisitRaisesVisitedThenChanged) {
     Model m;
-    CRodoRuveFolder* f = AddSubfolder(m.root, "F");
+    CFolder* f = AddSubfolder(m.root, "F");
     AddBookmarks(f, "b", 1);
     EventLog log;
     log.Listen(f);
-    CRodoRuveItem* b = f->Bookmarks.first();
+    CBookmark* b = f->Bookmarks.first();
     f->RaiseBookmarkVisited(b);
     f->RaiseBookmarkChanged(b);
     EXPECT_EQ(log.entries, (QStringList{"visited F b0", "changed F b0"}));
 }
 
-TEST(RodoRuveFolder, SubfoldersByNameAndByPosition) {
+TEST(Folder, SubfoldersByNameAndByPosition) {
     Model m;
-    CRodoRuveFolder* c = AddSubfolder(m.root, "charlie");
-    CRodoRuveFolder* a = AddSubfolder(m.root, "Alpha");
-    CRodoRuveFolder* b = AddSubfolder(m.root, "bravo");
+    CFolder* c = AddSubfolder(m.root, "charlie");
+    CFolder* a = AddSubfolder(m.root, "Alpha");
+    CFolder* b = AddSubfolder(m.root, "bravo");
     c->CustomPosition = 2;
     a->CustomPosition = 0;
     b->CustomPosition = 1;
-    EXPECT_EQ(m.root->SubfoldersInDisplayOrder(false), (QList<CRodoRuveFolder*>{a, b, c}));
+    EXPECT_EQ(m.root->SubfoldersInDisplayOrder(false), (QList<CFolder*>{a, b, c}));
     b->CustomPosition = 5;
-    EXPECT_EQ(m.root->SubfoldersInDisplayOrder(false), (QList<CRodoRuveFolder*>{a, c, b}));
-    EXPECT_EQ(m.root->SubfoldersInDisplayOrder(true), (QList<CRodoRuveFolder*>{a, b, c}));
+    EXPECT_EQ(m.root->SubfoldersInDisplayOrder(false), (QList<CFolder*>{a, c, b}));
+    EXPECT_EQ(m.root->SubfoldersInDisplayOrder(true), (QList<CFolder*>{a, b, c}));
 
     ScriptedPrompter prompter;
     prompter.Then(PromptAnswer::Ok);
@@ -369,10 +369,10 @@ TEST(RodoRuveFolder, SubfoldersByNameAndByPosition) {
     ASSERT_EQ(prompter.asked.size(), 1u);
     EXPECT_EQ(prompter.asked[0].messageId, 348);
     EXPECT_EQ(prompter.asked[0].buttons, PromptButtons::Ok);
-    EXPECT_EQ(m.root->Folders, (QList<CRodoRuveFolder*>{c, a, b}));
+    EXPECT_EQ(m.root->Folders, (QList<CFolder*>{c, a, b}));
 
     EXPECT_TRUE(m.root->SortSubfoldersByName(false, &prompter));
-    EXPECT_EQ(m.root->Folders, (QList<CRodoRuveFolder*>{a, b, c}));
+    EXPECT_EQ(m.root->Folders, (QList<CFolder*>{a, b, c}));
     EXPECT_EQ(a->CustomPosition, 0);
     EXPECT_EQ(b->CustomPosition, 1);
     EXPECT_EQ(c->CustomPosition, 2);
@@ -381,10 +381,10 @@ TEST(RodoRuveFolder, SubfoldersByNameAndByPosition) {
 
 TEST(SearchResultsFolder, HoldsReferencesAndFollowsTheRealFolders) {
     Model m;
-    CRodoRuveFolder* f = AddSubfolder(m.root, "F");
+    CFolder* f = AddSubfolder(m.root, "F");
     AddBookmarks(f, "b", 3);
     CSearchResultsFolder results;
-    for (CRodoRuveItem* b : f->Bookmarks)
+    for (CBookmark* b : f->Bookmarks)
         results.AddBookmark(b);
     EXPECT_EQ(results.AddBookmark(nullptr), -1);
     EXPECT_EQ(f->Bookmarks.first()->Parent, f); // Parent untouched
@@ -414,7 +414,7 @@ TEST(SearchResultsFolder, HoldsReferencesAndFollowsTheRealFolders) {
     EXPECT_TRUE(m.IndexMatchesTree());
 }
 
-TEST(RodoRuveFolder, TextSortEqualsThePairwiseComparison) {
+TEST(Folder, TextSortEqualsThePairwiseComparison) {
     const char* const words[] = {"éclair",  "Eagle",    "eagle",  "fig", "Ärger",
                                  "apple",   "Zebra",    "zoo",    "",    "straße",
                                  "Strasse", "10 items", "9 items"};
@@ -422,16 +422,16 @@ TEST(RodoRuveFolder, TextSortEqualsThePairwiseComparison) {
         for (bool ascending : {true, false}) {
             SCOPED_TRACE(testing::Message() << n << ascending);
             Model m;
-            CRodoRuveFolder* f = AddSubfolder(m.root, "F");
+            CFolder* f = AddSubfolder(m.root, "F");
             for (int i = 0; i < n; ++i) {
-                auto* b = new CRodoRuveItem(QString(), QString::fromUtf8(words[(i * 7) % 13]));
+                auto* b = new CBookmark(QString(), QString::fromUtf8(words[(i * 7) % 13]));
                 b->Notes = QString::number(i); // tells equal names apart
                 f->AddBookmark(b);
             }
-            QList<CRodoRuveItem*> expected = f->Bookmarks;
-            BookmarkCompareFunc compare = CRodoRuveItem::CompareFunc(0, ascending);
+            QList<CBookmark*> expected = f->Bookmarks;
+            BookmarkCompareFunc compare = CBookmark::CompareFunc(0, ascending);
             std::stable_sort(expected.begin(), expected.end(),
-                             [&](CRodoRuveItem* a, CRodoRuveItem* b) { return compare(a, b) < 0; });
+                             [&](CBookmark* a, CBookmark* b) { return compare(a, b) < 0; });
             f->SortBookmarks(compare);
             if (n < 200) {
                 EXPECT_EQ(f->Bookmarks, expected);
@@ -442,11 +442,11 @@ TEST(RodoRuveFolder, TextSortEqualsThePairwiseComparison) {
     }
 }
 
-TEST(RodoRuveFolder, DestroyingAFolderThatStillHoldsBookmarksEmptiesItFirst) {
+TEST(Folder, DestroyingAFolderThatStillHoldsBookmarksEmptiesItFirst) {
     Model m;
-    auto* f = new CRodoRuveFolder("F");
+    auto* f = new CFolder("F");
     m.root->AddFolder(f);
-    CRodoRuveFolder* sub = AddSubfolder(f, "Sub");
+    CFolder* sub = AddSubfolder(f, "Sub");
     AddBookmarks(f, "f", 2);
     AddBookmarks(sub, "s", 1);
     CSearchResultsFolder results;
@@ -468,10 +468,10 @@ TEST(SubfolderIndex, FindsAsFindSubfolderDoesAndSeesAddedFolders) {
     for (int count : {3, 40}) {
         SCOPED_TRACE(count);
         Model m;
-        QList<CRodoRuveFolder*> made;
+        QList<CFolder*> made;
         for (int i = 0; i < count; ++i)
             made.append(AddSubfolder(m.root, QStringLiteral("Folder %1").arg(i)));
-        CRodoRuveFolder* firstTwin = AddSubfolder(m.root, QStringLiteral("Twin"));
+        CFolder* firstTwin = AddSubfolder(m.root, QStringLiteral("Twin"));
         AddSubfolder(m.root, QStringLiteral("twin"));
         AddSubfolder(m.root, QStringLiteral("Über"));
 
@@ -487,7 +487,7 @@ TEST(SubfolderIndex, FindsAsFindSubfolderDoesAndSeesAddedFolders) {
         EXPECT_EQ(index.Find(m.root, QStringLiteral("folder 1")), made[1]);
         EXPECT_EQ(index.Find(m.root, QStringLiteral("Missing")), nullptr);
 
-        auto* added = new CRodoRuveFolder(QStringLiteral("Added"));
+        auto* added = new CFolder(QStringLiteral("Added"));
         index.Add(m.root, added);
         EXPECT_EQ(added->Parent, m.root);
         EXPECT_EQ(index.Find(m.root, QStringLiteral("ADDED")), added);

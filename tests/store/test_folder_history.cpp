@@ -16,9 +16,9 @@ struct History : Model {
         for (int i = 0; i < 5; ++i)
             f.push_back(AddSubfolder(root, QStringLiteral("F%1").arg(i)));
     }
-    static QStringList NamesOf(const QList<CRodoRuveFolder*>& folders) {
+    static QStringList NamesOf(const QList<CFolder*>& folders) {
         QStringList names;
-        for (const CRodoRuveFolder* folder : folders)
+        for (const CFolder* folder : folders)
             names << folder->Name;
         return names;
     }
@@ -27,7 +27,7 @@ struct History : Model {
                (h.Current() ? h.Current()->Name : QStringLiteral("-")) + "] " +
                NamesOf(h.ForwardList()).join(u',');
     }
-    std::vector<CRodoRuveFolder*> f;
+    std::vector<CFolder*> f;
     CFolderHistory h;
 };
 

@@ -24,7 +24,7 @@ public:
     }
 
     // Watches the folder and everything below it.
-    void Watch(CRodoRuveFolder* folder) {
+    void Watch(CFolder* folder) {
         if (m_lists.count(folder))
             return;
         Lists& l = m_lists[folder];
@@ -32,28 +32,25 @@ public:
         l.folders = folder->Folders;
         auto& c = l.links;
         c.push_back(folder->BeforeBookmarksInserted.connect(
-            [this](CRodoRuveFolder* f, CRangeEventArgs& r) { Before(f, "insert", r, true); }));
-        c.push_back(
-            folder->AfterBookmarksInserted.connect([this](CRodoRuveFolder* f, CRangeEventArgs& r) {
-                auto& mine = Of(f).bookmarks;
-                for (qsizetype i = r.First; i <= r.Last; ++i)
-                    mine.insert(i, f->Bookmarks.value(i));
-                Check(f, "inserted");
-            }));
+            [this](CFolder* f, CRangeEventArgs& r) { Before(f, "insert", r, true); }));
+        c.push_back(folder->AfterBookmarksInserted.connect([this](CFolder* f, CRangeEventArgs& r) {
+            auto& mine = Of(f).bookmarks;
+            for (qsizetype i = r.First; i <= r.Last; ++i)
+                mine.insert(i, f->Bookmarks.value(i));
+            Check(f, "inserted");
+        }));
         c.push_back(folder->BeforeBookmarksRemoved.connect(
-            [this](CRodoRuveFolder* f, CRangeEventArgs& r) { Before(f, "remove", r, false); }));
-        c.push_back(
-            folder->AfterBookmarksRemoved.connect([this](CRodoRuveFolder* f, CRangeEventArgs& r) {
-                Of(f).bookmarks.remove(r.First, r.Last - r.First + 1);
-                Check(f, "removed");
-            }));
+            [this](CFolder* f, CRangeEventArgs& r) { Before(f, "remove", r, false); }));
+        c.push_back(folder->AfterBookmarksRemoved.connect([this](CFolder* f, CRangeEventArgs& r) {
+            Of(f).bookmarks.remove(r.First, r.Last - r.First + 1);
+            Check(f, "removed");
+        }));
         c.push_back(folder->BeforeBookmarksMoved.connect(
-            [this](CRodoRuveFolder* f, CMoveEventArgs& m) { Before(f, "move", m, false); }));
-        c.push_back(folder->AfterBookmarksMoved.connect([this](CRodoRuveFolder* f,
-                                                               CMoveEventArgs& m) {
+            [this](CFolder* f, CMoveEventArgs& m) { Before(f, "move", m, false); }));
+        c.push_back(folder->AfterBookmarksMoved.connect([this](CFolder* f, CMoveEventArgs& m) {
             auto& mine = Of(f).bookmarks;
             const qsizetype count = m.Last - m.First + 1;
-            const QList<CRodoRuveItem*> run = mine.mid(m.First, count);
+            const QList<CBookmark*> run = mine.mid(m.First, count);
             mine.remove(m.First, count);
             const qsizetype to = m.Destination > m.First ? m.Destination - count : m.Destination;
             for (qsizetype i = 0; i < count; ++i)
@@ -61,47 +58,43 @@ public:
             Check(f, "moved");
         }));
         c.push_back(folder->BeforeBookmarksReordered.connect(
-            [this](CRodoRuveFolder* f, CQzEventArgs&) { Check(f, "before reorder"); }));
-        c.push_back(
-            folder->AfterBookmarksReordered.connect([this](CRodoRuveFolder* f, CQzEventArgs&) {
-                auto& mine = Of(f).bookmarks;
-                if (!SameEntries(mine, f->Bookmarks))
-                    faults << f->Name + ": a reorder changed the bookmarks";
-                mine = f->Bookmarks;
-            }));
+            [this](CFolder* f, CEventArgs&) { Check(f, "before reorder"); }));
+        c.push_back(folder->AfterBookmarksReordered.connect([this](CFolder* f, CEventArgs&) {
+            auto& mine = Of(f).bookmarks;
+            if (!SameEntries(mine, f->Bookmarks))
+                faults << f->Name + ": a reorder changed the bookmarks";
+            mine = f->Bookmarks;
+        }));
         c.push_back(folder->BeforeFoldersInserted.connect(
-            [this](CRodoRuveFolder* f, CRangeEventArgs& r) { BeforeFolders(f, r, true); }));
-        c.push_back(
-            folder->AfterFoldersInserted.connect([this](CRodoRuveFolder* f, CRangeEventArgs& r) {
-                auto& mine = Of(f).folders;
-                for (qsizetype i = r.First; i <= r.Last; ++i) {
-                    CRodoRuveFolder* sub = f->Folders.value(i);
-                    mine.insert(i, sub);
-                    if (sub)
-                        Watch(sub);
-                }
-                Check(f, "folders inserted");
-            }));
+            [this](CFolder* f, CRangeEventArgs& r) { BeforeFolders(f, r, true); }));
+        c.push_back(folder->AfterFoldersInserted.connect([this](CFolder* f, CRangeEventArgs& r) {
+            auto& mine = Of(f).folders;
+            for (qsizetype i = r.First; i <= r.Last; ++i) {
+                CFolder* sub = f->Folders.value(i);
+                mine.insert(i, sub);
+                if (sub)
+                    Watch(sub);
+            }
+            Check(f, "folders inserted");
+        }));
         c.push_back(folder->BeforeFoldersRemoved.connect(
-            [this](CRodoRuveFolder* f, CRangeEventArgs& r) { BeforeFolders(f, r, false); }));
-        c.push_back(
-            folder->AfterFoldersRemoved.connect([this](CRodoRuveFolder* f, CRangeEventArgs& r) {
-                Of(f).folders.remove(r.First, r.Last - r.First + 1);
-                Check(f, "folders removed");
-            }));
-        c.push_back(
-            folder->AfterFoldersReordered.connect([this](CRodoRuveFolder* f, CQzEventArgs&) {
-                auto& mine = Of(f).folders;
-                if (!SameEntries(mine, f->Folders))
-                    faults << f->Name + ": a reorder changed the folders";
-                mine = f->Folders;
-            }));
-        c.push_back(folder->FolderDestroyed.connect([this](CRodoRuveFolder* f, CQzEventArgs&) {
+            [this](CFolder* f, CRangeEventArgs& r) { BeforeFolders(f, r, false); }));
+        c.push_back(folder->AfterFoldersRemoved.connect([this](CFolder* f, CRangeEventArgs& r) {
+            Of(f).folders.remove(r.First, r.Last - r.First + 1);
+            Check(f, "folders removed");
+        }));
+        c.push_back(folder->AfterFoldersReordered.connect([this](CFolder* f, CEventArgs&) {
+            auto& mine = Of(f).folders;
+            if (!SameEntries(mine, f->Folders))
+                faults << f->Name + ": a reorder changed the folders";
+            mine = f->Folders;
+        }));
+        c.push_back(folder->FolderDestroyed.connect([this](CFolder* f, CEventArgs&) {
             if (!Of(f).bookmarks.isEmpty() || !Of(f).folders.isEmpty())
                 faults << f->Name + ": destroyed while its lists were not emptied by notices";
             m_gone.push_back(f);
         }));
-        for (CRodoRuveFolder* sub : folder->Folders)
+        for (CFolder* sub : folder->Folders)
             Watch(sub);
     }
 
@@ -116,12 +109,12 @@ public:
 
 private:
     struct Lists {
-        QList<CRodoRuveItem*> bookmarks;
-        QList<CRodoRuveFolder*> folders;
+        QList<CBookmark*> bookmarks;
+        QList<CFolder*> folders;
         std::vector<boost::signals2::connection> links;
     };
 
-    Lists& Of(CRodoRuveFolder* f) { return m_lists[f]; }
+    Lists& Of(CFolder* f) { return m_lists[f]; }
 
     template <typename T> static bool SameEntries(QList<T> a, QList<T> b) {
         std::sort(a.begin(), a.end());
@@ -129,7 +122,7 @@ private:
         return a == b;
     }
 
-    void Before(CRodoRuveFolder* f, const char* what, const CRangeEventArgs& r, bool insert) {
+    void Before(CFolder* f, const char* what, const CRangeEventArgs& r, bool insert) {
         Check(f, QStringLiteral("before ") + QLatin1String(what));
         const qsizetype n = f->Bookmarks.size();
         if (r.First < 0 || r.Last < r.First || (insert ? r.First > n : r.Last >= n))
@@ -140,14 +133,14 @@ private:
                           .arg(QLatin1String(what));
     }
 
-    void BeforeFolders(CRodoRuveFolder* f, const CRangeEventArgs& r, bool insert) {
+    void BeforeFolders(CFolder* f, const CRangeEventArgs& r, bool insert) {
         Check(f, QStringLiteral("before folders"));
         const qsizetype n = f->Folders.size();
         if (r.First < 0 || r.Last < r.First || (insert ? r.First > n : r.Last >= n))
             faults << f->Name + ": bad folder range";
     }
 
-    void Check(CRodoRuveFolder* f, const QString& when) {
+    void Check(CFolder* f, const QString& when) {
         const Lists& l = Of(f);
         // Element by element: QList's == hands the null data of empty lists to memcmp.
         if (!std::equal(l.bookmarks.begin(), l.bookmarks.end(), f->Bookmarks.begin(),
@@ -157,8 +150,8 @@ private:
             faults << f->Name + ": folders changed without notice (" + when + ")";
     }
 
-    std::map<CRodoRuveFolder*, Lists> m_lists;
-    std::vector<CRodoRuveFolder*> m_gone;
+    std::map<CFolder*, Lists> m_lists;
+    std::vector<CFolder*> m_gone;
 };
 
 // Bookmarks > {A with a0..a2 and C with c0..c1, B with b0..b1}; search results hold a1 and c0.
@@ -174,9 +167,9 @@ struct Tree : Model {
         results.AddBookmark(c->Bookmarks.at(0));
     }
     ~Tree() { results.ClearResults(); }
-    CRodoRuveFolder* a;
-    CRodoRuveFolder* b;
-    CRodoRuveFolder* c;
+    CFolder* a;
+    CFolder* b;
+    CFolder* c;
     CSearchResultsFolder results;
 };
 
@@ -199,7 +192,7 @@ const Mutation kMutations[] = {
     {"move bookmarks forward", [](Tree& t) { t.a->MoveBookmarks(0, 2, 3); }},
     {"move a bookmark back", [](Tree& t) { t.a->MoveBookmarks(2, 1, 0); }},
     {"sort bookmarks",
-     [](Tree& t) { t.a->SortBookmarks(CRodoRuveItem::CompareFunc(BookmarkColumn::Name, false)); }},
+     [](Tree& t) { t.a->SortBookmarks(CBookmark::CompareFunc(BookmarkColumn::Name, false)); }},
     {"add a folder", [](Tree& t) { AddSubfolder(t.b, "D"); }},
     {"renumber positions by name",
      [](Tree& t) {
@@ -208,11 +201,11 @@ const Mutation kMutations[] = {
      }},
     {"sort subfolders by name", [](Tree& t) { t.root->SortSubfoldersByName(false, nullptr); }},
     {"add a folder after a sibling",
-     [](Tree& t) { t.root->AddFolderAfter(new CRodoRuveFolder(QStringLiteral("D")), t.a); }},
+     [](Tree& t) { t.root->AddFolderAfter(new CFolder(QStringLiteral("D")), t.a); }},
     {"adopt read entries",
      [](Tree& t) {
-         t.b->AdoptBookmarks({new CRodoRuveItem(QStringLiteral("http://x/"), QStringLiteral("x"))});
-         t.b->AdoptFolders({new CRodoRuveFolder(QStringLiteral("E"))});
+         t.b->AdoptBookmarks({new CBookmark(QStringLiteral("http://x/"), QStringLiteral("x"))});
+         t.b->AdoptFolders({new CFolder(QStringLiteral("E"))});
      }},
     {"remove a result from the search results",
      [](Tree& t) { t.results.RemoveBookmarks(0, 1, &t.trash); }},
@@ -257,8 +250,8 @@ TEST(FolderNotices, MoveBookmarksPutsTheRunBeforeTheDestination) {
         Model m;
         AddBookmarks(m.root, "b", 4);
         int notices = 0;
-        auto link = m.root->AfterBookmarksMoved.connect(
-            [&](CRodoRuveFolder*, CMoveEventArgs&) { ++notices; });
+        auto link =
+            m.root->AfterBookmarksMoved.connect([&](CFolder*, CMoveEventArgs&) { ++notices; });
         EXPECT_EQ(m.root->MoveBookmarks(c.first, c.count, c.destination), c.ok);
         EXPECT_EQ(Names(m.root), c.order) << c.first << " " << c.count << " " << c.destination;
         // Nothing moved, nothing announced.
@@ -269,22 +262,22 @@ TEST(FolderNotices, MoveBookmarksPutsTheRunBeforeTheDestination) {
 
 TEST(FolderNotices, RenumberingByNameMakesTheShownOrderTheCustomOrder) {
     Model m;
-    CRodoRuveFolder* z = AddSubfolder(m.root, "zed");
-    CRodoRuveFolder* a = AddSubfolder(m.root, "Alpha");
+    CFolder* z = AddSubfolder(m.root, "zed");
+    CFolder* a = AddSubfolder(m.root, "Alpha");
     z->CustomPosition = 0;
     a->CustomPosition = 1;
     m.root->RenumberPositions(true);
-    EXPECT_EQ(m.root->Folders, (QList<CRodoRuveFolder*>{a, z}));
+    EXPECT_EQ(m.root->Folders, (QList<CFolder*>{a, z}));
     EXPECT_EQ(a->CustomPosition, 0);
     EXPECT_EQ(z->CustomPosition, 1);
     EXPECT_EQ(m.root->SubfoldersInDisplayOrder(false), m.root->Folders);
 
     // Placed after a sibling, or first.
-    auto* mid = new CRodoRuveFolder(QStringLiteral("mid"));
-    auto* top = new CRodoRuveFolder(QStringLiteral("top"));
+    auto* mid = new CFolder(QStringLiteral("mid"));
+    auto* top = new CFolder(QStringLiteral("top"));
     EXPECT_EQ(m.root->AddFolderAfter(mid, a), 1);
     EXPECT_EQ(m.root->AddFolderAfter(top, nullptr), 0);
-    EXPECT_EQ(m.root->SubfoldersInDisplayOrder(false), (QList<CRodoRuveFolder*>{top, a, mid, z}));
+    EXPECT_EQ(m.root->SubfoldersInDisplayOrder(false), (QList<CFolder*>{top, a, mid, z}));
     EXPECT_EQ(mid->Parent, m.root);
     EXPECT_EQ(z->CustomPosition, 3);
 }

@@ -1,6 +1,6 @@
-#include "store/HighlightMgr.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
+#include "store/HighlightManager.h"
 
 #include <gtest/gtest.h>
 
@@ -30,18 +30,20 @@ struct FakeFontFactory : IHighlightFontFactory {
 // Records the events of a manager as "changed:<id>" and "removed:<id>", together with what the
 // manager looked like during the call.
 struct EventLog {
-    explicit EventLog(CHighlightMgr& mgr) {
-        changed = mgr.HighlightChanged.connect([this](CHighlightMgr* m, CHighlightEventArgs& a) {
-            entries.push_back("changed:" + std::to_string(a.Item.Id));
-            fontsDuringCall.push_back(a.Item.CachedFontCount());
-            (void)m;
-        });
-        removed = mgr.HighlightRemoved.connect([this](CHighlightMgr* m, CHighlightEventArgs& a) {
-            entries.push_back("removed:" + std::to_string(a.Item.Id));
-            namesDuringCall.push_back(a.Item.Name);
-            stillFound.push_back(m->FindHighlight(a.Item.Id) != nullptr);
-            stillListed.push_back(m->IndexOf(&a.Item) >= 0);
-        });
+    explicit EventLog(CHighlightManager& mgr) {
+        changed =
+            mgr.HighlightChanged.connect([this](CHighlightManager* m, CHighlightEventArgs& a) {
+                entries.push_back("changed:" + std::to_string(a.Item.Id));
+                fontsDuringCall.push_back(a.Item.CachedFontCount());
+                (void)m;
+            });
+        removed =
+            mgr.HighlightRemoved.connect([this](CHighlightManager* m, CHighlightEventArgs& a) {
+                entries.push_back("removed:" + std::to_string(a.Item.Id));
+                namesDuringCall.push_back(a.Item.Name);
+                stillFound.push_back(m->FindHighlight(a.Item.Id) != nullptr);
+                stillListed.push_back(m->IndexOf(&a.Item) >= 0);
+            });
     }
     std::vector<std::string> entries;
     std::vector<int> fontsDuringCall;
@@ -78,7 +80,7 @@ TEST(HighlightItem, RgbLayoutIsRedInTheLowByte) {
     EXPECT_EQ(Rgb(0, 0, 255), 0x00FF0000u);
 }
 
-TEST(HighlightMgr, NewManagerHoldsTheTwelveDefaultStyles) {
+TEST(HighlightManager, NewManagerHoldsTheTwelveDefaultStyles) {
     struct Expected {
         qint32 id;
         const char* name;
@@ -102,7 +104,7 @@ TEST(HighlightMgr, NewManagerHoldsTheTwelveDefaultStyles) {
         {11, "Contrast", Rgb(0, 0, 0), Rgb(255, 255, 255), B, nullptr},
         {12, "Passion", Rgb(80, 0, 159), Rgb(247, 136, 219), B, "Verdana"},
     };
-    CHighlightMgr mgr;
+    CHighlightManager mgr;
     ASSERT_EQ(mgr.Count(), 12);
     EXPECT_EQ(mgr.NextId(), 13);
     for (int i = 0; i < 12; ++i) {
@@ -128,8 +130,8 @@ TEST(HighlightMgr, NewManagerHoldsTheTwelveDefaultStyles) {
     }
 }
 
-TEST(HighlightMgr, IdsAreGivenOnceAndNotReusedWhileOpen) {
-    CHighlightMgr mgr;
+TEST(HighlightManager, IdsAreGivenOnceAndNotReusedWhileOpen) {
+    CHighlightManager mgr;
     EventLog log(mgr);
     CHighlightItem* a = mgr.AddHighlight(Style("A"));
     EXPECT_EQ(a->Id, 13);
@@ -162,8 +164,8 @@ TEST(HighlightMgr, IdsAreGivenOnceAndNotReusedWhileOpen) {
     EXPECT_EQ(mgr.AddHighlight(Style("D"))->Id, 1);
 }
 
-TEST(HighlightMgr, StyleWithAnIdInUseReceivesANewOne) {
-    CHighlightMgr mgr;
+TEST(HighlightManager, StyleWithAnIdInUseReceivesANewOne) {
+    CHighlightManager mgr;
     auto dup = Style("Dup");
     dup->Id = 3;
     CHighlightItem* added = mgr.AddHighlight(std::move(dup));
@@ -175,8 +177,8 @@ TEST(HighlightMgr, StyleWithAnIdInUseReceivesANewOne) {
     EXPECT_EQ(mgr.NextId(), 41);
 }
 
-TEST(HighlightMgr, ReadingAgainGivesTheHighestDeletedIdOutAgain) {
-    CHighlightMgr mgr;
+TEST(HighlightManager, ReadingAgainGivesTheHighestDeletedIdOutAgain) {
+    CHighlightManager mgr;
     mgr.RemoveHighlight(12);
     EXPECT_EQ(mgr.NextId(), 13);
 
@@ -197,8 +199,8 @@ TEST(HighlightMgr, ReadingAgainGivesTheHighestDeletedIdOutAgain) {
     EXPECT_EQ(mgr.AddHighlight(Style("Later"))->Id, 12);
 }
 
-TEST(HighlightMgr, ReadingRepairsMissingAndRepeatedIdsAndRefreshes) {
-    CHighlightMgr mgr;
+TEST(HighlightManager, ReadingRepairsMissingAndRepeatedIdsAndRefreshes) {
+    CHighlightManager mgr;
     std::vector<std::unique_ptr<CHighlightItem>> read;
     const qint32 ids[] = {7, 7, 0, 2, -4};
     for (qint32 id : ids) {
@@ -272,8 +274,8 @@ TEST(HighlightItem, SameAsComparesOnlyWhatTheExistingStyleSets) {
     }
 }
 
-TEST(HighlightMgr, AdoptStyleUsesTheFirstMatchOrAddsACopy) {
-    CHighlightMgr source;
+TEST(HighlightManager, AdoptStyleUsesTheFirstMatchOrAddsACopy) {
+    CHighlightManager source;
     source.Clear();
     CHighlightItem* srcTwin = source.AddHighlight(Style("Twin", Rgb(1, 1, 1)));
     CHighlightItem* srcNew =
@@ -281,7 +283,7 @@ TEST(HighlightMgr, AdoptStyleUsesTheFirstMatchOrAddsACopy) {
     CHighlightItem* srcBrokenFace = source.AddHighlight(Style("Broken face"));
     srcBrokenFace->SetFlags |= CHighlightItem::FontFaceSet;
 
-    CHighlightMgr target;
+    CHighlightManager target;
     target.Clear();
     target.AddHighlight(Style("Filler"));
     CHighlightItem* first = target.AddHighlight(Style("Twin")); // sets nothing
@@ -336,8 +338,8 @@ TEST(HighlightMgr, AdoptStyleUsesTheFirstMatchOrAddsACopy) {
     EXPECT_TRUE(log.entries.empty()); // adopting raises no event
 }
 
-TEST(HighlightMgr, MergeStyleReusesAMatchOrAddsWithANewId) {
-    CHighlightMgr mgr;
+TEST(HighlightManager, MergeStyleReusesAMatchOrAddsWithANewId) {
+    CHighlightManager mgr;
     auto bold = Style("Bold", kNone, kNone, CHighlightItem::Bold);
     bold->Id = 99;
     EXPECT_EQ(mgr.MergeStyle(std::move(bold)), mgr.FindHighlight(1));
@@ -350,8 +352,8 @@ TEST(HighlightMgr, MergeStyleReusesAMatchOrAddsWithANewId) {
     EXPECT_EQ(mgr.FindHighlight(2)->Name, "Yellow Background");
 }
 
-TEST(HighlightMgr, RemovedIsRaisedAfterTheStyleLeftTheManager) {
-    CHighlightMgr mgr;
+TEST(HighlightManager, RemovedIsRaisedAfterTheStyleLeftTheManager) {
+    CHighlightManager mgr;
     EventLog log(mgr);
     mgr.RemoveHighlight(7);
     EXPECT_EQ(log.entries, (std::vector<std::string>{"removed:7"}));
@@ -360,23 +362,23 @@ TEST(HighlightMgr, RemovedIsRaisedAfterTheStyleLeftTheManager) {
     EXPECT_EQ(log.stillListed, (std::vector<bool>{false}));
 }
 
-TEST(HighlightMgr, EventOrderOfClearRefreshAllAndChanges) {
+TEST(HighlightManager, EventOrderOfClearRefreshAllAndChanges) {
     struct Case {
         const char* what;
-        void (*act)(CHighlightMgr&);
+        void (*act)(CHighlightManager&);
         std::vector<std::string> expected;
     };
     const Case cases[] = {
         {"Clear removes first to last",
-         [](CHighlightMgr& m) { m.Clear(); },
+         [](CHighlightManager& m) { m.Clear(); },
          {"removed:1", "removed:2", "removed:3", "removed:4", "removed:5", "removed:6", "removed:7",
           "removed:8", "removed:9", "removed:10", "removed:11", "removed:12"}},
         {"RefreshAll changes last to first",
-         [](CHighlightMgr& m) { m.RefreshAll(); },
+         [](CHighlightManager& m) { m.RefreshAll(); },
          {"changed:12", "changed:11", "changed:10", "changed:9", "changed:8", "changed:7",
           "changed:6", "changed:5", "changed:4", "changed:3", "changed:2", "changed:1"}},
         {"each change raises one event",
-         [](CHighlightMgr& m) {
+         [](CHighlightManager& m) {
              m.ChangeTextColor(*m.FindHighlight(2), Rgb(1, 2, 3));
              m.ChangeBackColor(*m.FindHighlight(3), Rgb(1, 2, 3));
              m.ChangeFontFace(*m.FindHighlight(4), "Verdana");
@@ -384,24 +386,24 @@ TEST(HighlightMgr, EventOrderOfClearRefreshAllAndChanges) {
          },
          {"changed:2", "changed:3", "changed:4", "changed:5"}},
         {"adding, renaming and LoadDefaults raise nothing",
-         [](CHighlightMgr& m) {
+         [](CHighlightManager& m) {
              m.AddHighlight(Style("x"));
-             CHighlightMgr::Rename(*m.FindHighlight(1), "Renamed");
+             CHighlightManager::Rename(*m.FindHighlight(1), "Renamed");
              m.LoadDefaults();
          },
          {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CHighlightMgr mgr;
+        CHighlightManager mgr;
         EventLog log(mgr);
         c.act(mgr);
         EXPECT_EQ(log.entries, c.expected);
     }
 }
 
-TEST(HighlightMgr, ChangesSetTheAttributeAndItsFlag) {
-    CHighlightMgr mgr;
+TEST(HighlightManager, ChangesSetTheAttributeAndItsFlag) {
+    CHighlightManager mgr;
     CHighlightItem& bold = *mgr.FindHighlight(1);
     mgr.ChangeTextColor(bold, Rgb(10, 20, 30));
     EXPECT_TRUE(bold.HasTextColor());
@@ -476,9 +478,9 @@ TEST(HighlightItem, FontSpecFaceWeightAndHeight) {
     }
 }
 
-TEST(HighlightMgr, RefreshAllDropsCachedFontsBeforeAnnouncing) {
+TEST(HighlightManager, RefreshAllDropsCachedFontsBeforeAnnouncing) {
     FakeFontFactory factory;
-    CHighlightMgr mgr;
+    CHighlightManager mgr;
     for (int i = 0; i < mgr.Count(); ++i)
         mgr.At(i)->GetFont(100, factory);
     EventLog log(mgr);
@@ -501,8 +503,8 @@ TEST(HighlightItem, RefreshDropsTheFaceFlagOnlyWhenTheFaceIsEmpty) {
     EXPECT_TRUE(item.HasFontFace());
 }
 
-TEST(HighlightMgr, MenuCommandsMapToStyleNumbers) {
-    CHighlightMgr mgr;
+TEST(HighlightManager, MenuCommandsMapToStyleNumbers) {
+    CHighlightManager mgr;
     struct Case {
         int command;
         qint32 listId; // -1: no style for it
@@ -523,34 +525,34 @@ TEST(HighlightMgr, MenuCommandsMapToStyleNumbers) {
         mgr.AddHighlight(Style("more"));
     EXPECT_EQ(mgr.IdForListCommand(33071), mgr.At(99)->Id);
     EXPECT_EQ(mgr.IdForTreeCommand(33171), mgr.At(99)->Id);
-    EXPECT_EQ(CHighlightMgr::StyleNumberFromListCommand(33072), -1);
-    EXPECT_EQ(CHighlightMgr::StyleNumberFromTreeCommand(33172), -1);
+    EXPECT_EQ(CHighlightManager::StyleNumberFromListCommand(33072), -1);
+    EXPECT_EQ(CHighlightManager::StyleNumberFromTreeCommand(33172), -1);
 }
 
-TEST(HighlightMgr, CommandsGiveBookmarksAndFoldersAStyle) {
-    CRodoRuveFolder folder("F");
-    std::vector<CRodoRuveItem*> bookmarks;
+TEST(HighlightManager, CommandsGiveBookmarksAndFoldersAStyle) {
+    CFolder folder("F");
+    std::vector<CBookmark*> bookmarks;
     for (int i = 0; i < 3; ++i) {
-        auto* b = new CRodoRuveItem(QString("https://example.org/%1").arg(i));
+        auto* b = new CBookmark(QString("https://example.org/%1").arg(i));
         folder.AddBookmark(b);
         bookmarks.push_back(b);
     }
     bookmarks[1]->Highlight = 4;
-    std::vector<CRodoRuveItem*> changed;
+    std::vector<CBookmark*> changed;
     boost::signals2::scoped_connection c = folder.BookmarkChanged.connect(
-        [&](CRodoRuveFolder*, CBookmarkEventArgs& a) { changed.push_back(a.Bookmark); });
+        [&](CFolder*, CBookmarkEventArgs& a) { changed.push_back(a.Bookmark); });
 
-    CHighlightMgr mgr;
+    CHighlightManager mgr;
     const qint32 id = mgr.IdForListCommand(32975); // style number 3
     EXPECT_EQ(id, 4);
-    EXPECT_TRUE(CHighlightMgr::ApplyToBookmarks(bookmarks, id));
-    EXPECT_EQ(changed, (std::vector<CRodoRuveItem*>{bookmarks[0], bookmarks[2]}));
-    for (const CRodoRuveItem* b : bookmarks)
+    EXPECT_TRUE(CHighlightManager::ApplyToBookmarks(bookmarks, id));
+    EXPECT_EQ(changed, (std::vector<CBookmark*>{bookmarks[0], bookmarks[2]}));
+    for (const CBookmark* b : bookmarks)
         EXPECT_EQ(b->Highlight, 4);
     changed.clear();
-    EXPECT_FALSE(CHighlightMgr::ApplyToBookmarks(bookmarks, id));
+    EXPECT_FALSE(CHighlightManager::ApplyToBookmarks(bookmarks, id));
     EXPECT_TRUE(changed.empty());
-    EXPECT_TRUE(CHighlightMgr::ApplyToBookmarks({bookmarks[0]}, 0)); // "&No highlight"
+    EXPECT_TRUE(CHighlightManager::ApplyToBookmarks({bookmarks[0]}, 0)); // "&No highlight"
     EXPECT_EQ(bookmarks[0]->Highlight, 0);
 
     // Removing a style leaves the ids in place.
@@ -559,17 +561,17 @@ TEST(HighlightMgr, CommandsGiveBookmarksAndFoldersAStyle) {
     EXPECT_EQ(mgr.FindHighlight(bookmarks[1]->Highlight), nullptr);
 
     changed.clear();
-    EXPECT_TRUE(CHighlightMgr::ApplyToFolder(folder, mgr.IdForTreeCommand(33073)));
+    EXPECT_TRUE(CHighlightManager::ApplyToFolder(folder, mgr.IdForTreeCommand(33073)));
     EXPECT_EQ(folder.Highlight, 2);
-    EXPECT_FALSE(CHighlightMgr::ApplyToFolder(folder, 2));
+    EXPECT_FALSE(CHighlightManager::ApplyToFolder(folder, 2));
     EXPECT_TRUE(changed.empty()); // no event for folders
 }
 
-TEST(HighlightMgr, AdoptStyleOfAPastedBookmark) {
-    CHighlightMgr source;
+TEST(HighlightManager, AdoptStyleOfAPastedBookmark) {
+    CHighlightManager source;
     source.ChangeBackColor(*source.FindHighlight(2), Rgb(250, 250, 0)); // yellow, but not quite
-    CHighlightMgr target;
-    CRodoRuveItem same, differs;
+    CHighlightManager target;
+    CBookmark same, differs;
     same.Highlight = 9;
     differs.Highlight = 2;
     EXPECT_TRUE(target.AdoptStyle(same, source.Index()));
@@ -580,11 +582,11 @@ TEST(HighlightMgr, AdoptStyleOfAPastedBookmark) {
     EXPECT_EQ(target.FindHighlight(13)->BackColor, Rgb(250, 250, 0));
 }
 
-TEST(HighlightMgr, FaceListLeavesOutVerticalFacesAndShowsDefault) {
+TEST(HighlightManager, FaceListLeavesOutVerticalFacesAndShowsDefault) {
     const QStringList choices =
-        CHighlightMgr::FaceChoices({"Verdana", "@MS Gothic", "Courier New", "DejaVu Sans"});
+        CHighlightManager::FaceChoices({"Verdana", "@MS Gothic", "Courier New", "DejaVu Sans"});
     EXPECT_EQ(choices, (QStringList{"<Default>", "Verdana", "Courier New", "DejaVu Sans"}));
-    CHighlightMgr mgr;
+    CHighlightManager mgr;
     struct Case {
         qint32 id;
         int index;
@@ -592,19 +594,19 @@ TEST(HighlightMgr, FaceListLeavesOutVerticalFacesAndShowsDefault) {
     const Case cases[] = {{1, 0}, {7, 2}, {12, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        EXPECT_EQ(CHighlightMgr::FaceChoiceIndex(*mgr.FindHighlight(c.id), choices), c.index);
+        EXPECT_EQ(CHighlightManager::FaceChoiceIndex(*mgr.FindHighlight(c.id), choices), c.index);
     }
     // A face the list does not hold shows "<Default>".
     mgr.ChangeFontFace(*mgr.FindHighlight(1), "Missing Face");
-    EXPECT_EQ(CHighlightMgr::FaceChoiceIndex(*mgr.FindHighlight(1), choices), 0);
+    EXPECT_EQ(CHighlightManager::FaceChoiceIndex(*mgr.FindHighlight(1), choices), 0);
 }
 
-TEST(HighlightMgr, MenusOfferAtMostOneHundredStyles) {
-    EXPECT_EQ(CHighlightMgr::FirstCommandForMenu(32913), 32972);
-    EXPECT_EQ(CHighlightMgr::FirstCommandForMenu(33172), 33072);
-    EXPECT_EQ(CHighlightMgr::FirstCommandForMenu(32912), -1);
-    CHighlightMgr mgr;
-    std::vector<CHighlightMgr::MenuEntry> entries = mgr.MenuEntries(32972);
+TEST(HighlightManager, MenusOfferAtMostOneHundredStyles) {
+    EXPECT_EQ(CHighlightManager::FirstCommandForMenu(32913), 32972);
+    EXPECT_EQ(CHighlightManager::FirstCommandForMenu(33172), 33072);
+    EXPECT_EQ(CHighlightManager::FirstCommandForMenu(32912), -1);
+    CHighlightManager mgr;
+    std::vector<CHighlightManager::MenuEntry> entries = mgr.MenuEntries(32972);
     ASSERT_EQ(entries.size(), 12u);
     EXPECT_EQ(entries[0].Command, 32972);
     EXPECT_EQ(entries[0].StyleId, 1);

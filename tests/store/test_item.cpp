@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-TEST(RodoRuveItem, DefaultsOfANewBookmark) {
+TEST(Bookmark, DefaultsOfANewBookmark) {
     const COleDateTime before = COleDateTime::GetCurrentTime();
-    CRodoRuveItem item;
+    CBookmark item;
     const COleDateTime after = COleDateTime::GetCurrentTime();
     EXPECT_TRUE(item.Name.isEmpty());
     EXPECT_TRUE(item.Url().isEmpty());
@@ -33,23 +33,23 @@ TEST(RodoRuveItem, DefaultsOfANewBookmark) {
     EXPECT_GE(item.DateAdded, before);
     EXPECT_LE(item.DateAdded, after);
 
-    CRodoRuveItem named(QStringLiteral("http://x/"), QStringLiteral("X"));
+    CBookmark named(QStringLiteral("http://x/"), QStringLiteral("X"));
     EXPECT_EQ(named.Url(), "http://x/");
     EXPECT_EQ(named.Name, "X");
 }
 
-TEST(RodoRuveItem, FlagBits) {
-    CRodoRuveItem item;
-    item.SetFlag(CRodoRuveItem::SubmitLogon, true);
-    item.SetFlag(CRodoRuveItem::SendPasswordAfterUserName, true);
+TEST(Bookmark, FlagBits) {
+    CBookmark item;
+    item.SetFlag(CBookmark::SubmitLogon, true);
+    item.SetFlag(CBookmark::SendPasswordAfterUserName, true);
     EXPECT_EQ(item.Flags, 0x5u);
-    item.SetFlag(CRodoRuveItem::SendPasswordAfterUserName, false);
-    EXPECT_TRUE(item.HasFlag(CRodoRuveItem::SubmitLogon));
-    EXPECT_FALSE(item.HasFlag(CRodoRuveItem::ExcludeFromDeadLinkCheck));
+    item.SetFlag(CBookmark::SendPasswordAfterUserName, false);
+    EXPECT_TRUE(item.HasFlag(CBookmark::SubmitLogon));
+    EXPECT_FALSE(item.HasFlag(CBookmark::ExcludeFromDeadLinkCheck));
     EXPECT_EQ(item.Flags, 0x4u);
 }
 
-TEST(RodoRuveItem, FirstCommentLine) {
+TEST(Bookmark, FirstCommentLine) {
     struct Case {
         QString comment, expected;
     };
@@ -59,21 +59,21 @@ TEST(RodoRuveItem, FirstCommentLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.comment.toStdString());
-        CRodoRuveItem item;
+        CBookmark item;
         item.Comment = c.comment;
         EXPECT_EQ(item.FirstCommentLine(), c.expected);
     }
 }
 
-TEST(RodoRuveItem, FolderPathAndTagsText) {
+TEST(Bookmark, FolderPathAndTagsText) {
     Model m;
-    CRodoRuveFolder* a = AddSubfolder(m.root, "A");
-    CRodoRuveFolder* b = AddSubfolder(a, "B");
-    auto* deep = new CRodoRuveItem("http://deep/", "deep");
+    CFolder* a = AddSubfolder(m.root, "A");
+    CFolder* b = AddSubfolder(a, "B");
+    auto* deep = new CBookmark("http://deep/", "deep");
     b->AddBookmark(deep);
-    auto* top = new CRodoRuveItem("http://top/", "top");
+    auto* top = new CBookmark("http://top/", "top");
     m.root->AddBookmark(top);
-    CRodoRuveItem loose;
+    CBookmark loose;
     EXPECT_EQ(deep->FolderPath(), "Bookmarks/A/B");
     EXPECT_EQ(top->FolderPath(), "Bookmarks");
     EXPECT_EQ(loose.FolderPath(), "");
@@ -90,21 +90,21 @@ TEST(RodoRuveItem, FolderPathAndTagsText) {
     EXPECT_FALSE(deep->Tags.RemoveId(3));
     EXPECT_EQ(deep->Tags.Ids, (QList<qint32>{1, 99}));
     EXPECT_FALSE(deep->Tags.Equals(tags));
-    EXPECT_EQ(CRodoRuveItem().TagsText(), "");
+    EXPECT_EQ(CBookmark().TagsText(), "");
 }
 
-TEST(RodoRuveItem, NewTagSetsTakeTheDocumentManager) {
+TEST(Bookmark, NewTagSetsTakeTheDocumentManager) {
     TableTagNames names;
     names.names = {{5, "Music"}};
     CTags::SetDocumentManager(&names);
-    CRodoRuveItem item;
+    CBookmark item;
     CTags::SetDocumentManager(nullptr);
     item.Tags.Add(5);
     EXPECT_EQ(item.TagsText(), "Music");
-    EXPECT_EQ(CRodoRuveItem().Tags.Manager, nullptr);
+    EXPECT_EQ(CBookmark().Tags.Manager, nullptr);
 }
 
-TEST(RodoRuveItem, UrlScheme) {
+TEST(Bookmark, UrlScheme) {
     struct Case {
         const char* url;
         int scheme;
@@ -132,15 +132,15 @@ TEST(RodoRuveItem, UrlScheme) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
-        CRodoRuveItem item(QString::fromUtf8(c.url));
+        CBookmark item(QString::fromUtf8(c.url));
         EXPECT_EQ(item.UrlScheme(), c.scheme);
     }
 }
 
-TEST(RodoRuveItem, ExpandCodes) {
+TEST(Bookmark, ExpandCodes) {
     Model m;
-    CRodoRuveFolder* a = AddSubfolder(m.root, "A");
-    auto* item = new CRodoRuveItem("http://example.com/", "Example");
+    CFolder* a = AddSubfolder(m.root, "A");
+    auto* item = new CBookmark("http://example.com/", "Example");
     a->AddBookmark(item);
     item->Comment = "first line\nsecond line";
     item->Visits = 42;
@@ -200,8 +200,8 @@ TEST(RodoRuveItem, ExpandCodes) {
     EXPECT_EQ(item->Expand("%9", now), item->LastVisit.Format("%A"));
 }
 
-TEST(RodoRuveItem, ExpandDatesThatAreNotSet) {
-    CRodoRuveItem item("u", "n");
+TEST(Bookmark, ExpandDatesThatAreNotSet) {
+    CBookmark item("u", "n");
     item.DateAdded = COleDateTime();
     const COleDateTime now(2023, 6, 11, 18, 0, 0);
     for (int code = 6; code <= 20; ++code) {
@@ -211,7 +211,7 @@ TEST(RodoRuveItem, ExpandDatesThatAreNotSet) {
     EXPECT_EQ(item.Expand("%21|%22|%23", now), "||");
 }
 
-TEST(RodoRuveItem, ExpandDaysSinceLastVisitRoundsByHalfASecond) {
+TEST(Bookmark, ExpandDaysSinceLastVisitRoundsByHalfASecond) {
     const COleDateTime now(2023, 6, 11, 12, 0, 0);
     const double second = 1.0 / 86400.0;
     struct Case {
@@ -228,54 +228,50 @@ TEST(RodoRuveItem, ExpandDaysSinceLastVisitRoundsByHalfASecond) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.daysBefore);
-        CRodoRuveItem item;
+        CBookmark item;
         item.LastVisit = now.AddDays(-c.daysBefore);
         EXPECT_EQ(item.Expand("%13", now), c.expected);
     }
 }
 
-TEST(RodoRuveItem, ColumnComparisons) {
+TEST(Bookmark, ColumnComparisons) {
     Model m;
-    CRodoRuveFolder* alpha = AddSubfolder(m.root, "alpha");
-    CRodoRuveFolder* beta = AddSubfolder(m.root, "Beta");
+    CFolder* alpha = AddSubfolder(m.root, "alpha");
+    CFolder* beta = AddSubfolder(m.root, "Beta");
     TableTagNames names;
     names.names = {{1, "art"}, {2, "Zoo"}};
 
     struct Case {
         int column;
-        void (*setA)(CRodoRuveItem&);
-        void (*setB)(CRodoRuveItem&);
+        void (*setA)(CBookmark&);
+        void (*setB)(CBookmark&);
     };
     // In every case a sorts before b.
     const Case cases[] = {
-        {0, [](CRodoRuveItem& i) { i.Name = "apple"; },
-         [](CRodoRuveItem& i) { i.Name = "Banana"; }},
-        {1, [](CRodoRuveItem& i) { i.InitUrl("http://a"); },
-         [](CRodoRuveItem& i) { i.InitUrl("HTTP://B"); }},
-        {2, [](CRodoRuveItem& i) { i.Comment = "same\na"; },
-         [](CRodoRuveItem& i) { i.Comment = "SAME\nb"; }},
-        {3, [](CRodoRuveItem& i) { i.Visits = 2; }, [](CRodoRuveItem& i) { i.Visits = 10; }},
-        {4, [](CRodoRuveItem& i) { i.LastVisit = COleDateTime(-1.0); },
-         [](CRodoRuveItem& i) { i.LastVisit = COleDateTime(-1.25); }},
-        {5, [](CRodoRuveItem& i) { i.Rating = 2; }, [](CRodoRuveItem& i) { i.Rating = 10; }},
-        {6, [](CRodoRuveItem& i) { i.DateAdded = COleDateTime(100.75); },
-         [](CRodoRuveItem& i) { i.DateAdded = COleDateTime(200.5); }},
-        {7, [](CRodoRuveItem& i) { i.Highlight = 2; }, [](CRodoRuveItem& i) { i.Highlight = 10; }},
-        {8, [](CRodoRuveItem& i) { i.CustomOrder = -1; },
-         [](CRodoRuveItem& i) { i.CustomOrder = 0; }},
+        {0, [](CBookmark& i) { i.Name = "apple"; }, [](CBookmark& i) { i.Name = "Banana"; }},
+        {1, [](CBookmark& i) { i.InitUrl("http://a"); },
+         [](CBookmark& i) { i.InitUrl("HTTP://B"); }},
+        {2, [](CBookmark& i) { i.Comment = "same\na"; },
+         [](CBookmark& i) { i.Comment = "SAME\nb"; }},
+        {3, [](CBookmark& i) { i.Visits = 2; }, [](CBookmark& i) { i.Visits = 10; }},
+        {4, [](CBookmark& i) { i.LastVisit = COleDateTime(-1.0); },
+         [](CBookmark& i) { i.LastVisit = COleDateTime(-1.25); }},
+        {5, [](CBookmark& i) { i.Rating = 2; }, [](CBookmark& i) { i.Rating = 10; }},
+        {6, [](CBookmark& i) { i.DateAdded = COleDateTime(100.75); },
+         [](CBookmark& i) { i.DateAdded = COleDateTime(200.5); }},
+        {7, [](CBookmark& i) { i.Highlight = 2; }, [](CBookmark& i) { i.Highlight = 10; }},
+        {8, [](CBookmark& i) { i.CustomOrder = -1; }, [](CBookmark& i) { i.CustomOrder = 0; }},
         {9, nullptr, nullptr},
-        {10, [](CRodoRuveItem& i) { i.Tags.Ids = {1}; },
-         [](CRodoRuveItem& i) { i.Tags.Ids = {2}; }},
-        {11, [](CRodoRuveItem& i) { i.Notes = "a"; }, [](CRodoRuveItem& i) { i.Notes = "B"; }},
-        {12, [](CRodoRuveItem& i) { i.Keyword = "kw1"; },
-         [](CRodoRuveItem& i) { i.Keyword = "KW2"; }},
-        {13, [](CRodoRuveItem& i) { i.Description = "alpha"; },
-         [](CRodoRuveItem& i) { i.Description = "BETA"; }},
+        {10, [](CBookmark& i) { i.Tags.Ids = {1}; }, [](CBookmark& i) { i.Tags.Ids = {2}; }},
+        {11, [](CBookmark& i) { i.Notes = "a"; }, [](CBookmark& i) { i.Notes = "B"; }},
+        {12, [](CBookmark& i) { i.Keyword = "kw1"; }, [](CBookmark& i) { i.Keyword = "KW2"; }},
+        {13, [](CBookmark& i) { i.Description = "alpha"; },
+         [](CBookmark& i) { i.Description = "BETA"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
-        auto* a = new CRodoRuveItem("http://same", "same");
-        auto* b = new CRodoRuveItem("http://same", "same");
+        auto* a = new CBookmark("http://same", "same");
+        auto* b = new CBookmark("http://same", "same");
         a->Tags.Manager = b->Tags.Manager = &names;
         a->DateAdded = b->DateAdded = COleDateTime(5.0);
         if (c.setA) {
@@ -287,8 +283,8 @@ TEST(RodoRuveItem, ColumnComparisons) {
             alpha->AddBookmark(a);
             beta->AddBookmark(b);
         }
-        BookmarkCompareFunc up = CRodoRuveItem::CompareFunc(c.column, true);
-        BookmarkCompareFunc down = CRodoRuveItem::CompareFunc(c.column, false);
+        BookmarkCompareFunc up = CBookmark::CompareFunc(c.column, true);
+        BookmarkCompareFunc down = CBookmark::CompareFunc(c.column, false);
         ASSERT_NE(up, nullptr);
         EXPECT_LT(up(a, b), 0);
         EXPECT_GT(up(b, a), 0);
@@ -297,34 +293,34 @@ TEST(RodoRuveItem, ColumnComparisons) {
         EXPECT_LT(down(b, a), 0);
         int column = -1;
         bool ascending = true;
-        EXPECT_TRUE(CRodoRuveItem::IdentifyCompareFunc(down, column, ascending));
+        EXPECT_TRUE(CBookmark::IdentifyCompareFunc(down, column, ascending));
         EXPECT_EQ(column, c.column);
         EXPECT_FALSE(ascending);
     }
-    EXPECT_EQ(CRodoRuveItem::CompareFunc(14, true), nullptr);
-    EXPECT_EQ(CRodoRuveItem::CompareFunc(-1, true), nullptr);
+    EXPECT_EQ(CBookmark::CompareFunc(14, true), nullptr);
+    EXPECT_EQ(CBookmark::CompareFunc(-1, true), nullptr);
 }
 
-TEST(RodoRuveItem, TextComparisonIgnoresCaseAndFollowsTheLocale) {
-    EXPECT_EQ(CRodoRuveItem::CompareText("ABC", "abc"), 0);
-    EXPECT_EQ(CRodoRuveItem::CompareText("", ""), 0);
-    EXPECT_LT(CRodoRuveItem::CompareText("", "a"), 0);
-    EXPECT_LT(CRodoRuveItem::CompareText("a", "B"), 0);        // not by character code
-    EXPECT_GT(CRodoRuveItem::CompareText("zeta", "Ärger"), 0); // Ä sorts with A
-    EXPECT_LT(CRodoRuveItem::CompareText("eagle", "éclair"), 0);
-    EXPECT_LT(CRodoRuveItem::CompareText("éclair", "fig"), 0);
+TEST(Bookmark, TextComparisonIgnoresCaseAndFollowsTheLocale) {
+    EXPECT_EQ(CBookmark::CompareText("ABC", "abc"), 0);
+    EXPECT_EQ(CBookmark::CompareText("", ""), 0);
+    EXPECT_LT(CBookmark::CompareText("", "a"), 0);
+    EXPECT_LT(CBookmark::CompareText("a", "B"), 0);        // not by character code
+    EXPECT_GT(CBookmark::CompareText("zeta", "Ärger"), 0); // Ä sorts with A
+    EXPECT_LT(CBookmark::CompareText("eagle", "éclair"), 0);
+    EXPECT_LT(CBookmark::CompareText("éclair", "fig"), 0);
 }
 
-TEST(RodoRuveItem, HighlightOrdersById) {
-    CRodoRuveItem a, b;
+TEST(Bookmark, HighlightOrdersById) {
+    CBookmark a, b;
     a.Highlight = 2;
     b.Highlight = 10;
-    EXPECT_LT(CRodoRuveItem::Compare(BookmarkColumn::Highlight, &a, &b), 0);
+    EXPECT_LT(CBookmark::Compare(BookmarkColumn::Highlight, &a, &b), 0);
 }
 
-TEST(RodoRuveItem, SetUrlKeepsTheIndexRight) {
+TEST(Bookmark, SetUrlKeepsTheIndexRight) {
     Model m;
-    auto* item = new CRodoRuveItem("http://Example.com/", "x");
+    auto* item = new CBookmark("http://Example.com/", "x");
     m.root->AddBookmark(item);
     const quint64 generation = m.index.Generation();
     item->SetUrl("http://Example.com/"); // same text: nothing happens
@@ -336,7 +332,7 @@ TEST(RodoRuveItem, SetUrlKeepsTheIndexRight) {
     EXPECT_EQ(*m.index.Lookup("http://example.com/"), CBookmarkUrls::Array{item});
     EXPECT_TRUE(m.IndexMatchesTree());
 
-    CRodoRuveItem loose("a");
+    CBookmark loose("a");
     loose.SetUrl("b"); // no folder: no index to keep
     EXPECT_EQ(loose.Url(), "b");
     EXPECT_EQ(m.index.Lookup("b"), nullptr);

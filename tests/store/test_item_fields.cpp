@@ -1,5 +1,5 @@
 #include "security/Blowfish.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ TEST(ItemFields, EncodeAndDecodeWithTheKeyTheSecurityLevelSelects) {
     const QString secret = QString::fromUtf8("p\xC3\xA4ss w0rd \xE6\x97\xA5");
     for (int security : {0, 1, 2}) {
         SCOPED_TRACE(security);
-        CRodoRuveItem item(QStringLiteral("n"), QStringLiteral("http://a/"));
+        CBookmark item(QStringLiteral("n"), QStringLiteral("http://a/"));
         item.Security = security;
         QByteArray data;
         ASSERT_TRUE(item.EncodeField(secret, &master, data));
@@ -38,16 +38,16 @@ TEST(ItemFields, EncodeAndDecodeWithTheKeyTheSecurityLevelSelects) {
 TEST(ItemFields, TheScrambleKeyComesFromTheSettings) {
     CBlowfish master;
     master.Key(QStringLiteral("m"));
-    CRodoRuveItem item(QStringLiteral("n"), QStringLiteral("http://a/"));
+    CBookmark item(QStringLiteral("n"), QStringLiteral("http://a/"));
     item.Security = 0;
     QByteArray withDefault, withOwn;
     ASSERT_TRUE(item.EncodeField(QStringLiteral("secret"), &master, withDefault));
-    CRodoRuveItem::SetScrambleKey(QStringLiteral("a key of our own"));
+    CBookmark::SetScrambleKey(QStringLiteral("a key of our own"));
     ASSERT_TRUE(item.EncodeField(QStringLiteral("secret"), &master, withOwn));
     QString back;
     ASSERT_TRUE(item.DecodeField(withOwn, &master, back));
     EXPECT_EQ(back, "secret");
-    CRodoRuveItem::SetScrambleKey(QString()); // empty: back to the default
+    CBookmark::SetScrambleKey(QString()); // empty: back to the default
     EXPECT_NE(withDefault, withOwn);
     ASSERT_TRUE(item.DecodeField(withDefault, &master, back));
     EXPECT_EQ(back, "secret");

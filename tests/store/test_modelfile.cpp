@@ -12,12 +12,12 @@ using namespace doctest;
 
 namespace {
 
-QByteArray DumpOf(const CRodoRuveDoc& doc) {
+QByteArray DumpOf(const CBookmarkDocument& doc) {
     return DocumentJson::Dump(doc);
 }
 
 // The dump without the fields that tell where the document came from.
-QByteArray ContentOf(const CRodoRuveDoc& doc) {
+QByteArray ContentOf(const CBookmarkDocument& doc) {
     QByteArray dump = DumpOf(doc);
     for (const char* key : {"contentVersion", "headerVersion", "protected"}) {
         const qsizetype at = dump.indexOf(QByteArray("\"") + key + "\"");
@@ -27,7 +27,7 @@ QByteArray ContentOf(const CRodoRuveDoc& doc) {
     return dump;
 }
 
-bool IsEmpty(const CRodoRuveDoc& doc) {
+bool IsEmpty(const CBookmarkDocument& doc) {
     return doc.Roots().isEmpty() && doc.Trash().Bookmarks.isEmpty() &&
            doc.Trash().Folders.isEmpty() && doc.Urls().GetBookmarkCount() == 0 &&
            doc.Highlights().Count() == 0 && doc.Tags().Count() == 0 &&
@@ -42,20 +42,20 @@ protected:
 };
 
 TEST_F(ModelFileTest, EveryFieldRoundTripsAtEveryLevel) {
-    CRodoRuveDoc source;
+    CBookmarkDocument source;
     FillFullDocument(source);
     for (int level : {0, 1, 5, 9}) {
         SCOPED_TRACE(level);
         const QString path = Path(QStringLiteral("full%1.tsb").arg(level));
         QString error;
         ASSERT_TRUE(SaveBookmarkFile(path, nullptr, source, error, level)) << error.toStdString();
-        CRodoRuveDoc read;
+        CBookmarkDocument read;
         ASSERT_TRUE(LoadBookmarkFile(path, nullptr, read, error)) << error.toStdString();
         EXPECT_EQ(ContentOf(read), ContentOf(source));
         EXPECT_EQ(read.LoadedContentVersion(), 17);
         EXPECT_EQ(read.LoadedHeaderVersion(), 4);
         // The model around the fields: parents, the index, the tag names, the references.
-        CRodoRuveFolder* mine = read.FirstRoot()->Folders.first();
+        CFolder* mine = read.FirstRoot()->Folders.first();
         EXPECT_EQ(read.CurrentFolder(), mine->Folders.first());
         EXPECT_EQ(read.PreselectedFolder(), mine);
         EXPECT_EQ(read.CurrentFolder()->Parent, mine);
@@ -67,7 +67,7 @@ TEST_F(ModelFileTest, EveryFieldRoundTripsAtEveryLevel) {
         EXPECT_EQ(read.SavedSearches().FindSavedSearch(7)->Finder.Folder, read.CurrentFolder());
         EXPECT_EQ(read.Tags().NextId(), source.Tags().NextId());
         EXPECT_EQ(read.Highlights().NextId(), source.Highlights().NextId());
-        EXPECT_GE(CSavedSearchMgr::NextSavedSearchId(), 8);
+        EXPECT_GE(CSavedSearchManager::NextSavedSearchId(), 8);
         // Level 0 still writes one zlib stream (stored blocks).
         const QByteArray file = ReadAll(path);
         EXPECT_EQ(quint8(file.at(BookmarkFile::HeaderSize)), 0x78);
@@ -75,10 +75,10 @@ TEST_F(ModelFileTest, EveryFieldRoundTripsAtEveryLevel) {
 }
 
 TEST_F(ModelFileTest, TextsUseUtf8ExceptKeywordAndDescription) {
-    CRodoRuveDoc doc;
-    doc.OnNewDocument();
-    CRodoRuveItem* b = AddBookmark(doc.FirstRoot()->Folders.first(),
-                                   QStringLiteral("\u00e9t\u00e9"), QStringLiteral("u"));
+    CBookmarkDocument doc;
+    doc.NewFile();
+    CBookmark* b = AddBookmark(doc.FirstRoot()->Folders.first(), QStringLiteral("\u00e9t\u00e9"),
+                               QStringLiteral("u"));
     b->Keyword = QStringLiteral("\u00e9t\u00e9");
     const QByteArray archive = doc.WriteArchive();
     EXPECT_TRUE(archive.contains(QByteArray("\x05\xc3\xa9t\xc3\xa9", 6)));
@@ -86,7 +86,7 @@ TEST_F(ModelFileTest, TextsUseUtf8ExceptKeywordAndDescription) {
 }
 
 TEST_F(ModelFileTest, ProtectedFileNeedsItsPassword) {
-    CRodoRuveDoc source;
+    CBookmarkDocument source;
     FillFullDocument(source);
     const QString path = Path(QStringLiteral("protected.tsb"));
     const QString password = QStringLiteral("p\u00e4ss");
@@ -96,7 +96,7 @@ TEST_F(ModelFileTest, ProtectedFileNeedsItsPassword) {
     EXPECT_EQ(bytes.mid(9, 16), CDigest::OfPassword(password).Text().left(16).toLatin1());
     EXPECT_EQ((bytes.size() - BookmarkFile::HeaderSize) % 8, 0);
 
-    CRodoRuveDoc read;
+    CBookmarkDocument read;
     ASSERT_TRUE(LoadBookmarkFile(path, &password, read, error)) << error.toStdString();
     EXPECT_TRUE(read.IsProtected());
     EXPECT_EQ(ContentOf(read), ContentOf(source));
@@ -104,7 +104,7 @@ TEST_F(ModelFileTest, ProtectedFileNeedsItsPassword) {
 
     const QString wrong = QStringLiteral("pass");
     for (const QString* attempt : {&wrong, static_cast<const QString*>(nullptr)}) {
-        CRodoRuveDoc failed;
+        CBookmarkDocument failed;
         EXPECT_FALSE(LoadBookmarkFile(path, attempt, failed, error));
         EXPECT_FALSE(error.isEmpty());
         EXPECT_FALSE(error.contains(u'\n'));
@@ -113,31 +113,31 @@ TEST_F(ModelFileTest, ProtectedFileNeedsItsPassword) {
     EXPECT_EQ(ReadAll(path), bytes);
     // Saved again without a password, the file stays protected with the same key.
     ASSERT_TRUE(SaveBookmarkFile(path, nullptr, read, error));
-    CRodoRuveDoc again;
+    CBookmarkDocument again;
     EXPECT_TRUE(LoadBookmarkFile(path, &password, again, error));
 }
 
 TEST_F(ModelFileTest, CurrentFolderIsWrittenAtTheHeadAndReferredToInTheTree) {
-    CRodoRuveDoc doc;
+    CBookmarkDocument doc;
     FillFullDocument(doc);
     const QByteArray archive = doc.WriteArchive();
     // Row 1: a new class tag for "CRodoRuveFolder" and the full record of the current folder.
     EXPECT_EQ(archive.left(6), QByteArray::fromHex("ffff03000f00"));
     EXPECT_EQ(archive.mid(6, 15), QByteArray("CRodoRuveFolder"));
-    CRodoRuveDoc read;
+    CBookmarkDocument read;
     read.ReadArchive(archive);
     EXPECT_EQ(read.CurrentFolder(), read.FirstRoot()->Folders.first()->Folders.first());
     EXPECT_EQ(read.CurrentFolder()->Bookmarks.size(), 1);
 }
 
 TEST_F(ModelFileTest, DeletedBookmarksAsCurrentFolder) {
-    CRodoRuveDoc doc;
+    CBookmarkDocument doc;
     FillFullDocument(doc);
     doc.SetCurrentFolder(&doc.Trash());
     const QString path = Path(QStringLiteral("trash-current.tsb"));
     QString error;
     ASSERT_TRUE(SaveBookmarkFile(path, nullptr, doc, error));
-    CRodoRuveDoc read;
+    CBookmarkDocument read;
     ASSERT_TRUE(LoadBookmarkFile(path, nullptr, read, error)) << error.toStdString();
     EXPECT_EQ(read.CurrentFolder(), &read.Trash());
     ASSERT_EQ(read.Trash().Bookmarks.size(), 1);
@@ -149,15 +149,15 @@ TEST_F(ModelFileTest, DeletedBookmarksAsCurrentFolder) {
 }
 
 TEST_F(ModelFileTest, ArraysOf65535AndMoreElements) {
-    CRodoRuveDoc doc;
-    doc.OnNewDocument();
-    CRodoRuveFolder* mine = doc.FirstRoot()->Folders.first();
+    CBookmarkDocument doc;
+    doc.NewFile();
+    CFolder* mine = doc.FirstRoot()->Folders.first();
     for (int i = 0; i < 70000; ++i)
         AddBookmark(mine, QString::number(i), QStringLiteral("http://h/%1").arg(i % 1000));
     const QByteArray archive = doc.WriteArchive();
     // The count of the bookmark array: FF FF and the 32-bit count.
     EXPECT_TRUE(archive.contains(QByteArray::fromHex("ffff70110100")));
-    CRodoRuveDoc read;
+    CBookmarkDocument read;
     read.ReadArchive(archive);
     ASSERT_EQ(read.FirstRoot()->Folders.first()->Bookmarks.size(), 70000);
     EXPECT_EQ(read.FirstRoot()->Folders.first()->Bookmarks.last()->Name, QStringLiteral("69999"));
@@ -166,14 +166,14 @@ TEST_F(ModelFileTest, ArraysOf65535AndMoreElements) {
 }
 
 TEST_F(ModelFileTest, NewDocumentWrittenAndReadBack) {
-    CRodoRuveDoc doc;
-    doc.OnNewDocument();
+    CBookmarkDocument doc;
+    doc.NewFile();
     const QString path = Path(QStringLiteral("new.tsb"));
     QString error;
     ASSERT_TRUE(SaveBookmarkFile(path, nullptr, doc, error));
     const QByteArray bytes = ReadAll(path);
     EXPECT_EQ(bytes.mid(9, 16), QByteArray(16, '\0'));
-    CRodoRuveDoc read;
+    CBookmarkDocument read;
     ASSERT_TRUE(LoadBookmarkFile(path, nullptr, read, error));
     ASSERT_EQ(read.Roots().size(), 1);
     EXPECT_EQ(read.FirstRoot()->Name, QStringLiteral("Bookmarks"));
@@ -218,10 +218,10 @@ TEST_F(ModelFileTest, BookmarkClassVersions0To11) {
         {10, true, 75, 3, 2, 0x1, true, true, true, true, false},
         {11, true, 75, 3, 2, 0x1, true, true, true, true, true},
     };
-    CRodoRuveDoc source;
-    source.OnNewDocument();
-    CRodoRuveItem* b = AddBookmark(source.FirstRoot()->Folders.first(), QStringLiteral("Caf\u00e9"),
-                                   QStringLiteral("http://x/"));
+    CBookmarkDocument source;
+    source.NewFile();
+    CBookmark* b = AddBookmark(source.FirstRoot()->Folders.first(), QStringLiteral("Caf\u00e9"),
+                               QStringLiteral("http://x/"));
     b->Rating = 75;
     b->TabCount = 3;
     b->Browser = 2;
@@ -238,10 +238,10 @@ TEST_F(ModelFileTest, BookmarkClassVersions0To11) {
         SCOPED_TRACE(c.version);
         OldLayout layout;
         layout.Bookmark = c.version;
-        CRodoRuveDoc read;
+        CBookmarkDocument read;
         ASSERT_NO_THROW(read.ReadArchive(OldArchive(source, 17, layout)));
         ASSERT_EQ(read.FirstRoot()->Folders.first()->Bookmarks.size(), 1);
-        const CRodoRuveItem* r = read.FirstRoot()->Folders.first()->Bookmarks.first();
+        const CBookmark* r = read.FirstRoot()->Folders.first()->Bookmarks.first();
         EXPECT_EQ(r->Name, c.name ? QStringLiteral("Caf\u00e9") : QString());
         EXPECT_EQ(r->Notes, c.name ? QStringLiteral("notes") : QString());
         EXPECT_EQ(r->Rating, c.rating);
@@ -260,9 +260,9 @@ TEST_F(ModelFileTest, BookmarkClassVersions0To11) {
 }
 
 TEST_F(ModelFileTest, FolderClassVersions1To3) {
-    CRodoRuveDoc source;
-    source.OnNewDocument();
-    CRodoRuveFolder* mine = source.FirstRoot()->Folders.first();
+    CBookmarkDocument source;
+    source.NewFile();
+    CFolder* mine = source.FirstRoot()->Folders.first();
     mine->SortAscending = false;
     mine->SortColumn = 3;
     mine->Comment = QStringLiteral("c");
@@ -272,9 +272,9 @@ TEST_F(ModelFileTest, FolderClassVersions1To3) {
         SCOPED_TRACE(version);
         OldLayout layout;
         layout.Folder = version;
-        CRodoRuveDoc read;
+        CBookmarkDocument read;
         ASSERT_NO_THROW(read.ReadArchive(OldArchive(source, 17, layout)));
-        const CRodoRuveFolder* f = read.FirstRoot()->Folders.first();
+        const CFolder* f = read.FirstRoot()->Folders.first();
         EXPECT_EQ(f->Name, QStringLiteral("My Bookmarks"));
         EXPECT_EQ(f->Comment, QStringLiteral("c"));
         EXPECT_EQ(f->Highlight, 4);
@@ -286,11 +286,11 @@ TEST_F(ModelFileTest, FolderClassVersions1To3) {
 }
 
 TEST_F(ModelFileTest, ContentVersionsAndTheOldDeletedBookmarksLayout) {
-    CRodoRuveDoc source;
+    CBookmarkDocument source;
     FillFullDocument(source);
     for (qint32 version = 1; version <= 17; ++version) {
         SCOPED_TRACE(version);
-        CRodoRuveDoc read;
+        CBookmarkDocument read;
         ASSERT_NO_THROW(read.ReadArchive(OldArchive(source, version)));
         EXPECT_EQ(read.LoadedContentVersion(), version);
         EXPECT_EQ(read.Highlights().Count(), version >= 2 ? 13 : 0);
@@ -304,7 +304,7 @@ TEST_F(ModelFileTest, ContentVersionsAndTheOldDeletedBookmarksLayout) {
 }
 
 TEST_F(ModelFileTest, HeaderlessAndHeaderVersion3Files) {
-    CRodoRuveDoc source;
+    CBookmarkDocument source;
     FillFullDocument(source);
     const QByteArray archive = OldArchive(source, 12);
     const struct {
@@ -315,7 +315,7 @@ TEST_F(ModelFileTest, HeaderlessAndHeaderVersion3Files) {
     for (const auto& f : files) {
         SCOPED_TRACE(f.name);
         ASSERT_TRUE(WriteAll(Path(f.name), f.bytes));
-        CRodoRuveDoc read;
+        CBookmarkDocument read;
         QString error;
         ASSERT_TRUE(LoadBookmarkFile(Path(f.name), nullptr, read, error)) << error.toStdString();
         EXPECT_EQ(read.LoadedHeaderVersion(), f.headerVersion);
@@ -325,13 +325,13 @@ TEST_F(ModelFileTest, HeaderlessAndHeaderVersion3Files) {
 }
 
 TEST_F(ModelFileTest, Version1TagHighlightAndSavedSearchRecords) {
-    CRodoRuveDoc source;
+    CBookmarkDocument source;
     FillFullDocument(source);
     OldLayout layout;
     layout.Tag = 1;
     layout.Highlight = 1;
     layout.SavedSearch = 1;
-    CRodoRuveDoc read;
+    CBookmarkDocument read;
     ASSERT_NO_THROW(read.ReadArchive(OldArchive(source, 17, layout)));
     EXPECT_EQ(read.Tags().Count(), source.Tags().Count());
     EXPECT_EQ(read.Tags().FindByName(QStringLiteral("\u00dcber"))->Id,
@@ -356,7 +356,7 @@ TEST_F(ModelFileTest, Version1TagHighlightAndSavedSearchRecords) {
 // consistent document; the file is never changed.
 void ExpectCleanRead(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(WriteAll(path, bytes));
-    CRodoRuveDoc doc;
+    CBookmarkDocument doc;
     QString error;
     const bool ok = LoadBookmarkFile(path, nullptr, doc, error);
     if (ok) {
@@ -368,8 +368,8 @@ void ExpectCleanRead(const QString& path, const QByteArray& bytes) {
     EXPECT_EQ(ReadAll(path), bytes);
 }
 
-CRodoRuveDoc* SmallDocument() {
-    auto* doc = new CRodoRuveDoc;
+CBookmarkDocument* SmallDocument() {
+    auto* doc = new CBookmarkDocument;
     FillFullDocument(*doc);
     doc->Tags().Clear();
     doc->Highlights().Clear();
@@ -377,7 +377,7 @@ CRodoRuveDoc* SmallDocument() {
 }
 
 TEST_F(ModelFileTest, TruncatedAtEveryByte) {
-    std::unique_ptr<CRodoRuveDoc> doc(SmallDocument());
+    std::unique_ptr<CBookmarkDocument> doc(SmallDocument());
     const QString good = Path(QStringLiteral("good.tsb"));
     QString error;
     ASSERT_TRUE(SaveBookmarkFile(good, nullptr, *doc, error, 9));
@@ -391,14 +391,14 @@ TEST_F(ModelFileTest, TruncatedAtEveryByte) {
     // The archive itself cut short, as a headerless file: every cut fails.
     for (qsizetype n = 1; n < archive.size(); ++n) {
         SCOPED_TRACE(n);
-        CRodoRuveDoc read;
+        CBookmarkDocument read;
         EXPECT_THROW(read.ReadArchive(archive.left(n)), CArchiveException);
         EXPECT_TRUE(IsEmpty(read));
     }
 }
 
 TEST_F(ModelFileTest, FlippedBytes) {
-    std::unique_ptr<CRodoRuveDoc> doc(SmallDocument());
+    std::unique_ptr<CBookmarkDocument> doc(SmallDocument());
     const QByteArray archive = doc->WriteArchive();
     const QString path = Path(QStringLiteral("flipped.tsb"));
     for (qsizetype i = 0; i < archive.size(); ++i) {
@@ -406,7 +406,7 @@ TEST_F(ModelFileTest, FlippedBytes) {
             SCOPED_TRACE(i);
             QByteArray damaged = archive;
             damaged[i] = char(damaged[i] ^ mask);
-            CRodoRuveDoc read;
+            CBookmarkDocument read;
             try {
                 read.ReadArchive(damaged);
                 EXPECT_FALSE(read.Roots().isEmpty());
@@ -431,7 +431,7 @@ TEST_F(ModelFileTest, FlippedBytes) {
 }
 
 TEST_F(ModelFileTest, HugeLengthUnknownClassAndHighlightRecordVersion3Fail) {
-    std::unique_ptr<CRodoRuveDoc> doc(SmallDocument());
+    std::unique_ptr<CBookmarkDocument> doc(SmallDocument());
     const QByteArray archive = doc->WriteArchive();
 
     // The name of the first bookmark declares a length of 2^62 bytes.
@@ -458,7 +458,7 @@ TEST_F(ModelFileTest, HugeLengthUnknownClassAndHighlightRecordVersion3Fail) {
     } cases[] = {{"huge length", huge}, {"unknown class", unknown}, {"highlight 3", highlight3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CRodoRuveDoc read;
+        CBookmarkDocument read;
         EXPECT_THROW(read.ReadArchive(c.bytes), CArchiveException);
         EXPECT_TRUE(IsEmpty(read));
         const QString path = Path(QString::fromLatin1(c.name) + QStringLiteral(".tsb"));
@@ -489,14 +489,14 @@ TEST_F(ModelFileTest, ForeignAndEmptyFilesFail) {
         SCOPED_TRACE(c.name);
         const QString path = Path(QString::fromLatin1(c.name));
         ASSERT_TRUE(WriteAll(path, c.bytes));
-        CRodoRuveDoc read;
+        CBookmarkDocument read;
         QString error;
         EXPECT_FALSE(LoadBookmarkFile(path, nullptr, read, error));
         EXPECT_FALSE(error.isEmpty());
         EXPECT_TRUE(IsEmpty(read));
         EXPECT_EQ(ReadAll(path), c.bytes);
     }
-    CRodoRuveDoc read;
+    CBookmarkDocument read;
     QString error;
     EXPECT_FALSE(LoadBookmarkFile(Path(QStringLiteral("missing.tsb")), nullptr, read, error));
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("missing.tsb"))));

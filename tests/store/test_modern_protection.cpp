@@ -38,14 +38,14 @@ CDocumentServices CheapServices(ModernCipher::CKdfParams params = kCheap) {
 }
 
 // The dump without the fields that tell where the document came from or how it is protected.
-QJsonObject ContentObject(const CRodoRuveDoc& doc) {
+QJsonObject ContentObject(const CBookmarkDocument& doc) {
     QJsonObject o = QJsonDocument::fromJson(DocumentJson::Dump(doc)).object();
     for (const char* key : {"contentVersion", "headerVersion", "protected", "protection", "kdf"})
         o.remove(QLatin1String(key));
     return o;
 }
 
-std::string ContentOf(const CRodoRuveDoc& doc) {
+std::string ContentOf(const CBookmarkDocument& doc) {
     return QJsonDocument(ContentObject(doc)).toJson().toStdString();
 }
 
@@ -90,7 +90,7 @@ protected:
 
     // A full document written with modern protection; its bytes.
     QByteArray WriteModern(const QString& path, ModernCipher::CKdfParams params = kCheap) {
-        CRodoRuveDoc doc(CheapServices(params));
+        CBookmarkDocument doc(CheapServices(params));
         FillFullDocument(doc);
         QString error;
         EXPECT_TRUE(SaveBookmarkFile(path, &kPassword, doc, error, 5, ProtectionForm::Modern))
@@ -115,7 +115,7 @@ TEST_F(ModernProtectionTest, RoundTripKeepsTheFormAndEveryField) {
     EXPECT_GT(BookmarkFile::ParseHeader(bytes).ContentVersion, BookmarkFile::CurrentContentVersion);
     EXPECT_FALSE(bytes.contains("Bookmarks")); // the archive is not readable in the file
 
-    CRodoRuveDoc read(CheapServices());
+    CBookmarkDocument read(CheapServices());
     QString error;
     ASSERT_TRUE(LoadBookmarkFile(path, &kPassword, read, error)) << error.toStdString();
     EXPECT_EQ(ContentOf(read), source);
@@ -135,18 +135,18 @@ TEST_F(ModernProtectionTest, RoundTripKeepsTheFormAndEveryField) {
     EXPECT_EQ(again.mid(9, 16), bytes.mid(9, 16));
     EXPECT_EQ(again.mid(37, 8), bytes.mid(37, 8));
     EXPECT_NE(again.mid(45, 24), bytes.mid(45, 24));
-    CRodoRuveDoc third(CheapServices());
+    CBookmarkDocument third(CheapServices());
     ASSERT_TRUE(LoadBookmarkFile(path, &kPassword, third, error)) << error.toStdString();
     EXPECT_EQ(ContentOf(third), source);
 
     // The automatic save, on its own thread's half, keeps the form too.
     third.SetPathName(path);
-    third.SetModifiedFlag(true);
-    std::optional<CRodoRuveDoc::CPendingSave> pending = third.PrepareAutoSave();
+    third.SetModified(true);
+    std::optional<CBookmarkDocument::CPendingSave> pending = third.PrepareAutoSave();
     ASSERT_TRUE(pending);
-    ASSERT_TRUE(CRodoRuveDoc::WritePending(*pending, error)) << error.toStdString();
+    ASSERT_TRUE(CBookmarkDocument::WritePending(*pending, error)) << error.toStdString();
     EXPECT_EQ(quint8(ReadAll(path).at(8)), 5);
-    CRodoRuveDoc fourth(CheapServices());
+    CBookmarkDocument fourth(CheapServices());
     EXPECT_TRUE(LoadBookmarkFile(path, &kPassword, fourth, error)) << error.toStdString();
 }
 
@@ -189,7 +189,7 @@ TEST_F(ModernProtectionTest, EveryChangedByteIsRefused) {
         changed[c.at] = char(changed.at(c.at) ^ 0x01);
         const QString damaged = Path(QStringLiteral("damaged.tsb"));
         ASSERT_TRUE(WriteAll(damaged, changed));
-        CRodoRuveDoc read(CheapServices());
+        CBookmarkDocument read(CheapServices());
         CPasswords passwords({kPassword});
         CRecordingPrompter prompter;
         QString error;
@@ -201,7 +201,7 @@ TEST_F(ModernProtectionTest, EveryChangedByteIsRefused) {
             EXPECT_TRUE(error.contains(c.says)) << error.toStdString();
         }
         // Through the command line's reader: one line.
-        CRodoRuveDoc cli(CheapServices());
+        CBookmarkDocument cli(CheapServices());
         EXPECT_FALSE(LoadBookmarkFile(damaged, &kPassword, cli, error));
         EXPECT_FALSE(error.isEmpty());
         EXPECT_FALSE(error.contains(u'\n'));
@@ -210,7 +210,7 @@ TEST_F(ModernProtectionTest, EveryChangedByteIsRefused) {
     // Cut short or lengthened.
     for (const QByteArray& changed : {bytes.left(size - 1), bytes + '\0', bytes.left(100)}) {
         ASSERT_TRUE(WriteAll(Path(QStringLiteral("cut.tsb")), changed));
-        CRodoRuveDoc read(CheapServices());
+        CBookmarkDocument read(CheapServices());
         QString error;
         EXPECT_FALSE(LoadBookmarkFile(Path(QStringLiteral("cut.tsb")), &kPassword, read, error));
         EXPECT_FALSE(error.isEmpty());
@@ -244,7 +244,7 @@ TEST_F(ModernProtectionTest, ChangesWithAFittingChecksumAreRefusedToo) {
         RefreshChecksum(changed);
         const QString damaged = Path(QStringLiteral("changed.tsb"));
         ASSERT_TRUE(WriteAll(damaged, changed));
-        CRodoRuveDoc read(CheapServices());
+        CBookmarkDocument read(CheapServices());
         CPasswords passwords({kPassword});
         CRecordingPrompter prompter;
         QString error;
@@ -263,7 +263,7 @@ TEST_F(ModernProtectionTest, AWrongPasswordIsAskedAgainAndNeverOpens) {
     const QString path = Path(QStringLiteral("modern.tsb"));
     const QByteArray bytes = WriteModern(path);
     {
-        CRodoRuveDoc read(CheapServices());
+        CBookmarkDocument read(CheapServices());
         CPasswords passwords({QStringLiteral("wrong"), QString(), kPassword});
         CRecordingPrompter prompter;
         QString error;
@@ -273,7 +273,7 @@ TEST_F(ModernProtectionTest, AWrongPasswordIsAskedAgainAndNeverOpens) {
     }
     const QString wrong = QStringLiteral("M\u00f6dern secret");
     for (const QString* attempt : {&wrong, static_cast<const QString*>(nullptr)}) {
-        CRodoRuveDoc read(CheapServices());
+        CBookmarkDocument read(CheapServices());
         QString error;
         EXPECT_FALSE(LoadBookmarkFile(path, attempt, read, error));
         EXPECT_EQ(error, attempt ? QStringLiteral("Incorrect master password.")
@@ -292,7 +292,7 @@ TEST_F(ModernProtectionTest, ParametersAreReadFromTheFile) {
     const QByteArray bytes = WriteModern(path, other);
     EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 37), 3u);
     EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 41), 2048u);
-    CRodoRuveDoc read(CheapServices(kCheap));
+    CBookmarkDocument read(CheapServices(kCheap));
     QString error;
     ASSERT_TRUE(LoadBookmarkFile(path, &kPassword, read, error)) << error.toStdString();
     ASSERT_TRUE(read.ModernKey());
@@ -331,7 +331,7 @@ TEST_F(ModernProtectionTest, AbsurdParametersAreRefusedBeforeThePassword) {
         RefreshChecksum(changed);
         const QString refusedPath = Path(QStringLiteral("absurd.tsb"));
         ASSERT_TRUE(WriteAll(refusedPath, changed));
-        CRodoRuveDoc read(CheapServices());
+        CBookmarkDocument read(CheapServices());
         CPasswords passwords({kPassword});
         CRecordingPrompter prompter;
         QString error;
@@ -344,7 +344,7 @@ TEST_F(ModernProtectionTest, AbsurdParametersAreRefusedBeforeThePassword) {
 
 // The original form stays readable and writable, and keeps its form when saved again.
 TEST_F(ModernProtectionTest, TheOriginalFormStillRoundTrips) {
-    CRodoRuveDoc doc(CheapServices());
+    CBookmarkDocument doc(CheapServices());
     FillFullDocument(doc);
     const QString path = Path(QStringLiteral("original.tsb"));
     QString error;
@@ -353,7 +353,7 @@ TEST_F(ModernProtectionTest, TheOriginalFormStillRoundTrips) {
     const QByteArray bytes = ReadAll(path);
     EXPECT_EQ(quint8(bytes.at(8)), 4);
     EXPECT_EQ(bytes.mid(9, 16), CDigest::OfPassword(kPassword).Text().left(16).toLatin1());
-    CRodoRuveDoc read(CheapServices());
+    CBookmarkDocument read(CheapServices());
     ASSERT_TRUE(LoadBookmarkFile(path, &kPassword, read, error)) << error.toStdString();
     EXPECT_EQ(read.Protection(), ProtectionForm::Original);
     EXPECT_EQ(ContentOf(read), ContentOf(doc));
@@ -371,15 +371,15 @@ TEST_F(ModernProtectionTest, ChangingThePasswordUpgradesAndRekeys) {
     const QString newPassword = QStringLiteral("second phrase");
     const QString thirdPassword = QStringLiteral("third phrase");
     const QString path = Path(QStringLiteral("upgraded.tsb"));
-    CRodoRuveDoc doc(CheapServices());
+    CBookmarkDocument doc(CheapServices());
     FillFullDocument(doc);
     CAuthenticator auth(doc);
     ASSERT_TRUE(auth.Change(QStringLiteral("secret"), oldPassword));
     ASSERT_TRUE(auth.SignIn(oldPassword, CSignInChoices()));
-    CRodoRuveFolder* mine = doc.FirstRoot()->Folders.first();
+    CFolder* mine = doc.FirstRoot()->Folders.first();
     for (int i = 0; i < 40; ++i) {
-        CRodoRuveItem* b = AddBookmark(mine, QStringLiteral("Logon %1").arg(i),
-                                       QStringLiteral("https://logon%1.example/").arg(i));
+        CBookmark* b = AddBookmark(mine, QStringLiteral("Logon %1").arg(i),
+                                   QStringLiteral("https://logon%1.example/").arg(i));
         b->Security = i % 3;
         ASSERT_TRUE(EncodeField(QStringLiteral("pw-%1").arg(i), b->Security, auth.SignedInKey(),
                                 b->PasswordData));
@@ -398,7 +398,7 @@ TEST_F(ModernProtectionTest, ChangingThePasswordUpgradesAndRekeys) {
     ASSERT_TRUE(doc.WriteFile(path, 1, error)) << error.toStdString();
     EXPECT_EQ(quint8(ReadAll(path).at(8)), 5);
 
-    CRodoRuveDoc read(CheapServices());
+    CBookmarkDocument read(CheapServices());
     EXPECT_FALSE(LoadBookmarkFile(path, &newPassword, read, error));
     ASSERT_TRUE(LoadBookmarkFile(path, &thirdPassword, read, error)) << error.toStdString();
     EXPECT_EQ(read.Protection(), ProtectionForm::Modern);
@@ -406,7 +406,7 @@ TEST_F(ModernProtectionTest, ChangingThePasswordUpgradesAndRekeys) {
     // The digest and the encoded secrets follow the new password; everything else is as before.
     qsizetype logons = 0;
     const CBlowfish newKey(thirdPassword);
-    for (const CRodoRuveItem* b : read.FirstRoot()->Folders.first()->Bookmarks) {
+    for (const CBookmark* b : read.FirstRoot()->Folders.first()->Bookmarks) {
         if (!b->Name.startsWith(QStringLiteral("Logon ")))
             continue;
         QString text;
@@ -434,7 +434,7 @@ TEST_F(ModernProtectionTest, ChangingThePasswordUpgradesAndRekeys) {
     EXPECT_EQ(doc.Protection(), ProtectionForm::Modern);
     ASSERT_TRUE(doc.WriteFile(path, 1, error)) << error.toStdString();
     EXPECT_NE(ReadAll(path).mid(9, 16), salt);
-    CRodoRuveDoc last(CheapServices());
+    CBookmarkDocument last(CheapServices());
     EXPECT_FALSE(LoadBookmarkFile(path, &thirdPassword, last, error));
     EXPECT_TRUE(LoadBookmarkFile(path, &oldPassword, last, error)) << error.toStdString();
 }
@@ -442,8 +442,8 @@ TEST_F(ModernProtectionTest, ChangingThePasswordUpgradesAndRekeys) {
 // The key of the modern form lives with the document: emptied or made plain, it is let go (and
 // its secure memory wiped and freed).
 TEST_F(ModernProtectionTest, TheKeyIsLetGoWithTheDocument) {
-    CRodoRuveDoc doc(CheapServices());
-    doc.OnNewDocument();
+    CBookmarkDocument doc(CheapServices());
+    doc.NewFile();
     ASSERT_TRUE(doc.ProtectModern(kPassword));
     std::weak_ptr<const ModernCipher::CFileKey> key = doc.ModernKey();
     EXPECT_FALSE(key.expired());
@@ -453,7 +453,7 @@ TEST_F(ModernProtectionTest, TheKeyIsLetGoWithTheDocument) {
 
     ASSERT_TRUE(doc.ProtectModern(kPassword));
     key = doc.ModernKey();
-    doc.OnNewDocument();
+    doc.NewFile();
     EXPECT_TRUE(key.expired());
     EXPECT_EQ(doc.Protection(), ProtectionForm::None);
 }

@@ -2,9 +2,9 @@
 // is no bookmark file at all, a damaged one with the byte where the reader stopped, the system's
 // reason.
 
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/BookmarkDocument.h"
+#include "store/Folder.h"
 #include "store/archive/BookmarkFile.h"
 
 #include <QFile>
@@ -15,10 +15,10 @@ namespace {
 
 QByteArray GoodBytes(const QString& dir) {
     const QString path = dir + QStringLiteral("/good.tsb");
-    CRodoRuveDoc doc;
-    doc.OnNewDocument();
+    CBookmarkDocument doc;
+    doc.NewFile();
     doc.CurrentFolder()->AddBookmark(
-        new CRodoRuveItem(QStringLiteral("https://example.org/"), QStringLiteral("Example")));
+        new CBookmark(QStringLiteral("https://example.org/"), QStringLiteral("Example")));
     QString error;
     EXPECT_TRUE(doc.WriteFile(path, 1, error));
     QFile f(path);
@@ -54,7 +54,7 @@ TEST(OpenReason, ReadFileSaysWhyAFileIsNoBookmarkFileOrWhereItIsDamaged) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(c.bytes);
         f.close();
-        CRodoRuveDoc doc;
+        CBookmarkDocument doc;
         QString error;
         EXPECT_FALSE(doc.ReadFile(path, nullptr, nullptr, error));
         if (c.reason.endsWith(u' ')) {
@@ -69,7 +69,7 @@ TEST(OpenReason, ReadFileSaysWhyAFileIsNoBookmarkFileOrWhereItIsDamaged) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(archive);
     f.close();
-    CRodoRuveDoc doc;
+    CBookmarkDocument doc;
     QString error;
     EXPECT_TRUE(doc.ReadFile(f.fileName(), nullptr, nullptr, error)) << error.toStdString();
 }

@@ -1,7 +1,7 @@
 #include "store/PasswordTyper.h"
 
 #include "store/Authenticator.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 #include "support/FakeKeySink.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +14,16 @@ const QString kSelect = QStringLiteral("v24+ ^24+ v10 v23+ ^23+ ^10");
 
 struct TyperFixture : testing::Test {
     TyperFixture() : auth(doc) {
-        doc.OnNewDocument();
+        doc.NewFile();
         EXPECT_TRUE(auth.Change(QString(), kMaster));
-        folder = new CRodoRuveFolder(QStringLiteral("Log-ons"));
+        folder = new CFolder(QStringLiteral("Log-ons"));
         doc.FirstRoot()->AddFolder(folder);
     }
 
     // A bookmark with log-on details, encoded with the master key (levels 1 and 2).
-    CRodoRuveItem* Add(const QString& url, const QString& user, const QString& password,
-                       int security = 0, const QString& custom = QString()) {
-        auto* b = new CRodoRuveItem(url, user);
+    CBookmark* Add(const QString& url, const QString& user, const QString& password,
+                   int security = 0, const QString& custom = QString()) {
+        auto* b = new CBookmark(url, user);
         b->UserName = user;
         b->Security = security;
         const CBlowfish key(kMaster);
@@ -37,10 +37,10 @@ struct TyperFixture : testing::Test {
         return CPasswordTyper(&doc, &auth, keys, std::move(dialog));
     }
 
-    CRodoRuveDoc doc;
+    CBookmarkDocument doc;
     CAuthenticator auth;
     CFakeKeySink keys;
-    CRodoRuveFolder* folder = nullptr;
+    CFolder* folder = nullptr;
 };
 
 TEST(PasswordTyperDomain, KeepsShortEndingsWithTheirName) {
@@ -111,15 +111,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // The user name reads tokens; the password is typed exactly as stored.
         LogonCase{"user name with password after it", CPasswordTyper::UserNameHotKeySteps,
-                  CRodoRuveItem::SendPasswordAfterUserName, 2,
+                  CBookmark::SendPasswordAfterUserName, 2,
                   "S a l v09 ^09 v09 ^09 sleep:50 v09 ^09 sleep:50 sleep:100 S "
                   "p { T A B } W"},
         LogonCase{"and submitted", CPasswordTyper::UserNameHotKeySteps,
-                  CRodoRuveItem::SendPasswordAfterUserName | CRodoRuveItem::SubmitLogon, 1,
+                  CBookmark::SendPasswordAfterUserName | CBookmark::SubmitLogon, 1,
                   "S a l v09 ^09 v09 ^09 sleep:50 sleep:100 S p { T A B } W v0d ^0d"},
         LogonCase{"user name alone", CPasswordTyper::UserNameHotKeySteps, 0, 1, "S a l v09 ^09"},
         LogonCase{"password hot key sends no Tab", CPasswordTyper::PasswordHotKeySteps,
-                  CRodoRuveItem::SendPasswordAfterUserName, 3, "sleep:100 S p { T A B } W"},
+                  CBookmark::SendPasswordAfterUserName, 3, "sleep:100 S p { T A B } W"},
         LogonCase{"no tabs step", 0x01 | 0x02 | 0x20, 0, 2, "a l v09 ^09 sleep:100 p { T A B } W"},
         LogonCase{"Enter always", 0x02 | 0x08, 0, 1, "sleep:100 p { T A B } W v0d ^0d"}));
 
@@ -177,7 +177,7 @@ TEST_F(TyperFixture, ABookmarkGoneWithItsDocumentIsNotTyped) {
     auto* a = Add(QStringLiteral("https://a.example/"), QStringLiteral("a"), QStringLiteral("1"));
     CPasswordTyper typer = Typer();
     typer.SetTarget(a);
-    doc.OnNewDocument(); // the bookmark is destroyed without a removal notice
+    doc.NewFile(); // the bookmark is destroyed without a removal notice
     EXPECT_FALSE(typer.TypeLogon(CPasswordTyper::UserNameHotKeySteps));
     EXPECT_EQ(typer.Target(), nullptr);
     EXPECT_TRUE(keys.events.isEmpty());

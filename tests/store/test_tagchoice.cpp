@@ -1,6 +1,6 @@
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
-#include "store/TagMgrChoice.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
+#include "store/TagManagerChoice.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +18,18 @@ struct Fixture {
         mgr.CreateTag("Art");
         mgr.CreateTag("Music");
         for (int i = 0; i < 3; ++i) {
-            auto* b = new CRodoRuveItem(QString("https://example.org/%1").arg(i));
+            auto* b = new CBookmark(QString("https://example.org/%1").arg(i));
             b->Tags.Manager = &mgr;
             folder.AddBookmark(b);
             bookmarks.push_back(b);
         }
         connection = folder.BookmarkChanged.connect(
-            [this](CRodoRuveFolder*, CBookmarkEventArgs& a) { changed.push_back(a.Bookmark); });
+            [this](CFolder*, CBookmarkEventArgs& a) { changed.push_back(a.Bookmark); });
     }
-    CTagMgr mgr;
-    CRodoRuveFolder folder{"F"};
-    std::vector<CRodoRuveItem*> bookmarks;
-    std::vector<CRodoRuveItem*> changed;
+    CTagManager mgr;
+    CFolder folder{"F"};
+    std::vector<CBookmark*> bookmarks;
+    std::vector<CBookmark*> changed;
     boost::signals2::scoped_connection connection;
 };
 
@@ -73,14 +73,14 @@ TEST(TagChoice, OkReplacesTagsAndAnnouncesOnlyChangedBookmarks) {
     f.bookmarks[0]->Tags.Ids = {2, 3}; // already the chosen set
     f.bookmarks[1]->Tags.Ids = {1};
     // bookmarks[2] has no tags
-    std::vector<CRodoRuveItem*> selected = f.bookmarks;
+    std::vector<CBookmark*> selected = f.bookmarks;
     CTagChoice choice(f.mgr, selected);
     choice.Toggle(choice.RowOf(2));
     choice.Toggle(choice.RowOf(3));
     EXPECT_TRUE(choice.Apply(selected));
-    for (CRodoRuveItem* b : f.bookmarks)
+    for (CBookmark* b : f.bookmarks)
         EXPECT_EQ(Vec(b->Tags.Ids), (std::vector<qint32>{2, 3}));
-    EXPECT_EQ(f.changed, (std::vector<CRodoRuveItem*>{f.bookmarks[1], f.bookmarks[2]}));
+    EXPECT_EQ(f.changed, (std::vector<CBookmark*>{f.bookmarks[1], f.bookmarks[2]}));
     EXPECT_EQ(f.bookmarks[2]->TagsText(), "Art Music");
 
     // Nothing differs any more.

@@ -1,5 +1,5 @@
 #include "common/StringTable.h"
-#include "store/TagMgr.h"
+#include "store/TagManager.h"
 #include "support/Fakes.h"
 
 #include <QFile>
@@ -24,7 +24,7 @@ struct DefaultTags {
         mgr.Clear();
         mgr.LoadDefaults();
     }
-    CTagMgr mgr;
+    CTagManager mgr;
 };
 
 // A name table standing for another document's tag manager.
@@ -47,7 +47,7 @@ QString WriteFile(const QTemporaryDir& dir, const char* fileName, const QByteArr
     return path;
 }
 
-QStringList NamesFrom(const CTagMgr& mgr, qint32 firstId) {
+QStringList NamesFrom(const CTagManager& mgr, qint32 firstId) {
     QStringList names;
     for (const CTagItem* tag : mgr.Tags())
         if (tag->Id >= firstId)
@@ -57,7 +57,7 @@ QStringList NamesFrom(const CTagMgr& mgr, qint32 firstId) {
 
 } // namespace
 
-TEST(TagMgr, NewDocumentHasTwentyNineTagsInOrder) {
+TEST(TagManager, NewDocumentHasTwentyNineTagsInOrder) {
     const char* expected[] = {"Art",       "Business",    "Community", "Design",   "Development",
                               "Education", "Free",        "Fun",       "Games",    "Hardware",
                               "HowTo",     "Internet",    "Money",     "Music",    "News",
@@ -75,11 +75,11 @@ TEST(TagMgr, NewDocumentHasTwentyNineTagsInOrder) {
     EXPECT_EQ(d.mgr.NextId(), 30);
     EXPECT_EQ(d.mgr.CreateTag("Extra")->Id, 30);
     EXPECT_EQ(d.mgr.NextId(), 31);
-    EXPECT_EQ(StringTable::Text(CTagMgr::TagListFilterId), "Text Files (*.txt)|*.txt||");
+    EXPECT_EQ(StringTable::Text(CTagManager::TagListFilterId), "Text Files (*.txt)|*.txt||");
 }
 
-TEST(TagMgr, IdsOnlyGrowWhileOpen) {
-    CTagMgr mgr;
+TEST(TagManager, IdsOnlyGrowWhileOpen) {
+    CTagManager mgr;
     EXPECT_EQ(mgr.NextId(), 1);
     EXPECT_EQ(mgr.Count(), 0);
     EXPECT_EQ(mgr.CreateTag("  Padded  ")->Name, "Padded"); // trimmed
@@ -102,7 +102,7 @@ TEST(TagMgr, IdsOnlyGrowWhileOpen) {
     EXPECT_EQ(mgr.NextId(), 1);
 }
 
-TEST(TagMgr, ReadingSetsNextIdAboveTheHighestIdRead) {
+TEST(TagManager, ReadingSetsNextIdAboveTheHighestIdRead) {
     struct Case {
         const char* what;
         std::vector<std::pair<qint32, const char*>> read;
@@ -133,7 +133,7 @@ TEST(TagMgr, ReadingSetsNextIdAboveTheHighestIdRead) {
     }
 }
 
-TEST(TagMgr, FindByNameIgnoresCaseAndSurroundingSpace) {
+TEST(TagManager, FindByNameIgnoresCaseAndSurroundingSpace) {
     DefaultTags d;
     d.mgr.AddTag(std::make_unique<CTagItem>("  Spaced\t", 0)); // as a file may hold it
     struct Case {
@@ -150,13 +150,13 @@ TEST(TagMgr, FindByNameIgnoresCaseAndSurroundingSpace) {
         EXPECT_EQ(tag ? tag->Id : 0, c.id);
     }
     // Two tags that differ only in case (possible in a file): the first in map order.
-    CTagMgr mgr;
+    CTagManager mgr;
     mgr.AddTag(std::make_unique<CTagItem>("zed", 5));
     mgr.AddTag(std::make_unique<CTagItem>("ZED", 2));
     EXPECT_EQ(mgr.FindByName("Zed")->Id, 2);
 }
 
-TEST(TagMgr, AddTagsFromTextFindsOrCreatesWithoutAsking) {
+TEST(TagManager, AddTagsFromTextFindsOrCreatesWithoutAsking) {
     struct Case {
         const char* text;
         QList<qint32> ids;
@@ -180,7 +180,7 @@ TEST(TagMgr, AddTagsFromTextFindsOrCreatesWithoutAsking) {
     }
 }
 
-TEST(TagMgr, TypedTagsAskForUnknownWords) {
+TEST(TagManager, TypedTagsAskForUnknownWords) {
     struct Case {
         const char* what;
         const char* text;
@@ -239,7 +239,7 @@ TEST(TagMgr, TypedTagsAskForUnknownWords) {
     }
 }
 
-TEST(TagMgr, UnknownTagQuestionText) {
+TEST(TagManager, UnknownTagQuestionText) {
     DefaultTags d;
     CTags tags(&d.mgr);
     ScriptedPrompter prompter;
@@ -251,7 +251,7 @@ TEST(TagMgr, UnknownTagQuestionText) {
               "the tag.\nClick No to skip the tag.\nClick Cancel to edit the tags.");
 }
 
-TEST(TagMgr, RemapFromAnotherDocument) {
+TEST(TagManager, RemapFromAnotherDocument) {
     DefaultTags target;
     NameTable source;
     source.names = {{7, "Art"}, {8, "zebra"}, {9, "MUSIC"}};
@@ -275,11 +275,11 @@ TEST(TagMgr, RemapFromAnotherDocument) {
     EXPECT_EQ(target.mgr.Count(), 30);
 }
 
-TEST(TagMgr, RemapBetweenTwoManagers) {
-    CTagMgr source;
+TEST(TagManager, RemapBetweenTwoManagers) {
+    CTagManager source;
     source.AddTag(std::make_unique<CTagItem>("Art", 7));
     source.CreateTag("Only-there");
-    CTagMgr empty;
+    CTagManager empty;
     CTags tags(&source);
     tags.Ids = Ids({7, 8});
     empty.RemapFrom(tags, &source);
@@ -287,7 +287,7 @@ TEST(TagMgr, RemapBetweenTwoManagers) {
     EXPECT_EQ(tags.Text(), "Art Only-there");
 }
 
-TEST(TagMgr, RemoveUnknownIdsAfterDeletingTags) {
+TEST(TagManager, RemoveUnknownIdsAfterDeletingTags) {
     DefaultTags d;
     CTags tags(&d.mgr);
     tags.Ids = Ids({3, 5, 3, 99});
@@ -297,8 +297,8 @@ TEST(TagMgr, RemoveUnknownIdsAfterDeletingTags) {
     EXPECT_FALSE(d.mgr.RemoveUnknownIds(tags));
 }
 
-TEST(TagMgr, SortedTagsAreAlphabeticalWithoutRegardToCase) {
-    CTagMgr mgr;
+TEST(TagManager, SortedTagsAreAlphabeticalWithoutRegardToCase) {
+    CTagManager mgr;
     mgr.CreateTag("beta");
     mgr.CreateTag("Alpha");
     mgr.CreateTag("gamma");
@@ -309,7 +309,7 @@ TEST(TagMgr, SortedTagsAreAlphabeticalWithoutRegardToCase) {
     EXPECT_EQ(names, (QStringList{"Alpha", "beta", "Delta", "gamma"}));
 }
 
-TEST(TagMgr, ImportTagListReadsPiecesOfLines) {
+TEST(TagManager, ImportTagListReadsPiecesOfLines) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QByteArray longLine(300, 'x');
@@ -341,7 +341,7 @@ TEST(TagMgr, ImportTagListReadsPiecesOfLines) {
     }
 }
 
-TEST(TagMgr, ImportTagListHonoursAUtf16ByteOrderMark) {
+TEST(TagManager, ImportTagListHonoursAUtf16ByteOrderMark) {
     QTemporaryDir dir;
     QByteArray bytes("\xFF\xFE", 2);
     const QString text = "Eins\nZwei Drei\n";
@@ -351,7 +351,7 @@ TEST(TagMgr, ImportTagListHonoursAUtf16ByteOrderMark) {
     EXPECT_EQ(NamesFrom(d.mgr, 30), (QStringList{"Eins", "Zwei_Drei"}));
 }
 
-TEST(TagMgr, ImportTagListFailsQuietlyWhenTheFileCannotBeOpened) {
+TEST(TagManager, ImportTagListFailsQuietlyWhenTheFileCannotBeOpened) {
     QTemporaryDir dir;
     DefaultTags d;
     EXPECT_FALSE(d.mgr.ImportTagList(dir.filePath("missing.txt")));

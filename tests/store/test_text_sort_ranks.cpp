@@ -15,10 +15,10 @@ const char* const kWords[] = {"éclair",  "Eagle", "eagle", "fig",    "Ärger", 
                               "Zebra",   "zoo",   "",      "straße", "Strasse",    "10 items",
                               "9 items", "fig",   "Fig",   "kernel", "kernel docs"};
 
-QList<CRodoRuveItem*> StableSorted(QList<CRodoRuveItem*> items, int column, bool ascending) {
-    BookmarkCompareFunc compare = CRodoRuveItem::CompareFunc(column, ascending);
+QList<CBookmark*> StableSorted(QList<CBookmark*> items, int column, bool ascending) {
+    BookmarkCompareFunc compare = CBookmark::CompareFunc(column, ascending);
     std::stable_sort(items.begin(), items.end(),
-                     [&](CRodoRuveItem* a, CRodoRuveItem* b) { return compare(a, b) < 0; });
+                     [&](CBookmark* a, CBookmark* b) { return compare(a, b) < 0; });
     return items;
 }
 
@@ -31,10 +31,10 @@ QList<CRodoRuveItem*> StableSorted(QList<CRodoRuveItem*> items, int column, bool
 // bookmarks.
 TEST(TextSortRanks, SortsEveryResultSetAsTheStableSortDoes) {
     std::mt19937 random(7);
-    std::vector<std::unique_ptr<CRodoRuveItem>> pool;
+    std::vector<std::unique_ptr<CBookmark>> pool;
     auto make = [&] {
         const int w = int(random() % std::size(kWords));
-        auto item = std::make_unique<CRodoRuveItem>(
+        auto item = std::make_unique<CBookmark>(
             QStringLiteral("http://h%1.example/").arg(random() % 50), QString::fromUtf8(kWords[w]));
         item->Notes = QString::number(random() % 1000);
         return item;
@@ -73,12 +73,12 @@ TEST(TextSortRanks, SortsEveryResultSetAsTheStableSortDoes) {
         }
         const int column = round < 50 ? 0 : (round < 65 ? 1 : 0); // Name, then URL, then Name
         const bool ascending = random() % 2 == 0;
-        QList<CRodoRuveItem*> set;
+        QList<CBookmark*> set;
         const unsigned keep = 1 + random() % 4; // about all, half, a third, a quarter
         for (const auto& item : pool)
             if (random() % keep == 0)
                 set.push_back(item.get());
-        const QList<CRodoRuveItem*> expected = StableSorted(set, column, ascending);
+        const QList<CBookmark*> expected = StableSorted(set, column, ascending);
         const bool turn = round % 7 == 3;
         (turn ? other : ranks).Sort(set, column, ascending);
         ASSERT_EQ(set, expected);
@@ -90,10 +90,10 @@ TEST(TextSortRanks, SortsEveryResultSetAsTheStableSortDoes) {
 // and a bookmark renamed between them come out in the right order.
 TEST(TextSortRanks, SearchResultsSortAsAnyFolderDoes) {
     Model m;
-    CRodoRuveFolder* f = AddSubfolder(m.root, "F");
+    CFolder* f = AddSubfolder(m.root, "F");
     for (int i = 0; i < 300; ++i) {
-        auto* b = new CRodoRuveItem(QStringLiteral("http://x%1.example/").arg(i),
-                                    QString::fromUtf8(kWords[(i * 7) % 17]));
+        auto* b = new CBookmark(QStringLiteral("http://x%1.example/").arg(i),
+                                QString::fromUtf8(kWords[(i * 7) % 17]));
         b->Notes = QString::number(i);
         f->AddBookmark(b);
     }
@@ -101,16 +101,16 @@ TEST(TextSortRanks, SearchResultsSortAsAnyFolderDoes) {
     for (bool ascending : {true, false}) {
         results.ClearResults();
         results.AddResults(f->Bookmarks);
-        results.SortBookmarks(CRodoRuveItem::CompareFunc(0, ascending));
+        results.SortBookmarks(CBookmark::CompareFunc(0, ascending));
         EXPECT_EQ(results.Bookmarks, StableSorted(f->Bookmarks, 0, ascending));
 
-        QList<CRodoRuveItem*> narrower;
+        QList<CBookmark*> narrower;
         for (qsizetype i = 0; i < f->Bookmarks.size(); i += 3)
             narrower.push_back(f->Bookmarks[i]);
         narrower.front()->Name = QStringLiteral("zzz last");
         results.ClearResults();
         results.AddResults(narrower);
-        results.SortBookmarks(CRodoRuveItem::CompareFunc(0, ascending));
+        results.SortBookmarks(CBookmark::CompareFunc(0, ascending));
         EXPECT_EQ(results.Bookmarks, StableSorted(narrower, 0, ascending));
         results.ClearResults();
     }

@@ -8,10 +8,10 @@
 
 TEST(BookmarkUrls, ExactKeysWithoutNormalisation) {
     Model m;
-    CRodoRuveFolder* f = AddSubfolder(m.root, "F");
-    auto* lower = new CRodoRuveItem("http://example.com/a", "lower");
-    auto* upper = new CRodoRuveItem("http://EXAMPLE.com/a", "upper");
-    auto* slash = new CRodoRuveItem("http://example.com/a/", "slash");
+    CFolder* f = AddSubfolder(m.root, "F");
+    auto* lower = new CBookmark("http://example.com/a", "lower");
+    auto* upper = new CBookmark("http://EXAMPLE.com/a", "upper");
+    auto* slash = new CBookmark("http://example.com/a/", "slash");
     f->AddBookmark(lower);
     f->AddBookmark(upper);
     f->AddBookmark(slash);
@@ -29,7 +29,7 @@ TEST(BookmarkUrls, ExactKeysWithoutNormalisation) {
 
 TEST(BookmarkUrls, IndexAndUnindexRules) {
     CBookmarkUrls index;
-    CRodoRuveItem a("u", "a"), b("u", "b");
+    CBookmark a("u", "a"), b("u", "b");
     EXPECT_FALSE(index.IndexBookmark(nullptr));
     EXPECT_FALSE(index.UnindexBookmark(nullptr));
     EXPECT_TRUE(index.IndexBookmark(&a));
@@ -47,7 +47,7 @@ TEST(BookmarkUrls, IndexAndUnindexRules) {
 
 TEST(BookmarkUrls, UnindexFindsABookmarkWhoseUrlChangedBehindTheIndex) {
     CBookmarkUrls index;
-    CRodoRuveItem a("old", "a");
+    CBookmark a("old", "a");
     index.IndexBookmark(&a);
     a.InitUrl("new"); // changed without SetUrl, as in a private index of the duplicate check
     EXPECT_TRUE(index.IndexBookmark(&a));
@@ -61,37 +61,28 @@ TEST(BookmarkUrls, UnindexFindsABookmarkWhoseUrlChangedBehindTheIndex) {
 
 TEST(BookmarkUrls, InvariantsAfterMovesDeletesAndSetUrl) {
     Model m;
-    CRodoRuveFolder* a = AddSubfolder(m.root, "A");
-    CRodoRuveFolder* b = AddSubfolder(m.root, "B");
+    CFolder* a = AddSubfolder(m.root, "A");
+    CFolder* b = AddSubfolder(m.root, "B");
     AddBookmarks(a, "x", 5);
     AddBookmarks(b, "x", 3); // x0..x2 occur twice
     struct Step {
         const char* what;
-        void (*run)(Model&, CRodoRuveFolder*, CRodoRuveFolder*);
+        void (*run)(Model&, CFolder*, CFolder*);
     };
     const Step steps[] = {
-        {"move two to B",
-         [](Model&, CRodoRuveFolder* a, CRodoRuveFolder* b) { a->RemoveBookmarks(3, 2, b); }},
+        {"move two to B", [](Model&, CFolder* a, CFolder* b) { a->RemoveBookmarks(3, 2, b); }},
         {"SetUrl to an existing URL",
-         [](Model&, CRodoRuveFolder* a, CRodoRuveFolder*) {
-             a->Bookmarks.at(0)->SetUrl("http://x1/");
-         }},
+         [](Model&, CFolder* a, CFolder*) { a->Bookmarks.at(0)->SetUrl("http://x1/"); }},
         {"SetUrl differing in case",
-         [](Model&, CRodoRuveFolder*, CRodoRuveFolder* b) {
-             b->Bookmarks.at(0)->SetUrl("http://X0/");
-         }},
-        {"delete one to the trash", [](Model& m, CRodoRuveFolder* a,
-                                       CRodoRuveFolder*) { a->RemoveBookmarks(1, 1, &m.trash); }},
+         [](Model&, CFolder*, CFolder* b) { b->Bookmarks.at(0)->SetUrl("http://X0/"); }},
+        {"delete one to the trash",
+         [](Model& m, CFolder* a, CFolder*) { a->RemoveBookmarks(1, 1, &m.trash); }},
         {"SetUrl in the trash",
-         [](Model& m, CRodoRuveFolder*, CRodoRuveFolder*) {
-             m.trash.Bookmarks.at(0)->SetUrl("http://trashed/");
-         }},
-        {"destroy one",
-         [](Model&, CRodoRuveFolder*, CRodoRuveFolder* b) { b->RemoveBookmarks(0, 1, nullptr); }},
+         [](Model& m, CFolder*, CFolder*) { m.trash.Bookmarks.at(0)->SetUrl("http://trashed/"); }},
+        {"destroy one", [](Model&, CFolder*, CFolder* b) { b->RemoveBookmarks(0, 1, nullptr); }},
         {"delete folder B to the trash",
-         [](Model& m, CRodoRuveFolder*, CRodoRuveFolder* b) { b->Delete(&m.trash); }},
-        {"empty the trash",
-         [](Model& m, CRodoRuveFolder*, CRodoRuveFolder*) { m.trash.RemoveContents(nullptr); }},
+         [](Model& m, CFolder*, CFolder* b) { b->Delete(&m.trash); }},
+        {"empty the trash", [](Model& m, CFolder*, CFolder*) { m.trash.RemoveContents(nullptr); }},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -106,7 +97,7 @@ TEST(BookmarkUrls, InvariantsAfterMovesDeletesAndSetUrl) {
 
 TEST(BookmarkUrls, IsBookmarkedAndTheDeletedBookmarks) {
     Model m;
-    CRodoRuveFolder* f = AddSubfolder(m.root, "F");
+    CFolder* f = AddSubfolder(m.root, "F");
     AddBookmarks(f, "t", 2);
     f->RemoveBookmarks(0, 1, &m.trash);
     struct Case {
@@ -123,28 +114,28 @@ TEST(BookmarkUrls, IsBookmarkedAndTheDeletedBookmarks) {
         EXPECT_EQ(m.index.IsBookmarked(c.url, c.includeDeleted), c.expected);
     }
     // A second copy outside the trash makes the URL count without the flag as well.
-    f->AddBookmark(new CRodoRuveItem("http://t0/", "again"));
+    f->AddBookmark(new CBookmark("http://t0/", "again"));
     EXPECT_TRUE(m.index.IsBookmarked("http://t0/", false));
 }
 
 TEST(BookmarkUrls, IndexFolderOrder) {
     Model m;
-    CRodoRuveFolder* a = AddSubfolder(m.root, "A");
-    CRodoRuveFolder* b = AddSubfolder(m.root, "B");
-    for (CRodoRuveFolder* f : {m.root, a, b})
+    CFolder* a = AddSubfolder(m.root, "A");
+    CFolder* b = AddSubfolder(m.root, "B");
+    for (CFolder* f : {m.root, a, b})
         for (int i = 0; i < 2; ++i)
-            f->AddBookmark(new CRodoRuveItem("same", f->Name + QString::number(i)));
+            f->AddBookmark(new CBookmark("same", f->Name + QString::number(i)));
     CBookmarkUrls flat;
     flat.IndexFolder(m.root, false);
     QStringList names;
-    for (CRodoRuveItem* x : *flat.Lookup("same"))
+    for (CBookmark* x : *flat.Lookup("same"))
         names << x->Name;
     EXPECT_EQ(names, (QStringList{"Bookmarks1", "Bookmarks0"}));
 
     CBookmarkUrls deep;
     deep.IndexFolder(m.root, true);
     names.clear();
-    for (CRodoRuveItem* x : *deep.Lookup("same"))
+    for (CBookmark* x : *deep.Lookup("same"))
         names << x->Name;
     EXPECT_EQ(names, (QStringList{"Bookmarks1", "Bookmarks0", "B1", "B0", "A1", "A0"}));
     deep.RemoveAll();
@@ -159,7 +150,7 @@ QList<QStringList> Groups(CDuplicateURLChecker& checker) {
     checker.StartWalk();
     while (const CBookmarkUrls::Array* group = checker.NextGroup()) {
         QStringList names;
-        for (const CRodoRuveItem* b : *group)
+        for (const CBookmark* b : *group)
             names << b->Name;
         groups << names;
     }
@@ -171,15 +162,15 @@ QList<QStringList> Groups(CDuplicateURLChecker& checker) {
 
 TEST(DuplicateURLChecker, GroupsOfTheWholeTree) {
     Model m;
-    CRodoRuveFolder* a = AddSubfolder(m.root, "A");
-    a->AddBookmark(new CRodoRuveItem("http://dup/", "d1"));
-    a->AddBookmark(new CRodoRuveItem("http://single/", "s"));
-    m.root->AddBookmark(new CRodoRuveItem("http://dup/", "d2"));
-    a->AddBookmark(new CRodoRuveItem("", "e1"));
-    a->AddBookmark(new CRodoRuveItem("", "e2"));
-    a->AddBookmark(new CRodoRuveItem("", "e3"));
-    a->AddBookmark(new CRodoRuveItem("http://gone/", "g1"));
-    m.root->AddBookmark(new CRodoRuveItem("http://gone/", "g2"));
+    CFolder* a = AddSubfolder(m.root, "A");
+    a->AddBookmark(new CBookmark("http://dup/", "d1"));
+    a->AddBookmark(new CBookmark("http://single/", "s"));
+    m.root->AddBookmark(new CBookmark("http://dup/", "d2"));
+    a->AddBookmark(new CBookmark("", "e1"));
+    a->AddBookmark(new CBookmark("", "e2"));
+    a->AddBookmark(new CBookmark("", "e3"));
+    a->AddBookmark(new CBookmark("http://gone/", "g1"));
+    m.root->AddBookmark(new CBookmark("http://gone/", "g2"));
     m.root->RemoveBookmarks(m.root->FindBookmark(m.root->Bookmarks.last()), 1, &m.trash);
 
     CDuplicateURLChecker checker(m.root);
@@ -195,11 +186,11 @@ TEST(DuplicateURLChecker, GroupsOfTheWholeTree) {
 
 TEST(DuplicateURLChecker, SourceIndexOfTheCaller) {
     Model m;
-    CRodoRuveFolder* a = AddSubfolder(m.root, "A");
-    CRodoRuveFolder* b = AddSubfolder(m.root, "B");
-    a->AddBookmark(new CRodoRuveItem("http://shared/", "inA"));
-    b->AddBookmark(new CRodoRuveItem("http://shared/", "inB"));
-    b->AddBookmark(new CRodoRuveItem("http://onlyB/", "onlyB"));
+    CFolder* a = AddSubfolder(m.root, "A");
+    CFolder* b = AddSubfolder(m.root, "B");
+    a->AddBookmark(new CBookmark("http://shared/", "inA"));
+    b->AddBookmark(new CBookmark("http://shared/", "inB"));
+    b->AddBookmark(new CBookmark("http://onlyB/", "onlyB"));
     CDuplicateURLChecker checker(m.root);
 
     // Folder check of A: its one bookmark also occurs in B.
@@ -213,17 +204,17 @@ TEST(DuplicateURLChecker, SourceIndexOfTheCaller) {
     // The add-bookmark dialog: a temporary bookmark with the dialog's URL.
     {
         SCOPED_TRACE("temporary bookmark");
-        CRodoRuveItem temporary("http://shared/");
+        CBookmark temporary("http://shared/");
         CBookmarkUrls source;
         source.IndexBookmark(&temporary);
         checker.SetSourceIndex(&source);
         EXPECT_EQ(Groups(checker), (QList<QStringList>{{"inB", "inA"}}));
-        CRodoRuveItem other("http://onlyB/");
+        CBookmark other("http://onlyB/");
         CBookmarkUrls one;
         one.IndexBookmark(&other);
         checker.SetSourceIndex(&one);
         EXPECT_EQ(Groups(checker), (QList<QStringList>{{"onlyB"}})); // differs from the temporary
-        CRodoRuveItem fresh("http://nowhere/");
+        CBookmark fresh("http://nowhere/");
         CBookmarkUrls nowhere;
         nowhere.IndexBookmark(&fresh);
         checker.SetSourceIndex(&nowhere);
@@ -245,14 +236,14 @@ TEST(DuplicateURLChecker, SourceIndexOfTheCaller) {
 TEST(DuplicateURLChecker, AWalkEndsWhenTheSourceChanges) {
     Model m;
     for (int i = 0; i < 3; ++i) {
-        m.root->AddBookmark(new CRodoRuveItem(QStringLiteral("http://%1/").arg(i), "a"));
-        m.root->AddBookmark(new CRodoRuveItem(QStringLiteral("http://%1/").arg(i), "b"));
+        m.root->AddBookmark(new CBookmark(QStringLiteral("http://%1/").arg(i), "a"));
+        m.root->AddBookmark(new CBookmark(QStringLiteral("http://%1/").arg(i), "b"));
     }
     CDuplicateURLChecker checker(m.root);
     checker.StartWalk();
     const CBookmarkUrls::Array* group = checker.NextGroup();
     ASSERT_NE(group, nullptr);
-    CRodoRuveItem* first = group->first();
+    CBookmark* first = group->first();
     checker.OwnedIndex()->UnindexBookmark(first);
     EXPECT_EQ(checker.NextGroup(), nullptr);
     checker.StartWalk();
@@ -265,19 +256,19 @@ TEST(DuplicateURLChecker, AWalkEndsWhenTheSourceChanges) {
 // Entries move inside the index when others go; whatever the mix of entering, taking out and
 // URLs changed behind the index's back, every lookup must give the arrays a plain map gives.
 TEST(BookmarkUrls, AgreesWithAPlainMapThroughRandomChanges) {
-    std::vector<std::unique_ptr<CRodoRuveItem>> items;
+    std::vector<std::unique_ptr<CBookmark>> items;
     for (int i = 0; i < 60; ++i)
-        items.push_back(std::make_unique<CRodoRuveItem>(QString(), QString::number(i)));
+        items.push_back(std::make_unique<CBookmark>(QString(), QString::number(i)));
     QStringList urls;
     for (int i = 0; i < 25; ++i)
         urls << QStringLiteral("http://site%1.example/").arg(i);
 
     CBookmarkUrls index;
     std::map<QString, CBookmarkUrls::Array> expected;
-    std::map<const CRodoRuveItem*, QStringList> keysOf;
+    std::map<const CBookmark*, QStringList> keysOf;
     std::mt19937 random(11);
     for (int step = 0; step < 6000; ++step) {
-        CRodoRuveItem* item = items[random() % items.size()].get();
+        CBookmark* item = items[random() % items.size()].get();
         switch (random() % 4) {
         case 0: // the URL changes without the index knowing
             item->InitUrl(urls[random() % urls.size()]);

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 
 #include <QStringList>
 
 // The URLs of every bookmark in the folder and its subfolders, depth first.
-inline QStringList AllUrls(const CRodoRuveFolder* folder) {
+inline QStringList AllUrls(const CFolder* folder) {
     QStringList out;
-    for (const CRodoRuveItem* b : folder->Bookmarks)
+    for (const CBookmark* b : folder->Bookmarks)
         out << b->Url();
-    for (const CRodoRuveFolder* sub : folder->Folders)
+    for (const CFolder* sub : folder->Folders)
         out << AllUrls(sub);
     return out;
 }

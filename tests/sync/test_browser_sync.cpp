@@ -5,9 +5,9 @@
 
 #include "FakeBrowser.h"
 
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/BookmarkDocument.h"
+#include "store/Folder.h"
 #include "sync/BrowserSyncer.h"
 #include "sync/SyncPairChoice.h"
 
@@ -46,11 +46,11 @@ void Spin(int ms) {
 }
 
 // "[F/[x=u], A=a]": subfolders (in their order) first, then bookmarks.
-QString Describe(const CRodoRuveFolder& folder) {
+QString Describe(const CFolder& folder) {
     QStringList parts;
-    for (const CRodoRuveFolder* sub : folder.SubfoldersInDisplayOrder(false))
+    for (const CFolder* sub : folder.SubfoldersInDisplayOrder(false))
         parts.append(sub->Name + "/" + Describe(*sub));
-    for (const CRodoRuveItem* b : folder.Bookmarks)
+    for (const CBookmark* b : folder.Bookmarks)
         parts.append(b->Name + "=" + b->Url());
     return "[" + parts.join(", ") + "]";
 }
@@ -61,12 +61,12 @@ QString Contents(const CFakeBrowser& browser, const QString& id) {
     return all.mid(all.indexOf(u'/') + 1);
 }
 
-CRodoRuveItem* Bookmark(CRodoRuveFolder& folder, const QString& name) {
-    for (CRodoRuveItem* b : folder.Bookmarks)
+CBookmark* Bookmark(CFolder& folder, const QString& name) {
+    for (CBookmark* b : folder.Bookmarks)
         if (b->Name == name)
             return b;
-    for (CRodoRuveFolder* sub : folder.Folders)
-        if (CRodoRuveItem* b = Bookmark(*sub, name))
+    for (CFolder* sub : folder.Folders)
+        if (CBookmark* b = Bookmark(*sub, name))
             return b;
     return nullptr;
 }
@@ -75,9 +75,9 @@ CRodoRuveItem* Bookmark(CRodoRuveFolder& folder, const QString& name) {
 struct SyncWorld {
     SyncWorld() {
         App();
-        root = new CRodoRuveFolder(QStringLiteral("Bookmarks"));
+        root = new CFolder(QStringLiteral("Bookmarks"));
         doc.AddRoot(root);
-        bar = new CRodoRuveFolder(QStringLiteral("Bar"));
+        bar = new CFolder(QStringLiteral("Bar"));
         root->AddFolder(bar);
     }
 
@@ -103,14 +103,14 @@ struct SyncWorld {
         return id;
     }
 
-    void AddTessel(CRodoRuveFolder& folder, const QString& name, const QString& url) {
-        folder.AddBookmark(new CRodoRuveItem(url, name));
+    void AddTessel(CFolder& folder, const QString& name, const QString& url) {
+        folder.AddBookmark(new CBookmark(url, name));
     }
 
     QTemporaryDir dir;
-    CRodoRuveDoc doc;
-    CRodoRuveFolder* root = nullptr;
-    CRodoRuveFolder* bar = nullptr;
+    CBookmarkDocument doc;
+    CFolder* root = nullptr;
+    CFolder* bar = nullptr;
     CFakeBrowser browser;
     std::unique_ptr<CBrowserSyncer> syncer;
     QList<int> backups;
@@ -132,7 +132,7 @@ TEST_F(BrowserSyncTest, FirstMergeOfBothCountsTheSameEntryOnceAndKeepsTesselsFie
     EXPECT_EQ(backups, QList<int>{3}); // both sides backed up first, the browser folder read whole
     EXPECT_EQ(syncer->StateOf(pairId), PairState::Live);
     QStringList tessel;
-    for (const CRodoRuveItem* b : bar->Bookmarks)
+    for (const CBookmark* b : bar->Bookmarks)
         tessel.append(b->Name);
     tessel.sort();
     EXPECT_EQ(tessel, (QStringList{"A", "B", "C"}));
@@ -202,10 +202,10 @@ TEST_F(BrowserSyncTest, LiveChangesReachTheOtherSideAndDoNotEcho) {
 
     // In Tessel: a new bookmark, a rename, a move out of the folder, a removal.
     AddTessel(*bar, "N", "http://n/");
-    CRodoRuveItem* a2 = Bookmark(*bar, "A2");
+    CBookmark* a2 = Bookmark(*bar, "A2");
     a2->Name = QStringLiteral("A3");
     bar->RaiseBookmarkChanged(a2);
-    CRodoRuveFolder* tf = bar->Folders.first();
+    CFolder* tf = bar->Folders.first();
     tf->RemoveBookmarks(0, 1, bar); // B back into the bar
     Spin(400);
     EXPECT_EQ(Contents(browser, "1"), "[F/[], A3=http://a2/, N=http://n/, B=http://b/]");
@@ -224,7 +224,7 @@ TEST_F(BrowserSyncTest, CatchingUpMergesEveryKindOfChangeOnEachSide) {
     using Edit = std::function<void(SyncWorld&)>;
     const auto tRename = [](const QString& from, const QString& to) {
         return [=](SyncWorld& t) {
-            CRodoRuveItem* b = Bookmark(*t.bar, from);
+            CBookmark* b = Bookmark(*t.bar, from);
             b->Name = to;
             b->Parent->RaiseBookmarkChanged(b);
         };
@@ -234,13 +234,13 @@ TEST_F(BrowserSyncTest, CatchingUpMergesEveryKindOfChangeOnEachSide) {
     };
     const auto tRemove = [](const QString& name) {
         return [=](SyncWorld& t) {
-            CRodoRuveItem* b = Bookmark(*t.bar, name);
+            CBookmark* b = Bookmark(*t.bar, name);
             b->Parent->RemoveBookmarks(b->Parent->FindBookmark(b), 1, &t.doc.Trash());
         };
     };
     const auto tMove = [](const QString& name) { // into F
         return [=](SyncWorld& t) {
-            CRodoRuveItem* b = Bookmark(*t.bar, name);
+            CBookmark* b = Bookmark(*t.bar, name);
             b->Parent->RemoveBookmarks(b->Parent->FindBookmark(b), 1, t.bar->Folders.first());
         };
     };
@@ -308,7 +308,7 @@ TEST_F(BrowserSyncTest, CatchingUpMergesEveryKindOfChangeOnEachSide) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SyncWorld t;
-        t.bar->AddFolder(new CRodoRuveFolder(QStringLiteral("F")));
+        t.bar->AddFolder(new CFolder(QStringLiteral("F")));
         t.AddTessel(*t.bar, "A", "http://a/");
         t.AddTessel(*t.bar, "B", "http://b/");
         t.AddTessel(*t.bar, "C", "http://c/");
@@ -336,11 +336,11 @@ TEST_F(BrowserSyncTest, CatchingUpMergesEveryKindOfChangeOnEachSide) {
 }
 
 TEST_F(BrowserSyncTest, FoldersMoveWithWhatTheyHoldEitherWay) {
-    auto* f = new CRodoRuveFolder(QStringLiteral("F"));
+    auto* f = new CFolder(QStringLiteral("F"));
     bar->AddFolder(f);
     AddTessel(*f, "x", "http://x/");
     f->Comment = QStringLiteral("Tessel's own");
-    auto* g = new CRodoRuveFolder(QStringLiteral("G"));
+    auto* g = new CFolder(QStringLiteral("G"));
     bar->AddFolder(g);
     browser.SetConnected(true);
     Start();
@@ -353,7 +353,7 @@ TEST_F(BrowserSyncTest, FoldersMoveWithWhatTheyHoldEitherWay) {
     EXPECT_EQ(g->Folders.first(), f); // the same folder, with its own fields
     EXPECT_EQ(f->Comment, "Tessel's own");
     // A folder made in Tessel comes after what the browser folder held.
-    auto* h = new CRodoRuveFolder(QStringLiteral("H"));
+    auto* h = new CFolder(QStringLiteral("H"));
     f->AddFolder(h);
     Spin(400);
     EXPECT_EQ(Contents(browser, "1"), "[G/[F/[x=http://x/, H/[]]]]");

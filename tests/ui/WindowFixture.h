@@ -5,11 +5,11 @@
 #include "app/RecentFileList.h"
 #include "platform/DesktopFakes.h"
 #include "platform/SessionFakes.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 #include "support/FakeKeySink.h"
 #include "support/Fakes.h"
 #include "ui/DocumentCommands.h"
-#include "ui/MainFrame.h"
+#include "ui/MainWindow.h"
 
 #include <QTemporaryDir>
 #include <QUrl>
@@ -31,15 +31,15 @@ struct WindowFixture {
     }
 
     // Loads the settings as stored now and makes the window (not shown).
-    CMainFrame& Make() {
+    CMainWindow& Make() {
         options->Load();
         CDocumentServices ds;
         ds.Prompter = &prompter;
         ds.Files = &files;
         ds.Options = options.get();
-        doc = std::make_unique<CRodoRuveDoc>(ds);
-        doc->OnNewDocument();
-        CMainFrameServices s;
+        doc = std::make_unique<CBookmarkDocument>(ds);
+        doc->NewFile();
+        CMainWindowServices s;
         s.Store = store.get();
         s.Options = options.get();
         s.Prompter = &prompter;
@@ -63,9 +63,9 @@ struct WindowFixture {
         s.ProgramFolder = programFolder;
         s.SiteIcons = siteIcons;
         // The list of a window made before goes with that window.
-        auto newRecent = std::make_unique<CQzRecentFileList>(*store, nullptr);
+        auto newRecent = std::make_unique<CRecentFileList>(*store, nullptr);
         s.RecentFiles = newRecent.get();
-        frame = std::make_unique<CMainFrame>(*doc, s);
+        frame = std::make_unique<CMainWindow>(*doc, s);
         recent = std::move(newRecent);
         options->SetApplyHook(frame.get());
         return *frame;
@@ -101,7 +101,7 @@ struct WindowFixture {
     bool openSucceeds = true;
     // The program's folder as the window sees it (the user guide is looked for there).
     QString programFolder;
-    std::unique_ptr<CRodoRuveDoc> doc;
-    std::unique_ptr<CQzRecentFileList> recent;
-    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<CBookmarkDocument> doc;
+    std::unique_ptr<CRecentFileList> recent;
+    std::unique_ptr<CMainWindow> frame;
 };

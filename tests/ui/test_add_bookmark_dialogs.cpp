@@ -7,17 +7,17 @@
 #include "browsers/BrowserPageSource.h"
 #include "browsers/GrabURLs.h"
 #include "common/CommandIds.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 #include "ui/browsers/AddBookmarkCommands.h"
-#include "ui/browsers/AddRodoRuveDlg.h"
-#include "ui/browsers/GrabURLsDlg.h"
+#include "ui/browsers/AddBookmarkDialog.h"
+#include "ui/browsers/GrabURLsDialog.h"
 #include "ui/browsers/PlainAddBookmarkSheet.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/PaneCommandRouter.h"
-#include "ui/panes/RodoRuveView.h"
+#include "ui/panes/BookmarkList.h"
 #include "ui/panes/SiteIcons.h"
-#include "ui/search/FolderTreeCtrl.h"
+#include "ui/search/FolderPickerTree.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,9 +57,9 @@ std::vector<bool> Ticks(const QTreeWidget* list) {
     return out;
 }
 
-QStringList Names(const CRodoRuveFolder* folder) {
+QStringList Names(const CFolder* folder) {
     QStringList names;
-    for (const CRodoRuveItem* b : folder->Bookmarks)
+    for (const CBookmark* b : folder->Bookmarks)
         names << b->Name;
     return names;
 }
@@ -67,42 +67,42 @@ QStringList Names(const CRodoRuveFolder* folder) {
 // A document with My Bookmarks > {Alpha, Beta}.
 struct DocFixture {
     DocFixture() {
-        doc.OnNewDocument();
+        doc.NewFile();
         root = doc.CurrentFolder(); // My Bookmarks
-        alpha = new CRodoRuveFolder(u"Alpha"_s);
-        beta = new CRodoRuveFolder(u"Beta"_s);
+        alpha = new CFolder(u"Alpha"_s);
+        beta = new CFolder(u"Beta"_s);
         root->AddFolder(alpha);
         root->AddFolder(beta);
-        alpha->AddBookmark(new CRodoRuveItem(u"http://known/"_s, u"Known"_s));
+        alpha->AddBookmark(new CBookmark(u"http://known/"_s, u"Known"_s));
         doc.SetCurrentFolder(beta);
         // A new document preselects My Bookmarks; these tests start without.
         doc.SetPreselectedFolder(nullptr);
     }
-    std::unique_ptr<CAddRodoRuveDlg> Dialog(CGrabURLs& urls) {
-        auto dlg =
-            std::make_unique<CAddRodoRuveDlg>(doc, urls, CPlainAddBookmarkSheet::Factory(nullptr),
-                                              CAddRodoRuveDlg::CActions{}, nullptr);
+    std::unique_ptr<CAddBookmarkDialog> Dialog(CGrabURLs& urls) {
+        auto dlg = std::make_unique<CAddBookmarkDialog>(doc, urls,
+                                                        CPlainAddBookmarkSheet::Factory(nullptr),
+                                                        CAddBookmarkDialog::CActions{}, nullptr);
         dlg->show();
         return dlg;
     }
-    static CPlainAddBookmarkSheet& Plain(CAddRodoRuveDlg& dlg) {
+    static CPlainAddBookmarkSheet& Plain(CAddBookmarkDialog& dlg) {
         return static_cast<CPlainAddBookmarkSheet&>(dlg.Sheet());
     }
-    CRodoRuveDoc doc;
-    CRodoRuveFolder* root;
-    CRodoRuveFolder* alpha;
-    CRodoRuveFolder* beta;
+    CBookmarkDocument doc;
+    CFolder* root;
+    CFolder* alpha;
+    CFolder* beta;
 };
 
 } // namespace
 
-TEST(GrabURLsDlg, ChooseMenuTicksRowsAndOkFollowsTheTicks) {
+TEST(GrabURLsDialog, ChooseMenuTicksRowsAndOkFollowsTheTicks) {
     CGrabURLs urls = Collection({{"http://1/", true},
                                  {"http://2/", false},
                                  {"http://3/", true},
                                  {"http://4/", false},
                                  {"http://5/", false}});
-    CGrabURLsDlg dlg(urls, nullptr);
+    CGrabURLsDialog dlg(urls, nullptr);
     EXPECT_EQ(dlg.windowTitle(), u"Tessel - Add Bookmarks"_s);
     QTreeWidget* list = dlg.List();
     ASSERT_EQ(list->topLevelItemCount(), 5);
@@ -124,17 +124,17 @@ TEST(GrabURLsDlg, ChooseMenuTicksRowsAndOkFollowsTheTicks) {
         bool ok;
     };
     const Step steps[] = {
-        {"check none", {}, CGrabURLsDlg::kCheckNone, {false, false, false, false, false}, false},
+        {"check none", {}, CGrabURLsDialog::kCheckNone, {false, false, false, false, false}, false},
         {"check selected, two of five",
          {1, 3},
-         CGrabURLsDlg::kCheckSelected,
+         CGrabURLsDialog::kCheckSelected,
          {false, true, false, true, false},
          true},
-        {"check all", {}, CGrabURLsDlg::kCheckAll, {true, true, true, true, true}, true},
+        {"check all", {}, CGrabURLsDialog::kCheckAll, {true, true, true, true, true}, true},
         {"toggling selected rows", {0, 4}, 0, {false, true, true, true, false}, true},
         {"check selected with none selected",
          {},
-         CGrabURLsDlg::kCheckSelected,
+         CGrabURLsDialog::kCheckSelected,
          {false, false, false, false, false},
          false},
     };
@@ -160,10 +160,10 @@ TEST(GrabURLsDlg, ChooseMenuTicksRowsAndOkFollowsTheTicks) {
     EXPECT_EQ(chosen, (std::vector<bool>{false, false, false, false, true}));
 }
 
-TEST(GrabURLsDlg, CancelChangesNothingAndANewerCollectionReplacesTheList) {
+TEST(GrabURLsDialog, CancelChangesNothingAndANewerCollectionReplacesTheList) {
     CGrabURLs urls = Collection({{"http://1/", true}, {"http://2/", false}});
-    CGrabURLsDlg dlg(urls, nullptr);
-    dlg.RunChooseCommand(CGrabURLsDlg::kCheckAll);
+    CGrabURLsDialog dlg(urls, nullptr);
+    dlg.RunChooseCommand(CGrabURLsDialog::kCheckAll);
     dlg.reject();
     EXPECT_FALSE(urls.Items()[1].Chosen);
     auto newer = std::make_unique<CGrabURLs>(Collection({{"http://n/", false}}));
@@ -176,7 +176,7 @@ TEST(GrabURLsDlg, CancelChangesNothingAndANewerCollectionReplacesTheList) {
     EXPECT_EQ(back->Count(), 1);
 }
 
-TEST(AddRodoRuveDlg, CaptionCountsAddAndSkipThroughThreeItems) {
+TEST(AddBookmarkDialog, CaptionCountsAddAndSkipThroughThreeItems) {
     DocFixture f;
     CGrabURLs urls = Collection({{"http://a/", true},
                                  {"http://not-chosen/", false},
@@ -212,7 +212,7 @@ TEST(AddRodoRuveDlg, CaptionCountsAddAndSkipThroughThreeItems) {
     EXPECT_EQ(dlg->Skipped(), 1);
 }
 
-TEST(AddRodoRuveDlg, OneItemSkipDisabledAndARefusedSheetStays) {
+TEST(AddBookmarkDialog, OneItemSkipDisabledAndARefusedSheetStays) {
     DocFixture f;
     CGrabURLs urls = Collection({{"http://only/", true}});
     auto dlg = f.Dialog(urls);
@@ -229,7 +229,7 @@ TEST(AddRodoRuveDlg, OneItemSkipDisabledAndARefusedSheetStays) {
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
 }
 
-TEST(AddRodoRuveDlg, PreselectedFolderIsRememberedForTheNextAdd) {
+TEST(AddBookmarkDialog, PreselectedFolderIsRememberedForTheNextAdd) {
     DocFixture f;
     CGrabURLs urls = Collection({{"http://p/", true}});
     {
@@ -259,7 +259,7 @@ TEST(AddRodoRuveDlg, PreselectedFolderIsRememberedForTheNextAdd) {
     EXPECT_EQ(dlg->TargetFolder(), f.beta);
 }
 
-TEST(AddRodoRuveDlg, NameRetrievalDuplicateWarningAndNewFolder) {
+TEST(AddBookmarkDialog, NameRetrievalDuplicateWarningAndNewFolder) {
     DocFixture f;
     CGrabURLs urls;
     urls.Add({true, QString(), u"http://known/"_s});
@@ -288,7 +288,7 @@ TEST(AddRodoRuveDlg, NameRetrievalDuplicateWarningAndNewFolder) {
     dlg->SetAskFolderName([](QWidget*) { return std::optional<QString>(u" Gamma "_s); });
     dlg->NewFolder();
     ASSERT_EQ(f.beta->Folders.size(), 1);
-    CRodoRuveFolder* gamma = f.beta->Folders.first();
+    CFolder* gamma = f.beta->Folders.first();
     EXPECT_EQ(gamma->Name, u"Gamma"_s);
     EXPECT_EQ(dlg->TargetFolder(), gamma);
     EXPECT_TRUE(dlg->Tree()->ItemOf(f.beta)->isExpanded());
@@ -298,7 +298,7 @@ TEST(AddRodoRuveDlg, NameRetrievalDuplicateWarningAndNewFolder) {
 
 // The page's site icon stands beside its host, drawn for the screen's scale; it follows the URL
 // as it is edited and icons stored meanwhile (the page's fetch brings them).
-TEST(AddRodoRuveDlg, ShowsThePagesSiteIconBesideItsHost) {
+TEST(AddBookmarkDialog, ShowsThePagesSiteIconBesideItsHost) {
     DocFixture f;
     QTemporaryDir dir;
     auto cache = std::make_shared<CSiteIconCache>();
@@ -317,9 +317,9 @@ TEST(AddRodoRuveDlg, ShowsThePagesSiteIconBesideItsHost) {
     CSiteIcons icons(cache);
     CGrabURLs urls;
     urls.Add({true, u"Red"_s, u"http://red.example/"_s});
-    CAddRodoRuveDlg::CActions actions;
+    CAddBookmarkDialog::CActions actions;
     actions.SiteIcons = &icons;
-    CAddRodoRuveDlg dlg(f.doc, urls, CPlainAddBookmarkSheet::Factory(nullptr), actions, nullptr);
+    CAddBookmarkDialog dlg(f.doc, urls, CPlainAddBookmarkSheet::Factory(nullptr), actions, nullptr);
     dlg.show();
     const auto centre = [&dlg] {
         const QPixmap pixmap = dlg.SiteIcon()->pixmap();
@@ -345,12 +345,12 @@ TEST(AddRodoRuveDlg, ShowsThePagesSiteIconBesideItsHost) {
     EXPECT_FALSE(plain->SiteIcon()->isVisible());
 }
 
-TEST(AddRodoRuveDlg, EmptiedDocumentClosesTheDialog) {
+TEST(AddBookmarkDialog, EmptiedDocumentClosesTheDialog) {
     DocFixture f;
     CGrabURLs urls = Collection({{"http://a/", true}, {"http://b/", true}});
     auto dlg = f.Dialog(urls);
-    f.doc.DeleteContents();
-    f.doc.UpdateAllViews(CRodoRuveDoc::HintEmptied);
+    f.doc.Clear();
+    f.doc.ContentsChanged(CBookmarkDocument::HintEmptied);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->TargetFolder(), nullptr);
     dlg->Add(); // nothing left to add to, nothing happens
@@ -359,12 +359,12 @@ TEST(AddRodoRuveDlg, EmptiedDocumentClosesTheDialog) {
 
 TEST(AddBookmarkCommands, HandedOverPagesAndDocumentBookmarksReachTheDocument) {
     WindowFixture f;
-    CMainFrame& w = f.Make();
+    CMainWindow& w = f.Make();
     CAddBookmarkCommands* add = w.Features().Adding;
     ASSERT_NE(add, nullptr);
-    CRodoRuveFolder* shown = f.doc->CurrentFolder();
+    CFolder* shown = f.doc->CurrentFolder();
     int dialogs = 0;
-    add->RunAddDialog = [&](CAddRodoRuveDlg& dlg) {
+    add->RunAddDialog = [&](CAddBookmarkDialog& dlg) {
         ++dialogs;
         dlg.Add();
     };
@@ -412,7 +412,7 @@ TEST(AddBookmarkCommands, HotKeysAddFromTheBrowserOnceAndPasteTheClipboard) {
     WindowFixture f;
     f.store->WriteInt(u"Settings"_s, u"HKAddBookmark"_s, 0x30041);
     f.store->WriteInt(u"Settings"_s, u"HKAddBookmarkClipboard"_s, 0x30056);
-    CMainFrame& w = f.Make();
+    CMainWindow& w = f.Make();
     f.options->Apply();
     CAddBookmarkCommands* add = w.Features().Adding;
     ASSERT_NE(add, nullptr);
@@ -420,9 +420,9 @@ TEST(AddBookmarkCommands, HotKeysAddFromTheBrowserOnceAndPasteTheClipboard) {
     CAddBookmarkRequests::Services services = add->Requests().GetServices();
     services.Pages = &pages;
     add->Requests().SetServices(services);
-    CRodoRuveFolder* shown = f.doc->CurrentFolder();
+    CFolder* shown = f.doc->CurrentFolder();
     int dialogs = 0;
-    add->RunAddDialog = [&](CAddRodoRuveDlg& dlg) {
+    add->RunAddDialog = [&](CAddBookmarkDialog& dlg) {
         ++dialogs;
         // A further press while the first run is in progress only brings the window forward.
         f.hotKeys.Press(Hotkey::AddBookmark);
@@ -437,7 +437,7 @@ TEST(AddBookmarkCommands, HotKeysAddFromTheBrowserOnceAndPasteTheClipboard) {
     EXPECT_EQ(shown->Bookmarks.first()->Name, u"Page"_s);
 
     // The clipboard hot key pastes into the focused pane; text adds the URLs it holds.
-    add->RunAddDialog = [&](CAddRodoRuveDlg& dlg) {
+    add->RunAddDialog = [&](CAddBookmarkDialog& dlg) {
         ++dialogs;
         dlg.Add();
     };

@@ -6,7 +6,7 @@
 #include "app/RecentFileList.h"
 #include "common/CommandIds.h"
 #include "support/FakeKeySink.h"
-#include "ui/RodoRuveApp.h"
+#include "ui/TesselApp.h"
 #include "ui/commands/ActionCollection.h"
 
 #include <QApplication>
@@ -28,9 +28,9 @@ struct StartUp {
     int wizardRuns = 0;
     bool withWizard = true;
 
-    std::unique_ptr<CRodoRuveApp> Run(const QStringList& args, PromptAnswer answer1 = {},
-                                      bool scripted = false) {
-        auto app = std::make_unique<CRodoRuveApp>();
+    std::unique_ptr<CTesselApp> Run(const QStringList& args, PromptAnswer answer1 = {},
+                                    bool scripted = false) {
+        auto app = std::make_unique<CTesselApp>();
         app->ParseCommandLine(args, dir.path());
         CAppServices s;
         s.Store = std::make_unique<CIniSettingsStore>(settingsFile);
@@ -52,14 +52,14 @@ struct StartUp {
         keys = k.get();
         s.Keys = std::move(k);
         s.TrayAvailable = [] { return false; };
-        s.ShowOptions = [this](CMainFrame&) {
+        s.ShowOptions = [this](CMainWindow&) {
             ++optionsShown;
             return false;
         };
         s.ListenForInstances = false;
         s.Trace = [this](const QString& step) { trace << step; };
         if (withWizard)
-            s.SetupWizard = [this](CMainFrame&) { ++wizardRuns; };
+            s.SetupWizard = [this](CMainWindow&) { ++wizardRuns; };
         trace.clear();
         EXPECT_TRUE(app->InitInstance(std::move(s)));
         return app;
@@ -67,9 +67,9 @@ struct StartUp {
 
     // Writes a bookmark file with one extra folder and returns its path.
     QString MakeFile(const QString& name, const QString& folder) {
-        CRodoRuveDoc doc;
-        doc.OnNewDocument();
-        doc.FirstRoot()->AddFolder(new CRodoRuveFolder(folder));
+        CBookmarkDocument doc;
+        doc.NewFile();
+        doc.FirstRoot()->AddFolder(new CFolder(folder));
         const QString path = dir.filePath(name);
         QString error;
         EXPECT_TRUE(doc.WriteFile(path, 1, error));
@@ -99,7 +99,7 @@ TEST(AppStartup, NamedFileIsOpenedBeforeTheWizardAndTheRecentFileIsNot) {
     EXPECT_EQ(s.Store()->GetText(QStringLiteral("Recent File List"), QStringLiteral("File1")),
               named);
     EXPECT_EQ(app->Options().SetupWiz, false);
-    app->MainFrame()->Exit();
+    app->MainWindow()->Exit();
 }
 
 TEST(AppStartup, MostRecentFileOpensWhenNoneIsNamed) {
@@ -110,7 +110,7 @@ TEST(AppStartup, MostRecentFileOpensWhenNoneIsNamed) {
     EXPECT_TRUE(s.trace.contains(QStringLiteral("recent:") + recent));
     EXPECT_NE(app->Document()->FirstRoot()->FindSubfolder(QStringLiteral("Recent")), nullptr);
     EXPECT_TRUE(s.prompter->asked.empty());
-    app->MainFrame()->Exit();
+    app->MainWindow()->Exit();
 }
 
 TEST(AppStartup, MissingRecentFileIsReportedAndANewDocumentIsOpen) {
@@ -125,7 +125,7 @@ TEST(AppStartup, MissingRecentFileIsReportedAndANewDocumentIsOpen) {
                   .arg(gone));
     ASSERT_NE(app->Document()->FirstRoot(), nullptr);
     EXPECT_TRUE(app->Document()->PathName().isEmpty());
-    app->MainFrame()->Exit();
+    app->MainWindow()->Exit();
 }
 
 TEST(AppStartup, SetupWizardRunsOnceEvenWhenCancelled) {
@@ -133,13 +133,13 @@ TEST(AppStartup, SetupWizardRunsOnceEvenWhenCancelled) {
     {
         auto app = s.Run({});
         EXPECT_EQ(s.wizardRuns, 1);
-        app->MainFrame()->Exit();
+        app->MainWindow()->Exit();
         app->ExitInstance(0);
     }
     EXPECT_EQ(s.Store()->GetInt(kSettings, QStringLiteral("SetupWiz"), 1), 0);
     auto again = s.Run({});
     EXPECT_EQ(s.wizardRuns, 1);
-    again->MainFrame()->Exit();
+    again->MainWindow()->Exit();
 }
 
 TEST(AppStartup, OptionsWithTheWKeyHeldRunsTheWizardAgain) {
@@ -160,18 +160,18 @@ TEST(AppStartup, OptionsWithTheWKeyHeldRunsTheWizardAgain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         s.keys->heldLetters = c.held;
-        app->MainFrame()->Actions().Execute(Cmd::Options);
+        app->MainWindow()->Actions().Execute(Cmd::Options);
         EXPECT_EQ(s.wizardRuns, c.wizardRuns);
         EXPECT_EQ(s.optionsShown, c.optionsShown);
     }
-    app->MainFrame()->Exit();
+    app->MainWindow()->Exit();
 }
 
 TEST(AppStartup, WithoutAWizardTheFirstRunMarkStays) {
     StartUp s;
     s.withWizard = false;
     auto app = s.Run({});
-    app->MainFrame()->Exit();
+    app->MainWindow()->Exit();
     app->ExitInstance(0);
     EXPECT_EQ(s.Store()->GetInt(kSettings, QStringLiteral("SetupWiz"), 1), 1);
 }
@@ -188,20 +188,20 @@ TEST(AppStartup, HotKeysWithAltAreMigratedOnce) {
         EXPECT_EQ(s.hotKeys->Registered().at(Hotkey::User), 0x60070);
         EXPECT_EQ(s.hotKeys->Registered().at(Hotkey::Password), 0x60071);
         EXPECT_EQ(s.hotKeys->Registered().at(Hotkey::Custom), 0x60072);
-        app->MainFrame()->Exit();
+        app->MainWindow()->Exit();
         app->ExitInstance(0);
     }
     EXPECT_EQ(s.Store()->GetInt(kSettings, QStringLiteral("HKPwd"), 0), 0x60071);
     auto again = s.Run({}, PromptAnswer::Ok, /*scripted=*/false);
     EXPECT_TRUE(s.prompter->asked.empty());
-    again->MainFrame()->Exit();
+    again->MainWindow()->Exit();
 }
 
 TEST(AppStartup, ExitSavesPlacementAndSettings) {
     StartUp s;
     s.Store()->WriteInt(kSettings, QStringLiteral("SetupWiz"), 0);
     auto app = s.Run({});
-    app->MainFrame()->Exit();
+    app->MainWindow()->Exit();
     app->ExitInstance(0);
     const auto store = s.Store();
     EXPECT_FALSE(store->GetText(QStringLiteral("FrmWnd"), QStringLiteral("Rect")).isEmpty());

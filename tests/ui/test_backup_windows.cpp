@@ -4,10 +4,10 @@
 
 #include "WindowFixture.h"
 #include "backup/BackupRestore.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 #include "ui/backup/BackupCommands.h"
-#include "ui/backup/RestoreDlg.h"
+#include "ui/backup/RestoreDialog.h"
 #include "ui/commands/ActionCollection.h"
 
 #include <QAction>
@@ -30,17 +30,16 @@ struct BackupWindows : ::testing::Test {
 
     // Writes a bookmark file holding one bookmark of that name.
     void WriteFile(const QString& file, const QString& name) {
-        CRodoRuveDoc doc;
-        doc.OnNewDocument();
-        doc.FirstRoot()->AddBookmark(
-            new CRodoRuveItem(QStringLiteral("https://example.com/"), name));
-        ASSERT_TRUE(doc.OnSaveDocument(file));
+        CBookmarkDocument doc;
+        doc.NewFile();
+        doc.FirstRoot()->AddBookmark(new CBookmark(QStringLiteral("https://example.com/"), name));
+        ASSERT_TRUE(doc.SaveFile(file));
     }
 
     QStringList Names() const {
         QStringList names;
-        if (const CRodoRuveFolder* root = f.doc->FirstRoot())
-            for (const CRodoRuveItem* b : root->Bookmarks)
+        if (const CFolder* root = f.doc->FirstRoot())
+            for (const CBookmark* b : root->Bookmarks)
                 names << b->Name;
         return names;
     }
@@ -52,7 +51,7 @@ struct BackupWindows : ::testing::Test {
 
 TEST_F(BackupWindows, BackupCommandAsksAndBacksUpBesideTheFile) {
     WriteFile(path, QStringLiteral("Now"));
-    ASSERT_TRUE(f.doc->OnOpenDocument(path));
+    ASSERT_TRUE(f.doc->Open(path));
     f.prompter.Then(PromptAnswer::No).Then(PromptAnswer::Yes);
     QAction* backup = f.frame->Actions().Action(CBackupCommands::BackupCommand);
     backup->trigger();
@@ -67,11 +66,11 @@ TEST_F(BackupWindows, RestoresTheChosenBackupOverItsOriginal) {
     WriteFile(path, QStringLiteral("Now"));
     WriteFile(path + QStringLiteral(".BAK1"), QStringLiteral("Yesterday"));
     WriteFile(path + QStringLiteral(".BAK2"), QStringLiteral("Last week"));
-    ASSERT_TRUE(f.doc->OnOpenDocument(path));
+    ASSERT_TRUE(f.doc->Open(path));
     commands->SetCandidates(
         [&] { return std::vector<CBackupFolder>{*CBackupRestore::SearchFolder(f.dir.path())}; });
     f.prompter.Then(PromptAnswer::Yes); // 285: overwrite the original
-    commands->SetDialogHook([&](CRestoreDlg& dlg) {
+    commands->SetDialogHook([&](CRestoreDialog& dlg) {
         QTreeWidget* tree = dlg.Tree();
         ASSERT_EQ(tree->topLevelItemCount(), 1);
         EXPECT_EQ(tree->topLevelItem(0)->text(0), f.dir.path());
@@ -99,10 +98,10 @@ TEST_F(BackupWindows, RestoresTheChosenBackupOverItsOriginal) {
 TEST_F(BackupWindows, CancelledWindowChangesNothing) {
     WriteFile(path, QStringLiteral("Now"));
     WriteFile(path + QStringLiteral(".BAK1"), QStringLiteral("Yesterday"));
-    ASSERT_TRUE(f.doc->OnOpenDocument(path));
+    ASSERT_TRUE(f.doc->Open(path));
     commands->SetCandidates(
         [&] { return std::vector<CBackupFolder>{*CBackupRestore::SearchFolder(f.dir.path())}; });
-    commands->SetDialogHook([](CRestoreDlg& dlg) { dlg.reject(); });
+    commands->SetDialogHook([](CRestoreDialog& dlg) { dlg.reject(); });
     EXPECT_FALSE(commands->Restore().has_value());
     EXPECT_TRUE(f.prompter.asked.empty());
     EXPECT_EQ(Names(), QStringList{QStringLiteral("Now")});
@@ -110,7 +109,7 @@ TEST_F(BackupWindows, CancelledWindowChangesNothing) {
 
 TEST_F(BackupWindows, EmptyListHasNothingToRestore) {
     commands->SetCandidates([] { return std::vector<CBackupFolder>{}; });
-    commands->SetDialogHook([](CRestoreDlg& dlg) {
+    commands->SetDialogHook([](CRestoreDialog& dlg) {
         EXPECT_EQ(dlg.PathLine()->text(), QStringLiteral("No file selected"));
         EXPECT_FALSE(dlg.RestoreButton()->isEnabled());
     });
@@ -130,7 +129,7 @@ TEST_F(BackupWindows, FixedFolderBackupAsksWhereItGoes) {
     });
     f.files.answers = {std::nullopt, target};
     f.prompter.answerOkWhenEmpty = true;
-    commands->SetDialogHook([&](CRestoreDlg& dlg) {
+    commands->SetDialogHook([&](CRestoreDialog& dlg) {
         dlg.RestoreButton()->click();
         EXPECT_TRUE(dlg.isVisible()); // the save dialog was cancelled
         dlg.RestoreButton()->click();
@@ -148,7 +147,7 @@ TEST_F(BackupWindows, FixedFolderBackupAsksWhereItGoes) {
 // original is opened as it is, which fails too; the backup stays untouched.
 TEST_F(BackupWindows, RestoreWhoseCopyFails) {
     WriteFile(path, QStringLiteral("Now"));
-    ASSERT_TRUE(f.doc->OnOpenDocument(path));
+    ASSERT_TRUE(f.doc->Open(path));
     const QString blocked = f.dir.filePath(QStringLiteral("blocked.tsb"));
     ASSERT_TRUE(QDir(f.dir.path()).mkdir(QStringLiteral("blocked.tsb")));
     const QString backup = blocked + QStringLiteral(".BAK1");
@@ -160,7 +159,7 @@ TEST_F(BackupWindows, RestoreWhoseCopyFails) {
     commands->SetCandidates(
         [&] { return std::vector<CBackupFolder>{*CBackupRestore::SearchFolder(f.dir.path())}; });
     f.prompter.answerOkWhenEmpty = true; // 285 (Yes), then whatever the open reports
-    commands->SetDialogHook([&](CRestoreDlg& dlg) {
+    commands->SetDialogHook([&](CRestoreDialog& dlg) {
         ASSERT_TRUE(dlg.SelectBackup(backup));
         dlg.RestoreButton()->click();
     });

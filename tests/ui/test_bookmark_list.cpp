@@ -5,16 +5,16 @@
 #include "WindowFixture.h"
 
 #include "common/StringTable.h"
-#include "store/HighlightMgr.h"
+#include "store/HighlightManager.h"
 #include "ui/commands/ActionCollection.h"
+#include "ui/panes/BookmarkList.h"
+#include "ui/panes/BookmarkListCommands.h"
 #include "ui/panes/BookmarkListDelegate.h"
-#include "ui/panes/BookmarkListHeaderCtrl.h"
+#include "ui/panes/BookmarkListHeader.h"
 #include "ui/panes/BookmarkListModel.h"
 #include "ui/panes/CellTextCache.h"
-#include "ui/panes/LeftView.h"
-#include "ui/panes/ListCtrlColumnLayout.h"
-#include "ui/panes/RodoRuveView.h"
-#include "ui/panes/RodoRuveViewCommands.h"
+#include "ui/panes/FolderTree.h"
+#include "ui/panes/ListColumnLayout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,7 +30,7 @@ namespace {
 
 using namespace BookmarkColumn;
 
-QStringList RowNames(const CRodoRuveView& list) {
+QStringList RowNames(const CBookmarkList& list) {
     QStringList names;
     for (int row = 0; row < list.ListModel()->rowCount(); ++row)
         names << list.ListModel()->BookmarkAt(row)->Name;
@@ -44,12 +44,12 @@ protected:
     void SetUp() override {
         frame = &f.Make();
         list = frame->ListView();
-        commands = frame->findChild<CRodoRuveViewCommands*>();
+        commands = frame->findChild<CBookmarkListCommands*>();
         ASSERT_NE(commands, nullptr);
-        CRodoRuveFolder* mine = f.doc->FirstRoot()->Folders.first();
-        folder = new CRodoRuveFolder(QStringLiteral("List"));
+        CFolder* mine = f.doc->FirstRoot()->Folders.first();
+        folder = new CFolder(QStringLiteral("List"));
         mine->AddFolder(folder);
-        other = new CRodoRuveFolder(QStringLiteral("Other"));
+        other = new CFolder(QStringLiteral("Other"));
         mine->AddFolder(other);
         const struct {
             const char* name;
@@ -59,7 +59,7 @@ protected:
         } rows[] = {
             {"b", 5, 1, 45000.5}, {"d", 0, 4, 45003.0}, {"a", 10, 3, 0.0}, {"c", 2, 2, 44000}};
         for (const auto& r : rows) {
-            auto* b = new CRodoRuveItem(
+            auto* b = new CBookmark(
                 QStringLiteral("https://www.%1.example.org/").arg(QLatin1String(r.name)),
                 QString::fromLatin1(r.name));
             b->Rating = r.rating;
@@ -69,15 +69,15 @@ protected:
         }
         for (const char* name : {"y", "x"})
             other->AddBookmark(
-                new CRodoRuveItem(QStringLiteral("https://o.example/"), QString::fromLatin1(name)));
+                new CBookmark(QStringLiteral("https://o.example/"), QString::fromLatin1(name)));
         frame->resize(1200, 600);
         frame->show();
         list->ShowFolder(folder);
         QCoreApplication::processEvents();
     }
 
-    CRodoRuveItem* Named(const char* name) const {
-        for (CRodoRuveItem* b : folder->Bookmarks)
+    CBookmark* Named(const char* name) const {
+        for (CBookmark* b : folder->Bookmarks)
             if (b->Name == QLatin1String(name))
                 return b;
         return nullptr;
@@ -101,11 +101,11 @@ protected:
     }
 
     WindowFixture f;
-    CMainFrame* frame = nullptr;
-    CRodoRuveView* list = nullptr;
-    CRodoRuveViewCommands* commands = nullptr;
-    CRodoRuveFolder* folder = nullptr;
-    CRodoRuveFolder* other = nullptr;
+    CMainWindow* frame = nullptr;
+    CBookmarkList* list = nullptr;
+    CBookmarkListCommands* commands = nullptr;
+    CFolder* folder = nullptr;
+    CFolder* other = nullptr;
 };
 
 TEST_F(BookmarkListTest, HeaderClicksSortReverseAndEachFolderKeepsItsSort) {
@@ -161,13 +161,13 @@ TEST_F(BookmarkListTest, HeaderClicksSortReverseAndEachFolderKeepsItsSort) {
 
 TEST_F(BookmarkListTest, SearchResultsHaveTheirOwnLayoutAndBothAreSavedAndRead) {
     QHeaderView* h = list->header();
-    EXPECT_EQ(list->ActiveLayoutKind(), CRodoRuveView::OrdinaryLayout);
+    EXPECT_EQ(list->ActiveLayoutKind(), CBookmarkList::OrdinaryLayout);
     EXPECT_TRUE(h->isSectionHidden(Folder));
     EXPECT_EQ(h->visualIndex(Url), 1);
     CSearchResultsFolder& results = f.doc->SearchResults();
     results.AddBookmark(Named("a"));
     list->ShowFolder(&results);
-    EXPECT_EQ(list->ActiveLayoutKind(), CRodoRuveView::SearchResultsLayout);
+    EXPECT_EQ(list->ActiveLayoutKind(), CBookmarkList::SearchResultsLayout);
     EXPECT_FALSE(h->isSectionHidden(Folder));
     EXPECT_EQ(h->visualIndex(Folder), 1);
     EXPECT_EQ(list->ListModel()->CellText(Named("a"), Folder),
@@ -188,27 +188,27 @@ TEST_F(BookmarkListTest, SearchResultsHaveTheirOwnLayoutAndBothAreSavedAndRead) 
     EXPECT_EQ(f.store->ReadBinary(QStringLiteral("ColLayout1"), QStringLiteral("L2R"))->size(), 56);
 
     // A new list reads both layouts.
-    CRodoRuveView again;
+    CBookmarkList again;
     again.SetSettingsStore(f.store.get());
     EXPECT_EQ(again.header()->sectionSize(Name), 321);
-    EXPECT_FALSE(again.Layout(CRodoRuveView::SearchResultsLayout).IsVisible(Url));
-    EXPECT_TRUE(again.Layout(CRodoRuveView::OrdinaryLayout).IsVisible(Url));
-    EXPECT_EQ(again.Layout(CRodoRuveView::SearchResultsLayout).Order().at(1), Folder);
+    EXPECT_FALSE(again.Layout(CBookmarkList::SearchResultsLayout).IsVisible(Url));
+    EXPECT_TRUE(again.Layout(CBookmarkList::OrdinaryLayout).IsVisible(Url));
+    EXPECT_EQ(again.Layout(CBookmarkList::SearchResultsLayout).Order().at(1), Folder);
 
     // Stored flags that hide every column still leave the first one shown.
     for (int id = 0; id < Count; ++id)
         f.store->WriteInt(QStringLiteral("ColLayout0"),
                           QStringLiteral("C%1flg").arg(QString::number(id, 16).toUpper()), 0);
-    CListCtrlColumnLayout hidden = CListCtrlColumnLayout::OrdinaryDefaults();
+    CListColumnLayout hidden = CListColumnLayout::OrdinaryDefaults();
     hidden.LoadLayout(*f.store, QStringLiteral("ColLayout0"));
     EXPECT_EQ(hidden.VisibleOrder(), QList<int>({Name}));
 
     // An order that does not name every column once is not taken.
     QByteArray bad(13 * 4, '\0');
     f.store->WriteBinary(QStringLiteral("ColLayout0"), QStringLiteral("L2R"), bad);
-    CListCtrlColumnLayout layout = CListCtrlColumnLayout::OrdinaryDefaults();
+    CListColumnLayout layout = CListColumnLayout::OrdinaryDefaults();
     layout.LoadLayout(*f.store, QStringLiteral("ColLayout0"));
-    EXPECT_EQ(layout.Order(), CListCtrlColumnLayout::OrdinaryDefaults().Order());
+    EXPECT_EQ(layout.Order(), CListColumnLayout::OrdinaryDefaults().Order());
 }
 
 // Drags a header section from one visual place to another with the mouse.
@@ -238,7 +238,7 @@ void DragSection(QHeaderView* h, int fromVisual, int toVisual) {
 
 TEST_F(BookmarkListTest, HeaderDragsThatMoveTheFirstColumnAreRefused) {
     QHeaderView* h = list->header();
-    auto* header = static_cast<CBookmarkListHeaderCtrl*>(h);
+    auto* header = static_cast<CBookmarkListHeader*>(h);
     const struct {
         bool nameHidden; // URL is the first shown column then
         int from;
@@ -262,8 +262,8 @@ TEST_F(BookmarkListTest, HeaderDragsThatMoveTheFirstColumnAreRefused) {
 }
 
 TEST_F(BookmarkListTest, CommandsAreEnabledBySelectionAndCapabilities) {
-    commands->SetOpener([](const QList<CRodoRuveItem*>&, int) {});
-    commands->SetPropertiesEditor([](CRodoRuveItem*) { return false; });
+    commands->SetOpener([](const QList<CBookmark*>&, int) {});
+    commands->SetPropertiesEditor([](CBookmark*) { return false; });
     const int ids[] = {32785, 32775, 32781, 33201, 32778, 32780, 57642, 32971, 33579};
     const struct {
         const char* name;
@@ -311,7 +311,7 @@ TEST_F(BookmarkListTest, CommandsAreEnabledBySelectionAndCapabilities) {
 TEST_F(BookmarkListTest, RatingCommandsSetTheSelectedAndShowTheCommonRating) {
     folder->Capabilities = FolderCaps::Folder;
     SelectRows({0, 1}); // a (10), b (5)
-    f.doc->SetModifiedFlag(false);
+    f.doc->SetModified(false);
     frame->UpdateCommands();
     for (int id = 33201; id <= 33211; ++id)
         EXPECT_FALSE(frame->Actions().Action(id)->isChecked()) << id;
@@ -342,8 +342,7 @@ TEST_F(BookmarkListTest, ContextMenuDefaultItemsAndLocate) {
         SCOPED_TRACE(c.name);
         f.options->OpenNewWnd = c.openNewWnd;
         f.options->FindBarClickLocate = c.clickLocate;
-        list->ShowFolder(c.results ? static_cast<CRodoRuveFolder*>(&f.doc->SearchResults())
-                                   : folder);
+        list->ShowFolder(c.results ? static_cast<CFolder*>(&f.doc->SearchResults()) : folder);
         std::unique_ptr<QMenu> menu = commands->MakePaneMenu();
         EXPECT_EQ(menu->defaultAction(), frame->Actions().Action(c.defaultId));
         EXPECT_EQ(menu->actions().contains(frame->Actions().Action(33181)), c.hasLocate);
@@ -414,13 +413,13 @@ TEST_F(BookmarkListTest, DeleteAsksThenMovesOrDestroysAndSelectsTheNextRow) {
 TEST_F(BookmarkListTest, ActivatingOpensOrLocatesAndTabMovesBetweenPanes) {
     QStringList opened;
     int command = 0;
-    CRodoRuveItem* located = nullptr;
-    commands->SetOpener([&](const QList<CRodoRuveItem*>& bookmarks, int id) {
-        for (const CRodoRuveItem* b : bookmarks)
+    CBookmark* located = nullptr;
+    commands->SetOpener([&](const QList<CBookmark*>& bookmarks, int id) {
+        for (const CBookmark* b : bookmarks)
             opened << b->Name;
         command = id;
     });
-    commands->SetLocator([&](CRodoRuveItem* b) { located = b; });
+    commands->SetLocator([&](CBookmark* b) { located = b; });
     QApplication::setActiveWindow(frame);
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
     list->setFocus();
@@ -443,7 +442,7 @@ TEST_F(BookmarkListTest, ActivatingOpensOrLocatesAndTabMovesBetweenPanes) {
     // Tab goes to the folder tree; Shift+Tab to the find bar while it is shown.
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(frame->LeftView()));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(frame->FolderTree()));
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_NE(QApplication::focusWidget(), nullptr);
@@ -453,7 +452,7 @@ TEST_F(BookmarkListTest, ActivatingOpensOrLocatesAndTabMovesBetweenPanes) {
     frame->FindBar()->hide();
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(frame->LeftView()));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(frame->FolderTree()));
 }
 
 TEST_F(BookmarkListTest, RenameInPlaceTrimsAndFollowsClkRenameBM) {

@@ -6,10 +6,10 @@
 
 #include "browsers/BrowserPageSource.h"
 #include "common/CommandIds.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 #include "ui/browsers/AddBookmarkCommands.h"
-#include "ui/browsers/AddRodoRuveDlg.h"
+#include "ui/browsers/AddBookmarkDialog.h"
 #include "ui/commands/ActionCollection.h"
 
 #include <QApplication>
@@ -89,14 +89,14 @@ struct QueryFixture {
         CAddBookmarkRequests::Services services = add->Requests().GetServices();
         services.Pages = &pages;
         add->Requests().SetServices(services);
-        add->RunAddDialog = [this](CAddRodoRuveDlg& dlg) {
+        add->RunAddDialog = [this](CAddBookmarkDialog& dlg) {
             ++dialogs;
             dlg.Add();
         };
     }
 
     WindowFixture f;
-    CMainFrame* w = nullptr;
+    CMainWindow* w = nullptr;
     CAddBookmarkCommands* add = nullptr;
     HeldPages pages;
     int dialogs = 0;
@@ -107,7 +107,7 @@ struct QueryFixture {
 TEST(BrowserQuery, TheWindowRunsWhileTheBrowsersAreAskedAndTheAnswerIsAddedAfterwards) {
     QueryFixture q;
     ASSERT_NE(q.add, nullptr);
-    CRodoRuveFolder* shown = q.f.doc->CurrentFolder();
+    CFolder* shown = q.f.doc->CurrentFolder();
     ASSERT_TRUE(q.w->Actions().Execute(Cmd::AddFromBrowser));
     // The command has returned with the question under way and nothing shown yet.
     EXPECT_TRUE(q.add->BrowserQueryRunning());
@@ -150,7 +150,7 @@ TEST(BrowserQuery, CancelInTheProgressWindowAddsNothing) {
     for (const Case k : {Case{"active browser", false, false}, Case{"all browsers", true, true}}) {
         SCOPED_TRACE(k.name);
         QueryFixture q;
-        CRodoRuveFolder* shown = q.f.doc->CurrentFolder();
+        CFolder* shown = q.f.doc->CurrentFolder();
         ASSERT_TRUE(q.w->Actions().Execute(k.all ? CAddBookmarkCommands::kAddFromAllBrowsers
                                                  : int(Cmd::AddFromBrowser)));
         ASSERT_TRUE(ServeUntil([&] { return q.add->BrowserQueryProgress() != nullptr; }).held);

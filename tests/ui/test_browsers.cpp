@@ -7,20 +7,20 @@
 
 #include "app/PortablePathResolver.h"
 #include "common/StringTable.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 #include "ui/browsers/BrowserCommands.h"
 #include "ui/browsers/BrowserPicker.h"
-#include "ui/browsers/BrowserProfileDlg.h"
+#include "ui/browsers/BrowserProfileDialog.h"
 #include "ui/browsers/SpawnLauncherHost.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/PaneCommandRouter.h"
 #include "ui/dialogs/OptionsBrowserPage.h"
 #include "ui/dialogs/OptionsContext.h"
 #include "ui/dialogs/OptionsDialog.h"
+#include "ui/panes/BookmarkList.h"
 #include "ui/panes/BookmarkListModel.h"
-#include "ui/panes/LeftView.h"
-#include "ui/panes/RodoRuveView.h"
+#include "ui/panes/FolderTree.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -122,12 +122,12 @@ protected:
     QTemporaryDir dir;
     QString program;
     ScriptedPrompter prompter;
-    CBrowserProfileDlg::SContext context;
+    CBrowserProfileDialog::SContext context;
 };
 
 TEST_F(BrowserProfileTest, OkRefusesALocationThatNamesNoFile) {
-    CBrowserProfileDlg dialog(QStringLiteral("Vivaldi"), QStringLiteral("/nonexistent/vivaldi"),
-                              context);
+    CBrowserProfileDialog dialog(QStringLiteral("Vivaldi"), QStringLiteral("/nonexistent/vivaldi"),
+                                 context);
     dialog.show();
     EXPECT_TRUE(dialog.findChild<QLineEdit*>(QStringLiteral("Name"))->isReadOnly());
     // It opens in the location, ready to be replaced.
@@ -147,7 +147,7 @@ TEST_F(BrowserProfileTest, OkRefusesALocationThatNamesNoFile) {
 }
 
 TEST_F(BrowserProfileTest, AnEmptyLocationIsAccepted) {
-    CBrowserProfileDlg dialog(QStringLiteral("Brave"), QString(), context);
+    CBrowserProfileDialog dialog(QStringLiteral("Brave"), QString(), context);
     dialog.show();
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -161,7 +161,7 @@ TEST_F(BrowserProfileTest, PortableModeStoresLocationsRelativeToTheProgramFolder
     context.portable = true;
     context.resolver = &resolver;
     context.fileChooser = &chooser;
-    CBrowserProfileDlg dialog(QStringLiteral("Vivaldi"), QString(), context);
+    CBrowserProfileDialog dialog(QStringLiteral("Vivaldi"), QString(), context);
     dialog.show();
     dialog.findChild<QPushButton*>(QStringLiteral("Browse"))->click();
     EXPECT_EQ(dialog.LocationBox()->text(), QStringLiteral("./Browsers/vivaldi"));
@@ -308,7 +308,7 @@ protected:
         env.onPath = {{"xdg-open", recorder}};
         commands->SetEnvironment(env);
         commands->Host().SetWaitFunction([this](int ms) { waits.push_back(ms); });
-        folder = new CRodoRuveFolder(QStringLiteral("Web"));
+        folder = new CFolder(QStringLiteral("Web"));
         f.doc->FirstRoot()->Folders.first()->AddFolder(folder);
         list = frame->ListView();
         frame->resize(1000, 600);
@@ -317,15 +317,15 @@ protected:
 
     void TearDown() override { qunsetenv("TESSEL_ARGV_RECORD_DIR"); }
 
-    CRodoRuveItem* Add(const QString& url, int browser = -1) {
-        auto* b = new CRodoRuveItem(url, QStringLiteral("b"));
+    CBookmark* Add(const QString& url, int browser = -1) {
+        auto* b = new CBookmark(url, QStringLiteral("b"));
         b->Browser = browser;
         folder->AddBookmark(b);
         return b;
     }
 
     // Selects the bookmark in the list and runs the command as its menu item would.
-    bool Run(CRodoRuveItem* bookmark, int command) {
+    bool Run(CBookmark* bookmark, int command) {
         list->ShowFolder(folder);
         list->clearSelection();
         const int row = int(folder->Bookmarks.indexOf(bookmark));
@@ -363,10 +363,10 @@ protected:
     }
 
     WindowFixture f;
-    CMainFrame* frame = nullptr;
+    CMainWindow* frame = nullptr;
     CBrowserCommands* commands = nullptr;
-    CRodoRuveView* list = nullptr;
-    CRodoRuveFolder* folder = nullptr;
+    CBookmarkList* list = nullptr;
+    CFolder* folder = nullptr;
     FakeBrowserEnvironment env;
     QTemporaryDir records;
     QString recorder;
@@ -395,8 +395,8 @@ TEST_F(OpenInBrowserTest, TheBrowserGetsItsSwitchesAndTheUrlAsOneUntouchedArgume
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CRodoRuveItem* b = Add(c.url, c.ownBrowser);
-        f.doc->SetModifiedFlag(false);
+        CBookmark* b = Add(c.url, c.ownBrowser);
+        f.doc->SetModified(false);
         ASSERT_TRUE(Run(b, c.command));
         EXPECT_EQ(Recorded(1), std::vector<QStringList>{c.args});
         EXPECT_EQ(b->Visits, 1);
@@ -407,7 +407,7 @@ TEST_F(OpenInBrowserTest, TheBrowserGetsItsSwitchesAndTheUrlAsOneUntouchedArgume
 }
 
 TEST_F(OpenInBrowserTest, AUrlFirefoxCouldTakeForASwitchIsRefused) {
-    CRodoRuveItem* b = Add(QStringLiteral("-profile /tmp/evil"), 7);
+    CBookmark* b = Add(QStringLiteral("-profile /tmp/evil"), 7);
     f.prompter.answerOkWhenEmpty = true;
     ASSERT_TRUE(Run(b, 32785));
     ASSERT_EQ(f.prompter.asked.size(), 1u);
@@ -419,8 +419,8 @@ TEST_F(OpenInBrowserTest, AUrlFirefoxCouldTakeForASwitchIsRefused) {
 TEST_F(OpenInBrowserTest, AProgramThatCannotStartIsAFailedOpen) {
     f.prompter.answerOkWhenEmpty = true;
     f.options->BrowserPaths[8] = records.filePath(QStringLiteral("no-such-browser"));
-    CRodoRuveItem* b = Add(QStringLiteral("https://e.org/"), 8);
-    f.doc->SetModifiedFlag(false);
+    CBookmark* b = Add(QStringLiteral("https://e.org/"), 8);
+    f.doc->SetModified(false);
     ASSERT_TRUE(Run(b, 32785));
     ASSERT_EQ(f.prompter.asked.size(), 1u);
     EXPECT_EQ(f.prompter.asked[0].messageId, 140);
@@ -431,7 +431,7 @@ TEST_F(OpenInBrowserTest, AProgramThatCannotStartIsAFailedOpen) {
 TEST_F(OpenInBrowserTest, OpenAllOpensTheFolderInNewTabs) {
     Add(QStringLiteral("https://one.example/"), 8);
     Add(QStringLiteral("https://two.example/"), 7);
-    ASSERT_TRUE(frame->LeftView()->SelectFolder(folder));
+    ASSERT_TRUE(frame->FolderTree()->SelectFolder(folder));
     frame->UpdateCommands();
     ASSERT_TRUE(frame->Actions().Execute(CBrowserCommands::OpenAll));
     EXPECT_EQ(Recorded(2), (std::vector<QStringList>{{"--new-tab", "https://two.example/"},

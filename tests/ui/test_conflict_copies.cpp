@@ -5,7 +5,7 @@
 #include "WindowFixture.h"
 
 #include "store/merge/MergeBases.h"
-#include "ui/sync/ConflictCopyDlg.h"
+#include "ui/sync/ConflictCopyDialog.h"
 #include "ui/sync/ConflictCopyWatch.h"
 
 #include <QDir>
@@ -18,11 +18,11 @@
 
 namespace {
 
-bool Has(const CRodoRuveFolder* folder, const QString& name) {
-    for (const CRodoRuveItem* b : folder->Bookmarks)
+bool Has(const CFolder* folder, const QString& name) {
+    for (const CBookmark* b : folder->Bookmarks)
         if (b->Name == name)
             return true;
-    for (const CRodoRuveFolder* f : folder->Folders)
+    for (const CFolder* f : folder->Folders)
         if (Has(f, name))
             return true;
     return false;
@@ -47,18 +47,18 @@ struct ConflictCopies : ::testing::Test {
         QDir().mkpath(fx.dir.filePath("sync"));
         path = fx.dir.filePath("sync/Bookmarks.tsb");
         fx.doc->SetPathName(path);
-        ASSERT_TRUE(fx.doc->OnSaveDocument(path));
+        ASSERT_TRUE(fx.doc->SaveFile(path));
         copy = fx.dir.filePath("sync/Bookmarks (conflicted copy 2026-12-13).tsb");
-        CRodoRuveDoc other;
+        CBookmarkDocument other;
         QString error;
         ASSERT_TRUE(other.ReadFile(path, nullptr, nullptr, error));
-        other.FirstRoot()->AddBookmark(new CRodoRuveItem("http://copy/", "In copy"));
+        other.FirstRoot()->AddBookmark(new CBookmark("http://copy/", "In copy"));
         ASSERT_TRUE(other.WriteFile(copy, 1, error));
         watch = frame->ConflictCopies();
         ASSERT_TRUE(watch);
     }
     WindowFixture fx;
-    CMainFrame* frame = nullptr;
+    CMainWindow* frame = nullptr;
     std::unique_ptr<CMergeBases> bases;
     CConflictCopyWatch* watch = nullptr;
     QString path;
@@ -111,12 +111,12 @@ TEST_F(ConflictCopies, ADeclinedCopyStaysAndTheButtonOffersItAgain) {
     EXPECT_TRUE(Has(fx.doc->FirstRoot(), "In copy"));
 }
 
-TEST(ConflictCopyDlg, ListsWhatTheCopyBrings) {
+TEST(ConflictCopyDialog, ListsWhatTheCopyBrings) {
     CConflictCopyOffer offer;
     offer.Copy = "/sync/Bookmarks (Case Conflict).tsb";
     offer.Summary = "1 added, 1 changed, 0 deleted, 0 conflicts";
     offer.Lines = {"Added: Bookmarks/A", "Changed (URL): Bookmarks/B"};
-    CConflictCopyDlg dlg(offer);
+    CConflictCopyDialog dlg(offer);
     ASSERT_EQ(dlg.Changes()->count(), 2);
     EXPECT_EQ(dlg.Changes()->item(1)->text(), "Changed (URL): Bookmarks/B");
     QStringList buttons;

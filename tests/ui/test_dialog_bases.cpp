@@ -2,8 +2,8 @@
 // dialogs and the rectangle that persisted dialogs keep in the settings.
 
 #include "app/IniSettingsStore.h"
+#include "ui/base/Dialog.h"
 #include "ui/base/EnterActivatesRow.h"
-#include "ui/base/QzDialog.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -29,9 +29,9 @@ struct DeleteFlag {
 };
 
 // A dialog whose OK check answers as told.
-class CheckedDialog : public CQzDialog {
+class CheckedDialog : public CDialog {
 public:
-    explicit CheckedDialog(bool valid) : CQzDialog(100), m_valid(valid) {}
+    explicit CheckedDialog(bool valid) : CDialog(100), m_valid(valid) {}
     int validations = 0;
 
 protected:
@@ -80,7 +80,7 @@ TEST(KeepEnterInList, EnterActivatesTheRowWithoutPressingTheDefaultButton) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
-TEST(QzDialog, ModelessAutoDeleteClearsTheOwnersReferenceAndDeletesWhatItOwns) {
+TEST(Dialog, ModelessAutoDeleteClearsTheOwnersReferenceAndDeletesWhatItOwns) {
     int deleted = 0;
     CheckedDialog* slot = new CheckedDialog(true);
     QPointer<CheckedDialog> watch = slot;
@@ -101,7 +101,7 @@ TEST(QzDialog, ModelessAutoDeleteClearsTheOwnersReferenceAndDeletesWhatItOwns) {
     EXPECT_TRUE(watch.isNull());
 }
 
-TEST(QzDialog, ClosingWithCancelAlsoDeletesAnAutoDeleteDialog) {
+TEST(Dialog, ClosingWithCancelAlsoDeletesAnAutoDeleteDialog) {
     CheckedDialog* slot = new CheckedDialog(true);
     QPointer<CheckedDialog> watch = slot;
     slot->SetModeless(true);
@@ -115,7 +115,7 @@ TEST(QzDialog, ClosingWithCancelAlsoDeletesAnAutoDeleteDialog) {
     EXPECT_TRUE(watch.isNull());
 }
 
-TEST(QzDialog, ARefusedOkKeepsTheModelessDialogOpenAndItsOwnerReference) {
+TEST(Dialog, ARefusedOkKeepsTheModelessDialogOpenAndItsOwnerReference) {
     CheckedDialog* slot = new CheckedDialog(false);
     std::unique_ptr<CheckedDialog> guard(slot);
     slot->SetModeless(true);
@@ -129,7 +129,7 @@ TEST(QzDialog, ARefusedOkKeepsTheModelessDialogOpenAndItsOwnerReference) {
     guard->SetAutoDelete(false); // the guard deletes it
 }
 
-TEST(QzDialog, WithoutAutoDeleteTheDialogOutlivesItsWindow) {
+TEST(Dialog, WithoutAutoDeleteTheDialogOutlivesItsWindow) {
     int deleted = 0;
     auto dialog = std::make_unique<CheckedDialog>(true);
     CheckedDialog* slot = dialog.get();
@@ -147,10 +147,10 @@ TEST(QzDialog, WithoutAutoDeleteTheDialogOutlivesItsWindow) {
 }
 
 // A persisted dialog with stretching contents, 300 x 200 when created.
-class PersistedDialog : public CQzPersistDialog {
+class PersistedDialog : public CPersistDialog {
 public:
     PersistedDialog(ISettingsStore* store, QWidget* parent = nullptr)
-        : CQzPersistDialog(171, QStringLiteral("Settings"), store, parent) {
+        : CPersistDialog(171, QStringLiteral("Settings"), store, parent) {
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(new QLabel(QStringLiteral("Bookmarks:"), this));
         layout->addWidget(new QPlainTextEdit(this), 1);
@@ -259,25 +259,22 @@ TEST(PersistDialogRect, EdgesAreCappedAtTheDesktopLess100) {
         {QRect(-50, -20, 400, 300), QPoint(-50, -20)},    // no lower cap
     };
     for (const Case& c : cases) {
-        const QRect capped = CQzPersistDialog::CapToDesktop(c.saved, desktop);
+        const QRect capped = CPersistDialog::CapToDesktop(c.saved, desktop);
         EXPECT_EQ(capped.topLeft(), c.expected) << c.saved.x() << "," << c.saved.y();
         EXPECT_EQ(capped.size(), c.saved.size());
     }
     // A desktop that does not begin at 0 (a screen left of the primary one).
     EXPECT_EQ(
-        CQzPersistDialog::CapToDesktop(QRect(5000, 0, 10, 10), QRect(-1280, 0, 3200, 1080)).left(),
+        CPersistDialog::CapToDesktop(QRect(5000, 0, 10, 10), QRect(-1280, 0, 3200, 1080)).left(),
         1820);
 }
 
 TEST(PersistDialogRect, TextFormAndMalformedTexts) {
-    EXPECT_EQ(CQzPersistDialog::FormatRect(QRect(10, 20, 300, 200)),
-              QStringLiteral("10 20 310 220"));
-    EXPECT_EQ(CQzPersistDialog::ParseRect(QStringLiteral("10 20 310 220")),
-              QRect(10, 20, 300, 200));
-    EXPECT_EQ(CQzPersistDialog::ParseRect(QStringLiteral("-5 -6 100 100")),
-              QRect(-5, -6, 105, 106));
+    EXPECT_EQ(CPersistDialog::FormatRect(QRect(10, 20, 300, 200)), QStringLiteral("10 20 310 220"));
+    EXPECT_EQ(CPersistDialog::ParseRect(QStringLiteral("10 20 310 220")), QRect(10, 20, 300, 200));
+    EXPECT_EQ(CPersistDialog::ParseRect(QStringLiteral("-5 -6 100 100")), QRect(-5, -6, 105, 106));
     for (const char* bad : {"", "1 2 3", "1 2 3 4 5", "a b c d", "10 10 5 5", "10 10 10 20"})
-        EXPECT_FALSE(CQzPersistDialog::ParseRect(QString::fromLatin1(bad))) << bad;
+        EXPECT_FALSE(CPersistDialog::ParseRect(QString::fromLatin1(bad))) << bad;
 }
 
 TEST_F(PersistDialogTest, AMalformedSavedTextLeavesTheDialogAsCreated) {

@@ -22,11 +22,11 @@
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/PaneCommandRouter.h"
 #include "ui/exchange/ImportExportCommands.h"
-#include "ui/exchange/NetscapeBookmarkFilesDlg.h"
+#include "ui/exchange/NetscapeBookmarkFilesDialog.h"
+#include "ui/panes/BookmarkList.h"
 #include "ui/panes/BookmarkListModel.h"
+#include "ui/panes/FolderTree.h"
 #include "ui/panes/FolderTreeModel.h"
-#include "ui/panes/LeftView.h"
-#include "ui/panes/RodoRuveView.h"
 #include "ui/transfer/BookmarkListDrop.h"
 #include "ui/transfer/DropEffects.h"
 #include "ui/transfer/FolderTreeDrop.h"
@@ -134,7 +134,7 @@ void DropViewState(QJsonObject& folder) {
     folder.insert(QStringLiteral("folders"), subs);
 }
 
-QByteArray Content(const CRodoRuveDoc& doc) {
+QByteArray Content(const CBookmarkDocument& doc) {
     QJsonObject o = QJsonDocument::fromJson(DocumentJson::Dump(doc)).object();
     for (const char* key : {"currentFolder", "searchResults", "contentVersion", "headerVersion"})
         o.remove(QLatin1String(key));
@@ -212,10 +212,10 @@ public:
         m_fx.store->WriteInt(QStringLiteral("Settings"), QStringLiteral("FolderAutoSortByName"), 0);
         m_w = &m_fx.Make();
         m_doc = m_fx.doc.get();
-        CRodoRuveFolder* root = m_doc->FirstRoot();
+        CFolder* root = m_doc->FirstRoot();
         int position = int(root->Folders.size());
         for (const char* name : {"Travel", "Work"}) {
-            auto* f = new CRodoRuveFolder(QString::fromLatin1(name));
+            auto* f = new CFolder(QString::fromLatin1(name));
             f->CustomPosition = position++;
             root->AddFolder(f);
             for (int i = 0; i < 3; ++i)
@@ -223,7 +223,7 @@ public:
         }
         for (int i = 0; i < 4; ++i)
             root->AddBookmark(NewBookmark());
-        m_tree = m_w->LeftView();
+        m_tree = m_w->FolderTree();
         m_list = m_w->ListView();
         m_tree->SetAutoSortByName(false);
         m_tree->FolderModel()->Reset();
@@ -237,7 +237,7 @@ public:
         m_w->show();
         QCoreApplication::processEvents();
         m_doc->SetPathName(m_path);
-        m_doc->OnSaveDocument(m_path);
+        m_doc->SaveFile(m_path);
         m_tree->SelectFolder(root);
     }
     ~WindowRun() {
@@ -281,26 +281,25 @@ public:
     }
 
 private:
-    CRodoRuveItem* NewBookmark() {
+    CBookmark* NewBookmark() {
         ++m_made;
-        return new CRodoRuveItem(QStringLiteral("https://example.org/") +
-                                     QString::number(m_made % 9),
-                                 QStringLiteral("b%1").arg(m_made), COleDateTime(45000.0 + m_made));
+        return new CBookmark(QStringLiteral("https://example.org/") + QString::number(m_made % 9),
+                             QStringLiteral("b%1").arg(m_made), COleDateTime(45000.0 + m_made));
     }
 
-    static void Collect(CRodoRuveFolder* f, QList<CRodoRuveFolder*>& folders) {
+    static void Collect(CFolder* f, QList<CFolder*>& folders) {
         folders.append(f);
-        for (CRodoRuveFolder* sub : std::as_const(f->Folders))
+        for (CFolder* sub : std::as_const(f->Folders))
             Collect(sub, folders);
     }
-    QList<CRodoRuveFolder*> Folders() const {
-        QList<CRodoRuveFolder*> folders;
-        for (CRodoRuveFolder* r : m_doc->Roots())
+    QList<CFolder*> Folders() const {
+        QList<CFolder*> folders;
+        for (CFolder* r : m_doc->Roots())
             Collect(r, folders);
         return folders;
     }
-    CRodoRuveFolder* PickFolder(quint32 seed) const {
-        const QList<CRodoRuveFolder*> folders = Folders();
+    CFolder* PickFolder(quint32 seed) const {
+        const QList<CFolder*> folders = Folders();
         return folders.at(qsizetype(seed % quint32(folders.size())));
     }
 
@@ -318,7 +317,7 @@ private:
         m_w->PaneCommands().SetActivePane(pane);
         return Execute(id);
     }
-    void Show(CRodoRuveFolder* folder) { m_tree->SelectFolder(folder); }
+    void Show(CFolder* folder) { m_tree->SelectFolder(folder); }
     // Selects up to n rows of the list, picked by the seed.
     void SelectRows(quint32 seed, int n) {
         QItemSelectionModel* selection = m_list->selectionModel();
@@ -363,7 +362,7 @@ private:
             break;
         case DragToFolder: {
             SelectRows(op.a, int(op.b % 3) + 1);
-            CRodoRuveFolder* target = PickFolder(op.c);
+            CFolder* target = PickFolder(op.c);
             m_tree->scrollTo(m_tree->FolderModel()->IndexFor(target));
             const QRect r = m_tree->visualRect(m_tree->FolderModel()->IndexFor(target));
             CBookmarkListDrop& drag = m_transfer->ListDrop();
@@ -424,8 +423,8 @@ private:
         case Import:
             Show(PickFolder(op.a));
             QTimer::singleShot(0, [] {
-                if (auto* d =
-                        qobject_cast<CNetscapeBookmarkFilesDlg*>(QApplication::activeModalWidget()))
+                if (auto* d = qobject_cast<CNetscapeBookmarkFilesDialog*>(
+                        QApplication::activeModalWidget()))
                     d->accept();
                 else if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
                     other->reject();
@@ -443,7 +442,7 @@ private:
             break;
         case DeleteFound: {
             // Search Results showing a bookmark of the trash; deleting the result destroys it.
-            const QList<CRodoRuveItem*>& trash = m_doc->Trash().Bookmarks;
+            const QList<CBookmark*>& trash = m_doc->Trash().Bookmarks;
             if (trash.isEmpty())
                 break;
             m_doc->SearchResults().ClearResults();
@@ -479,11 +478,11 @@ private:
     }
 
     std::string Check() {
-        QSet<const CRodoRuveItem*> seen;
-        QList<CRodoRuveFolder*> all = Folders();
+        QSet<const CBookmark*> seen;
+        QList<CFolder*> all = Folders();
         all.append(&m_doc->Trash());
-        for (CRodoRuveFolder* f : std::as_const(all))
-            for (const CRodoRuveItem* b : std::as_const(f->Bookmarks)) {
+        for (CFolder* f : std::as_const(all))
+            for (const CBookmark* b : std::as_const(f->Bookmarks)) {
                 if (seen.contains(b))
                     return "a bookmark is in two places";
                 seen.insert(b);
@@ -495,14 +494,14 @@ private:
         if (m_doc->Urls().GetBookmarkCount() != seen.size())
             return "the URL index holds " + std::to_string(m_doc->Urls().GetBookmarkCount()) +
                    " bookmarks, the folders " + std::to_string(seen.size());
-        for (const CRodoRuveItem* b : std::as_const(m_doc->SearchResults().Bookmarks))
+        for (const CBookmark* b : std::as_const(m_doc->SearchResults().Bookmarks))
             if (!seen.contains(b))
                 return "Search Results hold a bookmark that is not in the document";
         if (std::string panes = CheckPanes(); !panes.empty())
             return panes;
         // Not modified: the file holds the document.
         if (!m_doc->IsModified() && !m_w->IsAutoSaveRunning()) {
-            CRodoRuveDoc read;
+            CBookmarkDocument read;
             QString error;
             if (!read.ReadFile(m_path, nullptr, nullptr, error))
                 return "the file cannot be read: " + error.toStdString();
@@ -515,10 +514,10 @@ private:
         return {};
     }
 
-    std::string Name(const CRodoRuveFolder* f) const {
+    std::string Name(const CFolder* f) const {
         if (!f)
             return "(none)";
-        if (!Folders().contains(const_cast<CRodoRuveFolder*>(f)) && f != &m_doc->Trash() &&
+        if (!Folders().contains(const_cast<CFolder*>(f)) && f != &m_doc->Trash() &&
             f != &m_doc->SearchResults())
             return "(a folder not in the document)";
         return f->Name.toStdString();
@@ -529,12 +528,12 @@ private:
     // with exactly its bookmarks.
     std::string CheckPanes() {
         const CFolderTreeModel* m = m_tree->FolderModel();
-        QSet<const CRodoRuveFolder*> shown;
+        QSet<const CFolder*> shown;
         std::string failed;
         std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
             for (int row = 0; row < m->rowCount(parent) && failed.empty(); ++row) {
                 const QModelIndex index = m->index(row, 0, parent);
-                const CRodoRuveFolder* f = m->FolderFor(index);
+                const CFolder* f = m->FolderFor(index);
                 if (!f) {
                     failed = "a row of the folder tree has no folder";
                     return;
@@ -545,10 +544,10 @@ private:
                 }
                 shown.insert(f);
                 if (f != &m_doc->Trash() && f != &m_doc->SearchResults()) {
-                    QSet<const CRodoRuveFolder*> rows;
+                    QSet<const CFolder*> rows;
                     for (int r = 0; r < m->rowCount(index); ++r)
                         rows.insert(m->FolderFor(m->index(r, 0, index)));
-                    const QSet<const CRodoRuveFolder*> subs(f->Folders.cbegin(), f->Folders.cend());
+                    const QSet<const CFolder*> subs(f->Folders.cbegin(), f->Folders.cend());
                     if (rows != subs)
                         failed = "the folder tree shows other subfolders of '" +
                                  f->Name.toStdString() + "' than it has";
@@ -559,10 +558,10 @@ private:
         walk(QModelIndex());
         if (!failed.empty())
             return failed;
-        for (const CRodoRuveFolder* f : Folders())
+        for (const CFolder* f : Folders())
             if (!shown.contains(f))
                 return "the folder '" + f->Name.toStdString() + "' has no row in the folder tree";
-        const CRodoRuveFolder* listed = m_list->Folder();
+        const CFolder* listed = m_list->Folder();
         if (listed != m_tree->SelectedFolder())
             return "the list shows '" + Name(listed) + "', the tree has '" +
                    Name(m_tree->SelectedFolder()) + "' selected";
@@ -573,20 +572,19 @@ private:
             return "the list shows " + std::to_string(lm->rowCount()) + " rows for '" +
                    listed->Name.toStdString() + "', which holds " +
                    std::to_string(listed->Bookmarks.size());
-        QSet<const CRodoRuveItem*> rows;
+        QSet<const CBookmark*> rows;
         for (int row = 0; row < lm->rowCount(); ++row)
             rows.insert(lm->BookmarkAt(row));
-        if (rows !=
-            QSet<const CRodoRuveItem*>(listed->Bookmarks.cbegin(), listed->Bookmarks.cend()))
+        if (rows != QSet<const CBookmark*>(listed->Bookmarks.cbegin(), listed->Bookmarks.cend()))
             return "the list's rows are not the bookmarks of '" + listed->Name.toStdString() + "'";
         return {};
     }
 
     WindowFixture m_fx;
-    CMainFrame* m_w = nullptr;
-    CRodoRuveDoc* m_doc = nullptr;
-    CLeftView* m_tree = nullptr;
-    CRodoRuveView* m_list = nullptr;
+    CMainWindow* m_w = nullptr;
+    CBookmarkDocument* m_doc = nullptr;
+    CFolderTree* m_tree = nullptr;
+    CBookmarkList* m_list = nullptr;
     CTransferCommands* m_transfer = nullptr;
     CImportExportCommands* m_impex = nullptr;
     QString m_path;

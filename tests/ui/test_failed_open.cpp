@@ -6,8 +6,8 @@
 #include "WindowFixture.h"
 
 #include "common/CommandIds.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 #include "ui/commands/ActionCollection.h"
 
 #include <QDir>
@@ -27,9 +27,9 @@ constexpr int kUpgradeQuestion = 181;
 // A bookmark file with one bookmark named so, in My Bookmarks.
 QByteArray GoodFileBytes(const QString& dir, const QString& name) {
     const QString path = dir + QStringLiteral("/made.tsb");
-    CRodoRuveDoc doc;
-    doc.OnNewDocument();
-    auto* b = new CRodoRuveItem;
+    CBookmarkDocument doc;
+    doc.NewFile();
+    auto* b = new CBookmark;
     b->Name = name;
     b->SetUrl(QStringLiteral("https://example.org/") + name);
     doc.CurrentFolder()->AddBookmark(b);
@@ -69,7 +69,7 @@ TEST_P(FailedOpen, KeepsTheDocumentNamesFileAndReasonAndLeavesTheRecentList) {
     if (c.needsNoRoot && ::geteuid() == 0)
         GTEST_SKIP() << "root reads a file whatever its mode";
     WindowFixture f;
-    CMainFrame& w = f.Make();
+    CMainWindow& w = f.Make();
     const QString dir = f.dir.path();
     const QByteArray good = GoodFileBytes(dir, QStringLiteral("Kept"));
     const QString working = dir + QStringLiteral("/working.tsb");

@@ -3,7 +3,7 @@
 
 #include "common/FileChooser.h"
 #include "common/FileFilters.h"
-#include "ui/exchange/NetscapeBookmarkFilesDlg.h"
+#include "ui/exchange/NetscapeBookmarkFilesDialog.h"
 #include "ui/seams/QtFileChooser.h"
 
 #include <QAbstractItemView>
@@ -150,7 +150,7 @@ TEST(FileFilters, TheImportFileChooserListsBookmarksHtml) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     FilterRecorder files;
-    CNetscapeBookmarkFilesDlg dialog({}, &files, nullptr, nullptr);
+    CNetscapeBookmarkFilesDialog dialog({}, &files, nullptr, nullptr);
     dialog.findChild<QPushButton*>(QStringLiteral("addFile"))->click();
     ASSERT_EQ(files.filters.size(), 1);
     const QList<QSet<QString>> listed = Listed(files.filters[0], dir.path());

@@ -6,9 +6,9 @@
 #include "search/SavedSearchMenu.h"
 #include "store/SavedSearch.h"
 #include "ui/commands/ActionCollection.h"
+#include "ui/panes/BookmarkList.h"
+#include "ui/panes/FolderTree.h"
 #include "ui/panes/FolderTreeModel.h"
-#include "ui/panes/LeftView.h"
-#include "ui/panes/RodoRuveView.h"
 #include "ui/search/FindBar.h"
 #include "ui/search/HistoryCombo.h"
 
@@ -32,9 +32,9 @@ void Settle() {
 }
 
 // The names of a list of bookmarks, in order.
-QStringList Names(const QList<CRodoRuveItem*>& bookmarks) {
+QStringList Names(const QList<CBookmark*>& bookmarks) {
     QStringList names;
-    for (const CRodoRuveItem* b : bookmarks)
+    for (const CBookmark* b : bookmarks)
         names << b->Name;
     return names;
 }
@@ -44,36 +44,36 @@ QStringList Names(const QList<CRodoRuveItem*>& bookmarks) {
 class FindBarTest : public testing::Test {
 protected:
     void Open(std::initializer_list<const char*> names = {"alpha", "beta", "gamma"}) {
-        CMainFrame& w = f.Make();
+        CMainWindow& w = f.Make();
         mine = f.doc->FirstRoot()->Folders.first();
         for (const char* name : names)
             Add(mine, name);
-        work = new CRodoRuveFolder(QStringLiteral("Work"));
+        work = new CFolder(QStringLiteral("Work"));
         mine->AddFolder(work);
         Add(work, "alpha report");
         Add(work, "delta");
-        f.doc->UpdateAllViews(CFolderTreeModel::HintRebuild);
+        f.doc->ContentsChanged(CFolderTreeModel::HintRebuild);
         w.SetBarVisible(Bars::FindBar, true);
         w.show();
         QApplication::setActiveWindow(&w);
         Settle();
         // The panes show the model as it is now.
-        w.LeftView()->SelectFolder(mine);
+        w.FolderTree()->SelectFolder(mine);
         w.ListView()->ShowFolder(mine);
         bar = w.FindBar();
         box = bar->Box();
     }
 
-    CRodoRuveItem* Add(CRodoRuveFolder* folder, const char* name) {
-        auto* b = new CRodoRuveItem(QStringLiteral("https://example.com/%1").arg(++m_count),
-                                    QString::fromLatin1(name));
+    CBookmark* Add(CFolder* folder, const char* name) {
+        auto* b = new CBookmark(QStringLiteral("https://example.com/%1").arg(++m_count),
+                                QString::fromLatin1(name));
         folder->AddBookmark(b);
         return b;
     }
 
     QStringList Results() const { return Names(f.doc->SearchResults().Bookmarks); }
     QString Selected() const {
-        const CRodoRuveItem* b = f.frame->ListView()->FirstSelectedBookmark();
+        const CBookmark* b = f.frame->ListView()->FirstSelectedBookmark();
         return b ? b->Name : QString();
     }
     // Waits for the pause in typing to end (the timer fires once and stops).
@@ -82,8 +82,8 @@ protected:
     }
 
     WindowFixture f;
-    CRodoRuveFolder* mine = nullptr;
-    CRodoRuveFolder* work = nullptr;
+    CFolder* mine = nullptr;
+    CFolder* work = nullptr;
     CFindBar* bar = nullptr;
     CHistoryCombo* box = nullptr;
 
@@ -174,7 +174,7 @@ TEST_F(FindBarTest, FindAllShowsSearchResultsInTheListAndTree) {
     box->SetText(QStringLiteral("alpha"));
     EXPECT_EQ(bar->FindAll(), 2);
     EXPECT_EQ(f.frame->ListView()->Folder(), &f.doc->SearchResults());
-    EXPECT_EQ(f.frame->LeftView()->SelectedFolder(), &f.doc->SearchResults());
+    EXPECT_EQ(f.frame->FolderTree()->SelectedFolder(), &f.doc->SearchResults());
     EXPECT_EQ(Names(f.frame->ListView()->SelectedBookmarks()).size(), 1);
     // The search results folder never becomes the current folder: the scope stays.
     EXPECT_EQ(f.doc->CurrentFolder(), mine);
@@ -294,7 +294,7 @@ TEST_F(FindBarTest, FindNextCommandsMoveTheSelectionAndMarkTheEnd) {
     Open();
     f.options->FindBarAutoFind = 1; // quiet: no questions
     box->SetText(QStringLiteral("alpha"));
-    ASSERT_TRUE(f.frame->LeftView()->SelectFolder(f.doc->FirstRoot()));
+    ASSERT_TRUE(f.frame->FolderTree()->SelectFolder(f.doc->FirstRoot()));
     const char* expected[] = {"alpha", "alpha report", "alpha"};
     for (const char* name : expected) {
         SCOPED_TRACE(name);
@@ -346,7 +346,7 @@ TEST_F(FindBarTest, HistoryKeepsFortyNewestFirstWithoutDuplicatesAndTenAfterRest
     f.frame.reset();
     EXPECT_EQ(f.store->GetText(kFind, QStringLiteral("Text")), QStringLiteral("search 39"));
     EXPECT_EQ(f.store->GetText(kFind, QStringLiteral("Recent0")), QStringLiteral("search 39"));
-    CMainFrame& w = f.Make();
+    CMainWindow& w = f.Make();
     CHistoryCombo* again = w.FindBar()->Box();
     ASSERT_EQ(again->count(), 10);
     EXPECT_EQ(again->itemText(0), QStringLiteral("search 39"));
@@ -402,7 +402,7 @@ TEST_F(FindBarTest, WithoutHistoryHidingTheBarForgetsIt) {
 
 TEST_F(FindBarTest, KeysInTheBox) {
     Open();
-    CRodoRuveView* list = f.frame->ListView();
+    CBookmarkList* list = f.frame->ListView();
     struct Case {
         const char* name;
         Qt::Key key;
@@ -413,7 +413,7 @@ TEST_F(FindBarTest, KeysInTheBox) {
     };
     const Case cases[] = {
         {"Tab", Qt::Key_Tab, Qt::NoModifier, true, list, "alpha"},
-        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, true, f.frame->LeftView(), "alpha"},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, true, f.frame->FolderTree(), "alpha"},
         {"Shift+Down", Qt::Key_Down, Qt::ShiftModifier, true, nullptr, "beta"},
         {"Shift+Up at the top", Qt::Key_Up, Qt::ShiftModifier, true, nullptr, "alpha"},
         {"Shift+Down without list interaction", Qt::Key_Down, Qt::ShiftModifier, false, nullptr,
@@ -457,10 +457,10 @@ TEST_F(FindBarTest, ScopeFollowsTheCurrentFolder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CRodoRuveFolder* folder = c.viaTree ? mine : work;
+        CFolder* folder = c.viaTree ? mine : work;
         if (c.viaTree) {
-            f.frame->LeftView()->SelectFolder(f.doc->FirstRoot());
-            f.frame->LeftView()->SelectFolder(folder);
+            f.frame->FolderTree()->SelectFolder(f.doc->FirstRoot());
+            f.frame->FolderTree()->SelectFolder(folder);
         } else {
             f.doc->SetCurrentFolder(folder);
         }

@@ -5,7 +5,7 @@
 #include "app/AboutInfo.h"
 #include "ui/HelpCommands.h"
 #include "ui/commands/ActionCollection.h"
-#include "ui/dialogs/AboutDlg.h"
+#include "ui/dialogs/AboutDialog.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -31,7 +31,7 @@ QString BinDir() {
     return QStringLiteral(TESSEL_TEST_BIN_DIR);
 }
 
-QMenu* TopMenu(CMainFrame& w, const QString& objectName) {
+QMenu* TopMenu(CMainWindow& w, const QString& objectName) {
     return w.menuBar()->findChild<QMenu*>(objectName);
 }
 
@@ -63,7 +63,7 @@ TEST(UserGuide, IsMadeBesideTheProgramsAndCoversTheFirstDay) {
 TEST(UserGuide, HelpOpensTheGuideInTheDesktopsBrowser) {
     WindowFixture f;
     f.programFolder = BinDir();
-    CMainFrame& w = f.Make();
+    CMainWindow& w = f.Make();
     w.UpdateCommands();
     QAction* help = w.Actions().Action(kUserGuide);
     ASSERT_NE(help, nullptr);
@@ -96,7 +96,7 @@ TEST(UserGuide, MissingGuideOrNoBrowserIsReported) {
         f.programFolder = c.guide ? BinDir() : empty.path();
         f.openSucceeds = c.openWorks;
         f.prompter.answerOkWhenEmpty = true;
-        CMainFrame& w = f.Make();
+        CMainWindow& w = f.Make();
         w.UpdateCommands();
         EXPECT_TRUE(w.Actions().Execute(kUserGuide));
         EXPECT_EQ(f.opened.size(), c.guide ? 1u : 0u);
@@ -110,7 +110,7 @@ TEST(UserGuide, MissingGuideOrNoBrowserIsReported) {
 TEST(About, ListsVersionLicenceAndTheProgramsFoldersOpenable) {
     WindowFixture f;
     f.programFolder = BinDir();
-    CMainFrame& w = f.Make();
+    CMainWindow& w = f.Make();
     w.UpdateCommands();
     QAction* about = w.Actions().Action(kAbout);
     ASSERT_NE(about, nullptr);
@@ -121,11 +121,11 @@ TEST(About, ListsVersionLicenceAndTheProgramsFoldersOpenable) {
     EXPECT_EQ(Plain(about->text()), u"About Tessel"_s);
 
     const QString file = f.dir.filePath(u"Mine.tsb"_s);
-    ASSERT_TRUE(f.doc->OnSaveDocument(file));
+    ASSERT_TRUE(f.doc->SaveFile(file));
     f.doc->SetPathName(file);
     CHelpCommands* commands = w.Features().Help;
     ASSERT_NE(commands, nullptr);
-    CAboutDlg dlg(commands->AboutInfo(), [&f](const QUrl& url) {
+    CAboutDialog dlg(commands->AboutInfo(), [&f](const QUrl& url) {
         f.opened.push_back(url);
         return true;
     });

@@ -4,14 +4,14 @@
 
 #include "WindowFixture.h"
 
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 #include "ui/bars/BookmarkBar.h"
 #include "ui/commands/ActionCollection.h"
-#include "ui/panes/LeftView.h"
-#include "ui/panes/RodoRuveView.h"
+#include "ui/panes/BookmarkList.h"
+#include "ui/panes/FolderTree.h"
+#include "ui/properties/BookmarkSheet.h"
 #include "ui/properties/ItemPages.h"
-#include "ui/properties/RodoRuveSheet.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -41,7 +41,7 @@ void Settle() {
         QCoreApplication::processEvents();
 }
 
-QMenu* TopMenu(CMainFrame& w, const QString& objectName) {
+QMenu* TopMenu(CMainWindow& w, const QString& objectName) {
     return w.menuBar()->findChild<QMenu*>(objectName);
 }
 
@@ -55,10 +55,10 @@ QString Plain(QString text) {
 
 TEST(BookmarkBarEmptyState, SaysNoBookmarkSelectedInsteadOfBareButtons) {
     WindowFixture f;
-    CMainFrame& w = f.Make();
-    auto* folder = new CRodoRuveFolder(u"Folder"_s);
+    CMainWindow& w = f.Make();
+    auto* folder = new CFolder(u"Folder"_s);
     f.doc->FirstRoot()->AddFolder(folder);
-    folder->AddBookmark(new CRodoRuveItem(u"https://a.example/"_s, u"A"_s));
+    folder->AddBookmark(new CBookmark(u"https://a.example/"_s, u"A"_s));
     w.resize(1100, 700);
     w.show();
     w.SetBarVisible(Bars::BookmarkBar, true);
@@ -97,7 +97,7 @@ TEST(BookmarkBarEmptyState, SaysNoBookmarkSelectedInsteadOfBareButtons) {
 
 TEST(ViewMenu, HasOneToolbarEntryHoldingShowLabelsAndCustomize) {
     WindowFixture f;
-    CMainFrame& w = f.Make();
+    CMainWindow& w = f.Make();
     QMenu* view = TopMenu(w, u"menuView"_s);
     ASSERT_NE(view, nullptr);
     std::vector<QAction*> toolbarEntries;
@@ -126,21 +126,21 @@ struct FirstDayWindow {
         if (!split.isEmpty())
             f.store->WriteText(u"FrmWnd"_s, u"Split"_s, split);
         w = &f.Make();
-        imported = new CRodoRuveFolder(u"Chromium (Default) bookmarks imported 2026-12-13"_s);
+        imported = new CFolder(u"Chromium (Default) bookmarks imported 2026-12-13"_s);
         f.doc->FirstRoot()->AddFolder(imported);
         for (int i = 0; i < 3; ++i)
             imported->AddBookmark(
-                new CRodoRuveItem(u"https://%1.example/"_s.arg(i), u"Page number %1"_s.arg(i)));
-        other = new CRodoRuveFolder(u"Other"_s);
+                new CBookmark(u"https://%1.example/"_s.arg(i), u"Page number %1"_s.arg(i)));
+        other = new CFolder(u"Other"_s);
         f.doc->FirstRoot()->AddFolder(other);
-        other->AddBookmark(new CRodoRuveItem(u"https://o.example/"_s, u"O"_s));
-        f.doc->UpdateAllViews(2); // the tree is built again
+        other->AddBookmark(new CBookmark(u"https://o.example/"_s, u"O"_s));
+        f.doc->ContentsChanged(2); // the tree is built again
         w->setGeometry(40, 40, 1200, 700);
         w->FirstShow();
         w->SetBarVisible(Bars::BookmarkBar, true);
         Settle();
     }
-    int TreeWidth() const { return w->LeftView()->width(); }
+    int TreeWidth() const { return w->FolderTree()->width(); }
     int ListWidth() const { return w->ListView()->width(); }
     int BarWidth() const { return w->BookmarkBar()->width(); }
     void ResizeTo(int width) {
@@ -150,9 +150,9 @@ struct FirstDayWindow {
     }
 
     WindowFixture f;
-    CMainFrame* w = nullptr;
-    CRodoRuveFolder* imported = nullptr;
-    CRodoRuveFolder* other = nullptr;
+    CMainWindow* w = nullptr;
+    CFolder* imported = nullptr;
+    CFolder* other = nullptr;
 };
 
 } // namespace
@@ -160,7 +160,7 @@ struct FirstDayWindow {
 // The folder tree starts wide enough for the names it shows until the user sets its width.
 TEST(FirstDayLayout, FolderTreeStartsWideEnoughForItsNames) {
     FirstDayWindow d;
-    CLeftView* tree = d.w->LeftView();
+    CFolderTree* tree = d.w->FolderTree();
     tree->expandAll();
     Settle();
     Settle();
@@ -170,7 +170,7 @@ TEST(FirstDayLayout, FolderTreeStartsWideEnoughForItsNames) {
 
     // A width the user chose stays.
     FirstDayWindow stored(u"160 600"_s);
-    stored.w->LeftView()->expandAll();
+    stored.w->FolderTree()->expandAll();
     Settle();
     EXPECT_EQ(stored.TreeWidth(), 160);
 }
@@ -215,7 +215,7 @@ TEST(FirstDayLayout, ListKeepsTheStretchWhenTheWindowNarrows) {
 // Switching folders keeps the list's columns where they were.
 TEST(FirstDayLayout, ColumnsStayWhenSwitchingFolders) {
     FirstDayWindow d;
-    CRodoRuveView* list = d.w->ListView();
+    CBookmarkList* list = d.w->ListView();
     QHeaderView* header = list->horizontalHeader();
     const auto columns = [header] {
         std::vector<std::pair<int, int>> c; // position and width of each shown section
@@ -227,8 +227,8 @@ TEST(FirstDayLayout, ColumnsStayWhenSwitchingFolders) {
     list->ShowFolder(d.imported);
     Settle();
     const auto first = columns();
-    CRodoRuveFolder* trash = &d.f.doc->Trash();
-    for (CRodoRuveFolder* folder : {d.other, d.f.doc->FirstRoot(), trash, d.imported}) {
+    CFolder* trash = &d.f.doc->Trash();
+    for (CFolder* folder : {d.other, d.f.doc->FirstRoot(), trash, d.imported}) {
         SCOPED_TRACE(folder->Name.toStdString());
         list->ShowFolder(folder);
         Settle();
@@ -239,10 +239,10 @@ TEST(FirstDayLayout, ColumnsStayWhenSwitchingFolders) {
 // The Tag dialog's check boxes are drawn inside the list, not against its frame.
 TEST(FirstDayLayout, TagCheckBoxesAreNotCutAtTheLeft) {
     WindowFixture f;
-    CMainFrame& w = f.Make();
-    auto* folder = new CRodoRuveFolder(u"F"_s);
+    CMainWindow& w = f.Make();
+    auto* folder = new CFolder(u"F"_s);
     f.doc->FirstRoot()->AddFolder(folder);
-    folder->AddBookmark(new CRodoRuveItem(u"https://a.example/"_s, u"A"_s));
+    folder->AddBookmark(new CBookmark(u"https://a.example/"_s, u"A"_s));
     w.resize(1000, 700);
     w.show();
     w.ListView()->ShowFolder(folder);

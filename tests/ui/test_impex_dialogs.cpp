@@ -7,18 +7,18 @@
 
 #include "app/SettingsStore.h"
 #include "exchange/ImportExportBookmarks.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/PaneCommandRouter.h"
 #include "ui/exchange/ImportExportCommands.h"
-#include "ui/exchange/ImportExportSettingsDlg.h"
-#include "ui/exchange/ImportIEFavDlg.h"
+#include "ui/exchange/ImportExportSettingsDialog.h"
+#include "ui/exchange/ImportShortcutFolderDialog.h"
 #include "ui/exchange/ImportTextFileDialog.h"
-#include "ui/exchange/NetscapeBookmarkFilesDlg.h"
-#include "ui/exchange/SyncDlg.h"
-#include "ui/panes/LeftView.h"
-#include "ui/panes/LeftViewCommands.h"
+#include "ui/exchange/NetscapeBookmarkFilesDialog.h"
+#include "ui/exchange/SyncDialog.h"
+#include "ui/panes/FolderTree.h"
+#include "ui/panes/FolderTreeCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -109,10 +109,10 @@ protected:
         f.Make();
         commands = f.frame->Features().ImportExport;
         ASSERT_NE(commands, nullptr);
-        f.doc->SetModifiedFlag(false);
+        f.doc->SetModified(false);
     }
 
-    CRodoRuveFolder* Root() const { return f.doc->FirstRoot(); }
+    CFolder* Root() const { return f.doc->FirstRoot(); }
     QString Path(const QString& name) const { return f.dir.filePath(name); }
 
     WindowFixture f;
@@ -154,7 +154,7 @@ TEST_F(ImpexTest, BookmarkFileListImportsEachTickedFileByItsKind) {
         f.prompter.asked.clear();
         f.prompter.answerOkWhenEmpty = true;
         const QStringList before = AllUrls(Root());
-        WhenModal<CNetscapeBookmarkFilesDlg>([file](CNetscapeBookmarkFilesDlg* d) {
+        WhenModal<CNetscapeBookmarkFilesDialog>([file](CNetscapeBookmarkFilesDialog* d) {
             EXPECT_EQ(d->CheckedFiles(), QStringList{file});
             d->accept();
         });
@@ -172,7 +172,7 @@ TEST_F(ImpexTest, BookmarkFileListImportsEachTickedFileByItsKind) {
         }
         // A ticked file marks the document modified, whatever it held.
         EXPECT_TRUE(f.doc->IsModified());
-        f.doc->SetModifiedFlag(false);
+        f.doc->SetModified(false);
     }
     // The Firefox tag arrived as a tag of the document.
     EXPECT_NE(f.doc->Tags().FindByName("news"), nullptr);
@@ -188,14 +188,14 @@ TEST_F(ImpexTest, BrowserImportLandsInItsOwnFolderWhichIsSelectedAndCounted) {
     const qsizetype rootsBefore = Root()->Folders.size();
     const qsizetype loose = Root()->Bookmarks.size();
 
-    WhenModal<CNetscapeBookmarkFilesDlg>([](CNetscapeBookmarkFilesDlg* d) { d->accept(); });
+    WhenModal<CNetscapeBookmarkFilesDialog>([](CNetscapeBookmarkFilesDialog* d) { d->accept(); });
     EXPECT_TRUE(commands->ImportNetscapeFiles(Root()));
 
     // One new folder per source, named after it; nothing loose in the root.
     ASSERT_EQ(Root()->Folders.size(), rootsBefore + 2);
     EXPECT_EQ(Root()->Bookmarks.size(), loose);
-    CRodoRuveFolder* first = Root()->Folders[rootsBefore];
-    CRodoRuveFolder* second = Root()->Folders[rootsBefore + 1];
+    CFolder* first = Root()->Folders[rootsBefore];
+    CFolder* second = Root()->Folders[rootsBefore + 1];
     EXPECT_EQ(first->Name, "Chromium (Default) 2026-12-13");
     EXPECT_EQ(second->Name, "Firefox (default-release) 2026-12-13");
     ASSERT_EQ(first->Folders.size(), 1);
@@ -218,7 +218,7 @@ TEST_F(ImpexTest, BookmarkFileListOnlyTickedFilesAddedFilesAndCommentsChoice) {
     Write(added, kChromium);
     commands->SetFileFinder([a, b] { return QStringList{a, b}; });
     f.files.answers.push_back(added);
-    WhenModal<CNetscapeBookmarkFilesDlg>([](CNetscapeBookmarkFilesDlg* d) {
+    WhenModal<CNetscapeBookmarkFilesDialog>([](CNetscapeBookmarkFilesDialog* d) {
         QTreeWidget* list = d->List();
         ASSERT_EQ(list->topLevelItemCount(), 2);
         list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
@@ -233,13 +233,13 @@ TEST_F(ImpexTest, BookmarkFileListOnlyTickedFilesAddedFilesAndCommentsChoice) {
     EXPECT_FALSE(urls.contains("https://netscape.example/"));
     EXPECT_TRUE(urls.contains("https://second.example/"));
     EXPECT_TRUE(urls.contains("https://chromium.example/"));
-    for (const CRodoRuveFolder* sub : Root()->Folders)
-        for (const CRodoRuveItem* bm : sub->Bookmarks)
+    for (const CFolder* sub : Root()->Folders)
+        for (const CBookmark* bm : sub->Bookmarks)
             EXPECT_TRUE(bm->Comment.isEmpty());
 
     // Cancel imports nothing and leaves the document as it was.
-    f.doc->SetModifiedFlag(false);
-    WhenModal<CNetscapeBookmarkFilesDlg>([](CNetscapeBookmarkFilesDlg* d) { d->reject(); });
+    f.doc->SetModified(false);
+    WhenModal<CNetscapeBookmarkFilesDialog>([](CNetscapeBookmarkFilesDialog* d) { d->reject(); });
     EXPECT_FALSE(commands->ImportNetscapeFiles(Root()));
     EXPECT_FALSE(f.doc->IsModified());
 }
@@ -247,10 +247,10 @@ TEST_F(ImpexTest, BookmarkFileListOnlyTickedFilesAddedFilesAndCommentsChoice) {
 // --- exports ---
 
 TEST_F(ImpexTest, NetscapeAndHtmlExportsWithTheSettingsDialog) {
-    auto* folder = new CRodoRuveFolder("Export me");
+    auto* folder = new CFolder("Export me");
     Root()->AddFolder(folder);
     CImportExportBookmarks io(&f.doc->Urls());
-    CRodoRuveItem* b = io.AddImportedBookmark(folder, "Page", "https://page.example/", {}, {});
+    CBookmark* b = io.AddImportedBookmark(folder, "Page", "https://page.example/", {}, {});
     b->Comment = "my note";
     const struct {
         const char* name;
@@ -268,7 +268,7 @@ TEST_F(ImpexTest, NetscapeAndHtmlExportsWithTheSettingsDialog) {
         const QString out = Path(QStringLiteral("export%1").arg(n++));
         f.files.answers.push_back(out);
         const bool comments = c.comments;
-        WhenModal<CImportExportSettingsDlg>([comments](CImportExportSettingsDlg* d) {
+        WhenModal<CImportExportSettingsDialog>([comments](CImportExportSettingsDialog* d) {
             d->CommentsBox()->setChecked(comments);
             d->accept();
         });
@@ -286,7 +286,7 @@ TEST_F(ImpexTest, NetscapeAndHtmlExportsWithTheSettingsDialog) {
         f.prompter.asked.clear();
         f.prompter.Then(answer);
         f.files.answers.push_back(taken);
-        WhenModal<CImportExportSettingsDlg>([](CImportExportSettingsDlg* d) {
+        WhenModal<CImportExportSettingsDialog>([](CImportExportSettingsDialog* d) {
             d->CommentsBox()->setChecked(false);
             d->accept();
         });
@@ -296,9 +296,9 @@ TEST_F(ImpexTest, NetscapeAndHtmlExportsWithTheSettingsDialog) {
         EXPECT_EQ(Read(taken + ".htm") == before, answer == PromptAnswer::No);
     }
     // Cancel in the settings dialog or in the save dialog writes nothing.
-    WhenModal<CImportExportSettingsDlg>([](CImportExportSettingsDlg* d) { d->reject(); });
+    WhenModal<CImportExportSettingsDialog>([](CImportExportSettingsDialog* d) { d->reject(); });
     EXPECT_FALSE(commands->ExportNetscape(folder, false));
-    WhenModal<CImportExportSettingsDlg>([](CImportExportSettingsDlg* d) { d->accept(); });
+    WhenModal<CImportExportSettingsDialog>([](CImportExportSettingsDialog* d) { d->accept(); });
     f.files.answers.push_back(std::nullopt);
     EXPECT_FALSE(commands->ExportNetscape(folder, false));
 }
@@ -310,7 +310,7 @@ TEST_F(ImpexTest, FavoritesDialogRefusesAMissingFolderThenImports) {
     Write(favorites + "/Linux/Debian.url", "[InternetShortcut]\r\nURL=https://www.debian.org/\r\n");
     Write(favorites + "/Top.url", "[InternetShortcut]\r\nURL=https://top.example/\r\n");
     f.prompter.Then(PromptAnswer::Ok);
-    WhenModal<CImportIEFavDlg>([favorites](CImportIEFavDlg* d) {
+    WhenModal<CImportShortcutFolderDialog>([favorites](CImportShortcutFolderDialog* d) {
         EXPECT_TRUE(d->windowTitle().startsWith("Import"));
         EXPECT_FALSE(d->findChild<QCheckBox*>("deleteExisting")->isVisibleTo(d));
         d->FolderEdit()->setText(favorites + "/missing");
@@ -330,14 +330,14 @@ TEST_F(ImpexTest, FavoritesDialogRefusesAMissingFolderThenImports) {
 }
 
 TEST_F(ImpexTest, FavoritesExportFromHereWritesIntoTheFoldersOwnDirectory) {
-    auto* folder = new CRodoRuveFolder("a/b");
+    auto* folder = new CFolder("a/b");
     Root()->AddFolder(folder);
     CImportExportBookmarks io(&f.doc->Urls());
     io.AddImportedBookmark(folder, "x:y", "https://xy.example/", {}, {});
     const QString target = Path("Out");
     QDir().mkpath(target);
     Write(target + "/old.txt", "stays unless deleting");
-    WhenModal<CImportIEFavDlg>([target](CImportIEFavDlg* d) {
+    WhenModal<CImportShortcutFolderDialog>([target](CImportShortcutFolderDialog* d) {
         EXPECT_TRUE(d->windowTitle().startsWith("Export"));
         d->FolderEdit()->setText(target);
         d->accept();
@@ -351,13 +351,13 @@ TEST_F(ImpexTest, FavoritesExportFromHereWritesIntoTheFoldersOwnDirectory) {
 
 TEST_F(ImpexTest, SynchronizeDialogTaskRuleAndUpdateFavorites) {
     CImportExportBookmarks io(&f.doc->Urls());
-    CRodoRuveFolder* mine = Root()->Folders.value(0);
+    CFolder* mine = Root()->Folders.value(0);
     ASSERT_NE(mine, nullptr);
     io.AddImportedBookmark(mine, "Kept", "https://kept.example/", {}, {});
     const QString favorites = Path("SyncFav");
     Write(favorites + "/Stray.url", "[InternetShortcut]\r\nURL=https://stray.example/\r\n");
     f.prompter.Then(PromptAnswer::Ok);
-    WhenModal<CSyncDlg>([favorites](CSyncDlg* d) {
+    WhenModal<CSyncDialog>([favorites](CSyncDialog* d) {
         auto* copyTo = d->findChild<QCheckBox*>("copyToFavorites");
         auto* copyFrom = d->findChild<QCheckBox*>("copyToBookmarks");
         auto* delFav = d->findChild<QCheckBox*>("deleteFavorites");
@@ -448,7 +448,7 @@ TEST_F(ImpexTest, OperaImportAndCancel) {
     EXPECT_TRUE(commands->ImportOpera(Root()));
     EXPECT_TRUE(AllUrls(Root()).contains("https://opera.example/"));
     EXPECT_TRUE(f.doc->IsModified());
-    f.doc->SetModifiedFlag(false);
+    f.doc->SetModified(false);
     f.files.answers.push_back(std::nullopt);
     EXPECT_FALSE(commands->ImportOpera(Root()));
     EXPECT_FALSE(f.doc->IsModified());
@@ -469,8 +469,8 @@ TEST_F(ImpexTest, StockSetOnlyWhenTheFileIsThere) {
 // --- the proprietary format ---
 
 TEST_F(ImpexTest, ProprietaryExportImportAndADamagedFile) {
-    auto* from = new CRodoRuveFolder("From");
-    auto* to = new CRodoRuveFolder("To");
+    auto* from = new CFolder("From");
+    auto* to = new CFolder("To");
     Root()->AddFolder(from);
     Root()->AddFolder(to);
     CImportExportBookmarks io(&f.doc->Urls());
@@ -498,10 +498,10 @@ TEST_F(ImpexTest, ProprietaryExportImportAndADamagedFile) {
 // --- the folder tree ---
 
 TEST_F(ImpexTest, FolderMenuHasImportAndExportSubMenusForItsFolder) {
-    CLeftView* view = f.frame->LeftView();
-    CRodoRuveFolder* mine = Root()->Folders.value(0);
+    CFolderTree* view = f.frame->FolderTree();
+    CFolder* mine = Root()->Folders.value(0);
     ASSERT_NE(mine, nullptr);
-    auto* lvc = f.frame->findChild<CLeftViewCommands*>();
+    auto* lvc = f.frame->findChild<CFolderTreeCommands*>();
     ASSERT_NE(lvc, nullptr);
     const auto subMenuTexts = [](QMenu* menu, const char* name) {
         QStringList texts;

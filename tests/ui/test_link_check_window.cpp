@@ -4,12 +4,12 @@
 
 #include "WindowFixture.h"
 #include "siteicons/SiteIconCache.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 #include "support/HttpTestServer.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/panes/SiteIcons.h"
-#include "ui/webcheck/BookmarkCheckDlg.h"
+#include "ui/webcheck/BookmarkCheckDialog.h"
 #include "ui/webcheck/WebCheckCommands.h"
 #include "webcheck/LinkCheck.h"
 
@@ -42,13 +42,13 @@ struct LinkCheckWindow : ::testing::Test {
         commands->SetExecutorCount(4);
     }
 
-    CRodoRuveItem* Add(const std::string& path, const QString& name) {
-        auto* b = new CRodoRuveItem(server.Url(path), name);
+    CBookmark* Add(const std::string& path, const QString& name) {
+        auto* b = new CBookmark(server.Url(path), name);
         folder->AddBookmark(b);
         return b;
     }
 
-    static bool WaitComplete(CBookmarkCheckDlg& dlg) {
+    static bool WaitComplete(CBookmarkCheckDialog& dlg) {
         return QTest::qWaitFor([&] { return dlg.Check().IsComplete(); }, kWaitMs);
     }
 
@@ -61,23 +61,23 @@ struct LinkCheckWindow : ::testing::Test {
 
     CHttpTestServer server;
     WindowFixture f;
-    CRodoRuveFolder* folder = nullptr;
+    CFolder* folder = nullptr;
     CWebCheckCommands* commands = nullptr;
 };
 
 TEST_F(LinkCheckWindow, ListsFailuresAndApplyWritesTheFile) {
     commands->SetExecutorCount(1); // rows in the order the bookmarks were added
-    CRodoRuveItem* ok = Add("/ok", QStringLiteral("Working"));
+    CBookmark* ok = Add("/ok", QStringLiteral("Working"));
     Add("/gone", QStringLiteral("Gone"));
-    CRodoRuveItem* moved = Add("/moved", QStringLiteral("Moved"));
+    CBookmark* moved = Add("/moved", QStringLiteral("Moved"));
     const QString path = f.dir.filePath(QStringLiteral("links.tsb"));
-    ASSERT_TRUE(f.doc->OnSaveDocument(path));
+    ASSERT_TRUE(f.doc->SaveFile(path));
     // At the end: no bookmark has failed for days, so nothing is recommended (332); then the
     // question of Apply (322).
     f.prompter.Then(PromptAnswer::Ok).Then(PromptAnswer::Yes);
 
     bool ran = false;
-    commands->SetDialogHook([&](CBookmarkCheckDlg& dlg) {
+    commands->SetDialogHook([&](CBookmarkCheckDialog& dlg) {
         ran = true;
         ASSERT_TRUE(WaitComplete(dlg));
         QTreeWidget* list = dlg.ResultList();
@@ -119,12 +119,12 @@ TEST_F(LinkCheckWindow, ListsFailuresAndApplyWritesTheFile) {
     EXPECT_TRUE(ok->CheckDate.IsSet());
     EXPECT_EQ(moved->Url(), server.Url("/new-home"));
 
-    ASSERT_TRUE(f.doc->OnSaveDocument(path));
-    CRodoRuveDoc reread;
-    ASSERT_TRUE(reread.OnOpenDocument(path));
-    const CRodoRuveFolder* mine = reread.FirstRoot()->Folders.first();
+    ASSERT_TRUE(f.doc->SaveFile(path));
+    CBookmarkDocument reread;
+    ASSERT_TRUE(reread.Open(path));
+    const CFolder* mine = reread.FirstRoot()->Folders.first();
     QStringList names, urls;
-    for (const CRodoRuveItem* b : mine->Bookmarks) {
+    for (const CBookmark* b : mine->Bookmarks) {
         names << b->Name;
         urls << b->Url();
     }
@@ -137,13 +137,13 @@ TEST_F(LinkCheckWindow, ListsFailuresAndApplyWritesTheFile) {
 
 TEST_F(LinkCheckWindow, RecommendsConsistentFailuresAndMovesThemToTheTop) {
     Add("/gone-today", QStringLiteral("New failure"));
-    CRodoRuveItem* old = Add("/gone-long", QStringLiteral("Old failure"));
+    CBookmark* old = Add("/gone-long", QStringLiteral("Old failure"));
     // Failing for days already: 90, and this failure (after more than a day) adds 30.
     old->CheckScore = 90;
     old->CheckDate = COleDateTime::GetCurrentTime().AddDays(-2.0);
     f.prompter.Then(PromptAnswer::Yes); // 333: move them to the top
     bool ran = false;
-    commands->SetDialogHook([&](CBookmarkCheckDlg& dlg) {
+    commands->SetDialogHook([&](CBookmarkCheckDialog& dlg) {
         ran = true;
         ASSERT_TRUE(WaitComplete(dlg));
         QTreeWidget* list = dlg.ResultList();
@@ -162,12 +162,12 @@ TEST_F(LinkCheckWindow, RecommendsConsistentFailuresAndMovesThemToTheTop) {
 
 // Apply with nothing ticked: 331, then the recommendation (none: 332) and nothing changes.
 TEST_F(LinkCheckWindow, ApplyWithNothingTickedAsksForRecommendations) {
-    CRodoRuveItem* gone = Add("/gone", QStringLiteral("Gone"));
+    CBookmark* gone = Add("/gone", QStringLiteral("Gone"));
     f.prompter
         .Then(PromptAnswer::Ok)  // 332 at the end of the check
         .Then(PromptAnswer::Yes) // 331
         .Then(PromptAnswer::Ok); // 332
-    commands->SetDialogHook([&](CBookmarkCheckDlg& dlg) {
+    commands->SetDialogHook([&](CBookmarkCheckDialog& dlg) {
         ASSERT_TRUE(WaitComplete(dlg));
         dlg.ApplyChanges();
         EXPECT_EQ(dlg.ResultList()->topLevelItemCount(), 1);
@@ -182,9 +182,9 @@ TEST_F(LinkCheckWindow, ApplyWithNothingTickedAsksForRecommendations) {
 
 // Choosing an action and typing a new URL, then applying one row.
 TEST_F(LinkCheckWindow, ChosenNewUrlIsApplied) {
-    CRodoRuveItem* gone = Add("/gone", QStringLiteral("Gone"));
+    CBookmark* gone = Add("/gone", QStringLiteral("Gone"));
     f.prompter.Then(PromptAnswer::Ok).Then(PromptAnswer::Yes);
-    commands->SetDialogHook([&](CBookmarkCheckDlg& dlg) {
+    commands->SetDialogHook([&](CBookmarkCheckDialog& dlg) {
         ASSERT_TRUE(WaitComplete(dlg));
         QTreeWidget* list = dlg.ResultList();
         ASSERT_EQ(list->topLevelItemCount(), 1);
@@ -207,17 +207,17 @@ TEST_F(LinkCheckWindow, ChosenNewUrlIsApplied) {
 // With the launcher and the properties sheet set: "Open old URL" opens the bookmark, "Open new
 // URL" a bookmark holding the box's text; the row menu names both URLs.
 TEST_F(LinkCheckWindow, OpenersGetTheOldAndTheNewUrl) {
-    CRodoRuveItem* moved = Add("/moved", QStringLiteral("Moved"));
+    CBookmark* moved = Add("/moved", QStringLiteral("Moved"));
     QStringList opened;
-    QList<CRodoRuveItem*> edited;
-    commands->SetOpener([&](CRodoRuveItem* b) { opened << b->Url(); });
-    commands->SetPropertiesEditor([&](QWidget*, CRodoRuveItem* b) {
+    QList<CBookmark*> edited;
+    commands->SetOpener([&](CBookmark* b) { opened << b->Url(); });
+    commands->SetPropertiesEditor([&](QWidget*, CBookmark* b) {
         edited << b;
         b->Name = QStringLiteral("Renamed");
         return true;
     });
     f.prompter.answerOkWhenEmpty = true;
-    commands->SetDialogHook([&](CBookmarkCheckDlg& dlg) {
+    commands->SetDialogHook([&](CBookmarkCheckDialog& dlg) {
         ASSERT_TRUE(WaitComplete(dlg));
         QTreeWidget* list = dlg.ResultList();
         ASSERT_EQ(list->topLevelItemCount(), 1);
@@ -242,19 +242,19 @@ TEST_F(LinkCheckWindow, OpenersGetTheOldAndTheNewUrl) {
     });
     commands->RunCheck({moved});
     EXPECT_EQ(opened, (QStringList{server.Url("/moved"), server.Url("/new-home")}));
-    EXPECT_EQ(edited, QList<CRodoRuveItem*>{moved});
+    EXPECT_EQ(edited, QList<CBookmark*>{moved});
 }
 
 TEST_F(LinkCheckWindow, PauseHoldsTheCheckAndResumeFinishesIt) {
     commands->SetExecutorCount(1);
-    QList<CRodoRuveItem*> bookmarks;
+    QList<CBookmark*> bookmarks;
     for (int i = 0; i < 6; ++i) {
         const std::string p = "/slow" + std::to_string(i);
         server.AddRoute(p, 200, {}, {}, 150);
         bookmarks << Add(p, QStringLiteral("Slow %1").arg(i));
     }
     f.prompter.Then(PromptAnswer::Ok); // "No problems found."
-    commands->SetDialogHook([&](CBookmarkCheckDlg& dlg) {
+    commands->SetDialogHook([&](CBookmarkCheckDialog& dlg) {
         auto* pause = dlg.findChild<QCheckBox*>(QStringLiteral("pause"));
         ASSERT_TRUE(pause->isEnabled());
         pause->click();
@@ -284,10 +284,10 @@ TEST_F(LinkCheckWindow, PauseHoldsTheCheckAndResumeFinishesIt) {
 // bookmarks not checked keep their state.
 TEST_F(LinkCheckWindow, ClosingMidCheckCancelsIt) {
     server.AddRoute("/stuck", 200, {}, {}, 20000);
-    QList<CRodoRuveItem*> bookmarks;
+    QList<CBookmark*> bookmarks;
     for (int i = 0; i < 8; ++i)
         bookmarks << Add("/stuck", QStringLiteral("Stuck %1").arg(i));
-    commands->SetDialogHook([&](CBookmarkCheckDlg& dlg) {
+    commands->SetDialogHook([&](CBookmarkCheckDialog& dlg) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !server.RequestLog().empty(); }, kWaitMs));
         EXPECT_EQ(dlg.Check().Done(), 0);
         dlg.reject();
@@ -298,7 +298,7 @@ TEST_F(LinkCheckWindow, ClosingMidCheckCancelsIt) {
     server.Stop(); // cuts the delayed replies short
     QTest::qWait(200);
     EXPECT_TRUE(f.prompter.asked.empty());
-    for (const CRodoRuveItem* b : bookmarks) {
+    for (const CBookmark* b : bookmarks) {
         EXPECT_EQ(b->CheckScore, 0);
         EXPECT_FALSE(b->CheckDate.IsSet());
     }
@@ -320,7 +320,7 @@ TEST_F(LinkCheckWindow, CommandsAreInTheirMenusAndSelectedNeedsASelection) {
 // Column widths and the pin box are kept in "BookmarkChk".
 TEST_F(LinkCheckWindow, KeepsColumnWidthsAndPin) {
     f.prompter.answerOkWhenEmpty = true;
-    commands->SetDialogHook([&](CBookmarkCheckDlg& dlg) {
+    commands->SetDialogHook([&](CBookmarkCheckDialog& dlg) {
         ASSERT_TRUE(WaitComplete(dlg));
         dlg.ResultList()->setColumnWidth(0, 210);
         dlg.findChild<QCheckBox*>(QStringLiteral("pin"))->setChecked(true);
@@ -354,18 +354,18 @@ TEST(LinkCheckWindowIcons, RowsShowTheirSiteIcons) {
         return bytes;
     };
     // Two dead links, on hosts of their own so that no icon is shared through the host.
-    CRodoRuveFolder* folder = f.doc->FirstRoot()->Folders.first();
+    CFolder* folder = f.doc->FirstRoot()->Folders.first();
     const QString withIcon =
         server.Url("/gone-one").replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
     const QString later = server.Url("/gone-two");
-    folder->AddBookmark(new CRodoRuveItem(withIcon, QStringLiteral("One")));
-    folder->AddBookmark(new CRodoRuveItem(later, QStringLiteral("Two")));
+    folder->AddBookmark(new CBookmark(withIcon, QStringLiteral("One")));
+    folder->AddBookmark(new CBookmark(later, QStringLiteral("Two")));
     ASSERT_TRUE(cache->Put(withIcon, {png(16), png(32)}, ESiteIconSource::Web));
     CWebCheckCommands* commands = f.frame->Features().WebChecks;
     commands->SetExecutorCount(1);
     f.prompter.Then(PromptAnswer::Ok);
     bool ran = false;
-    commands->SetDialogHook([&](CBookmarkCheckDlg& dlg) {
+    commands->SetDialogHook([&](CBookmarkCheckDialog& dlg) {
         ran = true;
         ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.Check().IsComplete(); }, kWaitMs));
         QTreeWidget* list = dlg.ResultList();

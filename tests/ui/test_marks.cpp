@@ -4,20 +4,20 @@
 #include "WindowFixture.h"
 
 #include "store/DuplicateCheck.h"
-#include "store/HighlightMgr.h"
-#include "store/TagMgrChoice.h"
-#include "store/TagMgrEdit.h"
+#include "store/HighlightManager.h"
+#include "store/TagManagerChoice.h"
+#include "store/TagManagerEdit.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/PaneCommandRouter.h"
-#include "ui/marks/DupChkDlg.h"
+#include "ui/marks/DuplicateCheckDialog.h"
+#include "ui/marks/HighlightManagerDialog.h"
 #include "ui/marks/HighlightMenu.h"
-#include "ui/marks/HighlightMgrDlg.h"
 #include "ui/marks/MarksCommands.h"
-#include "ui/marks/TagDlg.h"
-#include "ui/marks/TagMgrDlg.h"
+#include "ui/marks/TagDialog.h"
+#include "ui/marks/TagManagerDialog.h"
+#include "ui/panes/BookmarkList.h"
 #include "ui/panes/BookmarkListModel.h"
-#include "ui/panes/LeftView.h"
-#include "ui/panes/RodoRuveView.h"
+#include "ui/panes/FolderTree.h"
 
 #include <QAction>
 #include <QApplication>
@@ -68,8 +68,8 @@ void Settle() {
     }
 }
 
-CRodoRuveItem* Add(CRodoRuveFolder* folder, const QString& url, const QString& name) {
-    auto* b = new CRodoRuveItem(url, name);
+CBookmark* Add(CFolder* folder, const QString& url, const QString& name) {
+    auto* b = new CBookmark(url, name);
     folder->AddBookmark(b);
     return b;
 }
@@ -109,7 +109,7 @@ protected:
         frame = &fx.Make();
         doc = fx.doc.get();
         mine = doc->FirstRoot()->Folders.first();
-        sub = new CRodoRuveFolder(QStringLiteral("Sub"));
+        sub = new CFolder(QStringLiteral("Sub"));
         mine->AddFolder(sub);
         a = Add(mine, "http://same.example/", "a");
         b = Add(mine, "http://b.example/", "b");
@@ -117,25 +117,25 @@ protected:
         d = Add(sub, "http://same.example/", "d");
         e = Add(sub, "file:///home/me/notes.txt", "e");
         // As bookmarks read from a file: their tags are named by this document.
-        for (CRodoRuveItem* bm : {a, b, c, d, e})
+        for (CBookmark* bm : {a, b, c, d, e})
             bm->Tags.Manager = &doc->Tags();
-        doc->UpdateAllViews(2);
+        doc->ContentsChanged(2);
         ShowFolder(mine);
-        doc->UpdateAllViews(4); // the list takes the bookmarks added
-        doc->SetModifiedFlag(false);
+        doc->ContentsChanged(4); // the list takes the bookmarks added
+        doc->SetModified(false);
         marks = frame->Features().Marks;
     }
 
-    void ShowFolder(CRodoRuveFolder* folder) {
-        ASSERT_TRUE(frame->LeftView()->SelectFolder(folder));
+    void ShowFolder(CFolder* folder) {
+        ASSERT_TRUE(frame->FolderTree()->SelectFolder(folder));
         ASSERT_EQ(frame->ListView()->Folder(), folder);
     }
     // Selects the bookmarks in the list (none: clears the selection).
-    void Select(std::initializer_list<CRodoRuveItem*> bookmarks) {
-        CRodoRuveView* list = frame->ListView();
+    void Select(std::initializer_list<CBookmark*> bookmarks) {
+        CBookmarkList* list = frame->ListView();
         list->clearSelection();
         const CBookmarkListModel* model = list->ListModel();
-        for (CRodoRuveItem* bm : bookmarks) {
+        for (CBookmark* bm : bookmarks) {
             for (int row = 0; row < model->rowCount(); ++row) {
                 if (model->BookmarkAt(row) == bm)
                     list->selectionModel()->select(model->index(row, 0),
@@ -161,23 +161,23 @@ protected:
     }
 
     WindowFixture fx;
-    CMainFrame* frame = nullptr;
-    CRodoRuveDoc* doc = nullptr;
+    CMainWindow* frame = nullptr;
+    CBookmarkDocument* doc = nullptr;
     CMarksCommands* marks = nullptr;
-    CRodoRuveFolder* mine = nullptr;
-    CRodoRuveFolder* sub = nullptr;
-    CRodoRuveItem *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr, *e = nullptr;
+    CFolder* mine = nullptr;
+    CFolder* sub = nullptr;
+    CBookmark *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr, *e = nullptr;
 };
 
 // --- enabling ---
 
 TEST_F(MarksTest, CommandsAreEnabledBySelectionAndCapabilities) {
     ASSERT_NE(marks, nullptr);
-    auto* locked = new CRodoRuveFolder(QStringLiteral("Locked"));
+    auto* locked = new CFolder(QStringLiteral("Locked"));
     locked->Capabilities = FolderCaps::Folder & ~FolderCaps::EditBookmarks;
     doc->FirstRoot()->AddFolder(locked);
-    CRodoRuveItem* x = Add(locked, "http://x/", "x");
-    doc->UpdateAllViews(2);
+    CBookmark* x = Add(locked, "http://x/", "x");
+    doc->ContentsChanged(2);
 
     struct Case {
         const char* name;
@@ -198,9 +198,9 @@ TEST_F(MarksTest, CommandsAreEnabledBySelectionAndCapabilities) {
         k.setUp();
         frame->PaneCommands().SetActivePane(frame->ListView());
         EXPECT_EQ(Enabled(CMarksCommands::Tag), k.tag) << k.name;
-        EXPECT_EQ(Enabled(CHighlightMgr::NoHighlightListCommand), k.noHighlight) << k.name;
+        EXPECT_EQ(Enabled(CHighlightManager::NoHighlightListCommand), k.noHighlight) << k.name;
         EXPECT_EQ(Enabled(CMarksCommands::DuplicatesSelected), k.dupSelected) << k.name;
-        for (int always : {CMarksCommands::CustomizeTags, CHighlightMgr::CustomizeCommand,
+        for (int always : {CMarksCommands::CustomizeTags, CHighlightManager::CustomizeCommand,
                            CMarksCommands::DuplicatesAll})
             EXPECT_TRUE(Enabled(always)) << k.name << " " << always;
         // Folder commands belong to the tree.
@@ -209,15 +209,15 @@ TEST_F(MarksTest, CommandsAreEnabledBySelectionAndCapabilities) {
 
     struct FolderCase {
         const char* name;
-        CRodoRuveFolder* folder;
+        CFolder* folder;
         bool thisFolder, withSubfolders, noHighlight;
     };
-    auto* empty = new CRodoRuveFolder(QStringLiteral("Empty"));
+    auto* empty = new CFolder(QStringLiteral("Empty"));
     doc->FirstRoot()->AddFolder(empty);
-    auto* parent = new CRodoRuveFolder(QStringLiteral("Parent"));
+    auto* parent = new CFolder(QStringLiteral("Parent"));
     doc->FirstRoot()->AddFolder(parent);
-    parent->AddFolder(new CRodoRuveFolder(QStringLiteral("Child")));
-    doc->UpdateAllViews(2);
+    parent->AddFolder(new CFolder(QStringLiteral("Child")));
+    doc->ContentsChanged(2);
     const FolderCase folders[] = {
         {"bookmarks", mine, true, true, true},
         {"empty", empty, false, false, true},
@@ -225,19 +225,19 @@ TEST_F(MarksTest, CommandsAreEnabledBySelectionAndCapabilities) {
         {"deleted bookmarks (no renaming)", &doc->Trash(), false, false, false},
     };
     for (const FolderCase& k : folders) {
-        ASSERT_TRUE(frame->LeftView()->SelectFolder(k.folder)) << k.name;
-        frame->PaneCommands().SetActivePane(frame->LeftView());
+        ASSERT_TRUE(frame->FolderTree()->SelectFolder(k.folder)) << k.name;
+        frame->PaneCommands().SetActivePane(frame->FolderTree());
         EXPECT_EQ(Enabled(CMarksCommands::DuplicatesFolder), k.thisFolder) << k.name;
         EXPECT_EQ(Enabled(CMarksCommands::DuplicatesSubfolders), k.withSubfolders) << k.name;
-        EXPECT_EQ(Enabled(CHighlightMgr::NoHighlightTreeCommand), k.noHighlight) << k.name;
-        EXPECT_FALSE(Enabled(CHighlightMgr::NoHighlightListCommand)) << k.name;
+        EXPECT_EQ(Enabled(CHighlightManager::NoHighlightTreeCommand), k.noHighlight) << k.name;
+        EXPECT_FALSE(Enabled(CHighlightManager::NoHighlightListCommand)) << k.name;
     }
 }
 
 // --- the "Tag" dialog ---
 
 TEST_F(MarksTest, TagDialogReplacesTheTagsOfEverySelectedBookmark) {
-    CTagMgr& tags = doc->Tags();
+    CTagManager& tags = doc->Tags();
     const qint32 art = tags.FindByName("Art")->Id;
     const qint32 news = tags.FindByName("News")->Id;
     const qint32 fun = tags.FindByName("Fun")->Id;
@@ -246,10 +246,9 @@ TEST_F(MarksTest, TagDialogReplacesTheTagsOfEverySelectedBookmark) {
     a->Tags.Ids = {fun};
     Select({a, b, c});
     int changed = 0;
-    auto conn =
-        mine->BookmarkChanged.connect([&](CRodoRuveFolder*, CBookmarkEventArgs&) { ++changed; });
+    auto conn = mine->BookmarkChanged.connect([&](CFolder*, CBookmarkEventArgs&) { ++changed; });
     WhenModal([&](QDialog& dlg) {
-        auto& tagDlg = static_cast<CTagDlg&>(dlg);
+        auto& tagDlg = static_cast<CTagDialog&>(dlg);
         // With several bookmarks selected nothing starts checked.
         EXPECT_TRUE(CheckedRows(*tagDlg.List()).isEmpty());
         EXPECT_EQ(Rows(*tagDlg.List()).first(), "Art"); // alphabetical
@@ -270,24 +269,24 @@ TEST_F(MarksTest, TagDialogReplacesTheTagsOfEverySelectedBookmark) {
 }
 
 TEST_F(MarksTest, TagDialogRows) {
-    CTagMgr& tags = doc->Tags();
+    CTagManager& tags = doc->Tags();
     b->Tags.Ids = {tags.FindByName("Tools")->Id, tags.FindByName("Art")->Id};
     struct Case {
         const char* name;
-        std::function<void(CTagDlg&)> act;
+        std::function<void(CTagDialog&)> act;
         QStringList checked;
     };
     const Case cases[] = {
-        {"one bookmark: its tags start checked", [](CTagDlg&) {}, {"Art", "Tools"}},
-        {"None clears every check", [](CTagDlg& dlg) { dlg.ClearChecks(); }, {}},
+        {"one bookmark: its tags start checked", [](CTagDialog&) {}, {"Art", "Tools"}},
+        {"None clears every check", [](CTagDialog& dlg) { dlg.ClearChecks(); }, {}},
         {"activating a row toggles it",
-         [](CTagDlg& dlg) {
+         [](CTagDialog& dlg) {
              dlg.ToggleRow(0);
              dlg.ToggleRow(1);
          },
          {"Business", "Tools"}},
         {"checking a selected row checks all selected rows",
-         [](CTagDlg& dlg) {
+         [](CTagDialog& dlg) {
              QListWidget* list = dlg.List();
              list->clearSelection();
              list->item(2)->setSelected(true);
@@ -296,7 +295,7 @@ TEST_F(MarksTest, TagDialogRows) {
          },
          {"Art", "Community", "Design", "Tools"}},
         {"Enter toggles the current row and leaves the dialog open",
-         [](CTagDlg& dlg) {
+         [](CTagDialog& dlg) {
              dlg.show();
              QListWidget* list = dlg.List();
              list->setCurrentRow(0);
@@ -307,7 +306,7 @@ TEST_F(MarksTest, TagDialogRows) {
          },
          {"Tools"}},
         {"checking an unselected row checks it alone",
-         [](CTagDlg& dlg) {
+         [](CTagDialog& dlg) {
              QListWidget* list = dlg.List();
              list->clearSelection();
              list->item(2)->setSelected(true);
@@ -317,7 +316,7 @@ TEST_F(MarksTest, TagDialogRows) {
     };
     for (const Case& k : cases) {
         CTagChoice choice(tags, {b});
-        CTagDlg dlg(choice, {}, nullptr, frame);
+        CTagDialog dlg(choice, {}, nullptr, frame);
         k.act(dlg);
         EXPECT_EQ(CheckedRows(*dlg.List()), k.checked) << k.name;
         QStringList model;
@@ -329,16 +328,16 @@ TEST_F(MarksTest, TagDialogRows) {
 }
 
 TEST_F(MarksTest, TagDialogCancelChangesNothingAndCustomizeRefreshesRows) {
-    CTagMgr& tags = doc->Tags();
+    CTagManager& tags = doc->Tags();
     const QList<qint32> before{tags.FindByName("Fun")->Id};
     b->Tags.Ids = before;
     Select({b});
     WhenModal([&](QDialog& dlg) {
-        auto& tagDlg = static_cast<CTagDlg&>(dlg);
+        auto& tagDlg = static_cast<CTagDialog&>(dlg);
         tagDlg.ClearChecks();
         // "Customize..." opens "Customize Tags" over the dialog: a new tag, "Fun" renamed.
         WhenModal([&](QDialog& mgrDlg) {
-            auto& m = static_cast<CTagMgrDlg&>(mgrDlg);
+            auto& m = static_cast<CTagManagerDialog&>(mgrDlg);
             m.NewTag();
             m.EndLabelEdit(m.List()->count() - 1, "Zebra");
             m.EndLabelEdit(Rows(*m.List()).indexOf("Fun"), "Joy");
@@ -359,16 +358,16 @@ TEST_F(MarksTest, TagDialogCancelChangesNothingAndCustomizeRefreshesRows) {
 // --- "Customize Tags" ---
 
 TEST_F(MarksTest, CustomizeTagsEditsAndRefusals) {
-    CTagMgr& tags = doc->Tags();
+    CTagManager& tags = doc->Tags();
     const qint32 art = tags.FindByName("Art")->Id;
     b->Tags.Ids = {art, tags.FindByName("Fun")->Id};
-    CRodoRuveItem* gone = Add(&doc->Trash(), "http://trash/", "gone");
+    CBookmark* gone = Add(&doc->Trash(), "http://trash/", "gone");
     gone->Tags.Manager = &tags;
     gone->Tags.Ids = {art};
 
     struct Case {
         const char* name;
-        std::function<void(CTagMgrDlg&)> act;
+        std::function<void(CTagManagerDialog&)> act;
         std::vector<PromptAnswer> answers;
         std::vector<int> asked; // message numbers
         bool closes;
@@ -376,7 +375,7 @@ TEST_F(MarksTest, CustomizeTagsEditsAndRefusals) {
     };
     const Case cases[] = {
         {"a new tag typed with a space is stored joined",
-         [](CTagMgrDlg& dlg) {
+         [](CTagManagerDialog& dlg) {
              dlg.NewTag();
              EXPECT_EQ(Rows(*dlg.List()).last(), "<New-Tag>");
              dlg.EndLabelEdit(dlg.List()->count() - 1, "two words");
@@ -386,7 +385,7 @@ TEST_F(MarksTest, CustomizeTagsEditsAndRefusals) {
          true,
          [&] { EXPECT_NE(tags.FindByName("twowords"), nullptr); }},
         {"a new row left as <New-Tag> goes",
-         [](CTagMgrDlg& dlg) {
+         [](CTagManagerDialog& dlg) {
              dlg.NewTag();
              dlg.EndLabelEdit(dlg.List()->count() - 1, "<New-Tag>");
              EXPECT_FALSE(Rows(*dlg.List()).contains("<New-Tag>"));
@@ -396,7 +395,7 @@ TEST_F(MarksTest, CustomizeTagsEditsAndRefusals) {
          true,
          [&] { EXPECT_EQ(tags.Count(), 30); }},
         {"renaming to another tag's name in other letter case is refused",
-         [](CTagMgrDlg& dlg) { dlg.EndLabelEdit(Rows(*dlg.List()).indexOf("Art"), "news"); },
+         [](CTagManagerDialog& dlg) { dlg.EndLabelEdit(Rows(*dlg.List()).indexOf("Art"), "news"); },
          {PromptAnswer::Ok},
          {292},
          true,
@@ -405,7 +404,7 @@ TEST_F(MarksTest, CustomizeTagsEditsAndRefusals) {
              EXPECT_EQ(tags.FindByName("News")->Name, "News");
          }},
         {"deleting asks first; No keeps the dialog open and the tag",
-         [](CTagMgrDlg& dlg) {
+         [](CTagManagerDialog& dlg) {
              dlg.List()->clearSelection();
              dlg.List()->item(Rows(*dlg.List()).indexOf("Art"))->setSelected(true);
              dlg.DeleteSelected();
@@ -415,7 +414,7 @@ TEST_F(MarksTest, CustomizeTagsEditsAndRefusals) {
          false,
          [&] { EXPECT_NE(tags.FindTag(art), nullptr); }},
         {"deleting removes the tag from every bookmark, deleted ones too",
-         [](CTagMgrDlg& dlg) {
+         [](CTagManagerDialog& dlg) {
              dlg.List()->clearSelection();
              dlg.List()->item(Rows(*dlg.List()).indexOf("Art"))->setSelected(true);
              dlg.DeleteSelected();
@@ -433,11 +432,11 @@ TEST_F(MarksTest, CustomizeTagsEditsAndRefusals) {
         fx.prompter.asked.clear();
         for (PromptAnswer answer : k.answers)
             fx.prompter.Then(answer);
-        CTagMgrEdit edit(tags);
+        CTagManagerEdit edit(tags);
         std::vector<CTags*> all;
-        for (CRodoRuveItem* bm : {a, b, c, d, e, gone})
+        for (CBookmark* bm : {a, b, c, d, e, gone})
             all.push_back(&bm->Tags);
-        CTagMgrDlg dlg(
+        CTagManagerDialog dlg(
             edit, fx.prompter, [&] { return all; }, nullptr, frame);
         dlg.show();
         k.act(dlg);
@@ -465,7 +464,7 @@ TEST_F(MarksTest, CustomizeTagsCommandMarksModifiedOnlyWhenChanged) {
     EXPECT_TRUE(frame->Actions().Execute(CMarksCommands::CustomizeTags));
     EXPECT_FALSE(doc->IsModified());
     WhenModal([](QDialog& dlg) {
-        auto& m = static_cast<CTagMgrDlg&>(dlg);
+        auto& m = static_cast<CTagManagerDialog&>(dlg);
         m.NewTag();
         m.EndLabelEdit(m.List()->count() - 1, "Later");
         dlg.accept();
@@ -476,10 +475,10 @@ TEST_F(MarksTest, CustomizeTagsCommandMarksModifiedOnlyWhenChanged) {
 }
 
 TEST_F(MarksTest, LabelEditorsEndThroughTheDialogs) {
-    CTagMgrEdit edit(doc->Tags());
-    CTagMgrDlg tagDlg(edit, fx.prompter, {}, nullptr, frame);
+    CTagManagerEdit edit(doc->Tags());
+    CTagManagerDialog tagDlg(edit, fx.prompter, {}, nullptr, frame);
     tagDlg.show();
-    CHighlightMgrDlg hlDlg(doc->Highlights(), {}, {}, frame);
+    CHighlightManagerDialog hlDlg(doc->Highlights(), {}, {}, frame);
     hlDlg.show();
     const auto type = [](QWidget& dlg, const QString& text, Qt::Key key) {
         auto* editor = dlg.findChild<QLineEdit*>();
@@ -536,13 +535,13 @@ TEST_F(MarksTest, LabelEditorsEndThroughTheDialogs) {
 // --- "Customize Highlights" ---
 
 TEST_F(MarksTest, CustomizeHighlightsChangesTakeEffectAtOnce) {
-    CHighlightMgr& mgr = doc->Highlights();
+    CHighlightManager& mgr = doc->Highlights();
     int changedEvents = 0;
     auto conn = mgr.HighlightChanged.connect(
-        [&](CHighlightMgr*, CHighlightEventArgs&) { ++changedEvents; });
+        [&](CHighlightManager*, CHighlightEventArgs&) { ++changedEvents; });
     std::optional<QColor> nextColor;
     const QStringList families{"Alpha Sans", "@Vertical", "Courier New"};
-    CHighlightMgrDlg dlg(
+    CHighlightManagerDialog dlg(
         mgr, families, [&](QWidget*, const QString&) { return nextColor; }, frame);
     Screenshot(dlg, "highlights.png");
     ASSERT_EQ(dlg.List()->count(), 12);
@@ -644,14 +643,14 @@ TEST_F(MarksTest, CustomizeHighlightsChangesTakeEffectAtOnce) {
 
 TEST_F(MarksTest, CustomizeHighlightsCommandMarksTheDocumentModified) {
     WhenModal([](QDialog& dlg) { dlg.accept(); });
-    EXPECT_TRUE(frame->Actions().Execute(CHighlightMgr::CustomizeCommand));
+    EXPECT_TRUE(frame->Actions().Execute(CHighlightManager::CustomizeCommand));
     EXPECT_TRUE(doc->IsModified());
 }
 
 // --- highlight menus ---
 
 TEST_F(MarksTest, HighlightMenusOfferTheStylesAndApplyThem) {
-    CHighlightMgr& mgr = doc->Highlights();
+    CHighlightManager& mgr = doc->Highlights();
     QMenu* bookmarkMenu = HighlightSubmenu("menuBookmark");
     QMenu* folderMenu = HighlightSubmenu("menuFolder");
     ASSERT_TRUE(bookmarkMenu && folderMenu);
@@ -685,7 +684,7 @@ TEST_F(MarksTest, HighlightMenusOfferTheStylesAndApplyThem) {
         {"No highlight clears it",
          [&] {
              Select({a});
-             frame->Actions().Execute(CHighlightMgr::NoHighlightListCommand);
+             frame->Actions().Execute(CHighlightManager::NoHighlightListCommand);
          },
          0, third},
         {"a command beyond the styles does nothing",
@@ -696,7 +695,7 @@ TEST_F(MarksTest, HighlightMenusOfferTheStylesAndApplyThem) {
          0, third},
     };
     for (const Case& k : cases) {
-        doc->SetModifiedFlag(false);
+        doc->SetModified(false);
         k.act();
         EXPECT_EQ(a->Highlight, k.a) << k.name;
         EXPECT_EQ(c->Highlight, k.c) << k.name;
@@ -708,15 +707,15 @@ TEST_F(MarksTest, HighlightMenusOfferTheStylesAndApplyThem) {
     bookmarkMenu->hide();
 
     // The folder menu gives the folder selected in the tree its style.
-    ASSERT_TRUE(frame->LeftView()->SelectFolder(sub));
-    frame->PaneCommands().SetActivePane(frame->LeftView());
+    ASSERT_TRUE(frame->FolderTree()->SelectFolder(sub));
+    frame->PaneCommands().SetActivePane(frame->FolderTree());
     filler.Fill(folderMenu);
     ASSERT_EQ(StyleEntries(folderMenu).size(), 12);
     EXPECT_TRUE(StyleEntries(folderMenu)[4]->isEnabled());
     StyleEntries(folderMenu)[4]->trigger();
     EXPECT_EQ(sub->Highlight, mgr.At(4)->Id);
     EXPECT_TRUE(doc->IsModified());
-    EXPECT_TRUE(frame->Actions().Execute(CHighlightMgr::NoHighlightTreeCommand));
+    EXPECT_TRUE(frame->Actions().Execute(CHighlightManager::NoHighlightTreeCommand));
     EXPECT_EQ(sub->Highlight, 0);
 
     // A range holds 100 commands.
@@ -731,7 +730,7 @@ TEST_F(MarksTest, HighlightMenusOfferTheStylesAndApplyThem) {
 
 TEST_F(MarksTest, DuplicateWindowShowsGroupsAndItsButtonsAct) {
     ASSERT_TRUE(frame->Actions().Execute(CMarksCommands::DuplicatesAll));
-    CDupChkDlg* window = marks->AllWindow();
+    CDuplicateCheckDialog* window = marks->AllWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isModal());
@@ -749,7 +748,7 @@ TEST_F(MarksTest, DuplicateWindowShowsGroupsAndItsButtonsAct) {
     EXPECT_EQ(marks->AllWindow(), window);
 
     // On the group row every button asks for a bookmark.
-    marks->SetPropertiesEditor([](QWidget*, CRodoRuveItem*) { return true; });
+    marks->SetPropertiesEditor([](QWidget*, CBookmark*) { return true; });
     for (const char* button : {"locateButton", "deleteButton"}) {
         fx.prompter.asked.clear();
         fx.prompter.Then(PromptAnswer::Ok);
@@ -762,13 +761,13 @@ TEST_F(MarksTest, DuplicateWindowShowsGroupsAndItsButtonsAct) {
     // Locate shows the bookmark in its folder.
     window->Tree()->setCurrentItem(window->RowOf(d));
     window->LocateSelected();
-    EXPECT_EQ(frame->LeftView()->SelectedFolder(), sub);
+    EXPECT_EQ(frame->FolderTree()->SelectedFolder(), sub);
     EXPECT_EQ(doc->CurrentFolder(), sub);
     EXPECT_EQ(frame->ListView()->Folder(), sub);
-    EXPECT_EQ(frame->ListView()->SelectedBookmarks(), QList<CRodoRuveItem*>{d});
+    EXPECT_EQ(frame->ListView()->SelectedBookmarks(), QList<CBookmark*>{d});
 
     // Delete moves the bookmark to the Deleted Bookmarks folder; its row goes.
-    doc->SetModifiedFlag(false);
+    doc->SetModified(false);
     window->Tree()->setCurrentItem(window->RowOf(c));
     window->DeleteSelected();
     EXPECT_EQ(c->Parent, &doc->Trash());
@@ -790,14 +789,14 @@ TEST_F(MarksTest, DuplicateWindowShowsGroupsAndItsButtonsAct) {
 TEST_F(MarksTest, DuplicateChecksOfSelectionAndFolderHaveTheirOwnWindows) {
     Select({b, c});
     ASSERT_TRUE(frame->Actions().Execute(CMarksCommands::DuplicatesSelected));
-    CDupChkDlg* selected = marks->SelectedWindow();
+    CDuplicateCheckDialog* selected = marks->SelectedWindow();
     ASSERT_NE(selected, nullptr);
     EXPECT_EQ(selected->Tree()->topLevelItemCount(), 1);
 
-    ASSERT_TRUE(frame->LeftView()->SelectFolder(sub));
-    frame->PaneCommands().SetActivePane(frame->LeftView());
+    ASSERT_TRUE(frame->FolderTree()->SelectFolder(sub));
+    frame->PaneCommands().SetActivePane(frame->FolderTree());
     ASSERT_TRUE(frame->Actions().Execute(CMarksCommands::DuplicatesFolder));
-    CDupChkDlg* folder = marks->FolderWindow();
+    CDuplicateCheckDialog* folder = marks->FolderWindow();
     ASSERT_NE(folder, nullptr);
     EXPECT_NE(folder, selected);
     // d's URL occurs in "My Bookmarks" as well.
@@ -821,7 +820,7 @@ TEST_F(MarksTest, ModalChecksOfTheStatisticsAndOfOneUrl) {
     WhenModal([&](QDialog& dlg) {
         // The statistics window: its "Duplicates" button opens the check over it.
         WhenModal([&](QDialog& dup) {
-            auto* window = qobject_cast<CDupChkDlg*>(&dup);
+            auto* window = qobject_cast<CDuplicateCheckDialog*>(&dup);
             ASSERT_NE(window, nullptr);
             EXPECT_EQ(window->Tree()->topLevelItemCount(), 1);
             ++shown;
@@ -836,7 +835,7 @@ TEST_F(MarksTest, ModalChecksOfTheStatisticsAndOfOneUrl) {
     EXPECT_EQ(shown, 1);
 
     WhenModal([&](QDialog& dup) {
-        auto* window = qobject_cast<CDupChkDlg*>(&dup);
+        auto* window = qobject_cast<CDuplicateCheckDialog*>(&dup);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(TreeRows(*window->Tree()),
                   (QStringList{"file:///home/me/notes.txt", "  Bookmarks/My Bookmarks/Sub/e"}));

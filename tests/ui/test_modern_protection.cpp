@@ -38,7 +38,7 @@ std::vector<int> AskedIds(const ScriptedPrompter& prompter) {
 }
 
 // The bookmarks of a document as JSON, without how it is protected.
-QByteArray Content(const CRodoRuveDoc& doc) {
+QByteArray Content(const CBookmarkDocument& doc) {
     QJsonObject o = QJsonDocument::fromJson(DocumentJson::Dump(doc)).object();
     for (const char* key :
          {"contentVersion", "headerVersion", "protected", "protection", "kdf", "digest"})
@@ -53,10 +53,10 @@ struct ModernWindowTest : testing::Test {
         commands = fx.frame->Features().Auth;
         path = fx.dir.filePath(QStringLiteral("bookmarks.tsb"));
         fx.doc->SetPathName(path);
-        CRodoRuveFolder* mine = fx.doc->FirstRoot()->Folders.first();
+        CFolder* mine = fx.doc->FirstRoot()->Folders.first();
         for (int i = 0; i < 25; ++i) {
-            auto* b = new CRodoRuveItem(QStringLiteral("https://site%1.example/").arg(i),
-                                        QStringLiteral("Site %1").arg(i));
+            auto* b = new CBookmark(QStringLiteral("https://site%1.example/").arg(i),
+                                    QStringLiteral("Site %1").arg(i));
             mine->AddBookmark(b);
             fx.doc->Urls().IndexBookmark(b);
         }
@@ -70,7 +70,7 @@ struct ModernWindowTest : testing::Test {
         });
     }
     ProtectionForm FormOnDisk() const {
-        CRodoRuveDoc read;
+        CBookmarkDocument read;
         QString error;
         for (const QString& password : {kMaster, kNext})
             if (LoadBookmarkFile(path, &password, read, error))
@@ -87,7 +87,7 @@ TEST_F(ModernWindowTest, NewProtectionOffersTheModernFormChecked) {
     bool offered = false;
     Dialogs([&](QDialog& d) {
         // No master password yet: the change dialog chooses one and offers the form.
-        auto* change = dynamic_cast<CChangePassPhraseDlg*>(&d);
+        auto* change = dynamic_cast<CChangePassphraseDialog*>(&d);
         ASSERT_NE(change, nullptr);
         offered = !change->ModernCheck()->isHidden() && change->ModernCheck()->isChecked();
         EXPECT_TRUE(change->ModernCheck()->text().contains(
@@ -103,7 +103,7 @@ TEST_F(ModernWindowTest, NewProtectionOffersTheModernFormChecked) {
     EXPECT_EQ(quint8(bytes.at(8)), 5);
     // Written with the cost of this machine's settings.
     EXPECT_EQ(bytes.mid(37, 8), QByteArray::fromHex("0100000000010000"));
-    CRodoRuveDoc read;
+    CBookmarkDocument read;
     QString error;
     ASSERT_TRUE(LoadBookmarkFile(path, &kMaster, read, error)) << error.toStdString();
     EXPECT_EQ(Content(read), Content(*fx.doc));
@@ -111,7 +111,7 @@ TEST_F(ModernWindowTest, NewProtectionOffersTheModernFormChecked) {
     // Unprotected, the file is plain again and the key let go.
     fx.prompter.asked.clear();
     Dialogs([](QDialog& d) {
-        auto* request = dynamic_cast<CRequestPassPhraseDlg*>(&d);
+        auto* request = dynamic_cast<CRequestPassphraseDialog*>(&d);
         ASSERT_NE(request, nullptr);
         EXPECT_TRUE(request->ModernCheck()->isHidden()); // nothing to choose when unprotecting
         request->PasswordEdit()->setText(kMaster);
@@ -125,7 +125,7 @@ TEST_F(ModernWindowTest, NewProtectionOffersTheModernFormChecked) {
 TEST_F(ModernWindowTest, TheOriginalFormCanStillBeChosen) {
     ASSERT_TRUE(commands->Authenticator().Change(QString(), kMaster));
     Dialogs([](QDialog& d) {
-        auto* request = dynamic_cast<CRequestPassPhraseDlg*>(&d);
+        auto* request = dynamic_cast<CRequestPassphraseDialog*>(&d);
         ASSERT_NE(request, nullptr);
         EXPECT_FALSE(request->ModernCheck()->isHidden());
         EXPECT_TRUE(request->ModernCheck()->isChecked());
@@ -144,7 +144,7 @@ TEST_F(ModernWindowTest, ChangeMasterPasswordOffersTheUpgrade) {
     ASSERT_TRUE(commands->Authenticator().Change(QString(), kMaster));
     fx.doc->ProtectOriginal();
     QString error;
-    ASSERT_TRUE(fx.doc->OnSaveDocument(path));
+    ASSERT_TRUE(fx.doc->SaveFile(path));
     const QByteArray before = Content(*fx.doc);
 
     for (bool upgrade : {false, true}) {
@@ -152,7 +152,7 @@ TEST_F(ModernWindowTest, ChangeMasterPasswordOffersTheUpgrade) {
         const QString from = upgrade ? kNext : kMaster;
         const QString to = upgrade ? kMaster : kNext;
         Dialogs([&](QDialog& d) {
-            auto* change = dynamic_cast<CChangePassPhraseDlg*>(&d);
+            auto* change = dynamic_cast<CChangePassphraseDialog*>(&d);
             ASSERT_NE(change, nullptr);
             EXPECT_FALSE(change->ModernCheck()->isHidden());
             EXPECT_FALSE(change->ModernCheck()->isChecked());
@@ -169,7 +169,7 @@ TEST_F(ModernWindowTest, ChangeMasterPasswordOffersTheUpgrade) {
     }
     // Upgraded: written at once, in the modern form, with the last password and every bookmark.
     EXPECT_EQ(quint8(ReadAll(path).at(8)), 5);
-    CRodoRuveDoc read;
+    CBookmarkDocument read;
     EXPECT_FALSE(LoadBookmarkFile(path, &kNext, read, error));
     ASSERT_TRUE(LoadBookmarkFile(path, &kMaster, read, error)) << error.toStdString();
     EXPECT_EQ(read.Protection(), ProtectionForm::Modern);
@@ -177,7 +177,7 @@ TEST_F(ModernWindowTest, ChangeMasterPasswordOffersTheUpgrade) {
 
     // A file already modern has nothing to upgrade.
     Dialogs([&](QDialog& d) {
-        auto* change = dynamic_cast<CChangePassPhraseDlg*>(&d);
+        auto* change = dynamic_cast<CChangePassphraseDialog*>(&d);
         ASSERT_NE(change, nullptr);
         EXPECT_TRUE(change->ModernCheck()->isHidden());
         d.reject();
@@ -189,11 +189,11 @@ TEST_F(ModernWindowTest, ChangeMasterPasswordOffersTheUpgrade) {
 // with a message that says so, and nothing is opened.
 TEST_F(ModernWindowTest, TheWindowOpensAModernFileAndRefusesAChangedOne) {
     QString error;
-    CRodoRuveDoc source;
-    source.OnNewDocument();
+    CBookmarkDocument source;
+    source.NewFile();
     for (int i = 0; i < 3; ++i)
         source.FirstRoot()->Folders.first()->AddBookmark(
-            new CRodoRuveItem(QStringLiteral("https://x%1.example/").arg(i), QString()));
+            new CBookmark(QStringLiteral("https://x%1.example/").arg(i), QString()));
     CDocumentServices cheap;
     cheap.KdfParams = [] { return ModernCipher::CKdfParams{1, 64}; };
     source.SetServices(cheap);

@@ -159,7 +159,7 @@ TEST_F(OptionsDialogTest, ChoicesComeFromTheNumberedTextsWithTheirValues) {
     EXPECT_EQ(autoFind->itemText(1), QStringLiteral("Find all bookmarks (recommended)"));
     EXPECT_EQ(autoFind->currentText(), QStringLiteral("Find next bookmark"));
 
-    COptionsBackupDlg backup(values, context);
+    COptionsBackupDialog backup(values, context);
     auto* compression = Find<QComboBox>(backup, "CompressLvl");
     ASSERT_EQ(compression->count(), 4);
     EXPECT_EQ(compression->itemText(3), QStringLiteral("High (slow) compression"));
@@ -286,7 +286,7 @@ TEST_F(OptionsDialogTest, SubDialogsRefuseValuesOutOfRange) {
         prompter.asked.clear();
         prompter.Then(PromptAnswer::Ok);
         COptionsValues copy = values;
-        COptionsBackupDlg dialog(copy, context);
+        COptionsBackupDialog dialog(copy, context);
         dialog.show();
         Find<QLineEdit>(dialog, c.box)->setText(QString::fromLatin1(c.text));
         Find<QCheckBox>(dialog, "SaveOnExit")->click();
@@ -302,7 +302,7 @@ TEST_F(OptionsDialogTest, SubDialogsRefuseValuesOutOfRange) {
     prompter.asked.clear();
     prompter.Then(PromptAnswer::Ok);
     COptionsValues copy = values;
-    COptionsConfirmDlg confirm(copy, context);
+    COptionsConfirmDialog confirm(copy, context);
     confirm.show();
     Find<QLineEdit>(confirm, "AskBigOpenVal")->setText(QStringLiteral("101"));
     confirm.accept();
@@ -314,7 +314,7 @@ TEST_F(OptionsDialogTest, SubDialogsRefuseValuesOutOfRange) {
 TEST_F(OptionsDialogTest, ConfirmationsTakeTheirValuesOnOkOnly) {
     COptionsValues copy = values;
     {
-        COptionsConfirmDlg dialog(copy, context);
+        COptionsConfirmDialog dialog(copy, context);
         Find(dialog, "AskDelBM")->click();
         Find<QLineEdit>(dialog, "AskBigOpenVal")->setText(QStringLiteral("12"));
         dialog.reject();
@@ -322,7 +322,7 @@ TEST_F(OptionsDialogTest, ConfirmationsTakeTheirValuesOnOkOnly) {
     EXPECT_TRUE(copy.AskDelBM);
     EXPECT_EQ(copy.AskBigOpenVal, 6);
 
-    COptionsConfirmDlg dialog(copy, context);
+    COptionsConfirmDialog dialog(copy, context);
     auto* bigOpen = Find(dialog, "AskBigOpen");
     auto* bigOpenValue = Find<QLineEdit>(dialog, "AskBigOpenVal");
     EXPECT_TRUE(bigOpenValue->isEnabled());
@@ -340,7 +340,7 @@ TEST_F(OptionsDialogTest, ABackupFolderThatDoesNotExistIsRefusedWithAWarning) {
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("nowhere"));
     COptionsValues copy = values;
-    COptionsBackupDlg dialog(copy, context);
+    COptionsBackupDialog dialog(copy, context);
     dialog.show();
     auto* folder = Find<QLineEdit>(dialog, "BackupStaticPath");
     EXPECT_FALSE(folder->isEnabled());
@@ -364,7 +364,7 @@ TEST_F(OptionsDialogTest, AnExistingBackupFolderIsStoredRelativeInPortableMode) 
     context.resolver = &resolver;
     context.portable = true;
     COptionsValues copy = values;
-    COptionsBackupDlg dialog(copy, context);
+    COptionsBackupDialog dialog(copy, context);
     Find<QRadioButton>(dialog, "BackupToFolder")->click();
     Find<QLineEdit>(dialog, "BackupStaticPath")->setText(dir.filePath(QStringLiteral("Backups")));
     Find<QLineEdit>(dialog, "MaxBackups")->setText(QStringLiteral("5"));
@@ -380,7 +380,7 @@ TEST_F(OptionsDialogTest, PageSetupRefusesALongTemplateAndKeepsTheFontWithinItsS
         return std::optional<QFont>(QFont(QStringLiteral("Serif"), 40));
     };
     COptionsValues copy = values;
-    COptionsPageSetupDlg dialog(copy, context);
+    COptionsPageSetupDialog dialog(copy, context);
     dialog.show();
     auto* text = Find<QPlainTextEdit>(dialog, "PrnTemplate");
     EXPECT_EQ(text->toPlainText(), QStringLiteral("%1\n%2\n\n"));
@@ -579,9 +579,9 @@ TEST(HotKeyEdit, ShowsHeldModifiersAndHandEditedUnknownKeysByCode) {
 
 TEST_F(OptionsDialogTest, EveryControlHasAnAccessibleName) {
     COptionsDialog dialog(values, context);
-    COptionsConfirmDlg confirm(values, context);
-    COptionsBackupDlg backup(values, context);
-    COptionsPageSetupDlg pageSetup(values, context);
+    COptionsConfirmDialog confirm(values, context);
+    COptionsBackupDialog backup(values, context);
+    COptionsPageSetupDialog pageSetup(values, context);
     int checked = 0;
     for (QWidget* top : std::initializer_list<QWidget*>{&dialog, &confirm, &backup, &pageSetup}) {
         for (QWidget* w : top->findChildren<QWidget*>()) {

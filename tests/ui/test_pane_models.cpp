@@ -4,7 +4,7 @@
 
 #include "ModelTestLog.h"
 
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 #include "ui/panes/BookmarkListModel.h"
 #include "ui/panes/FolderTreeModel.h"
 
@@ -21,7 +21,7 @@ namespace {
 // Alpha holds a0..a3; the search results hold a1 and a2.
 struct Doc {
     Doc() {
-        doc.OnNewDocument();
+        doc.NewFile();
         root = doc.FirstRoot();
         mine = root->Folders.first();
         mine->CustomPosition = 3;
@@ -35,29 +35,29 @@ struct Doc {
         doc.SearchResults().AddBookmark(alpha->Bookmarks.at(1));
         doc.SearchResults().AddBookmark(alpha->Bookmarks.at(2));
     }
-    static CRodoRuveFolder* Folder(CRodoRuveFolder* parent, const char* name, int position) {
-        auto* f = new CRodoRuveFolder(QString::fromLatin1(name));
+    static CFolder* Folder(CFolder* parent, const char* name, int position) {
+        auto* f = new CFolder(QString::fromLatin1(name));
         f->CustomPosition = position;
         parent->AddFolder(f);
         return f;
     }
-    static CRodoRuveItem* Bookmark(CRodoRuveFolder* folder, const QString& name) {
-        auto* b = new CRodoRuveItem(QStringLiteral("https://example.com/") + name, name);
+    static CBookmark* Bookmark(CFolder* folder, const QString& name) {
+        auto* b = new CBookmark(QStringLiteral("https://example.com/") + name, name);
         folder->AddBookmark(b);
         return b;
     }
-    CRodoRuveDoc doc;
-    CRodoRuveFolder* root;
-    CRodoRuveFolder* mine;
-    CRodoRuveFolder* zeta;
-    CRodoRuveFolder* alpha;
-    CRodoRuveFolder* beta;
-    CRodoRuveFolder* sub;
+    CBookmarkDocument doc;
+    CFolder* root;
+    CFolder* mine;
+    CFolder* zeta;
+    CFolder* alpha;
+    CFolder* beta;
+    CFolder* sub;
 };
 
 // Whether the tree below parent shows the folders in display order, at every depth.
 bool TreeMatches(const CFolderTreeModel& model, const QModelIndex& parent,
-                 const QList<CRodoRuveFolder*>& wanted, bool byName, QString& why) {
+                 const QList<CFolder*>& wanted, bool byName, QString& why) {
     if (model.rowCount(parent) != wanted.size()) {
         why = QStringLiteral("%1 rows below %2, %3 folders")
                   .arg(model.rowCount(parent))
@@ -67,7 +67,7 @@ bool TreeMatches(const CFolderTreeModel& model, const QModelIndex& parent,
     }
     for (int row = 0; row < wanted.size(); ++row) {
         const QModelIndex index = model.index(row, 0, parent);
-        CRodoRuveFolder* folder = model.FolderFor(index);
+        CFolder* folder = model.FolderFor(index);
         if (folder != wanted.at(row) || index.data().toString() != folder->Name) {
             why = QStringLiteral("row %1 below %2 is %3, not %4")
                       .arg(row)
@@ -80,8 +80,8 @@ bool TreeMatches(const CFolderTreeModel& model, const QModelIndex& parent,
     return true;
 }
 
-bool TreeMatches(const CFolderTreeModel& model, CRodoRuveDoc& doc, QString& why) {
-    const QList<CRodoRuveFolder*> top{&doc.SearchResults(), doc.FirstRoot(), &doc.Trash()};
+bool TreeMatches(const CFolderTreeModel& model, CBookmarkDocument& doc, QString& why) {
+    const QList<CFolder*> top{&doc.SearchResults(), doc.FirstRoot(), &doc.Trash()};
     if (model.rowCount() != 3) {
         why = QStringLiteral("%1 top-level rows").arg(model.rowCount());
         return false;
@@ -100,7 +100,7 @@ bool TreeMatches(const CFolderTreeModel& model, CRodoRuveDoc& doc, QString& why)
 }
 
 bool ListMatches(const CBookmarkListModel& model) {
-    const CRodoRuveFolder* folder = model.Folder();
+    const CFolder* folder = model.Folder();
     if (model.rowCount() != folder->Bookmarks.size())
         return false;
     for (int row = 0; row < model.rowCount(); ++row)
@@ -123,13 +123,10 @@ const Mutation kMutations[] = {
     {"move bookmarks", [](Doc& d) { d.alpha->MoveBookmarks(0, 2, 4); }},
     {"move a bookmark to the front", [](Doc& d) { d.alpha->MoveBookmarks(3, 1, 0); }},
     {"sort the bookmarks",
-     [](Doc& d) {
-         d.alpha->SortBookmarks(CRodoRuveItem::CompareFunc(BookmarkColumn::Name, false));
-     }},
+     [](Doc& d) { d.alpha->SortBookmarks(CBookmark::CompareFunc(BookmarkColumn::Name, false)); }},
     {"sort the search results",
      [](Doc& d) {
-         d.doc.SearchResults().SortBookmarks(
-             CRodoRuveItem::CompareFunc(BookmarkColumn::Name, false));
+         d.doc.SearchResults().SortBookmarks(CBookmark::CompareFunc(BookmarkColumn::Name, false));
      }},
     {"find all again",
      [](Doc& d) {
@@ -150,7 +147,7 @@ const Mutation kMutations[] = {
     {"add a folder", [](Doc& d) { Doc::Folder(d.root, "Middle", 1); }},
     {"add a folder below a folder", [](Doc& d) { Doc::Folder(d.sub, "deep", 0); }},
     {"add a folder after a sibling",
-     [](Doc& d) { d.root->AddFolderAfter(new CRodoRuveFolder(QStringLiteral("after")), d.zeta); }},
+     [](Doc& d) { d.root->AddFolderAfter(new CFolder(QStringLiteral("after")), d.zeta); }},
     {"rename a folder to another place",
      [](Doc& d) {
          d.zeta->Name = QStringLiteral("aardvark");

@@ -1,12 +1,12 @@
 // The folder tree and bookmark list panes over a real document: order of the tree, selection
 // and current folder, the list following the store's events, sorting, info bar text.
 
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
+#include "ui/panes/BookmarkList.h"
 #include "ui/panes/BookmarkListModel.h"
+#include "ui/panes/FolderTree.h"
 #include "ui/panes/FolderTreeModel.h"
 #include "ui/panes/InfoBarText.h"
-#include "ui/panes/LeftView.h"
-#include "ui/panes/RodoRuveView.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -55,16 +55,16 @@ QStringList RowNames(const CBookmarkListModel& model) {
     return names;
 }
 
-CRodoRuveItem* Named(const CRodoRuveFolder* folder, const char* name) {
-    for (CRodoRuveItem* b : folder->Bookmarks)
+CBookmark* Named(const CFolder* folder, const char* name) {
+    for (CBookmark* b : folder->Bookmarks)
         if (b->Name == QLatin1String(name))
             return b;
     return nullptr;
 }
 
-QStringList Names(const QList<CRodoRuveItem*>& bookmarks) {
+QStringList Names(const QList<CBookmark*>& bookmarks) {
     QStringList names;
-    for (const CRodoRuveItem* b : bookmarks)
+    for (const CBookmark* b : bookmarks)
         names << b->Name;
     return names;
 }
@@ -74,7 +74,7 @@ QStringList Names(const QList<CRodoRuveItem*>& bookmarks) {
 class PanesTest : public testing::Test {
 protected:
     void SetUp() override {
-        doc.OnNewDocument();
+        doc.NewFile();
         root = doc.FirstRoot();
         mine = root->Folders.first();
         mine->CustomPosition = 3;
@@ -86,32 +86,32 @@ protected:
         AddBookmark(zeta, "z1");
     }
 
-    CRodoRuveFolder* AddFolder(CRodoRuveFolder* parent, const char* name, int position) {
-        auto* folder = new CRodoRuveFolder(QString::fromLatin1(name));
+    CFolder* AddFolder(CFolder* parent, const char* name, int position) {
+        auto* folder = new CFolder(QString::fromLatin1(name));
         folder->CustomPosition = position;
         parent->AddFolder(folder);
         return folder;
     }
 
-    CRodoRuveItem* AddBookmark(CRodoRuveFolder* folder, const char* name) {
-        auto* b = new CRodoRuveItem(QStringLiteral("https://example.com/") + QLatin1String(name),
-                                    QString::fromLatin1(name));
+    CBookmark* AddBookmark(CFolder* folder, const char* name) {
+        auto* b = new CBookmark(QStringLiteral("https://example.com/") + QLatin1String(name),
+                                QString::fromLatin1(name));
         folder->AddBookmark(b);
         return b;
     }
 
-    CRodoRuveDoc doc;
-    CRodoRuveFolder* root = nullptr;
-    CRodoRuveFolder* mine = nullptr;
-    CRodoRuveFolder* zeta = nullptr;
-    CRodoRuveFolder* alpha = nullptr;
-    CRodoRuveFolder* beta = nullptr;
+    CBookmarkDocument doc;
+    CFolder* root = nullptr;
+    CFolder* mine = nullptr;
+    CFolder* zeta = nullptr;
+    CFolder* alpha = nullptr;
+    CFolder* beta = nullptr;
 };
 
 // Two linked panes in a splitter, shown offscreen.
 class PanesWindow {
 public:
-    explicit PanesWindow(CRodoRuveDoc& doc) {
+    explicit PanesWindow(CBookmarkDocument& doc) {
         splitter.addWidget(tree);
         splitter.addWidget(list);
         LinkPanes(*tree, *list);
@@ -122,8 +122,8 @@ public:
         splitter.show();
     }
     QSplitter splitter;
-    CLeftView* tree = new CLeftView;
-    CRodoRuveView* list = new CRodoRuveView;
+    CFolderTree* tree = new CFolderTree;
+    CBookmarkList* list = new CBookmarkList;
 };
 
 TEST(PaneResources, IconsAreCompiledIn) {
@@ -174,13 +174,13 @@ TEST_F(PanesTest, TreeFollowsANewDocumentAndTheEmptiedOne) {
     const qint64 emptyKey = iconKey();
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     ASSERT_TRUE(zeta->RemoveBookmarks(0, 1, &doc.Trash()));
-    doc.UpdateAllViews(CFolderTreeModel::HintFolderChanged);
+    doc.ContentsChanged(CFolderTreeModel::HintFolderChanged);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_NE(iconKey(), emptyKey);
     EXPECT_TRUE(doc.EmptyTrash());
     EXPECT_EQ(iconKey(), emptyKey);
 
-    doc.OnNewDocument(); // destroys the old roots, hint 3, new roots without an event
+    doc.NewFile(); // destroys the old roots, hint 3, new roots without an event
     EXPECT_EQ(ChildNames(model, {}), QStringList({"Search Results", "Deleted Bookmarks"}));
     QCoreApplication::processEvents();
     EXPECT_EQ(ChildNames(model, {}),
@@ -196,7 +196,7 @@ TEST_F(PanesTest, SelectingAFolderMakesItCurrentAndListsIt) {
     EXPECT_EQ(w.tree->SelectedFolder(), mine);
     EXPECT_EQ(w.list->Folder(), mine);
 
-    QSignalSpy selected(w.tree, &CLeftView::FolderSelected);
+    QSignalSpy selected(w.tree, &CFolderTree::FolderSelected);
     const QRect rect = w.tree->visualRect(w.tree->FolderModel()->IndexFor(zeta));
     ASSERT_TRUE(rect.isValid());
     QTest::mouseClick(w.tree->viewport(), Qt::LeftButton, {}, rect.center());
@@ -204,7 +204,7 @@ TEST_F(PanesTest, SelectingAFolderMakesItCurrentAndListsIt) {
     EXPECT_EQ(w.list->Folder(), zeta);
     EXPECT_EQ(RowNames(*w.list->ListModel()), QStringList({"z1"}));
     ASSERT_EQ(selected.count(), 1);
-    EXPECT_EQ(selected.at(0).at(0).value<CRodoRuveFolder*>(), zeta);
+    EXPECT_EQ(selected.at(0).at(0).value<CFolder*>(), zeta);
 
     // Search Results is listed but the document keeps its current folder.
     doc.SearchResults().AddBookmark(Named(mine, "a"));
@@ -224,8 +224,8 @@ TEST_F(PanesTest, SelectingAFolderMakesItCurrentAndListsIt) {
 TEST_F(PanesTest, TreeSelectsTheStoredCurrentFolderOfAReadFile) {
     doc.SetCurrentFolder(beta);
     const QByteArray archive = doc.WriteArchive();
-    CRodoRuveDoc other;
-    other.OnNewDocument();
+    CBookmarkDocument other;
+    other.NewFile();
     PanesWindow w(other);
     QCoreApplication::processEvents();
     EXPECT_EQ(w.tree->SelectedFolder()->Name, QStringLiteral("My Bookmarks"));
@@ -242,9 +242,9 @@ TEST_F(PanesTest, RebuildKeepsTheSelectedFolderAndShowsNewFolders) {
     PanesWindow w(doc);
     QCoreApplication::processEvents();
     ASSERT_TRUE(w.tree->SelectFolder(beta));
-    QSignalSpy selected(w.tree, &CLeftView::FolderSelected);
-    CRodoRuveFolder* added = AddFolder(alpha, "added", 0);
-    doc.UpdateAllViews(CFolderTreeModel::HintRebuild);
+    QSignalSpy selected(w.tree, &CFolderTree::FolderSelected);
+    CFolder* added = AddFolder(alpha, "added", 0);
+    doc.ContentsChanged(CFolderTreeModel::HintRebuild);
     EXPECT_TRUE(w.tree->FolderModel()->IndexFor(added).isValid());
     EXPECT_EQ(w.tree->SelectedFolder(), beta);
     EXPECT_EQ(selected.count(), 0); // the same folder stays shown
@@ -253,8 +253,8 @@ TEST_F(PanesTest, RebuildKeepsTheSelectedFolderAndShowsNewFolders) {
 
 TEST(PanesWithoutDocument, ADocumentThatGoesAwayLeavesEmptyPanes) {
     ModelTestLog log;
-    auto doc = std::make_unique<CRodoRuveDoc>();
-    doc->OnNewDocument();
+    auto doc = std::make_unique<CBookmarkDocument>();
+    doc->NewFile();
     PanesWindow w(*doc);
     QAbstractItemModelTester tester(w.tree->FolderModel(),
                                     QAbstractItemModelTester::FailureReportingMode::Warning);
@@ -280,7 +280,7 @@ TEST_F(PanesTest, ExpandedStateFollowsTheFolders) {
     EXPECT_TRUE(w.tree->isExpanded(model->IndexFor(zeta)));
     EXPECT_FALSE(w.tree->isExpanded(model->IndexFor(beta)));
 
-    doc.SetModifiedFlag(false);
+    doc.SetModified(false);
     w.tree->expand(model->IndexFor(beta));
     EXPECT_TRUE(beta->Expanded);
     EXPECT_TRUE(doc.IsModified());
@@ -306,7 +306,7 @@ TEST_F(PanesTest, ListFollowsChangesAndRemovals) {
 
     // A changed bookmark repaints its own row.
     QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
-    CRodoRuveItem* b = mine->Bookmarks.at(1);
+    CBookmark* b = mine->Bookmarks.at(1);
     b->Name = QStringLiteral("b2");
     mine->RaiseBookmarkChanged(b);
     ASSERT_EQ(changed.count(), 1);
@@ -318,7 +318,7 @@ TEST_F(PanesTest, ListFollowsChangesAndRemovals) {
     EXPECT_EQ(RowNames(*model), QStringList({"c"}));
     // Added without an event: the hint for a changed folder brings them in.
     AddBookmark(mine, "d");
-    doc.UpdateAllViews(CFolderTreeModel::HintFolderChanged);
+    doc.ContentsChanged(CFolderTreeModel::HintFolderChanged);
     EXPECT_EQ(RowNames(*model), QStringList({"c", "d"}));
 
     // The trash lists what was moved there; emptying it empties the list, and the selection
@@ -326,7 +326,7 @@ TEST_F(PanesTest, ListFollowsChangesAndRemovals) {
     ASSERT_TRUE(w.tree->SelectFolder(&doc.Trash()));
     EXPECT_EQ(model->rowCount(), 2);
     w.list->selectAll();
-    QSignalSpy selection(w.list, &CRodoRuveView::BookmarkSelectionChanged);
+    QSignalSpy selection(w.list, &CBookmarkList::BookmarkSelectionChanged);
     EXPECT_TRUE(doc.EmptyTrash());
     EXPECT_EQ(model->rowCount(), 0);
     QCoreApplication::processEvents();
@@ -338,9 +338,9 @@ TEST_F(PanesTest, ListFollowsChangesAndRemovals) {
 
 TEST_F(PanesTest, SearchResultsLeaveTheListWithTheirBookmarks) {
     ModelTestLog log;
-    for (CRodoRuveItem* b : mine->Bookmarks)
+    for (CBookmark* b : mine->Bookmarks)
         doc.SearchResults().AddBookmark(b);
-    CRodoRuveItem* onlyResult = zeta->Bookmarks.first();
+    CBookmark* onlyResult = zeta->Bookmarks.first();
     doc.SearchResults().AddBookmark(onlyResult);
     CBookmarkListModel model;
     QAbstractItemModelTester tester(&model,
@@ -401,7 +401,7 @@ TEST_F(PanesTest, AFolderShownAgainIsSortedByItsStoredSort) {
     mine->SortColumn = BookmarkColumn::Name;
     mine->SortAscending = false;
     EXPECT_FALSE(CBookmarkListModel::IsSorted(mine));
-    CRodoRuveView list;
+    CBookmarkList list;
     list.SetDocument(&doc);
     list.ShowFolder(mine);
     EXPECT_EQ(RowNames(*list.ListModel()), QStringList({"c", "b", "a"}));
@@ -440,7 +440,7 @@ TEST_F(PanesTest, DestroyedFolderEmptiesTheList) {
               QStringList({"Alpha", "beta", "My Bookmarks"}));
     // The tree's next choice becomes the current folder once the store is done.
     QCoreApplication::processEvents();
-    CRodoRuveFolder* now = w.tree->SelectedFolder();
+    CFolder* now = w.tree->SelectedFolder();
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(doc.CurrentFolder(), now);
     EXPECT_EQ(w.list->Folder(), now);
@@ -449,19 +449,19 @@ TEST_F(PanesTest, DestroyedFolderEmptiesTheList) {
 }
 
 TEST_F(PanesTest, InfoBarTextOfTheFirstSelectedBookmark) {
-    CRodoRuveItem* a = Named(mine, "a");
-    CRodoRuveItem* c = Named(mine, "c");
+    CBookmark* a = Named(mine, "a");
+    CBookmark* c = Named(mine, "c");
     a->Comment = QStringLiteral("first line\nsecond");
     EXPECT_EQ(InfoBarText(a, QStringLiteral("%21  >  %2  %3")),
               QStringLiteral("Bookmarks/My Bookmarks  >  https://example.com/a  first line"));
     EXPECT_EQ(InfoBarText(nullptr, QStringLiteral("%1")), QString());
 
-    CRodoRuveView list;
+    CBookmarkList list;
     list.SetDocument(&doc);
     list.SetInfoBarTemplate(QStringLiteral("%1 (%4)"));
     list.ShowFolder(mine);
     EXPECT_EQ(list.InfoBarText(), QStringLiteral("a (0)"));
-    QSignalSpy texts(&list, &CRodoRuveView::InfoBarTextChanged);
+    QSignalSpy texts(&list, &CBookmarkList::InfoBarTextChanged);
     ASSERT_TRUE(list.SelectBookmark(c));
     EXPECT_EQ(list.InfoBarText(), QStringLiteral("c (0)"));
     c->Visits = 7;
@@ -476,27 +476,27 @@ TEST_F(PanesTest, InfoBarTextOfTheFirstSelectedBookmark) {
 // bookmark: the bars that follow the selection are never emptied in between. An empty folder
 // is announced once, with nothing selected.
 TEST_F(PanesTest, ShowingAFolderAnnouncesItsFirstBookmarkOnce) {
-    CRodoRuveView list;
+    CBookmarkList list;
     list.SetDocument(&doc);
     list.ShowFolder(mine);
     ASSERT_NE(list.FirstSelectedBookmark(), nullptr);
-    QList<CRodoRuveItem*> announced;
-    QObject::connect(&list, &CRodoRuveView::BookmarkSelectionChanged,
+    QList<CBookmark*> announced;
+    QObject::connect(&list, &CBookmarkList::BookmarkSelectionChanged,
                      [&] { announced.append(list.FirstSelectedBookmark()); });
     list.ShowFolder(zeta);
-    EXPECT_EQ(announced, QList<CRodoRuveItem*>({zeta->Bookmarks.first()}));
+    EXPECT_EQ(announced, QList<CBookmark*>({zeta->Bookmarks.first()}));
     announced.clear();
     list.ShowFolder(alpha);
-    EXPECT_EQ(announced, QList<CRodoRuveItem*>({nullptr}));
+    EXPECT_EQ(announced, QList<CBookmark*>({nullptr}));
 }
 
 TEST_F(PanesTest, CellTexts) {
-    CRodoRuveItem* b = mine->Bookmarks.first();
+    CBookmark* b = mine->Bookmarks.first();
     b->Visits = 12;
     b->Rating = 7;
     b->Notes = QStringLiteral("one\r\n  two\tthree  four");
     b->LastVisit = COleDateTime();
-    auto* file = new CRodoRuveItem(QStringLiteral("FILE:///home/u/doc.txt"), QStringLiteral("doc"));
+    auto* file = new CBookmark(QStringLiteral("FILE:///home/u/doc.txt"), QStringLiteral("doc"));
     mine->AddBookmark(file);
     CBookmarkListModel model;
     model.SetFolder(mine);

@@ -3,14 +3,14 @@
 
 #include "WindowFixture.h"
 #include "siteicons/SiteIconCache.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 #include "ui/dialogs/OptionsSubDialogs.h"
-#include "ui/panes/LeftView.h"
+#include "ui/panes/FolderTree.h"
 #include "ui/panes/SiteIcons.h"
 #include "ui/print/BookmarkPrinter.h"
 #include "ui/print/PrintCommands.h"
-#include "ui/print/PrintDlg.h"
+#include "ui/print/PrintDialog.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -35,12 +35,12 @@ struct Printing : ::testing::Test {
         commands = f.frame->Features().Print;
         ASSERT_NE(commands, nullptr);
         mine = f.doc->FirstRoot()->Folders.first();
-        sub = new CRodoRuveFolder(QStringLiteral("Sub"));
+        sub = new CFolder(QStringLiteral("Sub"));
         mine->AddFolder(sub);
     }
 
-    CRodoRuveItem* Add(CRodoRuveFolder* folder, const QString& name) {
-        auto* b = new CRodoRuveItem(
+    CBookmark* Add(CFolder* folder, const QString& name) {
+        auto* b = new CBookmark(
             QStringLiteral("https://example.com/%1").arg(name.toLower().replace(' ', '-')), name);
         folder->AddBookmark(b);
         return b;
@@ -50,7 +50,7 @@ struct Printing : ::testing::Test {
     // when pdftotext is missing.
     std::optional<QString> PrintToText(int range) {
         const QString pdf = f.dir.filePath(QStringLiteral("out.pdf"));
-        commands->SetDialogHook([&](CPrintDlg& dlg) {
+        commands->SetDialogHook([&](CPrintDialog& dlg) {
             dlg.SetRange(range);
             dlg.ChoosePdfFile(pdf);
             dlg.accept();
@@ -70,8 +70,8 @@ struct Printing : ::testing::Test {
 
     WindowFixture f;
     CPrintCommands* commands = nullptr;
-    CRodoRuveFolder* mine = nullptr;
-    CRodoRuveFolder* sub = nullptr;
+    CFolder* mine = nullptr;
+    CFolder* sub = nullptr;
 };
 
 // Each line expected appears in the text, in this order.
@@ -100,7 +100,7 @@ TEST_F(Printing, EachRangeTakesItsBookmarksInTreeOrder) {
     Add(mine, QStringLiteral("Mine 1"));
     Add(mine, QStringLiteral("Mine 2"));
     Add(sub, QStringLiteral("Sub 1"));
-    CRodoRuveItem* trashed = Add(mine, QStringLiteral("Trashed"));
+    CBookmark* trashed = Add(mine, QStringLiteral("Trashed"));
     mine->RemoveBookmarks(mine->FindBookmark(trashed), 1, &f.doc->Trash());
     const RangeCase cases[] = {
         {PrintRange::All,
@@ -112,14 +112,14 @@ TEST_F(Printing, EachRangeTakesItsBookmarksInTreeOrder) {
     };
     for (const RangeCase& c : cases) {
         QStringList names;
-        for (const CRodoRuveItem* b : BookmarksToPrint(*f.doc, mine, c.range, true))
+        for (const CBookmark* b : BookmarksToPrint(*f.doc, mine, c.range, true))
             names << b->Name;
         EXPECT_EQ(names, c.names) << "range " << c.range;
     }
 }
 
 TEST_F(Printing, DefaultTemplateIsNameUrlAndAnEmptyLine) {
-    CRodoRuveItem* b = Add(mine, QStringLiteral("Name"));
+    CBookmark* b = Add(mine, QStringLiteral("Name"));
     EXPECT_EQ(PrintText(*b, CPrintSetup().Template),
               QStringLiteral("Name\nhttps://example.com/name\n"));
 }
@@ -130,14 +130,14 @@ TEST_F(Printing, PdfHoldsEveryBookmarksLineInOrderOverSeveralPages) {
     f.options->PrnTemplate = QStringLiteral("%1 | %2\r\n");
     QStringList expected;
     for (int i = 0; i < 60; ++i) {
-        CRodoRuveItem* b = Add(mine, QStringLiteral("Bookmark %1").arg(i, 2, 10, QLatin1Char('0')));
+        CBookmark* b = Add(mine, QStringLiteral("Bookmark %1").arg(i, 2, 10, QLatin1Char('0')));
         expected << b->Name + QStringLiteral(" | ") + b->Url();
     }
     for (int i = 0; i < 60; ++i) {
-        CRodoRuveItem* b = Add(sub, QStringLiteral("Nested %1").arg(i, 2, 10, QLatin1Char('0')));
+        CBookmark* b = Add(sub, QStringLiteral("Nested %1").arg(i, 2, 10, QLatin1Char('0')));
         expected << b->Name + QStringLiteral(" | ") + b->Url();
     }
-    ASSERT_TRUE(f.frame->LeftView()->SelectFolder(mine));
+    ASSERT_TRUE(f.frame->FolderTree()->SelectFolder(mine));
     const std::optional<QString> text = PrintToText(PrintRange::FolderAndSubfolders);
     ASSERT_TRUE(text && !text->isEmpty());
     EXPECT_TRUE(LinesInOrder(*text, expected));
@@ -153,11 +153,11 @@ TEST_F(Printing, DefaultTemplateKeepsEachBookmarkOnOnePage) {
     f.options->PrnMarginB = 1.5;
     QStringList expected;
     for (int i = 0; i < 40; ++i) {
-        CRodoRuveItem* b = Add(mine, QStringLiteral("Entry %1").arg(i, 2, 10, QLatin1Char('0')));
+        CBookmark* b = Add(mine, QStringLiteral("Entry %1").arg(i, 2, 10, QLatin1Char('0')));
         expected << b->Name << b->Url();
     }
     Add(sub, QStringLiteral("Not in range"));
-    ASSERT_TRUE(f.frame->LeftView()->SelectFolder(mine));
+    ASSERT_TRUE(f.frame->FolderTree()->SelectFolder(mine));
     const std::optional<QString> text = PrintToText(PrintRange::FolderOnly);
     ASSERT_TRUE(text && !text->isEmpty());
     EXPECT_TRUE(LinesInOrder(*text, expected));
@@ -174,7 +174,7 @@ TEST_F(Printing, DefaultTemplateKeepsEachBookmarkOnOnePage) {
 
 TEST_F(Printing, CancelKeepsTheStoredRange) {
     f.options->PrnRange = PrintRange::All;
-    commands->SetDialogHook([](CPrintDlg& dlg) {
+    commands->SetDialogHook([](CPrintDialog& dlg) {
         EXPECT_EQ(dlg.Range(), PrintRange::All);
         dlg.SetRange(PrintRange::FolderOnly);
         dlg.reject();
@@ -201,7 +201,7 @@ template <class T> void WhenModalOpens(std::function<void(T&)> act) {
 TEST_F(Printing, PreviewShowsThePagesOfTheRange) {
     for (int i = 0; i < 70; ++i)
         Add(mine, QStringLiteral("Entry %1").arg(i));
-    ASSERT_TRUE(f.frame->LeftView()->SelectFolder(mine));
+    ASSERT_TRUE(f.frame->FolderTree()->SelectFolder(mine));
     int pages = 0;
     WhenModalOpens<QPrintPreviewDialog>([&](QPrintPreviewDialog& preview) {
         if (auto* widget = preview.findChild<QPrintPreviewWidget*>()) {
@@ -228,7 +228,7 @@ QStringList MnemonicsWithoutBuddy(const QWidget& window) {
 }
 
 TEST_F(Printing, EveryMnemonicOfThePrintDialogsNamesItsControl) {
-    CPrintDlg print(0, &f.files);
+    CPrintDialog print(0, &f.files);
     print.show();
     EXPECT_EQ(MnemonicsWithoutBuddy(print), QStringList());
     auto* file = print.findChild<QLineEdit*>(QStringLiteral("pdfFile"));
@@ -242,12 +242,12 @@ TEST_F(Printing, EveryMnemonicOfThePrintDialogsNamesItsControl) {
     COptionsValues values = *f.options;
     COptionsDialogContext context;
     context.prompter = &f.prompter;
-    COptionsPageSetupDlg setup(values, context);
+    COptionsPageSetupDialog setup(values, context);
     EXPECT_EQ(MnemonicsWithoutBuddy(setup), QStringList());
 }
 
 TEST_F(Printing, PageSetupStoresTheSettings) {
-    WhenModalOpens<COptionsPageSetupDlg>([](COptionsPageSetupDlg& dlg) {
+    WhenModalOpens<COptionsPageSetupDialog>([](COptionsPageSetupDialog& dlg) {
         dlg.findChild<QLineEdit*>(QStringLiteral("PrnMarginL"))->setText(QStringLiteral("1.25"));
         dlg.accept();
     });
@@ -257,7 +257,7 @@ TEST_F(Printing, PageSetupStoresTheSettings) {
     reread.Load();
     EXPECT_DOUBLE_EQ(reread.PrnMarginL, 1.25);
 
-    WhenModalOpens<COptionsPageSetupDlg>([](COptionsPageSetupDlg& dlg) {
+    WhenModalOpens<COptionsPageSetupDialog>([](COptionsPageSetupDialog& dlg) {
         dlg.findChild<QLineEdit*>(QStringLiteral("PrnMarginL"))->setText(QStringLiteral("2"));
         dlg.reject();
     });
@@ -281,10 +281,9 @@ TEST_F(Printing, EachBookmarkIsPrintedWithItsSiteIcon) {
         image.save(&buffer, "png");
         return bytes;
     };
-    CRodoRuveItem* red = Add(mine, QStringLiteral("Red"));
+    CBookmark* red = Add(mine, QStringLiteral("Red"));
     // Another host: no icon of its own nor its host's.
-    auto* plain =
-        new CRodoRuveItem(QStringLiteral("https://plain.example/"), QStringLiteral("Plain"));
+    auto* plain = new CBookmark(QStringLiteral("https://plain.example/"), QStringLiteral("Plain"));
     mine->AddBookmark(plain);
     ASSERT_TRUE(cache->Put(red->Url(), {png(16), png(32)}, ESiteIconSource::Web));
     CSiteIcons icons(cache);

@@ -5,20 +5,20 @@
 
 #include "security/Blowfish.h"
 #include "security/PasswordGenerator.h"
-#include "store/HighlightMgr.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
+#include "store/HighlightManager.h"
 #include "store/TagItem.h"
 #include "support/HttpTestServer.h"
 #include "ui/bars/BookmarkBar.h"
 #include "ui/commands/ActionCollection.h"
+#include "ui/panes/BookmarkList.h"
 #include "ui/panes/BookmarkListModel.h"
-#include "ui/panes/RodoRuveView.h"
-#include "ui/passwords/PasswordGeneratorDlg.h"
-#include "ui/passwords/PasswordListDlg.h"
-#include "ui/properties/FolderPropertiesDlg.h"
+#include "ui/passwords/PasswordGeneratorDialog.h"
+#include "ui/passwords/PasswordListDialog.h"
+#include "ui/properties/BookmarkSheet.h"
+#include "ui/properties/FolderPropertiesDialog.h"
 #include "ui/properties/ItemPages.h"
-#include "ui/properties/RodoRuveSheet.h"
 #include "ui/seams/SecretClipboard.h"
 #include "ui/seams/SignInControl.h"
 
@@ -77,14 +77,14 @@ public:
     int signOutCalls = 0;
 };
 
-QString Decode(const CRodoRuveItem& b, const QByteArray& data, const CBlowfish* key) {
+QString Decode(const CBookmark& b, const QByteArray& data, const CBlowfish* key) {
     static const CBlowfish unkeyed;
     QString text;
     b.DecodeField(data, key ? key : &unkeyed, text);
     return text;
 }
 
-QByteArray Encode(const CRodoRuveItem& b, const QString& text, const CBlowfish* key) {
+QByteArray Encode(const CBookmark& b, const QString& text, const CBlowfish* key) {
     static const CBlowfish unkeyed;
     QByteArray data;
     b.EncodeField(text, key ? key : &unkeyed, data);
@@ -92,7 +92,7 @@ QByteArray Encode(const CRodoRuveItem& b, const QString& text, const CBlowfish* 
 }
 
 // Chooses a browser in the Advanced page's list as the user does.
-void SelectInList(CRodoRuveSheet& s, int browserId) {
+void SelectInList(CBookmarkSheet& s, int browserId) {
     QComboBox* box = s.Advanced()->BrowserList();
     const int index = box->findData(browserId);
     ASSERT_GE(index, 0);
@@ -106,14 +106,14 @@ protected:
     void SetUp() override {
         CDocumentServices ds;
         ds.Prompter = &prompter;
-        doc = std::make_unique<CRodoRuveDoc>(ds);
-        doc->OnNewDocument();
-        folder = new CRodoRuveFolder(QStringLiteral("Sites"));
+        doc = std::make_unique<CBookmarkDocument>(ds);
+        doc->NewFile();
+        folder = new CFolder(QStringLiteral("Sites"));
         doc->FirstRoot()->AddFolder(folder);
         work = doc->Tags().FindOrCreate(QStringLiteral("work"))->Id;
         home = doc->Tags().FindOrCreate(QStringLiteral("home"))->Id;
         style = doc->Highlights().At(0)->Id;
-        b = new CRodoRuveItem(QStringLiteral("https://bank.example/"), QStringLiteral("Bank"));
+        b = new CBookmark(QStringLiteral("https://bank.example/"), QStringLiteral("Bank"));
         b->Description = QStringLiteral("My bank");
         b->Comment = QStringLiteral("line 1\nline 2");
         b->Keyword = QStringLiteral("bk");
@@ -128,12 +128,12 @@ protected:
         b->PasswordData = Encode(*b, QStringLiteral("pa55word"), &signIn.key);
         b->CustomTextData = Encode(*b, QStringLiteral("custom"), &signIn.key);
         b->TabCount = 2;
-        b->SetFlag(CRodoRuveItem::SendPasswordAfterUserName, true);
+        b->SetFlag(CBookmark::SendPasswordAfterUserName, true);
         b->Notes = QStringLiteral("some notes");
         b->Browser = 7;
         folder->AddBookmark(b);
-        changed = folder->BookmarkChanged.connect(
-            [this](CRodoRuveFolder*, CBookmarkEventArgs&) { ++changes; });
+        changed =
+            folder->BookmarkChanged.connect([this](CFolder*, CBookmarkEventArgs&) { ++changes; });
         context.Doc = doc.get();
         context.SignIn = &signIn;
         context.Prompter = &prompter;
@@ -144,16 +144,16 @@ protected:
     FakeSignIn signIn;
     COptionsValues options;
     CSheetContext context;
-    std::unique_ptr<CRodoRuveDoc> doc;
-    CRodoRuveFolder* folder = nullptr;
-    CRodoRuveItem* b = nullptr;
+    std::unique_ptr<CBookmarkDocument> doc;
+    CFolder* folder = nullptr;
+    CBookmark* b = nullptr;
     int work = 0, home = 0, style = 0, changes = 0;
     boost::signals2::scoped_connection changed;
 };
 
 TEST_F(SheetTest, EveryPageShowsEveryField) {
     signIn.signedIn = true;
-    CRodoRuveSheet sheet(b, context);
+    CBookmarkSheet sheet(b, context);
     CItemGeneralPage* g = sheet.General();
     CItemPasswordPage* p = sheet.Password();
     const struct {
@@ -197,77 +197,73 @@ TEST_F(SheetTest, EveryControlStoresItsField) {
     signIn.signedIn = true;
     const struct {
         const char* field;
-        std::function<void(CRodoRuveSheet&)> edit;
-        std::function<bool(const CRodoRuveItem&)> stored;
+        std::function<void(CBookmarkSheet&)> edit;
+        std::function<bool(const CBookmark&)> stored;
     } cases[] = {
-        {"Name", [](CRodoRuveSheet& s) { s.General()->NameBox()->setText("Bank 2"); },
-         [](const CRodoRuveItem& i) { return i.Name == "Bank 2"; }},
-        {"Url", [](CRodoRuveSheet& s) { s.General()->UrlBox()->setText("https://b2.example/"); },
-         [](const CRodoRuveItem& i) { return i.Url() == "https://b2.example/"; }},
-        {"Description", [](CRodoRuveSheet& s) { s.General()->DescriptionBox()->setText("D"); },
-         [](const CRodoRuveItem& i) { return i.Description == "D"; }},
-        {"Comment", [](CRodoRuveSheet& s) { s.General()->CommentBox()->setPlainText("C\nC"); },
-         [](const CRodoRuveItem& i) { return i.Comment == "C\nC"; }},
-        {"Tags", [](CRodoRuveSheet& s) { s.General()->TagsBox()->setText("home work"); },
-         [this](const CRodoRuveItem& i) {
+        {"Name", [](CBookmarkSheet& s) { s.General()->NameBox()->setText("Bank 2"); },
+         [](const CBookmark& i) { return i.Name == "Bank 2"; }},
+        {"Url", [](CBookmarkSheet& s) { s.General()->UrlBox()->setText("https://b2.example/"); },
+         [](const CBookmark& i) { return i.Url() == "https://b2.example/"; }},
+        {"Description", [](CBookmarkSheet& s) { s.General()->DescriptionBox()->setText("D"); },
+         [](const CBookmark& i) { return i.Description == "D"; }},
+        {"Comment", [](CBookmarkSheet& s) { s.General()->CommentBox()->setPlainText("C\nC"); },
+         [](const CBookmark& i) { return i.Comment == "C\nC"; }},
+        {"Tags", [](CBookmarkSheet& s) { s.General()->TagsBox()->setText("home work"); },
+         [this](const CBookmark& i) {
              return i.Tags.Ids == QList<qint32>{home, work};
          }},
-        {"Keyword", [](CRodoRuveSheet& s) { s.General()->KeywordBox()->setText("k2"); },
-         [](const CRodoRuveItem& i) { return i.Keyword == "k2"; }},
-        {"Rating", [](CRodoRuveSheet& s) { s.General()->RatingSlider()->setValue(10); },
-         [](const CRodoRuveItem& i) { return i.Rating == 10; }},
+        {"Keyword", [](CBookmarkSheet& s) { s.General()->KeywordBox()->setText("k2"); },
+         [](const CBookmark& i) { return i.Keyword == "k2"; }},
+        {"Rating", [](CBookmarkSheet& s) { s.General()->RatingSlider()->setValue(10); },
+         [](const CBookmark& i) { return i.Rating == 10; }},
         {"DateAdded",
-         [](CRodoRuveSheet& s) {
+         [](CBookmarkSheet& s) {
              s.General()->AddedPicker()->setDateTime(QDateTime(QDate(2019, 2, 3), QTime(4, 5, 6)));
          },
-         [](const CRodoRuveItem& i) {
+         [](const CBookmark& i) {
              return i.DateAdded.ToQDateTime() == QDateTime(QDate(2019, 2, 3), QTime(4, 5, 6));
          }},
         {"LastVisit",
-         [](CRodoRuveSheet& s) {
+         [](CBookmarkSheet& s) {
              s.General()->LastVisitPicker()->setDateTime(
                  QDateTime(QDate(2022, 2, 3), QTime(1, 2, 3)));
          },
-         [](const CRodoRuveItem& i) {
+         [](const CBookmark& i) {
              return i.LastVisit.ToQDateTime() == QDateTime(QDate(2022, 2, 3), QTime(1, 2, 3));
          }},
         {"Visits 0 clears the last visit",
-         [](CRodoRuveSheet& s) { s.General()->VisitsBox()->setValue(0); },
-         [](const CRodoRuveItem& i) { return i.Visits == 0 && !i.LastVisit.IsSet(); }},
-        {"Highlight", [this](CRodoRuveSheet& s) { s.General()->SetHighlightId(style); },
-         [this](const CRodoRuveItem& i) { return i.Highlight == style; }},
-        {"UserName", [](CRodoRuveSheet& s) { s.Password()->UserNameBox()->setText("bob"); },
-         [](const CRodoRuveItem& i) { return i.UserName == "bob"; }},
-        {"Password", [](CRodoRuveSheet& s) { s.Password()->PasswordBox()->setText("n3w!"); },
-         [this](const CRodoRuveItem& i) {
-             return Decode(i, i.PasswordData, &signIn.key) == "n3w!";
-         }},
+         [](CBookmarkSheet& s) { s.General()->VisitsBox()->setValue(0); },
+         [](const CBookmark& i) { return i.Visits == 0 && !i.LastVisit.IsSet(); }},
+        {"Highlight", [this](CBookmarkSheet& s) { s.General()->SetHighlightId(style); },
+         [this](const CBookmark& i) { return i.Highlight == style; }},
+        {"UserName", [](CBookmarkSheet& s) { s.Password()->UserNameBox()->setText("bob"); },
+         [](const CBookmark& i) { return i.UserName == "bob"; }},
+        {"Password", [](CBookmarkSheet& s) { s.Password()->PasswordBox()->setText("n3w!"); },
+         [this](const CBookmark& i) { return Decode(i, i.PasswordData, &signIn.key) == "n3w!"; }},
         {"CustomText",
-         [](CRodoRuveSheet& s) { s.Password()->CustomTextBox()->setPlainText("{TAB}x"); },
-         [this](const CRodoRuveItem& i) {
+         [](CBookmarkSheet& s) { s.Password()->CustomTextBox()->setPlainText("{TAB}x"); },
+         [this](const CBookmark& i) {
              return Decode(i, i.CustomTextData, &signIn.key) == "{TAB}x";
          }},
-        {"SendAfter off", [](CRodoRuveSheet& s) { s.Password()->SendAfterCheck()->click(); },
-         [](const CRodoRuveItem& i) {
-             return !i.HasFlag(CRodoRuveItem::SendPasswordAfterUserName);
-         }},
-        {"TabCount", [](CRodoRuveSheet& s) { s.Password()->TabCountBox()->setValue(75); },
-         [](const CRodoRuveItem& i) { return i.TabCount == 75; }},
-        {"Submit", [](CRodoRuveSheet& s) { s.Password()->SubmitCheck()->click(); },
-         [](const CRodoRuveItem& i) { return i.HasFlag(CRodoRuveItem::SubmitLogon); }},
-        {"Notes", [](CRodoRuveSheet& s) { s.Notes()->NotesBox()->setPlainText("n\tn"); },
-         [](const CRodoRuveItem& i) { return i.Notes == "n\tn"; }},
-        {"Browser", [](CRodoRuveSheet& s) { SelectInList(s, 8); },
-         [](const CRodoRuveItem& i) { return i.Browser == 8; }},
+        {"SendAfter off", [](CBookmarkSheet& s) { s.Password()->SendAfterCheck()->click(); },
+         [](const CBookmark& i) { return !i.HasFlag(CBookmark::SendPasswordAfterUserName); }},
+        {"TabCount", [](CBookmarkSheet& s) { s.Password()->TabCountBox()->setValue(75); },
+         [](const CBookmark& i) { return i.TabCount == 75; }},
+        {"Submit", [](CBookmarkSheet& s) { s.Password()->SubmitCheck()->click(); },
+         [](const CBookmark& i) { return i.HasFlag(CBookmark::SubmitLogon); }},
+        {"Notes", [](CBookmarkSheet& s) { s.Notes()->NotesBox()->setPlainText("n\tn"); },
+         [](const CBookmark& i) { return i.Notes == "n\tn"; }},
+        {"Browser", [](CBookmarkSheet& s) { SelectInList(s, 8); },
+         [](const CBookmark& i) { return i.Browser == 8; }},
         {"Open with cleared stores -1",
-         [](CRodoRuveSheet& s) { s.Advanced()->OpenWithCheck()->click(); },
-         [](const CRodoRuveItem& i) { return i.Browser == -1; }},
-        {"Exclude", [](CRodoRuveSheet& s) { s.Advanced()->ExcludeCheck()->click(); },
-         [](const CRodoRuveItem& i) { return i.HasFlag(CRodoRuveItem::ExcludeFromDeadLinkCheck); }},
+         [](CBookmarkSheet& s) { s.Advanced()->OpenWithCheck()->click(); },
+         [](const CBookmark& i) { return i.Browser == -1; }},
+        {"Exclude", [](CBookmarkSheet& s) { s.Advanced()->ExcludeCheck()->click(); },
+         [](const CBookmark& i) { return i.HasFlag(CBookmark::ExcludeFromDeadLinkCheck); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
-        CRodoRuveSheet sheet(b, context);
+        CBookmarkSheet sheet(b, context);
         c.edit(sheet);
         EXPECT_TRUE(sheet.IsModified());
         const int before = changes;
@@ -298,7 +294,7 @@ TEST_F(SheetTest, SecurityChangeReencodesThePassword) {
         b->PasswordData = Encode(*b, QStringLiteral("pa55word"), &signIn.key);
         b->CustomTextData = Encode(*b, QStringLiteral("custom"), &signIn.key);
         signIn.signedIn = c.signedIn;
-        CRodoRuveSheet sheet(b, context);
+        CBookmarkSheet sheet(b, context);
         sheet.Password()->SecurityList()->setCurrentIndex(c.to);
         ASSERT_TRUE(sheet.Apply());
         EXPECT_EQ(b->Security, c.storedSecurity);
@@ -312,7 +308,7 @@ TEST_F(SheetTest, SecurityChangeReencodesThePassword) {
 TEST_F(SheetTest, SecretsNeverLoadedAreNeverOverwritten) {
     // Loaded while signed out (nothing decoded), then signed in elsewhere, then stored.
     const QByteArray before = b->PasswordData;
-    CRodoRuveSheet sheet(b, context);
+    CBookmarkSheet sheet(b, context);
     EXPECT_TRUE(sheet.Password()->PasswordBox()->text().isEmpty());
     EXPECT_TRUE(sheet.Password()->SignInPrompt()->isVisibleTo(sheet.Password()));
     EXPECT_FALSE(sheet.Password()->PasswordBox()->isVisibleTo(sheet.Password()));
@@ -325,7 +321,7 @@ TEST_F(SheetTest, SecretsNeverLoadedAreNeverOverwritten) {
 }
 
 TEST_F(SheetTest, SignInFromThePageFillsTheSecrets) {
-    CRodoRuveSheet sheet(b, context);
+    CBookmarkSheet sheet(b, context);
     sheet.Password()->SignInButton()->click();
     EXPECT_EQ(signIn.signInCalls, 1);
     EXPECT_EQ(sheet.Password()->PasswordBox()->text(), QStringLiteral("pa55word"));
@@ -344,7 +340,7 @@ TEST_F(SheetTest, SignInFromThePageFillsTheSecrets) {
 
 TEST_F(SheetTest, SignOutElsewhereDropsTheShownSecrets) {
     signIn.signedIn = true;
-    CRodoRuveSheet sheet(b, context);
+    CBookmarkSheet sheet(b, context);
     sheet.General()->NameBox()->setText(QStringLiteral("kept edit"));
     ASSERT_EQ(sheet.Password()->PasswordBox()->text(), QStringLiteral("pa55word"));
     // The sign-in state tells the page; it looks once the code that signed out is done.
@@ -361,7 +357,7 @@ TEST_F(SheetTest, SignOutElsewhereDropsTheShownSecrets) {
 
 TEST_F(SheetTest, CopyPasswordGoesThroughTheForgettingClipboard) {
     signIn.signedIn = true;
-    CRodoRuveSheet sheet(b, context);
+    CBookmarkSheet sheet(b, context);
     sheet.Password()->CopyButton()->click();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("pa55word"));
     EXPECT_TRUE(CSecretClipboard::Instance().Pending());
@@ -372,7 +368,7 @@ TEST_F(SheetTest, CopyPasswordGoesThroughTheForgettingClipboard) {
 TEST_F(SheetTest, CancelStoresNothingAndApplyStoresAtOnce) {
     signIn.signedIn = true;
     {
-        CRodoRuveSheetDlg dlg(b, context);
+        CBookmarkSheetDialog dlg(b, context);
         dlg.Sheet()->General()->NameBox()->setText(QStringLiteral("Changed"));
         dlg.Sheet()->Password()->PasswordBox()->setText(QStringLiteral("other"));
         EXPECT_TRUE(dlg.Buttons()->button(QDialogButtonBox::Apply)->isEnabled());
@@ -383,7 +379,7 @@ TEST_F(SheetTest, CancelStoresNothingAndApplyStoresAtOnce) {
     EXPECT_EQ(Decode(*b, b->PasswordData, &signIn.key), QStringLiteral("pa55word"));
     EXPECT_EQ(changes, 0);
 
-    CRodoRuveSheetDlg dlg(b, context);
+    CBookmarkSheetDialog dlg(b, context);
     dlg.Sheet()->General()->NameBox()->setText(QStringLiteral("Applied"));
     dlg.Buttons()->button(QDialogButtonBox::Apply)->click();
     EXPECT_EQ(b->Name, QStringLiteral("Applied"));
@@ -409,7 +405,7 @@ TEST_F(SheetTest, RetrieveFillsNameAndDescriptionFromTheWorker) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CRodoRuveSheet sheet(b, context);
+        CBookmarkSheet sheet(b, context);
         CItemGeneralPage* g = sheet.General();
         g->UrlBox()->setText(server.Url("/page"));
         g->Retrieve(c.bits);
@@ -451,7 +447,7 @@ TEST_F(SheetTest, AFailedFetchSaysWhyAndAnAutomaticOneNamesTheBookmarkFromItsAdd
         prompter.asked.clear();
         if (c.message)
             prompter.Then(PromptAnswer::Ok);
-        CRodoRuveSheet sheet(b, context);
+        CBookmarkSheet sheet(b, context);
         CItemGeneralPage* g = sheet.General();
         g->NameBox()->setText(c.typed);
         g->UrlBox()->setText(url);
@@ -476,7 +472,7 @@ TEST_F(SheetTest, ClosingTheSheetWhileAFetchRunsIsSafe) {
     CHttpTestServer server;
     ASSERT_TRUE(server.Start());
     server.AddRoute("/slow", 200, {{"Content-Type", "text/html"}}, "<title>Late</title>", 1500);
-    auto sheet = std::make_unique<CRodoRuveSheet>(b, context);
+    auto sheet = std::make_unique<CBookmarkSheet>(b, context);
     sheet->General()->UrlBox()->setText(server.Url("/slow"));
     sheet->General()->Retrieve(WebPageRetrieve::All);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.RequestLog().empty(); }, 20000));
@@ -487,7 +483,7 @@ TEST_F(SheetTest, ClosingTheSheetWhileAFetchRunsIsSafe) {
 }
 
 TEST_F(SheetTest, UnknownTagCancelKeepsTheSheetOpen) {
-    CRodoRuveSheet sheet(b, context);
+    CBookmarkSheet sheet(b, context);
     sheet.General()->TagsBox()->setText(QStringLiteral("work nosuchtag"));
     prompter.Then(PromptAnswer::Cancel);
     EXPECT_FALSE(sheet.Apply());
@@ -498,7 +494,7 @@ TEST_F(SheetTest, UnknownTagCancelKeepsTheSheetOpen) {
 TEST_F(SheetTest, UnvisitedBookmarkShowsUnvisited) {
     b->Visits = 0;
     b->LastVisit = COleDateTime();
-    CRodoRuveSheet sheet(b, context);
+    CBookmarkSheet sheet(b, context);
     QDateTimeEdit* last = sheet.General()->LastVisitPicker();
     EXPECT_FALSE(last->isEnabled());
     EXPECT_EQ(last->text(), QStringLiteral("Unvisited"));
@@ -517,7 +513,7 @@ TEST_F(SheetTest, AddBookmarkSheetStoresIntoANewBookmark) {
     sheet->SetNameAndUrl(QStringLiteral("Page"), QStringLiteral("https://page.example/"));
     EXPECT_EQ(sheet->Url(), QStringLiteral("https://page.example/"));
     EXPECT_GE(urlChanges, 1);
-    CRodoRuveItem added;
+    CBookmark added;
     ASSERT_TRUE(sheet->Store(added));
     EXPECT_EQ(added.Name, QStringLiteral("Page"));
     EXPECT_EQ(added.Url(), QStringLiteral("https://page.example/"));
@@ -525,13 +521,13 @@ TEST_F(SheetTest, AddBookmarkSheetStoresIntoANewBookmark) {
 }
 
 TEST_F(SheetTest, FolderPropertiesStoreNameHighlightAndComment) {
-    folder->AddBookmark(new CRodoRuveItem(QStringLiteral("https://x.example/")));
-    folder->AddFolder(new CRodoRuveFolder(QStringLiteral("Sub")));
-    doc->SetModifiedFlag(false);
+    folder->AddBookmark(new CBookmark(QStringLiteral("https://x.example/")));
+    folder->AddFolder(new CFolder(QStringLiteral("Sub")));
+    doc->SetModified(false);
     int folderChanges = 0;
-    boost::signals2::scoped_connection c = folder->FolderChanged.connect(
-        [&folderChanges](CRodoRuveFolder*, CQzEventArgs&) { ++folderChanges; });
-    CFolderPropertiesDlg dlg(*folder, context);
+    boost::signals2::scoped_connection c =
+        folder->FolderChanged.connect([&folderChanges](CFolder*, CEventArgs&) { ++folderChanges; });
+    CFolderPropertiesDialog dlg(*folder, context);
     EXPECT_EQ(dlg.ContainsText()->text(), QStringLiteral("2 Bookmarks, 1 Subfolder"));
     dlg.NameBox()->setText(QStringLiteral("Renamed"));
     dlg.CommentBox()->setPlainText(QStringLiteral("about"));
@@ -550,12 +546,12 @@ class BookmarkBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
         frame = &f.Make();
-        folder = new CRodoRuveFolder(QStringLiteral("Bar"));
+        folder = new CFolder(QStringLiteral("Bar"));
         f.doc->FirstRoot()->AddFolder(folder);
         for (const char* name : {"first", "second"})
             folder->AddBookmark(
-                new CRodoRuveItem(QStringLiteral("https://%1.example/").arg(QLatin1String(name)),
-                                  QString::fromLatin1(name)));
+                new CBookmark(QStringLiteral("https://%1.example/").arg(QLatin1String(name)),
+                              QString::fromLatin1(name)));
         frame->resize(1200, 700);
         frame->show();
         frame->SetBarVisible(Bars::BookmarkBar, true);
@@ -568,8 +564,8 @@ protected:
     QLineEdit* NameBox() const { return bar->Sheet()->General()->NameBox(); }
 
     WindowFixture f;
-    CMainFrame* frame = nullptr;
-    CRodoRuveFolder* folder = nullptr;
+    CMainWindow* frame = nullptr;
+    CFolder* folder = nullptr;
     CBookmarkBar* bar = nullptr;
 };
 
@@ -624,7 +620,7 @@ TEST_F(BookmarkBarTest, UndoRestoresTheStoredValues) {
 
 TEST_F(BookmarkBarTest, ReloadsOnAChangeMadeElsewhereAndEmptiesOnRemoval) {
     frame->ListView()->SelectRow(0);
-    CRodoRuveItem* first = folder->Bookmarks[0];
+    CBookmark* first = folder->Bookmarks[0];
     NameBox()->setText(QStringLiteral("pending"));
     first->Visits = 5;
     folder->RaiseBookmarkChanged(first);
@@ -674,11 +670,11 @@ TEST_F(BookmarkBarTest, EnterAppliesAndEscapeUndoes) {
 
 // --- password generator dialog ---
 
-TEST(PasswordGeneratorDlg, MakesPasswordsFromTheTickedSetsAndStoresItsSettings) {
+TEST(PasswordGeneratorDialog, MakesPasswordsFromTheTickedSetsAndStoresItsSettings) {
     QTemporaryDir dir;
     CIniSettingsStore store(dir.filePath(QStringLiteral("s.ini")));
     {
-        CPasswordGeneratorDlg dlg(&store);
+        CPasswordGeneratorDialog dlg(&store);
         ASSERT_EQ(dlg.Passwords().size(), 1);
         EXPECT_EQ(dlg.FirstPassword().size(), 14);
         using S = CPwdGeneratorSettings;
@@ -713,15 +709,15 @@ protected:
     void SetUp() override {
         SheetTest::SetUp();
         // b: user name and password (level 1)
-        auto* onlyPassword = new CRodoRuveItem(QStringLiteral("https://p.example/"), "OnlyPwd");
+        auto* onlyPassword = new CBookmark(QStringLiteral("https://p.example/"), "OnlyPwd");
         onlyPassword->Security = 0;
         onlyPassword->PasswordData = Encode(*onlyPassword, QStringLiteral("zero"), nullptr);
         folder->AddBookmark(onlyPassword);
-        auto* onlyUser = new CRodoRuveItem(QStringLiteral("https://bank.example/"), "OnlyUser");
+        auto* onlyUser = new CBookmark(QStringLiteral("https://bank.example/"), "OnlyUser");
         onlyUser->UserName = QStringLiteral("carol");
         folder->AddBookmark(onlyUser); // same URL as b
-        folder->AddBookmark(new CRodoRuveItem(QStringLiteral("https://n.example/"), "Nothing"));
-        auto* deleted = new CRodoRuveItem(QStringLiteral("https://d.example/"), "Deleted");
+        folder->AddBookmark(new CBookmark(QStringLiteral("https://n.example/"), "Nothing"));
+        auto* deleted = new CBookmark(QStringLiteral("https://d.example/"), "Deleted");
         deleted->Security = 0;
         deleted->PasswordData = Encode(*deleted, QStringLiteral("gone"), nullptr);
         folder->AddBookmark(deleted);
@@ -739,19 +735,19 @@ protected:
 TEST_F(PasswordListTest, ShowsOnlyBookmarksWithLogOnDetailsAfterTheMasterPassword) {
     // A cancelled sign-in shows nothing.
     signIn.allowSignIn = false;
-    EXPECT_FALSE(CPasswordListDlg::Reveal(context, nullptr));
+    EXPECT_FALSE(CPasswordListDialog::Reveal(context, nullptr));
     EXPECT_EQ(signIn.signInCalls, 1);
 
     signIn.allowSignIn = true;
     QStringList names, passwords;
     QTimer::singleShot(0, [&] {
-        auto* dlg = qobject_cast<CPasswordListDlg*>(QApplication::activeModalWidget());
+        auto* dlg = qobject_cast<CPasswordListDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dlg, nullptr);
-        names = Shown(dlg->List(), CPasswordListDlg::Name);
-        passwords = Shown(dlg->List(), CPasswordListDlg::Password);
+        names = Shown(dlg->List(), CPasswordListDialog::Name);
+        passwords = Shown(dlg->List(), CPasswordListDialog::Password);
         dlg->accept();
     });
-    EXPECT_TRUE(CPasswordListDlg::Reveal(context, nullptr));
+    EXPECT_TRUE(CPasswordListDialog::Reveal(context, nullptr));
     EXPECT_EQ(signIn.signInCalls, 2);
     EXPECT_EQ(names, QStringList({"Bank", "Deleted", "OnlyPwd", "OnlyUser"}));
     EXPECT_EQ(passwords, QStringList({"pa55word", "gone", "zero", ""}));
@@ -765,19 +761,19 @@ TEST_F(PasswordListTest, ShowsOnlyBookmarksWithLogOnDetailsAfterTheMasterPasswor
             static_cast<QDialog*>(w)->accept();
     });
     signIn.signedIn = true;
-    EXPECT_TRUE(CPasswordListDlg::Reveal(context, nullptr));
+    EXPECT_TRUE(CPasswordListDialog::Reveal(context, nullptr));
     EXPECT_EQ(signIn.signInCalls, 3);
     EXPECT_TRUE(signIn.signedIn);
 }
 
 TEST_F(PasswordListTest, SortsByHeaderAndClosesOnSignOut) {
     signIn.signedIn = true;
-    CPasswordListDlg dlg(context);
-    dlg.SortBy(CPasswordListDlg::Name); // same column: descending
+    CPasswordListDialog dlg(context);
+    dlg.SortBy(CPasswordListDialog::Name); // same column: descending
     EXPECT_EQ(Shown(dlg.List(), 0), QStringList({"OnlyUser", "OnlyPwd", "Deleted", "Bank"}));
-    dlg.SortBy(CPasswordListDlg::Name);
+    dlg.SortBy(CPasswordListDialog::Name);
     EXPECT_EQ(Shown(dlg.List(), 0), QStringList({"Bank", "Deleted", "OnlyPwd", "OnlyUser"}));
-    dlg.SortBy(CPasswordListDlg::Password);
+    dlg.SortBy(CPasswordListDialog::Password);
     EXPECT_EQ(Shown(dlg.List(), 3), QStringList({"", "gone", "pa55word", "zero"}));
     QTimer::singleShot(0, [this] { signIn.SignOut(); });
     EXPECT_EQ(dlg.exec(), QDialog::Accepted); // closed by the sign-out

@@ -9,16 +9,16 @@
 #include "search/SavedSearchMenu.h"
 #include "store/SavedSearch.h"
 #include "ui/commands/ActionCollection.h"
+#include "ui/panes/BookmarkList.h"
+#include "ui/panes/FolderTree.h"
 #include "ui/panes/FolderTreeModel.h"
-#include "ui/panes/LeftView.h"
-#include "ui/panes/RodoRuveView.h"
 #include "ui/search/FindBar.h"
-#include "ui/search/FindSettingsDlg.h"
-#include "ui/search/FolderPickerDlg.h"
+#include "ui/search/FindSettingsDialog.h"
+#include "ui/search/FolderPickerDialog.h"
+#include "ui/search/FolderPickerTree.h"
 #include "ui/search/FolderSelectorComboBox.h"
-#include "ui/search/FolderTreeCtrl.h"
 #include "ui/search/HistoryCombo.h"
-#include "ui/search/SavedSearchMgrDlg.h"
+#include "ui/search/SavedSearchManagerDialog.h"
 #include "ui/search/SearchCommands.h"
 
 #include <QAction>
@@ -49,9 +49,9 @@ void Settle() {
         QCoreApplication::processEvents();
 }
 
-QStringList Names(const QList<CRodoRuveItem*>& bookmarks) {
+QStringList Names(const QList<CBookmark*>& bookmarks) {
     QStringList names;
-    for (const CRodoRuveItem* b : bookmarks)
+    for (const CBookmark* b : bookmarks)
         names << b->Name;
     return names;
 }
@@ -91,31 +91,31 @@ void Screenshot(QWidget* w, const char* file) {
 class SearchWindowTest : public testing::Test {
 protected:
     void Open() {
-        CMainFrame& w = f.Make();
+        CMainWindow& w = f.Make();
         mine = f.doc->FirstRoot()->Folders.first();
         Add(mine, "alpha");
         Add(mine, "beta");
         Add(mine, "gamma")->Rating = 3;
-        work = new CRodoRuveFolder(QStringLiteral("Work"));
+        work = new CFolder(QStringLiteral("Work"));
         mine->AddFolder(work);
         Add(work, "alpha report");
         Add(work, "delta");
-        f.doc->UpdateAllViews(CFolderTreeModel::HintRebuild);
+        f.doc->ContentsChanged(CFolderTreeModel::HintRebuild);
         w.SetBarVisible(Bars::FindBar, true);
         w.show();
         QApplication::setActiveWindow(&w);
         Settle();
-        w.LeftView()->SelectFolder(mine);
+        w.FolderTree()->SelectFolder(mine);
         w.ListView()->ShowFolder(mine);
         bar = w.FindBar();
         commands = w.findChild<CSearchCommands*>(QStringLiteral("searchCommands"));
         ASSERT_NE(commands, nullptr);
-        f.doc->SetModifiedFlag(false);
+        f.doc->SetModified(false);
     }
 
-    CRodoRuveItem* Add(CRodoRuveFolder* folder, const char* name) {
-        auto* b = new CRodoRuveItem(QStringLiteral("https://example.com/%1").arg(++m_count),
-                                    QString::fromLatin1(name));
+    CBookmark* Add(CFolder* folder, const char* name) {
+        auto* b = new CBookmark(QStringLiteral("https://example.com/%1").arg(++m_count),
+                                QString::fromLatin1(name));
         folder->AddBookmark(b);
         return b;
     }
@@ -154,8 +154,8 @@ protected:
     }
 
     WindowFixture f;
-    CRodoRuveFolder* mine = nullptr;
-    CRodoRuveFolder* work = nullptr;
+    CFolder* mine = nullptr;
+    CFolder* work = nullptr;
     CFindBar* bar = nullptr;
     CSearchCommands* commands = nullptr;
 
@@ -168,17 +168,17 @@ private:
 class FindSettingsTest : public testing::Test {
 protected:
     void SetUp() override {
-        doc.OnNewDocument();
+        doc.NewFile();
         mine = doc.FirstRoot()->Folders.first();
-        work = new CRodoRuveFolder(QStringLiteral("Work"));
+        work = new CFolder(QStringLiteral("Work"));
         mine->AddFolder(work);
         services.Root = doc.FirstRoot();
         services.Prompter = &prompter;
         prompter.answerOkWhenEmpty = true;
     }
-    CRodoRuveDoc doc;
-    CRodoRuveFolder* mine = nullptr;
-    CRodoRuveFolder* work = nullptr;
+    CBookmarkDocument doc;
+    CFolder* mine = nullptr;
+    CFolder* work = nullptr;
     ScriptedPrompter prompter;
     CFindSettingsServices services;
 };
@@ -204,7 +204,7 @@ TEST_F(FindSettingsTest, EachFieldBoxIsItsBit) {
         SCOPED_TRACE(c.box);
         CBookmarkFinder finder;
         const bool before = finder.Has(c.bit);
-        CFindSettingsDlg dlg(finder, services);
+        CFindSettingsDialog dlg(finder, services);
         auto* box = Child<QCheckBox>(&dlg, c.box);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->isChecked(), before);
@@ -233,7 +233,7 @@ TEST_F(FindSettingsTest, ScopeAndWordButtons) {
         SCOPED_TRACE(c.name);
         CBookmarkFinder finder;
         finder.Folder = work;
-        CFindSettingsDlg dlg(finder, services);
+        CFindSettingsDialog dlg(finder, services);
         EXPECT_TRUE(Child<QRadioButton>(&dlg, "allFolders")->isChecked());
         EXPECT_EQ(Child<QLineEdit>(&dlg, "scopeFolderText")->text(),
                   QStringLiteral("Bookmarks/My Bookmarks/Work"));
@@ -279,7 +279,7 @@ TEST_F(FindSettingsTest, RangesTheirModesAndChecks) {
         SCOPED_TRACE(c.name);
         prompter.asked.clear();
         CBookmarkFinder finder;
-        CFindSettingsDlg dlg(finder, services);
+        CFindSettingsDialog dlg(finder, services);
         dlg.show();
         const QString prefix = QString::fromLatin1(c.prefix);
         auto* mode = dlg.findChild<QComboBox*>(prefix + QStringLiteral("Mode"));
@@ -335,7 +335,7 @@ TEST_F(FindSettingsTest, ShowsTheCriteriaAndResets) {
     finder.VisitsMin = 4;
     finder.VisitsMax = 9;
     finder.Folder = work;
-    CFindSettingsDlg dlg(finder, services);
+    CFindSettingsDialog dlg(finder, services);
     EXPECT_EQ(Child<QLineEdit>(&dlg, "findText")->text(), QStringLiteral("news -sport"));
     EXPECT_TRUE(Child<QRadioButton>(&dlg, "anyWord")->isChecked());
     EXPECT_TRUE(Child<QRadioButton>(&dlg, "thisFolder")->isChecked());
@@ -364,10 +364,10 @@ TEST_F(FindSettingsTest, ShowsTheCriteriaAndResets) {
 // "This folder" is selected.
 TEST_F(FindSettingsTest, BrowseTakesThePickedFolder) {
     CBookmarkFinder finder;
-    CFindSettingsDlg dlg(finder, services);
+    CFindSettingsDialog dlg(finder, services);
     dlg.show();
     bool picked = false;
-    WhenModal<CFolderPickerDlg>([&](CFolderPickerDlg* picker) {
+    WhenModal<CFolderPickerDialog>([&](CFolderPickerDialog* picker) {
         EXPECT_EQ(picker->windowTitle(), QStringLiteral("Browse Tessel Folders"));
         EXPECT_EQ(picker->Tree()->SelectedFolder(), nullptr) << "nothing selected at first";
         Screenshot(picker, "folder_picker.png");
@@ -397,7 +397,7 @@ TEST_F(SearchWindowTest, AdvancedFindSearchesAndRemembersItsCriteria) {
         f.store->WriteText(QStringLiteral("FindAdv"), QStringLiteral("Text"),
                            QStringLiteral("beta"));
         Open();
-        WhenModal<CAdvancedFindDlg>([](CAdvancedFindDlg* dlg) {
+        WhenModal<CAdvancedFindDialog>([](CAdvancedFindDialog* dlg) {
             auto* text = dlg->findChild<QLineEdit*>(QStringLiteral("findText"));
             EXPECT_EQ(text->text(), QStringLiteral("beta"));
             EXPECT_EQ(dlg->ScopeFolder()->Name, QStringLiteral("My Bookmarks"));
@@ -439,7 +439,7 @@ TEST_F(SearchWindowTest, AdvancedFindResultsInTheStatusBarAndTheirWordsInTheFind
         const bool found = c.status.startsWith(QStringLiteral("Search Results"));
         if (!found)
             f.prompter.Then(PromptAnswer::Ok); // "Could not find a matching bookmark."
-        WhenModal<CAdvancedFindDlg>([&c](CAdvancedFindDlg* dlg) {
+        WhenModal<CAdvancedFindDialog>([&c](CAdvancedFindDialog* dlg) {
             dlg->findChild<QLineEdit*>(QStringLiteral("findText"))
                 ->setText(QString::fromLatin1(c.words));
             dlg->findChild<QRadioButton*>(QStringLiteral("thisFolder"))->setChecked(true);
@@ -452,7 +452,7 @@ TEST_F(SearchWindowTest, AdvancedFindResultsInTheStatusBarAndTheirWordsInTheFind
         EXPECT_EQ(f.frame->ListView()->Folder(), found ? &f.doc->SearchResults() : mine);
         EXPECT_EQ(status->text(), c.status);
         EXPECT_EQ(bar->Box()->currentText(), QString::fromLatin1(c.words));
-        f.frame->LeftView()->SelectFolder(mine);
+        f.frame->FolderTree()->SelectFolder(mine);
         Settle();
         EXPECT_EQ(status->text(), QStringLiteral("My Bookmarks contains 3 bookmarks"));
     }
@@ -468,7 +468,7 @@ TEST_F(SearchWindowTest, SavedSearchAddedEditedRunAndDeleted) {
         << "no trailing separator without saved searches";
 
     bar->Box()->SetText(QStringLiteral("alpha"));
-    WhenModal<CFindSettingsDlg>([](CFindSettingsDlg* dlg) {
+    WhenModal<CFindSettingsDialog>([](CFindSettingsDialog* dlg) {
         EXPECT_EQ(dlg->findChild<QLineEdit*>(QStringLiteral("findText"))->text(),
                   QStringLiteral("alpha"));
         dlg->accept();
@@ -484,8 +484,8 @@ TEST_F(SearchWindowTest, SavedSearchAddedEditedRunAndDeleted) {
     EXPECT_EQ(Results(), (QStringList{"alpha", "alpha report"}));
 
     // Edit in the manager: the name stays, the text and the scope text change.
-    f.doc->SetModifiedFlag(false);
-    WhenModal<CSavedSearchMgrDlg>([&](CSavedSearchMgrDlg* mgr) {
+    f.doc->SetModified(false);
+    WhenModal<CSavedSearchManagerDialog>([&](CSavedSearchManagerDialog* mgr) {
         QTreeWidget* list = mgr->List();
         ASSERT_EQ(list->topLevelItemCount(), 1);
         QTreeWidgetItem* row = list->topLevelItem(0);
@@ -493,7 +493,7 @@ TEST_F(SearchWindowTest, SavedSearchAddedEditedRunAndDeleted) {
         EXPECT_EQ(row->text(0), QStringLiteral("alpha"));
         EXPECT_EQ(row->text(1), QStringLiteral("alpha"));
         EXPECT_EQ(row->text(2), QStringLiteral("All folders"));
-        WhenModal<CFindSettingsDlg>([this](CFindSettingsDlg* dlg) {
+        WhenModal<CFindSettingsDialog>([this](CFindSettingsDialog* dlg) {
             dlg->findChild<QLineEdit*>(QStringLiteral("findText"))->setText(QStringLiteral("a"));
             dlg->findChild<QRadioButton*>(QStringLiteral("anyWord"))->setChecked(true);
             dlg->findChild<QCheckBox*>(QStringLiteral("includeSubfolders"))->setChecked(true);
@@ -514,7 +514,7 @@ TEST_F(SearchWindowTest, SavedSearchAddedEditedRunAndDeleted) {
     EXPECT_EQ(Results(), (QStringList{"alpha", "alpha report", "beta", "delta", "gamma"}));
 
     // Rename as typed, then delete.
-    WhenModal<CSavedSearchMgrDlg>([](CSavedSearchMgrDlg* mgr) {
+    WhenModal<CSavedSearchManagerDialog>([](CSavedSearchManagerDialog* mgr) {
         QTreeWidgetItem* row = mgr->List()->topLevelItem(0);
         row->setText(0, QStringLiteral(" A & b "));
         mgr->Delete();
@@ -559,7 +559,7 @@ TEST_F(SearchWindowTest, SavedSearchMenuOrderAndTexts) {
 // deleting several rows selects the row that took the first one's place.
 TEST_F(SearchWindowTest, SavedSearchManagerRowsAndLimits) {
     Open();
-    CSavedSearchMgr& searches = f.doc->SavedSearches();
+    CSavedSearchManager& searches = f.doc->SavedSearches();
     for (const char* name : {"beta", "Zed", "alpha", "Beta"}) {
         CFindCriteria criteria;
         criteria.Text = QString::fromLatin1(name).toUpper();
@@ -568,7 +568,7 @@ TEST_F(SearchWindowTest, SavedSearchManagerRowsAndLimits) {
     }
     CFindSettingsServices services = commands->DialogServices();
     {
-        CSavedSearchMgrDlg mgr(*f.doc, services);
+        CSavedSearchManagerDialog mgr(*f.doc, services);
         QStringList names;
         for (int i = 0; i < mgr.List()->topLevelItemCount(); ++i)
             names << mgr.List()->topLevelItem(i)->text(0);
@@ -589,7 +589,7 @@ TEST_F(SearchWindowTest, SavedSearchManagerRowsAndLimits) {
     while (searches.GetCount() < SavedSearchMenu::MaxInDialog)
         searches.AddSavedSearch(
             std::make_unique<CSavedSearchItem>(QStringLiteral("n"), CFindCriteria()));
-    CSavedSearchMgrDlg mgr(*f.doc, services);
+    CSavedSearchManagerDialog mgr(*f.doc, services);
     f.prompter.Then(PromptAnswer::Ok);
     mgr.Add();
     ASSERT_EQ(f.prompter.asked.size(), 1u);
@@ -602,7 +602,7 @@ TEST_F(SearchWindowTest, LocateBookmarkShowsAResultInItsFolder) {
     Open();
     bar->Box()->SetText(QStringLiteral("report"));
     ASSERT_EQ(bar->FindAll(), 1);
-    CRodoRuveView* list = f.frame->ListView();
+    CBookmarkList* list = f.frame->ListView();
     ASSERT_EQ(list->Folder(), &f.doc->SearchResults());
     f.frame->UpdateCommands();
     QAction* locate = f.frame->Actions().Action(CSearchCommands::LocateBookmark);
@@ -613,7 +613,7 @@ TEST_F(SearchWindowTest, LocateBookmarkShowsAResultInItsFolder) {
     f.frame->UpdateCommands();
     EXPECT_TRUE(locate->isEnabled());
     locate->trigger();
-    EXPECT_EQ(f.frame->LeftView()->SelectedFolder(), work);
+    EXPECT_EQ(f.frame->FolderTree()->SelectedFolder(), work);
     EXPECT_EQ(list->Folder(), work);
     ASSERT_NE(list->FirstSelectedBookmark(), nullptr);
     EXPECT_EQ(list->FirstSelectedBookmark()->Name, QStringLiteral("alpha report"));
@@ -636,7 +636,7 @@ TEST_F(SearchWindowTest, ScopeFromTheFolderTree) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         bar->Finder().FindFlags = FindFlag::Default;
-        f.frame->LeftView()->SelectFolder(mine);
+        f.frame->FolderTree()->SelectFolder(mine);
         bar->SetScope(c.subfolders);
         EXPECT_FALSE(bar->Finder().Has(FindFlag::AllFolders));
         EXPECT_EQ(bar->Finder().Has(FindFlag::IncludeSubfolders), c.subfolders);
@@ -655,20 +655,20 @@ class FolderChooserTest : public testing::Test {
 protected:
     void SetUp() override {
         store = std::make_unique<CIniSettingsStore>(dir.filePath(QStringLiteral("s.ini")));
-        doc.OnNewDocument();
+        doc.NewFile();
         mine = doc.FirstRoot()->Folders.first();
         const char* names[] = {"Work", "Private", "Projects"};
         for (int i = 0; i < 3; ++i) {
-            auto* folder = new CRodoRuveFolder(QString::fromLatin1(names[i]));
+            auto* folder = new CFolder(QString::fromLatin1(names[i]));
             mine->AddFolder(folder);
             folder->CustomPosition = i;
             folders[QString::fromLatin1(names[i])] = folder;
         }
-        auto* archive = new CRodoRuveFolder(QStringLiteral("Archive"));
+        auto* archive = new CFolder(QStringLiteral("Archive"));
         folders[QStringLiteral("Projects")]->AddFolder(archive);
         folders[QStringLiteral("Projects")]->Expanded = false;
         folders[QStringLiteral("Archive")] = archive;
-        auto* proposals = new CRodoRuveFolder(QStringLiteral("Proposals"));
+        auto* proposals = new CFolder(QStringLiteral("Proposals"));
         folders[QStringLiteral("Work")]->AddFolder(proposals);
         folders[QStringLiteral("Proposals")] = proposals;
     }
@@ -682,16 +682,16 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<CIniSettingsStore> store;
-    CRodoRuveDoc doc;
-    CRodoRuveFolder* mine = nullptr;
-    QHash<QString, CRodoRuveFolder*> folders;
+    CBookmarkDocument doc;
+    CFolder* mine = nullptr;
+    QHash<QString, CFolder*> folders;
 };
 
 // The tree: by name or by custom position, expanded as the folders say, the map both ways.
 TEST_F(FolderChooserTest, TreeOrderExpandedStateAndMap) {
     for (const bool byName : {true, false}) {
         SCOPED_TRACE(byName ? "by name" : "custom order");
-        CFolderTreeCtrl tree;
+        CFolderPickerTree tree;
         tree.SetSortByName(byName);
         QTreeWidgetItem* top = tree.InsertFolder(doc.FirstRoot(), nullptr);
         ASSERT_NE(top, nullptr);
@@ -701,7 +701,7 @@ TEST_F(FolderChooserTest, TreeOrderExpandedStateAndMap) {
                                                : (QStringList{"Work", "Private", "Projects"}));
         EXPECT_FALSE(tree.ItemOf(folders[QStringLiteral("Projects")])->isExpanded());
         EXPECT_TRUE(tree.ItemOf(folders[QStringLiteral("Work")])->isExpanded());
-        EXPECT_EQ(CFolderTreeCtrl::FolderOf(tree.ItemOf(folders[QStringLiteral("Archive")])),
+        EXPECT_EQ(CFolderPickerTree::FolderOf(tree.ItemOf(folders[QStringLiteral("Archive")])),
                   folders[QStringLiteral("Archive")]);
         tree.Clear();
         EXPECT_EQ(tree.ItemOf(mine), nullptr);
@@ -736,7 +736,7 @@ TEST_F(FolderChooserTest, FindFolderBoxSelectsAndRemembers) {
         store->DeleteSection(QStringLiteral("FolderSelector"));
         QWidget window;
         window.show();
-        auto* tree = new CFolderTreeCtrl(&window);
+        auto* tree = new CFolderPickerTree(&window);
         tree->InsertFolder(doc.FirstRoot(), nullptr);
         auto* box = new CFolderSelectorComboBox(tree, store.get(), &window);
         EXPECT_EQ(box->lineEdit()->maxLength(), 30);
@@ -765,7 +765,7 @@ TEST_F(FolderChooserTest, RememberedTextIsOfferedAndSearches) {
                      QStringLiteral("posal"));
     store->WriteText(QStringLiteral("FolderSelector"), QStringLiteral("Recent1"),
                      QStringLiteral("riv"));
-    CFolderTreeCtrl tree;
+    CFolderPickerTree tree;
     tree.InsertFolder(doc.FirstRoot(), nullptr);
     CFolderSelectorComboBox box(&tree, store.get());
     ASSERT_EQ(box.count(), 2);
@@ -779,7 +779,7 @@ TEST_F(FolderChooserTest, RememberedTextIsOfferedAndSearches) {
 // kept under "FindSettings"; OK with nothing selected chooses none.
 TEST_F(FolderChooserTest, PickerListsByNameAndKeepsItsSize) {
     {
-        CFolderPickerDlg picker(doc.FirstRoot(), store.get());
+        CFolderPickerDialog picker(doc.FirstRoot(), store.get());
         picker.show();
         Settle();
         QTreeWidgetItem* mineItem = picker.Tree()->ItemOf(mine);

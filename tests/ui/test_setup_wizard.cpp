@@ -7,12 +7,12 @@
 
 #include "app/SettingsStore.h"
 #include "exchange/BrowserStores.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
-#include "ui/browsers/BrowserProfileDlg.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
+#include "ui/browsers/BrowserProfileDialog.h"
 #include "ui/dialogs/OptionsBrowserPage.h"
 #include "ui/exchange/ImportExportCommands.h"
-#include "ui/exchange/NetscapeBookmarkFilesDlg.h"
+#include "ui/exchange/NetscapeBookmarkFilesDialog.h"
 #include "ui/wizard/SetupWizard.h"
 
 #include <QAbstractButton>
@@ -71,7 +71,7 @@ protected:
 TEST_F(SetupWizardTest, PagesInOrderAndCancel) {
     for (const bool portable : {false, true}) {
         SCOPED_TRACE(portable ? "portable" : "installed");
-        CSetupWizValues values;
+        CSetupWizardValues values;
         values.Init(portable, program, documents);
         CSetupWizard wizard(values, f.prompter, &f.files);
         wizard.show();
@@ -111,7 +111,7 @@ TEST_F(SetupWizardTest, PagesInOrderAndCancel) {
 }
 
 TEST_F(SetupWizardTest, FilePageChecksAndStartupRule) {
-    CSetupWizValues values;
+    CSetupWizardValues values;
     values.Init(false, program, documents);
     CSetupWizard wizard(values, f.prompter, &f.files);
     wizard.show();
@@ -170,7 +170,7 @@ TEST_F(SetupWizardTest, BrowserPageListsTheCatalogueAndFoundLocations) {
     Write(found, "#!/bin/sh\n");
     SetupWizard::SetLocationFinder(
         [chosen, found](int id) { return id == chosen ? found : QString(); });
-    CSetupWizValues values;
+    CSetupWizardValues values;
     values.Init(false, program, documents);
     CSetupWizard wizard(values, f.prompter, &f.files);
     wizard.show();
@@ -216,7 +216,7 @@ TEST_F(SetupWizardTest, BrowserPageEditsALocationInTheProfileDialog) {
     Write(found, "#!/bin/sh\n");
     Write(chosenProgram, "#!/bin/sh\n");
     SetupWizard::SetLocationFinder([found](int) { return found; });
-    CSetupWizValues values;
+    CSetupWizardValues values;
     values.Init(false, program, documents);
     CSetupWizard wizard(values, f.prompter, &f.files);
     std::vector<std::pair<int, QString>> asked;
@@ -257,7 +257,7 @@ TEST_F(SetupWizardTest, BrowserPageEditsALocationInTheProfileDialog) {
     wizard.SetLocationEditor({});
     QString shown;
     QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<CBrowserProfileDlg*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<CBrowserProfileDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         shown = dialog->LocationBox()->text();
@@ -278,7 +278,7 @@ TEST_F(SetupWizardTest, BrowserPageEditsALocationInTheProfileDialog) {
 TEST_F(SetupWizardTest, PortableBrowserLocationsAreCheckedFromTheProgramFolder) {
     Write(program + "/Browsers/browser", "#!/bin/sh\n");
     SetupWizard::SetLocationFinder([](int) { return QStringLiteral("./Browsers/browser"); });
-    CSetupWizValues values;
+    CSetupWizardValues values;
     values.Init(true, program, documents);
     CSetupWizard wizard(values, f.prompter, &f.files);
     wizard.show();
@@ -302,7 +302,7 @@ TEST_F(SetupWizardTest, FinishImportsCopiesSettingsAndCreatesOrOpensTheFile) {
     f.frame->Features().ImportExport->SetFileFinder([found] { return QStringList{found}; });
 
     // Documents folder, with two imports.
-    CSetupWizValues values;
+    CSetupWizardValues values;
     values.Init(false, program, documents);
     values.ImportStock = true;
     values.ImportNetscape = true;
@@ -312,12 +312,13 @@ TEST_F(SetupWizardTest, FinishImportsCopiesSettingsAndCreatesOrOpensTheFile) {
     ScriptedPrompter none;
     ASSERT_TRUE(values.LeaveFilePage(none));
     QTimer::singleShot(0, [] {
-        if (auto* d = qobject_cast<CNetscapeBookmarkFilesDlg*>(QApplication::activeModalWidget()))
+        if (auto* d =
+                qobject_cast<CNetscapeBookmarkFilesDialog*>(QApplication::activeModalWidget()))
             d->accept();
         else
             ADD_FAILURE() << "no bookmark file list";
     });
-    f.doc->FirstRoot()->AddFolder(new CRodoRuveFolder("Left from before"));
+    f.doc->FirstRoot()->AddFolder(new CFolder("Left from before"));
     SetupWizard::Finish(f.frame->Context(), f.frame->Features().Documents,
                         f.frame->Features().ImportExport, values, program);
     const QString file = documents + "/TesselBookmarks.tsb";
@@ -329,8 +330,8 @@ TEST_F(SetupWizardTest, FinishImportsCopiesSettingsAndCreatesOrOpensTheFile) {
     EXPECT_TRUE(urls.contains("https://found.example/"));
     EXPECT_EQ(f.doc->FirstRoot()->FindSubfolder("Left from before"), nullptr);
     // The found file arrived in a folder of its own, which the window shows.
-    CRodoRuveFolder* landed = f.doc->FirstRoot()->FindSubfolder(
-        "bookmarks.html " + QDate::currentDate().toString(Qt::ISODate));
+    CFolder* landed = f.doc->FirstRoot()->FindSubfolder("bookmarks.html " +
+                                                        QDate::currentDate().toString(Qt::ISODate));
     ASSERT_NE(landed, nullptr);
     EXPECT_EQ(f.doc->CurrentFolder(), landed);
     EXPECT_EQ(f.frame->statusBar()->currentMessage(),
@@ -342,11 +343,11 @@ TEST_F(SetupWizardTest, FinishImportsCopiesSettingsAndCreatesOrOpensTheFile) {
     EXPECT_EQ(f.recent->First(), file);
 
     // Opening an existing file with imports ticked: the opened file replaces the imports.
-    CSetupWizValues again;
+    CSetupWizardValues again;
     again.Init(false, program, documents);
-    EXPECT_EQ(again.Choice, CSetupWizValues::OpenExisting);
+    EXPECT_EQ(again.Choice, CSetupWizardValues::OpenExisting);
     again.ImportStock = true;
-    f.doc->FirstRoot()->AddFolder(new CRodoRuveFolder("Only in memory"));
+    f.doc->FirstRoot()->AddFolder(new CFolder("Only in memory"));
     ASSERT_TRUE(again.LeaveFilePage(none));
     SetupWizard::Finish(f.frame->Context(), f.frame->Features().Documents,
                         f.frame->Features().ImportExport, again, program);
@@ -356,9 +357,9 @@ TEST_F(SetupWizardTest, FinishImportsCopiesSettingsAndCreatesOrOpensTheFile) {
     EXPECT_EQ(AllUrls(f.doc->FirstRoot()).count("https://stock.example/"), 1);
 
     // No file: the new document stays without a path.
-    CSetupWizValues none3;
+    CSetupWizardValues none3;
     none3.Init(false, program, documents);
-    none3.Choice = CSetupWizValues::NoFile;
+    none3.Choice = CSetupWizardValues::NoFile;
     ASSERT_TRUE(none3.LeaveFilePage(none));
     SetupWizard::Finish(f.frame->Context(), f.frame->Features().Documents,
                         f.frame->Features().ImportExport, none3, program);

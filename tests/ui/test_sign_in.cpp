@@ -10,7 +10,7 @@
 #include "ui/auth/QtSignInControl.h"
 #include "ui/auth/SignInDialogs.h"
 #include "ui/commands/ActionCollection.h"
-#include "ui/panes/RodoRuveView.h"
+#include "ui/panes/BookmarkList.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,7 +32,7 @@ std::vector<int> AskedIds(const ScriptedPrompter& prompter) {
 
 struct DialogFixture : testing::Test {
     DialogFixture() : auth(doc) {
-        doc.OnNewDocument();
+        doc.NewFile();
         prompter.answerOkWhenEmpty = true;
         store = std::make_unique<CIniSettingsStore>(dir.filePath(QStringLiteral("settings.ini")));
         services.Prompter = &prompter;
@@ -40,7 +40,7 @@ struct DialogFixture : testing::Test {
     }
 
     QTemporaryDir dir;
-    CRodoRuveDoc doc;
+    CBookmarkDocument doc;
     CAuthenticator auth;
     ScriptedPrompter prompter;
     std::unique_ptr<CIniSettingsStore> store;
@@ -49,7 +49,7 @@ struct DialogFixture : testing::Test {
 
 TEST_F(DialogFixture, SignInRefusesAWrongPasswordAndStoresTheChoices) {
     ASSERT_TRUE(auth.Change(QString(), kMaster));
-    CSignInDlg dlg(auth, services);
+    CSignInDialog dlg(auth, services);
     ASSERT_TRUE(dlg.Prepare());
     EXPECT_TRUE(dlg.ScreenSaverCheck()->isChecked()); // "Flags" 2 by default
     EXPECT_FALSE(dlg.MinutesBox()->isEnabled());
@@ -93,7 +93,7 @@ TEST_F(DialogFixture, TheControlTellsItsWatchersOfEverySignInAndSignOut) {
 TEST_F(DialogFixture, FirstSignInLeadsThroughChoosingAPassword) {
     int changeDialogs = 0;
     services.Run = [&](QDialog& d) {
-        auto* change = dynamic_cast<CChangePassPhraseDlg*>(&d);
+        auto* change = dynamic_cast<CChangePassphraseDialog*>(&d);
         if (change) {
             ++changeDialogs;
             EXPECT_FALSE(change->CurrentEdit()->isEnabled());
@@ -104,7 +104,7 @@ TEST_F(DialogFixture, FirstSignInLeadsThroughChoosingAPassword) {
         d.accept();
         return d.result();
     };
-    CSignInDlg dlg(auth, services);
+    CSignInDialog dlg(auth, services);
     EXPECT_TRUE(dlg.RunSignIn());
     EXPECT_EQ(changeDialogs, 1);
     EXPECT_TRUE(auth.Check(kMaster));
@@ -117,7 +117,7 @@ TEST_F(DialogFixture, CancellingTheFirstPasswordEndsTheSignIn) {
         d.reject();
         return d.result();
     };
-    CSignInDlg dlg(auth, services);
+    CSignInDialog dlg(auth, services);
     EXPECT_FALSE(dlg.RunSignIn());
     EXPECT_FALSE(auth.HasMasterPassword());
 }
@@ -138,7 +138,7 @@ TEST_P(ChangeDialogRules, CheckInOrder) {
     if (c.passwordSet) {
         ASSERT_TRUE(auth.Change(QString(), kMaster));
     }
-    CChangePassPhraseDlg dlg(auth, services);
+    CChangePassphraseDialog dlg(auth, services);
     EXPECT_EQ(dlg.CurrentEdit()->isEnabled(), c.passwordSet);
     dlg.CurrentEdit()->setText(QString::fromUtf16(c.current));
     dlg.NewEdit()->setText(QString::fromUtf16(c.next));
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ChangeDialogRules,
 
 TEST_F(DialogFixture, RequiredDialogWantsTheRecordsPassword) {
     ASSERT_TRUE(auth.Change(QString(), kMaster));
-    CRequestPassPhraseDlg dlg(&auth, services);
+    CRequestPassphraseDialog dlg(&auth, services);
     dlg.PasswordEdit()->setText(QStringLiteral("nope"));
     dlg.accept();
     EXPECT_NE(dlg.result(), QDialog::Accepted);
@@ -184,12 +184,12 @@ struct AuthWindowTest : testing::Test {
     // Fills each master password dialog with the given password and presses OK.
     void AnswerWith(const QString& password) {
         commands->SetDialogRunner([password](QDialog& d) {
-            if (auto* change = dynamic_cast<CChangePassPhraseDlg*>(&d)) {
+            if (auto* change = dynamic_cast<CChangePassphraseDialog*>(&d)) {
                 change->NewEdit()->setText(password);
                 change->RetypeEdit()->setText(password);
-            } else if (auto* signIn = dynamic_cast<CSignInDlg*>(&d)) {
+            } else if (auto* signIn = dynamic_cast<CSignInDialog*>(&d)) {
                 signIn->PasswordEdit()->setText(password);
-            } else if (auto* request = dynamic_cast<CRequestPassPhraseDlg*>(&d)) {
+            } else if (auto* request = dynamic_cast<CRequestPassphraseDialog*>(&d)) {
                 request->PasswordEdit()->setText(password);
             }
             d.accept();
@@ -233,7 +233,7 @@ TEST_F(AuthWindowTest, ProtectingAndUnprotectingWritesTheFileEachTime) {
     fx.frame->UpdateCommands();
     EXPECT_TRUE(fx.frame->Actions().Action(CAuthCommands::EncryptFileCommand)->isChecked());
     {
-        CRodoRuveDoc read;
+        CBookmarkDocument read;
         QString error;
         EXPECT_FALSE(LoadBookmarkFile(path, nullptr, read, error));
         EXPECT_TRUE(LoadBookmarkFile(path, &kMaster, read, error)) << error.toStdString();
@@ -244,7 +244,7 @@ TEST_F(AuthWindowTest, ProtectingAndUnprotectingWritesTheFileEachTime) {
     ASSERT_TRUE(fx.frame->Actions().Execute(CAuthCommands::EncryptFileCommand));
     EXPECT_FALSE(fx.doc->IsProtected());
     EXPECT_EQ(AskedIds(fx.prompter), std::vector<int>{295});
-    CRodoRuveDoc read;
+    CBookmarkDocument read;
     QString error;
     EXPECT_TRUE(LoadBookmarkFile(path, nullptr, read, error)) << error.toStdString();
     EXPECT_FALSE(read.IsProtected());
@@ -255,7 +255,7 @@ TEST_F(AuthWindowTest, AWrongPasswordLeavesTheProtectionAlone) {
     // The required dialog stays open on a wrong password; the user then cancels.
     int shown = 0;
     commands->SetDialogRunner([&](QDialog& d) {
-        auto* request = dynamic_cast<CRequestPassPhraseDlg*>(&d);
+        auto* request = dynamic_cast<CRequestPassphraseDialog*>(&d);
         EXPECT_NE(request, nullptr);
         ++shown;
         request->PasswordEdit()->setText(QStringLiteral("guess"));
@@ -294,9 +294,9 @@ TEST_F(AuthWindowTest, SleepAndTheScreenSaverSignOutAsChosenAtSignIn) {
 }
 
 TEST_F(AuthWindowTest, PasswordHotKeyTypesTheSelectedBookmarkWithoutABrowserPage) {
-    auto* folder = new CRodoRuveFolder(QStringLiteral("Log-ons"));
+    auto* folder = new CFolder(QStringLiteral("Log-ons"));
     fx.doc->FirstRoot()->AddFolder(folder);
-    auto* b = new CRodoRuveItem(QStringLiteral("https://example.org/"), QStringLiteral("site"));
+    auto* b = new CBookmark(QStringLiteral("https://example.org/"), QStringLiteral("site"));
     b->UserName = QStringLiteral("u");
     b->Security = 0;
     const CBlowfish unused;
@@ -318,9 +318,9 @@ TEST_F(AuthWindowTest, PasswordHotKeyTypesTheSelectedBookmarkWithoutABrowserPage
 
 TEST_F(AuthWindowTest, AHotKeyDuringTheSignInDialogIsIgnored) {
     ASSERT_TRUE(commands->Authenticator().Change(QString(), kMaster));
-    auto* folder = new CRodoRuveFolder(QStringLiteral("Log-ons"));
+    auto* folder = new CFolder(QStringLiteral("Log-ons"));
     fx.doc->FirstRoot()->AddFolder(folder);
-    auto* b = new CRodoRuveItem(QStringLiteral("https://bank.example/"), QStringLiteral("bank"));
+    auto* b = new CBookmark(QStringLiteral("https://bank.example/"), QStringLiteral("bank"));
     b->Security = 1;
     const CBlowfish key(kMaster);
     ASSERT_TRUE(b->EncodeField(QStringLiteral("s"), &key, b->PasswordData));
@@ -398,14 +398,14 @@ TEST(PasswordHotKeyWindow, APagesLogonIsTypedOnlyIntoTheBrowserWindowShowingIt) 
     CAuthCommands* commands = fx.frame->Features().Auth;
     ASSERT_NE(commands, nullptr);
 
-    auto* folder = new CRodoRuveFolder(QStringLiteral("Log-ons"));
+    auto* folder = new CFolder(QStringLiteral("Log-ons"));
     fx.doc->FirstRoot()->AddFolder(folder);
     const CBlowfish unused;
-    CRodoRuveItem* mail = nullptr;
+    CBookmark* mail = nullptr;
     for (const auto& [url, password] : {std::pair{"https://bank.example/login", "BankPw"},
                                         std::pair{"https://shop.example/", "ShopPw"},
                                         std::pair{"https://mail.example/", "MailPw"}}) {
-        auto* b = new CRodoRuveItem(QString::fromLatin1(url), QString::fromLatin1(password));
+        auto* b = new CBookmark(QString::fromLatin1(url), QString::fromLatin1(password));
         b->Security = 0;
         ASSERT_TRUE(b->EncodeField(QString::fromLatin1(password), &unused, b->PasswordData));
         folder->AddBookmark(b);

@@ -3,9 +3,9 @@
 // screen scaled by 2 draws the 32 pixel image.
 
 #include "siteicons/SiteIconCache.h"
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/BookmarkDocument.h"
+#include "store/Folder.h"
 #include "support/HttpTestServer.h"
 #include "ui/panes/BookmarkListModel.h"
 #include "ui/panes/PaneIcons.h"
@@ -43,11 +43,11 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_cache = std::make_shared<CSiteIconCache>();
         ASSERT_TRUE(m_cache->Open(m_dir.filePath(QStringLiteral("icons.sqlite"))));
-        m_doc.OnNewDocument();
+        m_doc.NewFile();
         m_folder = m_doc.FirstRoot();
         for (const char* url : {"https://red.example/a", "https://red.example/b#x",
                                 "https://plain.example/", "file:///home/user/notes.txt"})
-            m_folder->AddBookmark(new CRodoRuveItem(QString::fromLatin1(url), QStringLiteral("n")));
+            m_folder->AddBookmark(new CBookmark(QString::fromLatin1(url), QStringLiteral("n")));
         m_model.SetFolder(m_folder);
     }
     QIcon IconOfRow(int row) const {
@@ -55,8 +55,8 @@ protected:
     }
     QTemporaryDir m_dir;
     std::shared_ptr<CSiteIconCache> m_cache;
-    CRodoRuveDoc m_doc;
-    CRodoRuveFolder* m_folder = nullptr;
+    CBookmarkDocument m_doc;
+    CFolder* m_folder = nullptr;
     CBookmarkListModel m_model;
 };
 

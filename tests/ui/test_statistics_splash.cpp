@@ -1,9 +1,9 @@
 // The statistics window and the splash window.
 #include "security/Blowfish.h"
 #include "security/FieldCodec.h"
-#include "store/RodoRuveDoc.h"
-#include "ui/dialogs/SplashDlg.h"
-#include "ui/dialogs/StatisticsDlg.h"
+#include "store/BookmarkDocument.h"
+#include "ui/dialogs/SplashDialog.h"
+#include "ui/dialogs/StatisticsDialog.h"
 #include "ui/seams/SignInControl.h"
 
 #include <QApplication>
@@ -21,7 +21,7 @@
 
 namespace {
 
-using Line = CStatisticsDlg::Line;
+using Line = CStatisticsDialog::Line;
 
 // Saves a picture of the window when TESSEL_SCREENSHOT_DIR names a folder.
 void Screenshot(QWidget& window, const char* name) {
@@ -59,8 +59,8 @@ public:
     QWidget* signInParent = nullptr;
 };
 
-CRodoRuveItem* Add(CRodoRuveDoc& doc, CRodoRuveFolder* folder, const QString& url) {
-    auto* b = new CRodoRuveItem(url, url);
+CBookmark* Add(CBookmarkDocument& doc, CFolder* folder, const QString& url) {
+    auto* b = new CBookmark(url, url);
     folder->AddBookmark(b);
     doc.Urls().IndexBookmark(b);
     return b;
@@ -71,25 +71,25 @@ CRodoRuveItem* Add(CRodoRuveDoc& doc, CRodoRuveFolder* folder, const QString& ur
 class StatisticsTest : public ::testing::Test {
 protected:
     StatisticsTest() {
-        doc.OnNewDocument();
-        CRodoRuveFolder* mine = doc.FirstRoot()->Folders.first();
-        auto* a = new CRodoRuveFolder(QStringLiteral("a"));
+        doc.NewFile();
+        CFolder* mine = doc.FirstRoot()->Folders.first();
+        auto* a = new CFolder(QStringLiteral("a"));
         mine->AddFolder(a);
-        a->AddFolder(new CRodoRuveFolder(QStringLiteral("b")));
-        doc.FirstRoot()->AddFolder(new CRodoRuveFolder(QStringLiteral("c")));
-        CRodoRuveItem* first = Add(doc, mine, QStringLiteral("http://a.example/"));
+        a->AddFolder(new CFolder(QStringLiteral("b")));
+        doc.FirstRoot()->AddFolder(new CFolder(QStringLiteral("c")));
+        CBookmark* first = Add(doc, mine, QStringLiteral("http://a.example/"));
         first->UserName = QStringLiteral("ann");
         first->Security = 1;
         EncodeField(QStringLiteral("pw"), 1, &control.key, first->PasswordData);
         Add(doc, a, QStringLiteral("http://a.example/"));
-        CRodoRuveItem* zero = Add(doc, mine, QStringLiteral("http://b.example/"));
+        CBookmark* zero = Add(doc, mine, QStringLiteral("http://b.example/"));
         zero->Security = 0;
         EncodeField(QStringLiteral("zero"), 0, &control.key, zero->PasswordData);
         Add(doc, &doc.Trash(), QStringLiteral("http://c.example/"));
         Add(doc, &doc.Trash(), QStringLiteral("http://a.example/"));
     }
 
-    static void ExpectSignedOut(const CStatisticsDlg& dlg) {
+    static void ExpectSignedOut(const CStatisticsDialog& dlg) {
         EXPECT_FALSE(dlg.IsLineShown(Line::WithUserNames));
         EXPECT_FALSE(dlg.IsLineShown(Line::WithPasswords));
         EXPECT_TRUE(dlg.FigureText(Line::WithPasswords).isEmpty());
@@ -98,12 +98,12 @@ protected:
         EXPECT_TRUE(dlg.SignOutButton()->isHidden());
     }
 
-    CRodoRuveDoc doc;
+    CBookmarkDocument doc;
     FakeSignIn control;
 };
 
 TEST_F(StatisticsTest, SignedOutShowsTheFourFiguresAndTheNote) {
-    CStatisticsDlg dlg(doc, &control, {});
+    CStatisticsDialog dlg(doc, &control, {});
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Statistics"));
     const std::pair<Line, const char*> shown[] = {{Line::Folders, "5"},
@@ -111,7 +111,7 @@ TEST_F(StatisticsTest, SignedOutShowsTheFourFiguresAndTheNote) {
                                                   {Line::DistinctUrls, "3"},
                                                   {Line::Duplicates, "2"}};
     for (const auto& [line, figure] : shown) {
-        SCOPED_TRACE(CStatisticsDlg::LabelText(line).toStdString());
+        SCOPED_TRACE(CStatisticsDialog::LabelText(line).toStdString());
         EXPECT_TRUE(dlg.IsLineShown(line));
         EXPECT_EQ(dlg.FigureText(line), QString::fromLatin1(figure));
     }
@@ -124,7 +124,7 @@ TEST_F(StatisticsTest, SignedOutShowsTheFourFiguresAndTheNote) {
 }
 
 TEST_F(StatisticsTest, SigningInShowsTheLogOnLinesAndSigningOutHidesThem) {
-    CStatisticsDlg dlg(doc, &control, {});
+    CStatisticsDialog dlg(doc, &control, {});
     dlg.show();
     QTest::mouseClick(dlg.SignInButton(), Qt::LeftButton);
     EXPECT_EQ(control.signInCalls, 1);
@@ -152,7 +152,7 @@ TEST_F(StatisticsTest, SigningInShowsTheLogOnLinesAndSigningOutHidesThem) {
 
 TEST_F(StatisticsTest, WithoutAMasterPasswordTheNoteSaysSoAndOffersToSetOne) {
     control.hasMaster = false;
-    CStatisticsDlg dlg(doc, &control, {});
+    CStatisticsDialog dlg(doc, &control, {});
     dlg.show();
     ExpectSignedOut(dlg);
     EXPECT_EQ(dlg.SignInNote()->text(),
@@ -172,23 +172,23 @@ TEST_F(StatisticsTest, WithoutAMasterPasswordTheNoteSaysSoAndOffersToSetOne) {
 
 TEST_F(StatisticsTest, AlreadySignedInOpensWithTheLogOnLines) {
     control.signedIn = true;
-    CStatisticsDlg dlg(doc, &control, {});
+    CStatisticsDialog dlg(doc, &control, {});
     EXPECT_TRUE(dlg.IsLineShown(Line::WithPasswords));
     EXPECT_EQ(dlg.FigureText(Line::WithUserNames), QStringLiteral("1"));
 }
 
 TEST_F(StatisticsTest, WithoutSignInControlTheButtonIsDisabled) {
-    CStatisticsDlg dlg(doc, nullptr, {});
+    CStatisticsDialog dlg(doc, nullptr, {});
     ExpectSignedOut(dlg);
     EXPECT_FALSE(dlg.SignInButton()->isEnabled());
 }
 
 TEST_F(StatisticsTest, DuplicatesRunsTheCallbackAndRefreshes) {
     QWidget* parentSeen = nullptr;
-    CStatisticsDlg dlg(doc, &control, [&](QWidget* parent) {
+    CStatisticsDialog dlg(doc, &control, [&](QWidget* parent) {
         parentSeen = parent;
         // The duplicate check removed the deleted copy of a.example.
-        CRodoRuveItem* copy = doc.Trash().Bookmarks.last();
+        CBookmark* copy = doc.Trash().Bookmarks.last();
         doc.Urls().UnindexBookmark(copy);
     });
     dlg.show();
@@ -201,7 +201,7 @@ TEST_F(StatisticsTest, DuplicatesRunsTheCallbackAndRefreshes) {
 }
 
 TEST_F(StatisticsTest, FiguresUseTheDigitGroupingOfTheLocale) {
-    CRodoRuveFolder* mine = doc.FirstRoot()->Folders.first();
+    CFolder* mine = doc.FirstRoot()->Folders.first();
     for (int i = 0; i < 1230; ++i)
         Add(doc, mine, QStringLiteral("http://many.example/%1").arg(i));
     const QLocale before;
@@ -212,7 +212,7 @@ TEST_F(StatisticsTest, FiguresUseTheDigitGroupingOfTheLocale) {
     for (const auto& [locale, figure] : cases) {
         SCOPED_TRACE(locale.name().toStdString());
         QLocale::setDefault(locale);
-        CStatisticsDlg dlg(doc, &control, {});
+        CStatisticsDialog dlg(doc, &control, {});
         EXPECT_EQ(dlg.FigureText(Line::Bookmarks), QString::fromLatin1(figure));
         EXPECT_EQ(dlg.FigureText(Line::Folders), QStringLiteral("5"));
     }
@@ -234,11 +234,11 @@ QImage TwoBandPicture(QSize size) {
     return picture;
 }
 
-TEST(SplashDlg, IsSizedToThePictureBesideTheProgram) {
+TEST(SplashDialog, IsSizedToThePictureBesideTheProgram) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(TwoBandPicture(QSize(300, 120)).save(dir.filePath("tss.dat"), "BMP"));
-    QPointer<CSplashDlg> splash = CSplashDlg::ShowSplash(dir.path());
+    QPointer<CSplashDialog> splash = CSplashDialog::ShowSplash(dir.path());
     ASSERT_TRUE(splash);
     EXPECT_TRUE(splash->HasPicture());
     EXPECT_EQ(splash->size(), QSize(300, 120));
@@ -251,7 +251,7 @@ TEST(SplashDlg, IsSizedToThePictureBesideTheProgram) {
     delete splash.data();
 }
 
-TEST(SplashDlg, WithoutAPictureIsAWhite400By200Window) {
+TEST(SplashDialog, WithoutAPictureIsAWhite400By200Window) {
     QTemporaryDir empty;
     QTemporaryDir cwd;
     ASSERT_TRUE(empty.isValid() && cwd.isValid());
@@ -261,7 +261,7 @@ TEST(SplashDlg, WithoutAPictureIsAWhite400By200Window) {
     ASSERT_TRUE(QDir::setCurrent(cwd.path()));
     for (const QString& folder : {empty.path(), QString()}) {
         SCOPED_TRACE(folder.toStdString());
-        QPointer<CSplashDlg> splash = CSplashDlg::ShowSplash(folder);
+        QPointer<CSplashDialog> splash = CSplashDialog::ShowSplash(folder);
         EXPECT_FALSE(splash->HasPicture());
         EXPECT_EQ(splash->size(), QSize(400, 200));
         const QImage shot = splash->grab().toImage();
@@ -272,8 +272,8 @@ TEST(SplashDlg, WithoutAPictureIsAWhite400By200Window) {
     QDir::setCurrent(before);
 }
 
-TEST(SplashDlg, LeftClickClosesAndTheOwnersPointerClears) {
-    QPointer<CSplashDlg> splash = CSplashDlg::ShowSplash(QString());
+TEST(SplashDialog, LeftClickClosesAndTheOwnersPointerClears) {
+    QPointer<CSplashDialog> splash = CSplashDialog::ShowSplash(QString());
     QTest::mouseClick(splash, Qt::RightButton);
     ProcessDeletes();
     ASSERT_TRUE(splash);
@@ -283,8 +283,8 @@ TEST(SplashDlg, LeftClickClosesAndTheOwnersPointerClears) {
     EXPECT_FALSE(splash);
 }
 
-TEST(SplashDlg, TheCloseTimerClosesIt) {
-    QPointer<CSplashDlg> splash = CSplashDlg::ShowSplash(QString());
+TEST(SplashDialog, TheCloseTimerClosesIt) {
+    QPointer<CSplashDialog> splash = CSplashDialog::ShowSplash(QString());
     const int id = splash->CloseTimerId();
     ASSERT_NE(id, 0);
     QTimerEvent other(id + 1000);
@@ -297,11 +297,11 @@ TEST(SplashDlg, TheCloseTimerClosesIt) {
     EXPECT_FALSE(splash);
 }
 
-TEST(SplashDlg, TheBuiltPictureFillsA400By200Window) {
+TEST(SplashDialog, TheBuiltPictureFillsA400By200Window) {
     const QString bin = qEnvironmentVariable("TESSEL_BIN_DIR");
     if (!QFile::exists(QDir(bin).filePath("tss.dat")))
         GTEST_SKIP() << "tss.dat is built with tesselbox";
-    QPointer<CSplashDlg> splash = CSplashDlg::ShowSplash(bin);
+    QPointer<CSplashDialog> splash = CSplashDialog::ShowSplash(bin);
     EXPECT_TRUE(splash->HasPicture());
     EXPECT_EQ(splash->size(), QSize(400, 200));
     Screenshot(*splash, "splash.png");

@@ -8,13 +8,13 @@
 #include "exchange/TransferFormats.h"
 #include "store/BookmarkUrls.h"
 #include "ui/browsers/AddBookmarkCommands.h"
-#include "ui/browsers/GrabURLsDlg.h"
+#include "ui/browsers/GrabURLsDialog.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/PaneCommandRouter.h"
+#include "ui/panes/BookmarkList.h"
 #include "ui/panes/BookmarkListModel.h"
+#include "ui/panes/FolderTree.h"
 #include "ui/panes/FolderTreeModel.h"
-#include "ui/panes/LeftView.h"
-#include "ui/panes/RodoRuveView.h"
 #include "ui/transfer/BookmarkListDrop.h"
 #include "ui/transfer/FolderTreeDrop.h"
 #include "ui/transfer/MimeTransfer.h"
@@ -34,16 +34,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList Names(const QList<CRodoRuveItem*>& bookmarks) {
+QStringList Names(const QList<CBookmark*>& bookmarks) {
     QStringList names;
-    for (const CRodoRuveItem* b : bookmarks)
+    for (const CBookmark* b : bookmarks)
         names << b->Name;
     return names;
 }
 
-QStringList FolderNames(const QList<CRodoRuveFolder*>& folders) {
+QStringList FolderNames(const QList<CFolder*>& folders) {
     QStringList names;
-    for (const CRodoRuveFolder* f : folders)
+    for (const CFolder* f : folders)
         names << f->Name;
     return names;
 }
@@ -95,24 +95,24 @@ protected:
         w = &f.Make();
         doc = f.doc.get();
         root = doc->FirstRoot();
-        for (CRodoRuveFolder* old : QList<CRodoRuveFolder*>(root->Folders))
+        for (CFolder* old : QList<CFolder*>(root->Folders))
             old->Delete(nullptr);
         a = Folder(root, "A", 0);
         b = Folder(root, "B", 1);
         b1 = Folder(b, "B1", 0);
         b1->AddBookmark(
-            new CRodoRuveItem(QStringLiteral("http://b1.example.org/"), QStringLiteral("b1")));
+            new CBookmark(QStringLiteral("http://b1.example.org/"), QStringLiteral("b1")));
         c = Folder(root, "C", 2);
         Folder(c, "C1", 0);
         c->Expanded = false;
         z = Folder(root, "Z", 3);
         for (int i = 1; i <= 5; ++i) {
-            auto* item = new CRodoRuveItem(QStringLiteral("http://a%1.example.org/").arg(i),
-                                           QStringLiteral("a%1").arg(i));
+            auto* item = new CBookmark(QStringLiteral("http://a%1.example.org/").arg(i),
+                                       QStringLiteral("a%1").arg(i));
             item->CustomOrder = i - 1;
             a->AddBookmark(item);
         }
-        tree = w->LeftView();
+        tree = w->FolderTree();
         list = w->ListView();
         tree->SetAutoSortByName(false);
         tree->FolderModel()->Reset();
@@ -124,14 +124,14 @@ protected:
         Show(a);
     }
 
-    static CRodoRuveFolder* Folder(CRodoRuveFolder* parent, const char* name, int position) {
-        auto* folder = new CRodoRuveFolder(QString::fromLatin1(name));
+    static CFolder* Folder(CFolder* parent, const char* name, int position) {
+        auto* folder = new CFolder(QString::fromLatin1(name));
         folder->CustomPosition = position;
         parent->AddFolder(folder);
         return folder;
     }
 
-    void Show(CRodoRuveFolder* folder) {
+    void Show(CFolder* folder) {
         ASSERT_TRUE(tree->SelectFolder(folder));
         ASSERT_EQ(list->Folder(), folder);
     }
@@ -155,7 +155,7 @@ protected:
     }
 
     // A point in the given third (0 top, 1 middle, 2 bottom) of a folder's row.
-    QPoint InThird(CRodoRuveFolder* folder, int third) {
+    QPoint InThird(CFolder* folder, int third) {
         const QRect r = tree->visualRect(tree->FolderModel()->IndexFor(folder));
         return QPoint(r.center().x(), r.top() + r.height() * (2 * third + 1) / 6);
     }
@@ -163,12 +163,11 @@ protected:
     QPoint AtRow(int row) { return list->visualRect(list->model()->index(row, 0)).center(); }
 
     std::unique_ptr<WindowFixture> fx;
-    CMainFrame* w = nullptr;
-    CRodoRuveDoc* doc = nullptr;
-    CRodoRuveFolder *root = nullptr, *a = nullptr, *b = nullptr, *b1 = nullptr, *c = nullptr,
-                    *z = nullptr;
-    CLeftView* tree = nullptr;
-    CRodoRuveView* list = nullptr;
+    CMainWindow* w = nullptr;
+    CBookmarkDocument* doc = nullptr;
+    CFolder *root = nullptr, *a = nullptr, *b = nullptr, *b1 = nullptr, *c = nullptr, *z = nullptr;
+    CFolderTree* tree = nullptr;
+    CBookmarkList* list = nullptr;
     CTransferCommands* commands = nullptr;
 };
 
@@ -196,14 +195,14 @@ TEST_F(TransferPanes, EnablingByCapabilitiesAndSelection) {
         {List, Ordinary, true, false, 57637, false}, {List, Ordinary, false, true, 57637, true},
         {List, Trash, false, true, 57637, false},    {List, Results, false, true, 57637, false},
     };
-    auto* trashed = new CRodoRuveItem(QStringLiteral("http://t/"), QStringLiteral("t"));
+    auto* trashed = new CBookmark(QStringLiteral("http://t/"), QStringLiteral("t"));
     doc->Trash().AddBookmark(trashed);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& k = cases[i];
-        CRodoRuveFolder* folder = k.where == Ordinary ? a
-                                  : k.where == Root   ? root
-                                  : k.where == Trash  ? static_cast<CRodoRuveFolder*>(&doc->Trash())
-                                                      : &doc->SearchResults();
+        CFolder* folder = k.where == Ordinary ? a
+                          : k.where == Root   ? root
+                          : k.where == Trash  ? static_cast<CFolder*>(&doc->Trash())
+                                              : &doc->SearchResults();
         if (k.pane == Tree) {
             ASSERT_TRUE(tree->SelectFolder(folder));
         } else {
@@ -234,7 +233,7 @@ TEST_F(TransferPanes, CutFolderDestroysAtOnceAndPasteMakesACopy) {
     ASSERT_TRUE(tree->SelectFolder(z));
     ASSERT_TRUE(Run(tree, 57637));
     ASSERT_EQ(z->Folders.size(), 1);
-    CRodoRuveFolder* copy = z->Folders.first();
+    CFolder* copy = z->Folders.first();
     EXPECT_EQ(copy->Name, QStringLiteral("B"));
     ASSERT_EQ(copy->Folders.size(), 1);
     ASSERT_EQ(copy->Folders.first()->Bookmarks.size(), 1);
@@ -274,7 +273,7 @@ TEST_F(TransferPanes, AMoveKeepsTheIdsACopyGetsNewOnes) {
     ASSERT_TRUE(tree->SelectFolder(z));
     ASSERT_TRUE(Run(tree, 57637)); // Paste
     ASSERT_EQ(z->Folders.size(), 1);
-    CRodoRuveFolder* moved = z->Folders.first();
+    CFolder* moved = z->Folders.first();
     EXPECT_EQ(moved->Uid, bId);
     ASSERT_EQ(moved->Folders.size(), 1);
     EXPECT_EQ(moved->Folders.first()->Uid, b1Id);
@@ -282,7 +281,7 @@ TEST_F(TransferPanes, AMoveKeepsTheIdsACopyGetsNewOnes) {
     ASSERT_TRUE(tree->SelectFolder(z));
     ASSERT_TRUE(Run(tree, 57637));
     ASSERT_EQ(z->Folders.size(), 2);
-    for (const CRodoRuveFolder* f : z->Folders)
+    for (const CFolder* f : z->Folders)
         if (f != moved) {
             EXPECT_NE(f->Uid, bId);
             EXPECT_NE(f->Folders.first()->Bookmarks.first()->Uid, bookmarkId);
@@ -320,7 +319,7 @@ TEST_F(TransferPanes, AMoveKeepsTheIdsACopyGetsNewOnes) {
     };
     drop.StartDrag(Qt::MoveAction);
     ASSERT_EQ(d.result, Qt::MoveAction);
-    const CRodoRuveFolder* dragged = a->FindSubfolder(QStringLiteral("C"));
+    const CFolder* dragged = a->FindSubfolder(QStringLiteral("C"));
     ASSERT_TRUE(dragged);
     EXPECT_EQ(dragged->Uid, cId);
     EXPECT_EQ(root->FindSubfolder(QStringLiteral("C")), nullptr);
@@ -388,7 +387,7 @@ TEST_F(TransferPanes, NoDropIntoTheOwnSubtree) {
     tree->expand(tree->FolderModel()->IndexFor(b));
     ASSERT_TRUE(tree->SelectFolder(b));
     CFolderTreeDrop& drop = commands->TreeDrop();
-    for (CRodoRuveFolder* onto : {b1, b}) {
+    for (CFolder* onto : {b1, b}) {
         const QPoint point = InThird(onto, 1);
         Delivery d;
         drop.RunDrag = [&](QWidget*, QMimeData* mime, Qt::DropActions allowed) {
@@ -502,7 +501,7 @@ TEST_F(TransferPanes, ReorderAsksForCustomOrderFirst) {
     EXPECT_EQ(a->SortColumn, BookmarkColumn::CustomOrder);
 
     // In custom order: the first two onto the fourth row land directly before it.
-    const CRodoRuveItem* fourth = a->Bookmarks[3];
+    const CBookmark* fourth = a->Bookmarks[3];
     const Delivery d = dragRows({0, 1}, 3);
     EXPECT_EQ(d.result, Qt::IgnoreAction); // the source deletes nothing more
     EXPECT_EQ(Names(a->Bookmarks), (QStringList{"a3", "a1", "a2", "a4", "a5"}));
@@ -533,8 +532,8 @@ TEST_F(TransferPanes, EditOnDropOnlyForForeignData) {
         w->PaneCommands().SetHandler(list, 32778, [&] { ++properties; });
         CTransferData data;
         if (k.privateData) {
-            CRodoRuveItem other(QStringLiteral("http://www.other.example.org/"),
-                                QStringLiteral("Other"));
+            CBookmark other(QStringLiteral("http://www.other.example.org/"),
+                            QStringLiteral("Other"));
             data = CBookmarkTransfer(doc->Tags(), doc->Highlights()).FillDataSource({&other});
         } else {
             data.Set(TransferFormat::UriList, "http://www.other.example.org/\r\n");
@@ -650,7 +649,7 @@ TEST_F(TransferPanes, ALongUriListIsOfferedInTheChooserFirst) {
         ASSERT_NE(add, nullptr);
         int chooserRows = -1;
         QString firstRow;
-        add->RunChooser = [&](CGrabURLsDlg& dlg) {
+        add->RunChooser = [&](CGrabURLsDialog& dlg) {
             chooserRows = dlg.List()->topLevelItemCount();
             firstRow = dlg.List()->topLevelItem(0)->text(0);
             switch (k.answer) {
@@ -659,12 +658,12 @@ TEST_F(TransferPanes, ALongUriListIsOfferedInTheChooserFirst) {
                 dlg.reject();
                 return false;
             case ChooseFirstThree:
-                dlg.RunChooseCommand(CGrabURLsDlg::kCheckNone);
+                dlg.RunChooseCommand(CGrabURLsDialog::kCheckNone);
                 for (int row = 0; row < 3; ++row)
                     dlg.List()->topLevelItem(row)->setCheckState(0, Qt::Checked);
                 break;
             case ChooseAll:
-                dlg.RunChooseCommand(CGrabURLsDlg::kCheckAll);
+                dlg.RunChooseCommand(CGrabURLsDialog::kCheckAll);
                 break;
             }
             dlg.accept();
@@ -679,15 +678,15 @@ TEST_F(TransferPanes, ALongUriListIsOfferedInTheChooserFirst) {
         mime->setData(QString::fromLatin1(TransferFormat::UriList), uris);
         QApplication::clipboard()->setMimeData(mime);
 
-        CRodoRuveFolder* target = k.intoTree ? z : a;
+        CFolder* target = k.intoTree ? z : a;
         const qsizetype before = target->Bookmarks.size();
         const int indexedBefore = doc->Urls().GetBookmarkCount();
         if (k.intoTree) {
             ASSERT_TRUE(tree->SelectFolder(z));
-            doc->SetModifiedFlag(false);
+            doc->SetModified(false);
             Run(tree, 57637);
         } else {
-            doc->SetModifiedFlag(false);
+            doc->SetModified(false);
             Run(list, 57637);
         }
         EXPECT_EQ(chooserRows, k.answer == NotAsked ? -1 : std::min(k.urls, most));

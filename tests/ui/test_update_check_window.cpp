@@ -5,7 +5,7 @@
 #include "common/StringTable.h"
 #include "support/HttpTestServer.h"
 #include "ui/commands/ActionCollection.h"
-#include "ui/webcheck/UpdateCheckDlg.h"
+#include "ui/webcheck/UpdateCheckDialog.h"
 #include "ui/webcheck/WebCheckCommands.h"
 
 #include <QAction>
@@ -52,8 +52,8 @@ TEST_P(UpdateCheckOutcome, ShowsTheTextOfTheReply) {
     ASSERT_TRUE(server.Start());
     server.AddRoute("/check.php", 200, {}, GetParam().reply);
     QWidget main;
-    CUpdateCheckDlg check(&main, Config(ServerRoot(server)));
-    QSignalSpy done(&check, &CUpdateCheckDlg::CheckDone);
+    CUpdateCheckDialog check(&main, Config(ServerRoot(server)));
+    QSignalSpy done(&check, &CUpdateCheckDialog::CheckDone);
     check.Command();
     ASSERT_NE(check.Window(), nullptr);
     EXPECT_TRUE(check.Window()->isVisible());
@@ -80,8 +80,8 @@ TEST(UpdateCheckWindow, UnreachableServerAndNoConnection) {
         CUpdateCheckConfig config =
             Config(QStringLiteral("http://127.0.0.1:%1").arg(CHttpTestServer::UnusedPort()));
         config.isConnected = [connected] { return connected; };
-        CUpdateCheckDlg check(&main, config);
-        QSignalSpy done(&check, &CUpdateCheckDlg::CheckDone);
+        CUpdateCheckDialog check(&main, config);
+        QSignalSpy done(&check, &CUpdateCheckDialog::CheckDone);
         check.Command();
         ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, kWaitMs));
         EXPECT_EQ(check.Window()->Text()->toPlainText(), Shown(330)) << connected;
@@ -96,8 +96,8 @@ TEST(UpdateCheckWindow, ClosedWindowIsMadeAgain) {
     ASSERT_TRUE(server.Start());
     server.AddRoute("/check.php", 200, {}, "01", 300);
     QWidget main;
-    CUpdateCheckDlg check(&main, Config(ServerRoot(server)));
-    QSignalSpy done(&check, &CUpdateCheckDlg::CheckDone);
+    CUpdateCheckDialog check(&main, Config(ServerRoot(server)));
+    QSignalSpy done(&check, &CUpdateCheckDialog::CheckDone);
     check.Command();
     QPointer<CUpdateCheckWindow> first = check.Window();
     first->findChild<QPushButton*>(QStringLiteral("close"))->click();
@@ -120,10 +120,10 @@ TEST(UpdateCheckWindow, TryAgainAndWebsite) {
     ASSERT_TRUE(server.Start());
     server.AddRoute("/check.php", 200, {}, "00");
     QWidget main;
-    CUpdateCheckDlg check(&main, Config(ServerRoot(server)));
+    CUpdateCheckDialog check(&main, Config(ServerRoot(server)));
     QList<QUrl> opened;
     check.SetWebsiteOpener([&](const QUrl& url) { opened << url; });
-    QSignalSpy done(&check, &CUpdateCheckDlg::CheckDone);
+    QSignalSpy done(&check, &CUpdateCheckDialog::CheckDone);
     check.Command();
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, kWaitMs));
     check.Window()->TryAgainButton()->click();
@@ -146,7 +146,7 @@ TEST(UpdateCheckWindow, HelpMenuCommand) {
     ASSERT_NE(commands, nullptr);
     commands->SetUpdateConfig(Config(ServerRoot(server)));
     f.frame->Actions().Action(CWebCheckCommands::CheckForUpdates)->trigger();
-    CUpdateCheckDlg* check = commands->UpdateCheck();
+    CUpdateCheckDialog* check = commands->UpdateCheck();
     ASSERT_NE(check, nullptr);
     ASSERT_NE(check->Window(), nullptr);
     EXPECT_EQ(check->Window()->parentWidget(), nullptr); // a top-level window of its own

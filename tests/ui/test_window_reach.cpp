@@ -6,7 +6,7 @@
 
 #include "WindowFixture.h"
 
-#include "app/SetupWizValues.h"
+#include "app/SetupWizardValues.h"
 #include "common/CommandIds.h"
 #include "ui/TrayIcon.h"
 #include "ui/commands/ActionCollection.h"
@@ -28,7 +28,7 @@ void TrayMinded(WindowFixture& f) {
         f.store->WriteInt(kSettings, QLatin1String(name), 1);
 }
 
-bool Minimized(const CMainFrame& w) {
+bool Minimized(const CMainWindow& w) {
     return w.isMinimized() || (w.windowState() & Qt::WindowMinimized);
 }
 
@@ -37,7 +37,7 @@ bool Minimized(const CMainFrame& w) {
 TEST(WindowReach, WithoutATrayTheWindowStartsShownAndCloseEndsTheProgram) {
     WindowFixture f(/*trayAvailable=*/false);
     TrayMinded(f);
-    CMainFrame& w = f.Make();
+    CMainWindow& w = f.Make();
     w.FirstShow();
     Settle();
     EXPECT_FALSE(w.TrayShown());
@@ -45,7 +45,7 @@ TEST(WindowReach, WithoutATrayTheWindowStartsShownAndCloseEndsTheProgram) {
     EXPECT_FALSE(Minimized(w));
 
     bool closed = false;
-    QObject::connect(&w, &CMainFrame::Closed, [&] { closed = true; });
+    QObject::connect(&w, &CMainWindow::Closed, [&] { closed = true; });
     EXPECT_TRUE(w.close());
     EXPECT_TRUE(closed);
 }
@@ -55,7 +55,7 @@ TEST(WindowReach, WithATrayCloseHidesAndTheIconRestores) {
     WindowFixture f(/*trayAvailable=*/true);
     TrayMinded(f);
     f.store->WriteInt(kSettings, QStringLiteral("StartMin"), 0);
-    CMainFrame& w = f.Make();
+    CMainWindow& w = f.Make();
     w.FirstShow();
     Settle();
     ASSERT_TRUE(w.TrayShown());
@@ -75,7 +75,7 @@ TEST(WindowReach, WithATrayCloseHidesAndTheIconRestores) {
 TEST(WindowReach, TheWindowFollowsATrayThatComesAndGoes) {
     WindowFixture f(/*trayAvailable=*/true);
     TrayMinded(f);
-    CMainFrame& w = f.Make();
+    CMainWindow& w = f.Make();
     w.FirstShow();
     Settle();
     ASSERT_TRUE(w.TrayShown());
@@ -102,7 +102,7 @@ TEST(WindowReach, TheWindowFollowsATrayThatComesAndGoes) {
 TEST(WindowReach, TurningTheIconOffShowsAHiddenWindow) {
     WindowFixture f(/*trayAvailable=*/true);
     TrayMinded(f);
-    CMainFrame& w = f.Make();
+    CMainWindow& w = f.Make();
     w.FirstShow();
     Settle();
     ASSERT_FALSE(w.isVisible());
@@ -117,7 +117,7 @@ TEST(WindowReach, TurningTheIconOffShowsAHiddenWindow) {
 TEST(WindowReach, TheWizardProposesNoHiddenStartWithoutATray) {
     for (const bool tray : {false, true}) {
         SCOPED_TRACE(tray ? "tray" : "no tray");
-        CSetupWizValues values;
+        CSetupWizardValues values;
         values.HasTray = tray;
         values.Init(/*portable=*/false, QStringLiteral("/opt/tessel"),
                     QStringLiteral("/nonexistent/Documents/Tessel"));
@@ -135,7 +135,7 @@ TEST(WindowReach, ExitEndsTheMonitorItStartedWhenStartWithTheBrowserIsOff) {
         SCOPED_TRACE(stillOn ? "start with the browser on" : "turned off");
         WindowFixture f;
         f.store->WriteInt(kSettings, QStringLiteral("StartWithBrowser"), 1);
-        CMainFrame& w = f.Make();
+        CMainWindow& w = f.Make();
         f.options->Apply();
         ASSERT_EQ(f.monitor.Starts().size(), 1);
         // The monitor could not be reached when the setting was turned off (it was still

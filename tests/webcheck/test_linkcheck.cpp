@@ -4,9 +4,9 @@
 
 #include "common/Notifier.h"
 #include "common/StringTable.h"
+#include "store/Bookmark.h"
 #include "store/BookmarkUrls.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Folder.h"
 #include "support/Fakes.h"
 #include "support/HttpTestServer.h"
 #include "webcheck/LinkCheck.h"
@@ -64,23 +64,23 @@ struct Model {
     Model() {
         root.SetUrlIndex(&urls);
         trash.SetUrlIndex(&urls);
-        sub = new CRodoRuveFolder(QStringLiteral("Sub"));
+        sub = new CFolder(QStringLiteral("Sub"));
         root.AddFolder(sub);
     }
     ~Model() {
         root.SetUrlIndex(nullptr);
         trash.SetUrlIndex(nullptr);
     }
-    CRodoRuveItem* Add(CRodoRuveFolder* folder, const QString& url, const QString& name) {
-        auto* bookmark = new CRodoRuveItem(url, name);
+    CBookmark* Add(CFolder* folder, const QString& url, const QString& name) {
+        auto* bookmark = new CBookmark(url, name);
         folder->AddBookmark(bookmark);
         return bookmark;
     }
 
     CBookmarkUrls urls;
-    CRodoRuveFolder root{QStringLiteral("Root")};
+    CFolder root{QStringLiteral("Root")};
     CTrashFolder trash{QStringLiteral("Deleted Bookmarks")};
-    CRodoRuveFolder* sub = nullptr;
+    CFolder* sub = nullptr;
 };
 
 class LinkCheckServerTest : public ::testing::Test {
@@ -250,17 +250,17 @@ TEST(LinkCheckFileUrl, PathsOfFileUrls) {
 
 TEST(LinkCheckSelectionTest, IndexWalkSkipsTrashExcludedAndFilters) {
     Model m;
-    CRodoRuveItem* plain = m.Add(&m.root, "http://a/", "plain");
-    CRodoRuveItem* checked = m.Add(m.sub, "http://b/", "checked");
+    CBookmark* plain = m.Add(&m.root, "http://a/", "plain");
+    CBookmark* checked = m.Add(m.sub, "http://b/", "checked");
     checked->CheckDate = COleDateTime(2026, 1, 1);
-    CRodoRuveItem* failing = m.Add(m.sub, "http://c/", "failing");
+    CBookmark* failing = m.Add(m.sub, "http://c/", "failing");
     failing->CheckScore = 1;
     failing->CheckDate = COleDateTime(2026, 1, 1);
-    CRodoRuveItem* excluded = m.Add(&m.root, "http://d/", "excluded");
-    excluded->SetFlag(CRodoRuveItem::ExcludeFromDeadLinkCheck, true);
+    CBookmark* excluded = m.Add(&m.root, "http://d/", "excluded");
+    excluded->SetFlag(CBookmark::ExcludeFromDeadLinkCheck, true);
     m.Add(&m.trash, "http://e/", "deleted");
 
-    auto names = [](const QList<CRodoRuveItem*>& list) {
+    auto names = [](const QList<CBookmark*>& list) {
         QStringList n;
         for (auto* b : list)
             n << b->Name;
@@ -402,7 +402,7 @@ TEST_F(LinkCheckServerTest, EachAnswerGivesItsResult) {
 
     CLinkCheck check(&notifier, &m.trash);
     check.SetOptions(QuickOptions());
-    std::map<CRodoRuveItem*, const Case*> byBookmark;
+    std::map<CBookmark*, const Case*> byBookmark;
     struct Seen {
         int status;
         unsigned flags;
@@ -411,7 +411,7 @@ TEST_F(LinkCheckServerTest, EachAnswerGivesItsResult) {
         bool failed;
         int row;
     };
-    std::map<CRodoRuveItem*, Seen> seen;
+    std::map<CBookmark*, Seen> seen;
     check.GetHooks().jobFinished = [&](CBookmarkCheckJob* job, bool failed, int row) {
         seen[job->Bookmark()] = {job->Status(),
                                  job->StateFlags(),
@@ -424,7 +424,7 @@ TEST_F(LinkCheckServerTest, EachAnswerGivesItsResult) {
     };
     int i = 0;
     for (const Case& c : cases) {
-        CRodoRuveItem* b = m.Add(m.sub, c.url, QStringLiteral("b%1").arg(i++));
+        CBookmark* b = m.Add(m.sub, c.url, QStringLiteral("b%1").arg(i++));
         b->CheckScore = c.oldScore;
         b->CheckDate = c.oldDate;
         byBookmark[b] = &c;
@@ -494,14 +494,14 @@ TEST_F(LinkCheckServerTest, EachAnswerGivesItsResult) {
 class LinkCheckApplyTest : public LinkCheckServerTest {
 protected:
     // Runs a check of the bookmarks with the prompter answering as scripted.
-    void RunCheck(CLinkCheck& check, const QList<CRodoRuveItem*>& bookmarks) {
+    void RunCheck(CLinkCheck& check, const QList<CBookmark*>& bookmarks) {
         check.SetOptions(QuickOptions());
-        check.GetHooks().folderChanged = [this](CRodoRuveFolder* f) { changed << f->Name; };
+        check.GetHooks().folderChanged = [this](CFolder* f) { changed << f->Name; };
         check.AddBookmarks(bookmarks);
         ASSERT_TRUE(check.Start());
         ASSERT_TRUE(PumpUntil(notifier, [&] { return check.IsComplete(); }));
     }
-    int RowOf(const CLinkCheck& check, const CRodoRuveItem* bookmark) {
+    int RowOf(const CLinkCheck& check, const CBookmark* bookmark) {
         for (int row = 0; row < check.RowCount(); ++row)
             if (check.Row(row)->Bookmark() == bookmark)
                 return row;
@@ -515,11 +515,11 @@ protected:
 
 TEST_F(LinkCheckApplyTest, RecommendedRowsGoFirstAndApplyTheirActions) {
     const COleDateTime daysAgo = Ago(COleDateTime::GetCurrentTime(), 3 * 24 * 60);
-    CRodoRuveItem* fresh = m.Add(&m.root, Url("/dir/missing.html"), "fresh"); // 30: not yet
-    CRodoRuveItem* moved = m.Add(m.sub, Url("/moved"), "moved");
-    CRodoRuveItem* script = m.Add(m.sub, "javascript:void(0)", "script");
-    CRodoRuveItem* gone = m.Add(&m.root, Url("/gone"), "gone");
-    for (CRodoRuveItem* b : {moved, script, gone}) {
+    CBookmark* fresh = m.Add(&m.root, Url("/dir/missing.html"), "fresh"); // 30: not yet
+    CBookmark* moved = m.Add(m.sub, Url("/moved"), "moved");
+    CBookmark* script = m.Add(m.sub, "javascript:void(0)", "script");
+    CBookmark* gone = m.Add(&m.root, Url("/gone"), "gone");
+    for (CBookmark* b : {moved, script, gone}) {
         b->CheckScore = 90;
         b->CheckDate = daysAgo;
     }
@@ -549,7 +549,7 @@ TEST_F(LinkCheckApplyTest, RecommendedRowsGoFirstAndApplyTheirActions) {
 
     EXPECT_EQ(moved->Url(), Url("/new/absolute"));
     EXPECT_EQ(m.urls.Lookup(Url("/new/absolute"))->value(0), moved);
-    EXPECT_TRUE(script->HasFlag(CRodoRuveItem::ExcludeFromDeadLinkCheck));
+    EXPECT_TRUE(script->HasFlag(CBookmark::ExcludeFromDeadLinkCheck));
     EXPECT_EQ(gone->Parent, &m.trash);
     EXPECT_EQ(m.root.FindBookmark(gone), -1);
     EXPECT_TRUE(changed.contains("Root"));
@@ -559,7 +559,7 @@ TEST_F(LinkCheckApplyTest, RecommendedRowsGoFirstAndApplyTheirActions) {
 }
 
 TEST_F(LinkCheckApplyTest, ApplyWithNothingTickedAndNothingRecommended) {
-    CRodoRuveItem* fresh = m.Add(&m.root, Url("/gone"), "fresh");
+    CBookmark* fresh = m.Add(&m.root, Url("/gone"), "fresh");
     // Completion: nothing reaches the threshold, so 332 is shown.
     CLinkCheck check(&notifier, &m.trash, &prompter);
     prompter.Then(PromptAnswer::Ok);
@@ -586,7 +586,7 @@ TEST_F(LinkCheckApplyTest, ApplyWithNothingTickedAndNothingRecommended) {
     EXPECT_TRUE(check.IsTicked(0));
     EXPECT_EQ(check.RowText(0, LinkCheckColumn::Action), "Exclude from dead link check");
     check.ApplyRow(0);
-    EXPECT_TRUE(fresh->HasFlag(CRodoRuveItem::ExcludeFromDeadLinkCheck));
+    EXPECT_TRUE(fresh->HasFlag(CBookmark::ExcludeFromDeadLinkCheck));
     EXPECT_EQ(check.Failed(), 0);
     EXPECT_EQ(check.RowCount(), 0);
     // An empty list: 332 straight away.
@@ -597,9 +597,9 @@ TEST_F(LinkCheckApplyTest, ApplyWithNothingTickedAndNothingRecommended) {
 }
 
 TEST_F(LinkCheckApplyTest, TypedNewUrlAndTrashedBookmarks) {
-    CRodoRuveItem* typed = m.Add(&m.root, Url("/teapot"), "typed");
-    CRodoRuveItem* deleted = m.Add(&m.trash, Url("/gone"), "deleted");
-    CRodoRuveItem* empty = m.Add(&m.root, Url("/error"), "empty");
+    CBookmark* typed = m.Add(&m.root, Url("/teapot"), "typed");
+    CBookmark* deleted = m.Add(&m.trash, Url("/gone"), "deleted");
+    CBookmark* empty = m.Add(&m.root, Url("/error"), "empty");
     CLinkCheck check(&notifier, &m.trash);
     RunCheck(check, {typed, deleted, empty});
     ASSERT_EQ(check.RowCount(), 3);
@@ -623,8 +623,8 @@ TEST_F(LinkCheckApplyTest, TypedNewUrlAndTrashedBookmarks) {
 }
 
 TEST_F(LinkCheckApplyTest, AllFineShowsNoProblems) {
-    CRodoRuveItem* a = m.Add(&m.root, Url("/ok"), "a");
-    CRodoRuveItem* b = m.Add(&m.root, Url("/found"), "b");
+    CBookmark* a = m.Add(&m.root, Url("/ok"), "a");
+    CBookmark* b = m.Add(&m.root, Url("/found"), "b");
     prompter.Then(PromptAnswer::Ok);
     CLinkCheck check(&notifier, &m.trash, &prompter);
     RunCheck(check, {a, b});
@@ -661,7 +661,7 @@ TEST_F(LinkCheckServerTest, OwnerStopsHalfWayWithTwentyExecutors) {
     for (int row = 0; row < check->RowCount(); ++row)
         EXPECT_EQ(check->Row(row)->Status(), 404);
     int scored = 0;
-    for (CRodoRuveItem* b : m.root.Bookmarks)
+    for (CBookmark* b : m.root.Bookmarks)
         scored += b->CheckDate.IsSet();
     EXPECT_EQ(scored, doneAtStop);
     check.reset();
@@ -675,7 +675,7 @@ TEST_F(LinkCheckServerTest, DestroyedWhileRunningLeavesNothingBehind) {
         server.AddRoute(path, 404, {}, "", 30);
         m.Add(&m.root, Url(path.c_str()), QStringLiteral("q%1").arg(i));
     }
-    std::vector<std::shared_ptr<CQzThreadHandle>> handles;
+    std::vector<std::shared_ptr<CThreadHandle>> handles;
     {
         CLinkCheck check(&notifier, &m.trash);
         check.SetOptions(QuickOptions());

@@ -4,15 +4,15 @@
 #include "browsers/BrowserPageSource.h"
 #include "browsers/KeyboardFocus.h"
 #include "common/CommandIds.h"
+#include "common/KeyboardInput.h"
 #include "common/Prompter.h"
-#include "common/QzKeyboardInput.h"
 #include "common/StringTable.h"
 #include "platform/SessionEvents.h"
+#include "store/BookmarkDocument.h"
 #include "store/PasswordTyper.h"
-#include "store/RodoRuveDoc.h"
 #include "ui/WindowContext.h"
 #include "ui/commands/ActionCollection.h"
-#include "ui/panes/RodoRuveView.h"
+#include "ui/panes/BookmarkList.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,9 +43,9 @@ CNoKeys& NoKeys() {
 } // namespace
 
 CAuthCommands::CAuthCommands(CWindowContext& frame, SignOutTimerFactory timers)
-    : QObject(frame.Widget()), m_frame(frame) {
+    : QObject(frame.Widget()), m_window(frame) {
     setObjectName(QStringLiteral("authCommands"));
-    const CMainFrameServices& s = frame.Services();
+    const CMainWindowServices& s = frame.Services();
     m_auth = std::make_unique<CAuthenticator>(frame.Document(), std::move(timers));
     CSignInDialogServices dialogs;
     dialogs.Prompter = s.Prompter;
@@ -63,13 +63,13 @@ CAuthCommands::CAuthCommands(CWindowContext& frame, SignOutTimerFactory timers)
     IKeySink& keys = s.Keys ? *s.Keys : NoKeys();
     m_selectionTyper = std::make_unique<CPasswordTyper>(&frame.Document(), m_auth.get(), keys,
                                                         [this] { m_control->SignIn(nullptr); });
-    if (CRodoRuveView* list = frame.ListView()) {
-        connect(list, &CRodoRuveView::BookmarkSelectionChanged, this,
+    if (CBookmarkList* list = frame.ListView()) {
+        connect(list, &CBookmarkList::BookmarkSelectionChanged, this,
                 [this, list] { m_selectionTyper->SetTarget(list->FirstSelectedBookmark()); });
     }
     // A new or opened file: the old bookmarks are gone.
-    m_emptied = frame.Document().UpdateAllViews.connect([this](int hint) {
-        if (hint == CRodoRuveDoc::HintEmptied)
+    m_emptied = frame.Document().ContentsChanged.connect([this](int hint) {
+        if (hint == CBookmarkDocument::HintEmptied)
             m_selectionTyper->SetTarget(nullptr);
     });
     Register();
@@ -90,7 +90,7 @@ void CAuthCommands::SetDialogRunner(std::function<int(QDialog&)> run) {
 }
 
 void CAuthCommands::Register() {
-    CActionCollection& a = m_frame.Actions();
+    CActionCollection& a = m_window.Actions();
     // Both carry a check mark: signed in, and protected.
     for (int id : {SignInOutCommand, EncryptFileCommand})
         if (QAction* action = a.Action(id))
@@ -99,7 +99,7 @@ void CAuthCommands::Register() {
         SignInOutCommand, [this] { SignInOut(); },
         [this] {
             const bool in = m_auth->IsSignedIn();
-            if (QAction* action = m_frame.Actions().Action(SignInOutCommand))
+            if (QAction* action = m_window.Actions().Action(SignInOutCommand))
                 action->setText(StringTable::Text(in ? kSignOutText : kSignInText));
             return CCommandState{true, in};
         });
@@ -107,7 +107,7 @@ void CAuthCommands::Register() {
     a.SetHandler(
         EncryptFileCommand, [this] { ToggleProtection(); },
         [this] {
-            return CCommandState{true, m_frame.Document().IsProtected()};
+            return CCommandState{true, m_window.Document().IsProtected()};
         });
 }
 
@@ -115,25 +115,25 @@ void CAuthCommands::SignInOut() {
     if (m_auth->IsSignedIn())
         m_auth->SignOut();
     else
-        m_control->SignIn(m_frame.Widget());
+        m_control->SignIn(m_window.Widget());
 }
 
 bool CAuthCommands::ChangePassword() {
-    const ProtectionForm before = m_frame.Document().Protection();
-    if (!m_control->ChangePassword(m_frame.Widget()))
+    const ProtectionForm before = m_window.Document().Protection();
+    if (!m_control->ChangePassword(m_window.Widget()))
         return false;
     // An upgrade to the modern form is written at once, as a change of protection is.
-    if (m_frame.Document().Protection() != before)
-        m_frame.Actions().Execute(kFileSave);
+    if (m_window.Document().Protection() != before)
+        m_window.Actions().Execute(kFileSave);
     return true;
 }
 
 bool CAuthCommands::ToggleProtection() {
-    CRodoRuveDoc& doc = m_frame.Document();
+    CBookmarkDocument& doc = m_window.Document();
     const bool protecting = !doc.IsProtected();
     bool modern = true;
     std::optional<QString> password =
-        m_control->RequestPassword(m_frame.Widget(), protecting ? &modern : nullptr);
+        m_control->RequestPassword(m_window.Widget(), protecting ? &modern : nullptr);
     if (!password)
         return false;
     bool derived = true;
@@ -148,15 +148,15 @@ bool CAuthCommands::ToggleProtection() {
     }
     WipeText(*password);
     if (!derived) {
-        if (IPrompter* prompter = m_frame.Services().Prompter)
+        if (IPrompter* prompter = m_window.Services().Prompter)
             prompter->AskText(tr("There is not enough memory for the modern protection. The "
                                  "file stays as it was."),
                               PromptButtons::Ok, PromptIcon::Warning);
         return false;
     }
-    doc.SetModifiedFlag(true);
-    m_frame.Actions().Execute(kFileSave);
-    if (IPrompter* prompter = m_frame.Services().Prompter)
+    doc.SetModified(true);
+    m_window.Actions().Execute(kFileSave);
+    if (IPrompter* prompter = m_window.Services().Prompter)
         prompter->Ask(doc.IsProtected() ? kNowProtected : kNoLongerProtected, PromptButtons::Ok,
                       PromptIcon::Information);
     return true;
@@ -176,7 +176,7 @@ bool CAuthCommands::RunTyper(CPasswordTyper& typer, int hotKeyId) {
 }
 
 bool CAuthCommands::TypeField(int hotKeyId) {
-    const CMainFrameServices& s = m_frame.Services();
+    const CMainWindowServices& s = m_window.Services();
     if (!s.Keys || m_typing)
         return false;
     m_typing = true;
@@ -192,7 +192,7 @@ bool CAuthCommands::TypeField(int hotKeyId) {
         shown = PageWithKeyboardFocus(s.BrowserPages->ActivePages(), focus);
     }
     if (shown) {
-        CPasswordTyper page(&m_frame.Document(), m_auth.get(), *s.Keys,
+        CPasswordTyper page(&m_window.Document(), m_auth.get(), *s.Keys,
                             [this] { m_control->SignIn(nullptr); });
         page.SetTarget(page.FindTarget(shown->Url, options.PwdFallbackDomain));
         if (RunTyper(page, hotKeyId))

@@ -52,7 +52,7 @@ private:
     void Register();
     bool RunTyper(CPasswordTyper& typer, int hotKeyId);
 
-    CWindowContext& m_frame;
+    CWindowContext& m_window;
     // Kept apart from the window's services: the window's members are gone when its children
     // (this object) are destroyed.
     ISleepNotifier* m_sleep = nullptr;

@@ -5,7 +5,7 @@
 
 CQtSignInControl::CQtSignInControl(CAuthenticator& auth, CSignInDialogServices services)
     : m_auth(auth), m_services(std::move(services)) {
-    m_signedIn = m_auth.SignedIn.connect([this](CQzEventArgs&) { m_changed(); });
+    m_signedIn = m_auth.SignedIn.connect([this](CEventArgs&) { m_changed(); });
     m_signedOut = m_auth.SignedOut.connect([this](CSignedOutEventArgs&) { m_changed(); });
 }
 
@@ -22,7 +22,7 @@ bool CQtSignInControl::HasMasterPassword() const {
 }
 
 bool CQtSignInControl::SignIn(QWidget* parent) {
-    CSignInDlg dlg(m_auth, m_services, parent);
+    CSignInDialog dlg(m_auth, m_services, parent);
     return dlg.RunSignIn();
 }
 
@@ -31,7 +31,7 @@ void CQtSignInControl::SignOut() {
 }
 
 bool CQtSignInControl::ChangePassword(QWidget* parent) {
-    CChangePassPhraseDlg dlg(m_auth, m_services, parent);
+    CChangePassphraseDialog dlg(m_auth, m_services, parent);
     const bool ok = m_services.RunDialog(dlg) == QDialog::Accepted;
     QString chosen = dlg.TakeNewPassword();
     WipeText(chosen);
@@ -39,7 +39,7 @@ bool CQtSignInControl::ChangePassword(QWidget* parent) {
 }
 
 std::optional<QString> CQtSignInControl::RequestPassword(QWidget* parent, bool* modern) {
-    CRequestPassPhraseDlg dlg(&m_auth, m_services, parent);
+    CRequestPassphraseDialog dlg(&m_auth, m_services, parent);
     if (modern)
         dlg.OfferModern();
     if (!dlg.RunRequest())

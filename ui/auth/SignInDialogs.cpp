@@ -1,8 +1,8 @@
 #include "ui/auth/SignInDialogs.h"
 
 #include "common/Prompter.h"
+#include "store/BookmarkDocument.h"
 #include "store/PasswordTyper.h"
-#include "store/RodoRuveDoc.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -93,9 +93,9 @@ int CSignInDialogServices::RunDialog(QDialog& dialog) const {
 
 // --- Change Master Password ---
 
-CChangePassPhraseDlg::CChangePassPhraseDlg(CAuthenticator& auth, CSignInDialogServices services,
-                                           QWidget* parent)
-    : CQzDialog(kChangeDialog, parent), m_auth(auth), m_services(std::move(services)) {
+CChangePassphraseDialog::CChangePassphraseDialog(CAuthenticator& auth,
+                                                 CSignInDialogServices services, QWidget* parent)
+    : CDialog(kChangeDialog, parent), m_auth(auth), m_services(std::move(services)) {
     setObjectName(QStringLiteral("changePassPhraseDlg"));
     setWindowTitle(tr("Change Master Password"));
     m_current = MaskedEdit(QStringLiteral("currentPassword"), tr("Current master password"), this);
@@ -122,38 +122,38 @@ CChangePassPhraseDlg::CChangePassPhraseDlg(CAuthenticator& auth, CSignInDialogSe
     layout->addWidget(Buttons(this, tr("OK")));
 }
 
-void CChangePassPhraseDlg::OfferNewProtection() {
+void CChangePassphraseDialog::OfferNewProtection() {
     m_upgrade = false;
     m_modern->setText(qApp->translate("CSignInDialogs", kNewProtectionText));
     m_modern->setChecked(true);
     m_modern->setVisible(true);
 }
 
-bool CChangePassPhraseDlg::ModernChosen() const {
+bool CChangePassphraseDialog::ModernChosen() const {
     return !m_modern->isHidden() && m_modern->isChecked();
 }
 
-CChangePassPhraseDlg::~CChangePassPhraseDlg() {
+CChangePassphraseDialog::~CChangePassphraseDialog() {
     ClearEdit(m_current);
     ClearEdit(m_new);
     ClearEdit(m_retype);
     WipeText(m_accepted);
 }
 
-QString CChangePassPhraseDlg::TakeNewPassword() {
+QString CChangePassphraseDialog::TakeNewPassword() {
     QString out = m_accepted;
     m_accepted = QString();
     return out;
 }
 
-bool CChangePassPhraseDlg::Refuse(int message, QLineEdit* focus) {
+bool CChangePassphraseDialog::Refuse(int message, QLineEdit* focus) {
     Tell(m_services.Prompter, message, PromptIcon::Warning);
     focus->setFocus();
     focus->selectAll();
     return false;
 }
 
-bool CChangePassPhraseDlg::Validate() {
+bool CChangePassphraseDialog::Validate() {
     const QString newText = m_new->text();
     for (QChar c : newText)
         if (c.unicode() >= 128)
@@ -181,8 +181,8 @@ bool CChangePassPhraseDlg::Validate() {
 
 // --- Sign in ---
 
-CSignInDlg::CSignInDlg(CAuthenticator& auth, CSignInDialogServices services, QWidget* parent)
-    : CQzDialog(kSignInDialog, parent), m_auth(auth), m_services(std::move(services)) {
+CSignInDialog::CSignInDialog(CAuthenticator& auth, CSignInDialogServices services, QWidget* parent)
+    : CDialog(kSignInDialog, parent), m_auth(auth), m_services(std::move(services)) {
     setObjectName(QStringLiteral("signInDlg"));
     setWindowTitle(tr("Sign In"));
     m_password = MaskedEdit(QStringLiteral("password"), tr("Master password"), this);
@@ -225,15 +225,15 @@ CSignInDlg::CSignInDlg(CAuthenticator& auth, CSignInDialogServices services, QWi
     connect(m_after, &QCheckBox::toggled, m_minutes, &QWidget::setEnabled);
 }
 
-CSignInDlg::~CSignInDlg() {
+CSignInDialog::~CSignInDialog() {
     ClearEdit(m_password);
 }
 
-bool CSignInDlg::Prepare() {
+bool CSignInDialog::Prepare() {
     if (m_auth.HasMasterPassword())
         return true;
     Tell(m_services.Prompter, kNoMasterPassword, PromptIcon::Warning);
-    CChangePassPhraseDlg change(m_auth, m_services, parentWidget());
+    CChangePassphraseDialog change(m_auth, m_services, parentWidget());
     if (m_services.RunDialog(change) != QDialog::Accepted)
         return false;
     QString chosen = change.TakeNewPassword();
@@ -242,20 +242,20 @@ bool CSignInDlg::Prepare() {
     return true;
 }
 
-bool CSignInDlg::RunSignIn() {
+bool CSignInDialog::RunSignIn() {
     if (!Prepare())
         return false;
     m_services.RunDialog(*this);
     return m_auth.IsSignedIn();
 }
 
-void CSignInDlg::showEvent(QShowEvent* event) {
-    CQzDialog::showEvent(event);
+void CSignInDialog::showEvent(QShowEvent* event) {
+    CDialog::showEvent(event);
     raise();
     activateWindow();
 }
 
-bool CSignInDlg::Validate() {
+bool CSignInDialog::Validate() {
     CSignInChoices choices;
     choices.ScreenSaver = m_screenSaver->isChecked();
     choices.Sleep = m_sleep->isChecked();
@@ -278,9 +278,9 @@ bool CSignInDlg::Validate() {
 
 // --- Master Password Required ---
 
-CRequestPassPhraseDlg::CRequestPassPhraseDlg(CAuthenticator* auth, CSignInDialogServices services,
-                                             QWidget* parent)
-    : CQzDialog(kRequestDialog, parent), m_auth(auth), m_services(std::move(services)) {
+CRequestPassphraseDialog::CRequestPassphraseDialog(CAuthenticator* auth,
+                                                   CSignInDialogServices services, QWidget* parent)
+    : CDialog(kRequestDialog, parent), m_auth(auth), m_services(std::move(services)) {
     setObjectName(QStringLiteral("requestPassPhraseDlg"));
     setWindowTitle(tr("Master Password Required"));
     m_password = MaskedEdit(QStringLiteral("password"), tr("Master password"), this);
@@ -293,22 +293,22 @@ CRequestPassPhraseDlg::CRequestPassPhraseDlg(CAuthenticator* auth, CSignInDialog
     layout->addWidget(Buttons(this, tr("OK")));
 }
 
-void CRequestPassPhraseDlg::OfferModern() {
+void CRequestPassphraseDialog::OfferModern() {
     m_offerModern = true;
     m_modern->setText(qApp->translate("CSignInDialogs", kNewProtectionText));
     m_modern->setChecked(true);
     m_modern->setVisible(true);
 }
 
-CRequestPassPhraseDlg::~CRequestPassPhraseDlg() {
+CRequestPassphraseDialog::~CRequestPassphraseDialog() {
     ClearEdit(m_password);
     WipeText(m_accepted);
 }
 
-bool CRequestPassPhraseDlg::RunRequest() {
+bool CRequestPassphraseDialog::RunRequest() {
     if (m_auth && !m_auth->HasMasterPassword()) {
         Tell(m_services.Prompter, kNoMasterPassword, PromptIcon::Warning);
-        CChangePassPhraseDlg change(*m_auth, m_services, parentWidget());
+        CChangePassphraseDialog change(*m_auth, m_services, parentWidget());
         if (m_offerModern)
             change.OfferNewProtection();
         if (m_services.RunDialog(change) != QDialog::Accepted)
@@ -320,13 +320,13 @@ bool CRequestPassPhraseDlg::RunRequest() {
     return m_services.RunDialog(*this) == QDialog::Accepted;
 }
 
-QString CRequestPassPhraseDlg::TakePassword() {
+QString CRequestPassphraseDialog::TakePassword() {
     QString out = m_accepted;
     m_accepted = QString();
     return out;
 }
 
-bool CRequestPassPhraseDlg::Validate() {
+bool CRequestPassphraseDialog::Validate() {
     const QString text = m_password->text();
     if (m_auth && !m_auth->Check(text)) {
         Tell(m_services.Prompter, kIncorrect, PromptIcon::Warning);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "store/Authenticator.h"
-#include "ui/base/QzDialog.h"
+#include "ui/base/Dialog.h"
 
 #include <functional>
 
@@ -27,15 +27,15 @@ struct CSignInDialogServices {
 // For a document protected in the original form it offers the upgrade to the modern form
 // (unchecked: a file keeps its form until the user changes it), saying that older versions
 // cannot open it; the upgrade happens together with the change.
-class CChangePassPhraseDlg : public CQzDialog {
+class CChangePassphraseDialog : public CDialog {
     Q_OBJECT
 public:
     static constexpr int MaxLength = 56;
     static constexpr int MinLength = 6;
 
-    CChangePassPhraseDlg(CAuthenticator& auth, CSignInDialogServices services,
-                         QWidget* parent = nullptr);
-    ~CChangePassPhraseDlg() override;
+    CChangePassphraseDialog(CAuthenticator& auth, CSignInDialogServices services,
+                            QWidget* parent = nullptr);
+    ~CChangePassphraseDialog() override;
 
     // The new password after OK; the dialog forgets it.
     QString TakeNewPassword();
@@ -68,11 +68,11 @@ private:
 };
 
 // The sign-in dialog: the master password and the automatic sign-out choices of "SignIn".
-class CSignInDlg : public CQzDialog {
+class CSignInDialog : public CDialog {
     Q_OBJECT
 public:
-    CSignInDlg(CAuthenticator& auth, CSignInDialogServices services, QWidget* parent = nullptr);
-    ~CSignInDlg() override;
+    CSignInDialog(CAuthenticator& auth, CSignInDialogServices services, QWidget* parent = nullptr);
+    ~CSignInDialog() override;
 
     // The opening step: with no master password set, message 156 and the change dialog; false
     // when that was cancelled (the sign-in dialog then ends at once), else its new password is
@@ -105,12 +105,12 @@ private:
 // "Master Password Required": asks for the master password. With a record it must be the
 // record's (else 293 and the dialog stays); without one any text is taken and the caller checks
 // it.
-class CRequestPassPhraseDlg : public CQzDialog {
+class CRequestPassphraseDialog : public CDialog {
     Q_OBJECT
 public:
-    CRequestPassPhraseDlg(CAuthenticator* auth, CSignInDialogServices services,
-                          QWidget* parent = nullptr);
-    ~CRequestPassPhraseDlg() override;
+    CRequestPassphraseDialog(CAuthenticator* auth, CSignInDialogServices services,
+                             QWidget* parent = nullptr);
+    ~CRequestPassphraseDialog() override;
 
     // Prepare, then the dialog modally; true on OK. With a record that has no master password
     // the change dialog runs instead and its answer counts.

@@ -2,10 +2,10 @@
 
 #include "app/OptionsSheet.h"
 #include "app/PortablePathResolver.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 #include "ui/DocumentCommands.h"
 #include "ui/WindowContext.h"
-#include "ui/backup/RestoreDlg.h"
+#include "ui/backup/RestoreDialog.h"
 #include "ui/commands/ActionCollection.h"
 
 #include <QCoreApplication>
@@ -17,7 +17,7 @@ namespace {
 // commands, so that the panes, the title and the recent file list follow.
 class CFrameBackupDocument final : public IBackupDocument {
 public:
-    CFrameBackupDocument(CRodoRuveDoc& doc, CDocumentCommands* documents)
+    CFrameBackupDocument(CBookmarkDocument& doc, CDocumentCommands* documents)
         : m_documents(documents), m_doc(doc) {}
 
     QString PathName() const override { return m_doc.PathName(); }
@@ -38,12 +38,12 @@ public:
 
 private:
     CDocumentCommands* m_documents;
-    CRodoRuveDoc& m_doc;
+    CBookmarkDocument& m_doc;
 };
 
 } // namespace
 
-CBackupCommands::CBackupCommands(CWindowContext& frame) : QObject(frame.Widget()), m_frame(frame) {
+CBackupCommands::CBackupCommands(CWindowContext& frame) : QObject(frame.Widget()), m_window(frame) {
     setObjectName(QStringLiteral("backupCommands"));
     CActionCollection& a = frame.Actions();
     a.SetHandler(BackupCommand, [this] { Backup(); });
@@ -52,7 +52,7 @@ CBackupCommands::CBackupCommands(CWindowContext& frame) : QObject(frame.Widget()
 
 CBackupSettings CBackupCommands::Settings() const {
     CBackupSettings settings;
-    if (const COptionsSheet* options = m_frame.Services().Options) {
+    if (const COptionsSheet* options = m_window.Services().Options) {
         settings.maxBackups = options->MaxBackups;
         settings.backupToMethod = options->BackupToMethod;
         settings.backupStaticPath = options->BackupStaticPath;
@@ -61,36 +61,36 @@ CBackupSettings CBackupCommands::Settings() const {
 }
 
 CBackupRestore::PathResolver CBackupCommands::Resolver() const {
-    if (const CPortablePathResolver* resolver = m_frame.Services().PortablePaths)
+    if (const CPortablePathResolver* resolver = m_window.Services().PortablePaths)
         return [resolver](const QString& path) { return resolver->Resolve(path); };
     return {};
 }
 
 bool CBackupCommands::Backup() {
-    IPrompter* prompter = m_frame.Services().Prompter;
+    IPrompter* prompter = m_window.Services().Prompter;
     if (!prompter)
         return false;
-    CFrameBackupDocument document(m_frame.Document(), m_documents);
+    CFrameBackupDocument document(m_window.Document(), m_documents);
     CBackupRestore backup(document, Settings(), Resolver());
     const bool made = backup.BackupCommand(*prompter);
     // A save before the backup clears the modified mark.
-    m_frame.UpdateTitle();
+    m_window.UpdateTitle();
     return made;
 }
 
 std::optional<RestoreOutcome> CBackupCommands::Restore() {
-    IPrompter* prompter = m_frame.Services().Prompter;
+    IPrompter* prompter = m_window.Services().Prompter;
     if (!prompter)
         return std::nullopt;
-    CFrameBackupDocument document(m_frame.Document(), m_documents);
+    CFrameBackupDocument document(m_window.Document(), m_documents);
     CBackupRestore restore(document, Settings(), Resolver());
     std::vector<CBackupFolder> folders =
         m_candidates ? m_candidates()
                      : restore.RestoreCandidates(CBackupRestore::DefaultDocumentsFolder(),
                                                  QCoreApplication::applicationDirPath());
-    CRestoreDlg dialog(std::move(folders), m_frame.Services().Files, m_frame.Services().Store,
-                       m_frame.Widget());
-    RunQzDialog(dialog, m_hook);
+    CRestoreDialog dialog(std::move(folders), m_window.Services().Files, m_window.Services().Store,
+                          m_window.Widget());
+    RunDialog(dialog, m_hook);
     if (dialog.result() != QDialog::Accepted)
         return std::nullopt;
     return restore.Restore(dialog.BackupPath(), dialog.OriginalPath(), *prompter);

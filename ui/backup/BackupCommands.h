@@ -11,7 +11,7 @@
 
 class CWindowContext;
 class CDocumentCommands;
-class CRestoreDlg;
+class CRestoreDialog;
 
 // "&Backup..." (32908) and "&Restore..." (33182) of the window, with the backup settings of
 // the options applied to the open document.
@@ -35,14 +35,14 @@ public:
     void SetCandidates(std::function<std::vector<CBackupFolder>()> find) {
         m_candidates = std::move(find);
     }
-    void SetDialogHook(std::function<void(CRestoreDlg&)> hook) { m_hook = std::move(hook); }
+    void SetDialogHook(std::function<void(CRestoreDialog&)> hook) { m_hook = std::move(hook); }
 
 private:
     CBackupSettings Settings() const;
     CBackupRestore::PathResolver Resolver() const;
 
-    CWindowContext& m_frame;
+    CWindowContext& m_window;
     CDocumentCommands* m_documents = nullptr;
     std::function<std::vector<CBackupFolder>()> m_candidates;
-    std::function<void(CRestoreDlg&)> m_hook;
+    std::function<void(CRestoreDialog&)> m_hook;
 };

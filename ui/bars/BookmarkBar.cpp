@@ -1,11 +1,11 @@
 #include "ui/bars/BookmarkBar.h"
 
+#include "store/Bookmark.h"
+#include "store/BookmarkDocument.h"
 #include "store/BookmarkUrls.h"
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveItem.h"
 #include "ui/panes/BookmarkListModel.h"
+#include "ui/properties/BookmarkSheet.h"
 #include "ui/properties/ItemPages.h"
-#include "ui/properties/RodoRuveSheet.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -53,7 +53,7 @@ CBookmarkBar::~CBookmarkBar() = default;
 void CBookmarkBar::Attach(const CSheetContext& context, CBookmarkListModel* list) {
     if (m_sheet)
         return;
-    m_sheet = new CRodoRuveSheet(nullptr, context, this);
+    m_sheet = new CBookmarkSheet(nullptr, context, this);
     m_sheet->setVisible(false);
     static_cast<QVBoxLayout*>(layout())->addWidget(m_sheet, 1);
     // The bar gives way to the list down to the width at which the General page cuts no button,
@@ -67,13 +67,12 @@ void CBookmarkBar::Attach(const CSheetContext& context, CBookmarkListModel* list
     m_list = list;
     if (!list)
         return;
-    connect(list, &CBookmarkListModel::BookmarkChangedNotice, this,
-            [this](CRodoRuveItem* bookmark) {
-                if (bookmark && bookmark == m_bookmark) {
-                    // Edits not applied are lost.
-                    m_sheet->LoadBookmark(m_bookmark);
-                }
-            });
+    connect(list, &CBookmarkListModel::BookmarkChangedNotice, this, [this](CBookmark* bookmark) {
+        if (bookmark && bookmark == m_bookmark) {
+            // Edits not applied are lost.
+            m_sheet->LoadBookmark(m_bookmark);
+        }
+    });
     connect(list, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex&, int first, int last) {
                 if (!m_bookmark || !m_list)
@@ -84,7 +83,7 @@ void CBookmarkBar::Attach(const CSheetContext& context, CBookmarkListModel* list
             });
     connect(list, &QAbstractItemModel::modelReset, this, [this] {
         // A bookmark that left the document is forgotten without being touched.
-        CRodoRuveDoc* doc = m_list ? m_list->Document() : nullptr;
+        CBookmarkDocument* doc = m_list ? m_list->Document() : nullptr;
         if (m_bookmark && doc && !doc->Urls().Contains(m_bookmark))
             Forget();
     });
@@ -113,7 +112,7 @@ void CBookmarkBar::ShowState() {
     m_empty->setVisible(!shown);
 }
 
-void CBookmarkBar::ShowBookmark(CRodoRuveItem* bookmark) {
+void CBookmarkBar::ShowBookmark(CBookmark* bookmark) {
     if (!m_sheet || bookmark == m_bookmark)
         return;
     Apply(); // the edits of the bookmark shown so far

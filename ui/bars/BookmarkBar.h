@@ -6,8 +6,8 @@
 #include <QWidget>
 
 class CBookmarkListModel;
-class CRodoRuveItem;
-class CRodoRuveSheet;
+class CBookmark;
+class CBookmarkSheet;
 class QAction;
 class QLabel;
 class QToolBar;
@@ -32,8 +32,8 @@ public:
 
     // Shows a bookmark (none: the sheet hides); pending edits of the one shown before are
     // applied first.
-    void ShowBookmark(CRodoRuveItem* bookmark);
-    CRodoRuveItem* Bookmark() const { return m_bookmark; }
+    void ShowBookmark(CBookmark* bookmark);
+    CBookmark* Bookmark() const { return m_bookmark; }
 
     // Stores pending edits into the shown bookmark; true when something was stored.
     bool Apply();
@@ -43,7 +43,7 @@ public:
     void Close();
     bool CanApply() const;
 
-    CRodoRuveSheet* Sheet() const { return m_sheet; }
+    CBookmarkSheet* Sheet() const { return m_sheet; }
     QToolBar* ToolBar() const { return m_toolBar; }
     // The text shown while no bookmark is shown.
     QLabel* EmptyState() const { return m_empty; }
@@ -58,10 +58,10 @@ private:
     // The sheet and its buttons with a bookmark, the empty state without one.
     void ShowState();
 
-    CRodoRuveSheet* m_sheet = nullptr;
+    CBookmarkSheet* m_sheet = nullptr;
     QToolBar* m_toolBar;
     QLabel* m_empty;
-    CRodoRuveItem* m_bookmark = nullptr;
+    CBookmark* m_bookmark = nullptr;
     QPointer<CBookmarkListModel> m_list;
     QPointer<QWidget> m_activeView;
 };

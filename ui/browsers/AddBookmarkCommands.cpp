@@ -7,17 +7,17 @@
 #include "exchange/TransferFormats.h"
 #include "platform/X11BrowserWindowSource.h"
 #include "siteicons/TabIcons.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 #include "ui/WindowContext.h"
-#include "ui/browsers/AddRodoRuveDlg.h"
-#include "ui/browsers/GrabURLsDlg.h"
+#include "ui/browsers/AddBookmarkDialog.h"
+#include "ui/browsers/GrabURLsDialog.h"
 #include "ui/browsers/PlainAddBookmarkSheet.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/marks/BookmarkLocator.h"
 #include "ui/marks/MarksCommands.h"
+#include "ui/panes/BookmarkList.h"
+#include "ui/panes/FolderTree.h"
 #include "ui/panes/FolderTreeModel.h"
-#include "ui/panes/LeftView.h"
-#include "ui/panes/RodoRuveView.h"
 #include "ui/panes/SiteIcons.h"
 
 #include <QFutureWatcher>
@@ -42,11 +42,11 @@ struct CAddBookmarkCommands::SBrowserQuery {
 };
 
 CAddBookmarkCommands::CAddBookmarkCommands(CWindowContext& frame, CMarksCommands* marks)
-    : QObject(frame.Widget()), m_frame(frame), m_marks(marks), m_requests({}) {
+    : QObject(frame.Widget()), m_window(frame), m_marks(marks), m_requests({}) {
     setObjectName(QStringLiteral("addBookmarkCommands"));
     m_sheets = CPlainAddBookmarkSheet::Factory(frame.Services().Prompter);
-    RunChooser = [](CGrabURLsDlg& dlg) { return dlg.Open() == QDialog::Accepted; };
-    RunAddDialog = [](CAddRodoRuveDlg& dlg) { dlg.Open(); };
+    RunChooser = [](CGrabURLsDialog& dlg) { return dlg.Open() == QDialog::Accepted; };
+    RunAddDialog = [](CAddBookmarkDialog& dlg) { dlg.Open(); };
     UpdateServices();
     Register();
 }
@@ -58,7 +58,7 @@ CAddBookmarkCommands::~CAddBookmarkCommands() {
 }
 
 void CAddBookmarkCommands::UpdateServices() {
-    const CMainFrameServices& services = m_frame.Services();
+    const CMainWindowServices& services = m_window.Services();
     IBrowserWindowSource* windows = services.BrowserWindows;
     if (!windows) {
         // The X11 windows of the display the program shows on (none on other platforms).
@@ -67,7 +67,7 @@ void CAddBookmarkCommands::UpdateServices() {
         windows = m_ownWindows.get();
     }
     CAddBookmarkRequests::Services s;
-    s.Index = &m_frame.Document().Urls();
+    s.Index = &m_window.Document().Urls();
     s.Pages = services.BrowserPages;
     s.Windows = windows;
     s.Prompter = services.Prompter;
@@ -76,11 +76,11 @@ void CAddBookmarkCommands::UpdateServices() {
 }
 
 void CAddBookmarkCommands::Register() {
-    CActionCollection& actions = m_frame.Actions();
+    CActionCollection& actions = m_window.Actions();
     actions.SetHandler(Cmd::AddFromBrowser, [this] { AddFromBrowsers(false); });
     actions.SetHandler(kAddFromAllBrowsers, [this] { AddFromBrowsers(true); });
     const auto canChooseFiles = [this] {
-        return CCommandState{m_frame.Services().Files != nullptr, false};
+        return CCommandState{m_window.Services().Files != nullptr, false};
     };
     actions.SetHandler(
         kAddDocumentBookmark, [this] { AddFileBookmark(false); }, canChooseFiles);
@@ -127,7 +127,7 @@ QProgressDialog* CAddBookmarkCommands::BrowserQueryProgress() const {
 void CAddBookmarkCommands::ShowQueryProgress() {
     if (!m_query || m_query->progress)
         return;
-    auto* progress = new QProgressDialog(m_frame.Widget());
+    auto* progress = new QProgressDialog(m_window.Widget());
     progress->setObjectName(QStringLiteral("browserQueryProgress"));
     progress->setWindowTitle(tr("Tessel - Asking the Browsers"));
     progress->setLabelText(tr("Asking the browsers for their pages..."));
@@ -170,7 +170,7 @@ void CAddBookmarkCommands::BrowserQueryDone() {
     SBrowserPageLists lists = future.resultCount() > 0 ? future.result() : SBrowserPageLists();
     const bool all = m_query->all;
     EndBrowserQuery();
-    if (m_frame.IsExiting())
+    if (m_window.IsExiting())
         return;
     KeepTabIcons(lists);
     // Kept until the next answers: the collection made from them may outlive the request.
@@ -179,7 +179,7 @@ void CAddBookmarkCommands::BrowserQueryDone() {
 }
 
 void CAddBookmarkCommands::KeepTabIcons(const SBrowserPageLists& lists) {
-    CSiteIcons* icons = m_frame.Services().SiteIcons;
+    CSiteIcons* icons = m_window.Services().SiteIcons;
     if (!icons || !icons->Cache())
         return;
     std::vector<TabIcons::STabIcon> tabIcons;
@@ -192,7 +192,7 @@ void CAddBookmarkCommands::KeepTabIcons(const SBrowserPageLists& lists) {
 }
 
 void CAddBookmarkCommands::AddFileBookmark(bool folder) {
-    IFileChooser* files = m_frame.Services().Files;
+    IFileChooser* files = m_window.Services().Files;
     if (!files)
         return;
     const std::optional<QString> path =
@@ -207,7 +207,7 @@ void CAddBookmarkCommands::AddFileBookmark(bool folder) {
 
 void CAddBookmarkCommands::AddUrlsLater(const std::vector<UrlListText::Pair>& pairs) {
     QTimer::singleShot(0, this, [this, pairs] {
-        if (!m_frame.IsExiting())
+        if (!m_window.IsExiting())
             m_requests.AddUrlPairs(pairs);
     });
 }
@@ -217,7 +217,7 @@ bool CAddBookmarkCommands::AddUrlsFromText(const QString& text) {
 }
 
 void CAddBookmarkCommands::BringToFront() {
-    m_frame.Window().BringToFront();
+    m_window.Window().BringToFront();
 }
 
 bool CAddBookmarkCommands::ChooserTakesOver(std::unique_ptr<CGrabURLs>& urls) {
@@ -228,35 +228,35 @@ bool CAddBookmarkCommands::ChooserTakesOver(std::unique_ptr<CGrabURLs>& urls) {
 }
 
 bool CAddBookmarkCommands::ChooseUrls(std::unique_ptr<CGrabURLs>& urls) {
-    CGrabURLsDlg dlg(*urls, m_frame.Services().Store, m_frame.Widget());
+    CGrabURLsDialog dlg(*urls, m_window.Services().Store, m_window.Widget());
     m_chooser = &dlg;
     const bool ok = RunChooser(dlg);
     m_chooser = nullptr;
     if (std::unique_ptr<CGrabURLs> newer = dlg.TakeNewer())
         urls = std::move(newer);
-    return ok && !m_frame.IsExiting();
+    return ok && !m_window.IsExiting();
 }
 
 bool CAddBookmarkCommands::ChooseOwn(CGrabURLs& urls) {
-    CGrabURLsDlg dlg(urls, m_frame.Services().Store, m_frame.Widget());
+    CGrabURLsDialog dlg(urls, m_window.Services().Store, m_window.Widget());
     const bool ok = RunChooser(dlg);
-    return ok && !m_frame.IsExiting();
+    return ok && !m_window.IsExiting();
 }
 
 void CAddBookmarkCommands::AddChosen(CGrabURLs& urls) {
-    if (urls.ChosenCount() == 0 || m_frame.IsExiting() || !m_frame.Document().FirstRoot())
+    if (urls.ChosenCount() == 0 || m_window.IsExiting() || !m_window.Document().FirstRoot())
         return;
-    CAddRodoRuveDlg::CActions actions;
+    CAddBookmarkDialog::CActions actions;
     actions.ShowDuplicates = [this](QWidget* parent, const QString& url) {
         if (CMarksCommands* marks = m_marks)
             marks->CheckUrlModal(parent, url);
     };
-    actions.ShowBookmark = [this](CRodoRuveItem* bookmark) {
-        LocateBookmark(*m_frame.LeftView(), *m_frame.ListView(), bookmark);
+    actions.ShowBookmark = [this](CBookmark* bookmark) {
+        LocateBookmark(*m_window.FolderTree(), *m_window.ListView(), bookmark);
     };
-    actions.SortByName = m_frame.LeftView()->FolderModel()->AutoSortByName();
-    actions.SiteIcons = m_frame.Services().SiteIcons;
-    CAddRodoRuveDlg dlg(m_frame.Document(), urls, m_sheets, std::move(actions),
-                        m_frame.Services().Store, m_frame.Widget());
+    actions.SortByName = m_window.FolderTree()->FolderModel()->AutoSortByName();
+    actions.SiteIcons = m_window.Services().SiteIcons;
+    CAddBookmarkDialog dlg(m_window.Document(), urls, m_sheets, std::move(actions),
+                           m_window.Services().Store, m_window.Widget());
     RunAddDialog(dlg);
 }

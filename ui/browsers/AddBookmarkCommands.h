@@ -3,7 +3,7 @@
 #include "app/UrlListText.h"
 #include "browsers/AddBookmarkRequests.h"
 #include "common/CommandIds.h"
-#include "ui/browsers/GrabURLsDlg.h"
+#include "ui/browsers/GrabURLsDialog.h"
 #include "ui/properties/AddBookmarkSheet.h"
 
 #include <QObject>
@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-class CAddRodoRuveDlg;
+class CAddBookmarkDialog;
 class CMarksCommands;
 class CWindowContext;
 class IBrowserWindowSource;
@@ -40,8 +40,8 @@ public:
     void SetSheetFactory(AddBookmarkSheetFactory factory) { m_sheets = std::move(factory); }
     // How the modal dialogs run (tests replace it to act on the open dialog): the default
     // opens them and waits.
-    std::function<bool(CGrabURLsDlg&)> RunChooser;
-    std::function<void(CAddRodoRuveDlg&)> RunAddDialog;
+    std::function<bool(CGrabURLsDialog&)> RunChooser;
+    std::function<void(CAddBookmarkDialog&)> RunAddDialog;
 
     // How long the browsers may take to answer before a progress window with Cancel shows.
     static constexpr int kProgressDelayMs = 300;
@@ -67,7 +67,7 @@ public:
     bool ChooseOwn(CGrabURLs& urls);
 
     // The chooser while it is open.
-    CGrabURLsDlg* OpenChooser() const { return m_chooser; }
+    CGrabURLsDialog* OpenChooser() const { return m_chooser; }
 
     // IAddBookmarkUi
     void BringToFront() override;
@@ -88,12 +88,12 @@ private:
     void UpdateServices();
     void AddFileBookmark(bool folder);
 
-    CWindowContext& m_frame;
+    CWindowContext& m_window;
     CMarksCommands* m_marks = nullptr;
     CAddBookmarkRequests m_requests;
     AddBookmarkSheetFactory m_sheets;
     std::unique_ptr<IBrowserWindowSource> m_ownWindows;
-    QPointer<CGrabURLsDlg> m_chooser;
+    QPointer<CGrabURLsDialog> m_chooser;
     std::unique_ptr<SBrowserQuery> m_query;
     std::unique_ptr<CBrowserPageSnapshot> m_answers;
 };

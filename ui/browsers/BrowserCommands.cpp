@@ -1,20 +1,20 @@
 #include "ui/browsers/BrowserCommands.h"
 
 #include "app/OptionsSheet.h"
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
+#include "store/BookmarkDocument.h"
+#include "store/Folder.h"
 #include "ui/WindowContext.h"
 #include "ui/browsers/SpawnLauncherHost.h"
 #include "ui/commands/ActionCollection.h"
-#include "ui/panes/LeftView.h"
-#include "ui/panes/RodoRuveViewCommands.h"
+#include "ui/panes/BookmarkListCommands.h"
+#include "ui/panes/FolderTree.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 
-CBrowserCommands::CBrowserCommands(CWindowContext& frame, CRodoRuveViewCommands* list)
-    : QObject(frame.Widget()), m_frame(frame), m_list(list),
+CBrowserCommands::CBrowserCommands(CWindowContext& frame, CBookmarkListCommands* list)
+    : QObject(frame.Widget()), m_window(frame), m_list(list),
       m_catalogue(std::make_unique<CBrowserCatalogue>(frame.Services().Options,
                                                       frame.Services().PortablePaths)) {
     setObjectName(QStringLiteral("browserCommands"));
@@ -28,31 +28,31 @@ CBrowserCommands::CBrowserCommands(CWindowContext& frame, CRodoRuveViewCommands*
 CBrowserCommands::~CBrowserCommands() = default;
 
 void CBrowserCommands::SetEnvironment(const IBrowserEnvironment& env) {
-    m_catalogue = std::make_unique<CBrowserCatalogue>(m_frame.Services().Options,
-                                                      m_frame.Services().PortablePaths, env);
+    m_catalogue = std::make_unique<CBrowserCatalogue>(m_window.Services().Options,
+                                                      m_window.Services().PortablePaths, env);
 }
 
 void CBrowserCommands::RegisterCommands() {
-    if (CRodoRuveViewCommands* list = m_list)
-        list->SetOpener([this](const QList<CRodoRuveItem*>& bookmarks, int command) {
+    if (CBookmarkListCommands* list = m_list)
+        list->SetOpener([this](const QList<CBookmark*>& bookmarks, int command) {
             Launch(bookmarks, command);
         });
-    CActionCollection& a = m_frame.Actions();
+    CActionCollection& a = m_window.Actions();
     a.SetHandler(
         OpenAll,
         [this] {
-            CLeftView* tree = m_frame.LeftView();
-            OpenAllInFolder(tree ? tree->CommandFolder() : m_frame.Document().CurrentFolder());
+            CFolderTree* tree = m_window.FolderTree();
+            OpenAllInFolder(tree ? tree->CommandFolder() : m_window.Document().CurrentFolder());
         },
         [this] {
-            CLeftView* tree = m_frame.LeftView();
-            const CRodoRuveFolder* folder =
-                tree ? tree->CommandFolder() : m_frame.Document().CurrentFolder();
+            CFolderTree* tree = m_window.FolderTree();
+            const CFolder* folder =
+                tree ? tree->CommandFolder() : m_window.Document().CurrentFolder();
             return CCommandState{folder && !folder->Bookmarks.isEmpty(), false};
         });
     // The locations change in Options (a command) and in the first-run wizard.
     connect(&a, &CActionCollection::CommandRan, this, [this] { UpdateOpenWithEntries(); });
-    if (QMenuBar* bar = m_frame.Window().MenuBar())
+    if (QMenuBar* bar = m_window.Window().MenuBar())
         for (QAction* action : bar->actions())
             if (QMenu* menu = action->menu())
                 WatchMenus(menu);
@@ -65,14 +65,14 @@ void CBrowserCommands::WatchMenus(QMenu* menu) {
             WatchMenus(sub);
 }
 
-bool CBrowserCommands::Launch(const QList<CRodoRuveItem*>& bookmarks, int command) {
+bool CBrowserCommands::Launch(const QList<CBookmark*>& bookmarks, int command) {
     const SLaunchCommand* c = CBookmarkLauncher::Command(command);
     if (!c)
         return false;
-    const COptionsSheet* options = m_frame.Services().Options;
+    const COptionsSheet* options = m_window.Services().Options;
     m_catalogue->Refresh(); // the desktop's default browser may have changed
-    CBookmarkLauncher launcher(*m_catalogue, *m_host, m_frame.Services().Prompter,
-                               &m_frame.Document());
+    CBookmarkLauncher launcher(*m_catalogue, *m_host, m_window.Services().Prompter,
+                               &m_window.Document());
     launcher.Bookmarks = bookmarks;
     if (c->Browser >= 0) {
         launcher.UseOverride = true;
@@ -82,18 +82,18 @@ bool CBrowserCommands::Launch(const QList<CRodoRuveItem*>& bookmarks, int comman
                                  : (options && options->OpenNewWnd ? CBookmarkLauncher::NewTab
                                                                    : CBookmarkLauncher::SameWindow);
     const bool opened = launcher.Launch();
-    m_frame.UpdateCommands();
+    m_window.UpdateCommands();
     return opened;
 }
 
-bool CBrowserCommands::OpenAllInFolder(CRodoRuveFolder* folder) {
+bool CBrowserCommands::OpenAllInFolder(CFolder* folder) {
     if (!folder)
         return false;
     return Launch(folder->Bookmarks, OpenAll);
 }
 
 void CBrowserCommands::UpdateOpenWithEntries() {
-    CActionCollection& a = m_frame.Actions();
+    CActionCollection& a = m_window.Actions();
     for (const SLaunchCommand& c : CBookmarkLauncher::Commands()) {
         const int browser = CBookmarkLauncher::CommandBrowser(c.Command);
         QAction* action = a.Action(c.Command);

@@ -8,10 +8,10 @@
 
 #include <memory>
 
-class CRodoRuveViewCommands;
+class CBookmarkListCommands;
 class CWindowContext;
-class CRodoRuveFolder;
-class CRodoRuveItem;
+class CFolder;
+class CBookmark;
 class CSpawnLauncherHost;
 class QMenu;
 
@@ -24,13 +24,13 @@ public:
     static constexpr int OpenAll = Cmd::OpenAll;
 
     // The list's commands (may be null) open their bookmarks through this launcher.
-    CBrowserCommands(CWindowContext& frame, CRodoRuveViewCommands* list);
+    CBrowserCommands(CWindowContext& frame, CBookmarkListCommands* list);
     ~CBrowserCommands() override;
 
     // Opens the bookmarks as the command says; false when declined or an open failed.
-    bool Launch(const QList<CRodoRuveItem*>& bookmarks, int command);
+    bool Launch(const QList<CBookmark*>& bookmarks, int command);
     // 32923: the bookmarks directly in the folder, in folder order, in new tabs.
-    bool OpenAllInFolder(CRodoRuveFolder* folder);
+    bool OpenAllInFolder(CFolder* folder);
 
     // Shows the "Open with" entries of browsers with a location and hides the others.
     void UpdateOpenWithEntries();
@@ -44,8 +44,8 @@ private:
     void RegisterCommands();
     void WatchMenus(QMenu* menu);
 
-    CWindowContext& m_frame;
-    CRodoRuveViewCommands* m_list = nullptr;
+    CWindowContext& m_window;
+    CBookmarkListCommands* m_list = nullptr;
     std::unique_ptr<CBrowserCatalogue> m_catalogue;
     CSpawnLauncherHost* m_host;
 };

@@ -1,7 +1,7 @@
 #include "ui/browsers/PlainAddBookmarkSheet.h"
 
 #include "common/Prompter.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -38,7 +38,7 @@ QString CPlainAddBookmarkSheet::Url() const {
     return m_url->text().trimmed();
 }
 
-bool CPlainAddBookmarkSheet::Store(CRodoRuveItem& bookmark) {
+bool CPlainAddBookmarkSheet::Store(CBookmark& bookmark) {
     if (Url().isEmpty()) {
         if (m_prompter)
             m_prompter->AskText(tr("Please enter the bookmark's URL."), PromptButtons::Ok,

@@ -21,7 +21,7 @@ public:
     QString Url() const override;
     void RetrieveName() override { ++m_retrievals; }
     // A bookmark needs a URL; the name may be empty.
-    bool Store(CRodoRuveItem& bookmark) override;
+    bool Store(CBookmark& bookmark) override;
     void SetUrlChanged(std::function<void()> changed) override {
         m_urlChanged = std::move(changed);
     }

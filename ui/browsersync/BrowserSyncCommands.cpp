@@ -5,16 +5,16 @@
 #include "backup/BackupRestore.h"
 #include "platform/BridgeBookmarkLink.h"
 #include "platform/InstanceChannel.h"
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
+#include "store/BookmarkDocument.h"
+#include "store/Folder.h"
 #include "sync/BrowserSyncer.h"
 #include "sync/MirrorExport.h"
 #include "ui/WindowContext.h"
-#include "ui/browsersync/SyncPairDlg.h"
+#include "ui/browsersync/SyncPairDialog.h"
 #include "ui/browsersync/SyncPairsPage.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/PaneCommandRouter.h"
-#include "ui/panes/LeftView.h"
+#include "ui/panes/FolderTree.h"
 #include "ui/seams/SignInControl.h"
 
 #include <QDateTime>
@@ -25,7 +25,7 @@ using namespace BrowserSync;
 CBrowserSyncCommands::CBrowserSyncCommands(CWindowContext& frame, ISignInControl* signIn,
                                            QString pairsFile,
                                            std::unique_ptr<IBrowserBookmarkLink> link)
-    : QObject(frame.Widget()), m_frame(frame), m_signInControl(signIn), m_link(std::move(link)) {
+    : QObject(frame.Widget()), m_window(frame), m_signInControl(signIn), m_link(std::move(link)) {
     setObjectName(QStringLiteral("browserSyncCommands"));
     if (!m_link)
         m_link = std::make_unique<CBridgeBookmarkLink>(InstanceChannel::Folder());
@@ -37,22 +37,22 @@ CBrowserSyncCommands::CBrowserSyncCommands(CWindowContext& frame, ISignInControl
     // What a browser changed is saved soon, as the user's own edits are by the automatic save.
     m_save.setSingleShot(true);
     m_save.setInterval(500);
-    connect(&m_save, &QTimer::timeout, this, [this] { m_frame.Document().AutoSave(); });
+    connect(&m_save, &QTimer::timeout, this, [this] { m_window.Document().AutoSave(); });
     services.documentChanged = [this] { m_save.start(); };
-    m_syncer = std::make_unique<CBrowserSyncer>(m_frame.Document(), *m_link, std::move(pairsFile),
+    m_syncer = std::make_unique<CBrowserSyncer>(m_window.Document(), *m_link, std::move(pairsFile),
                                                 services);
     if (m_signInControl)
         m_signIn = m_signInControl->WatchState([this] { m_syncer->CatchUp(); });
 
-    if (QWidget* pane = m_frame.LeftView()) {
-        const auto folder = [this]() -> CRodoRuveFolder* {
-            return m_frame.LeftView() ? m_frame.LeftView()->CommandFolder() : nullptr;
+    if (QWidget* pane = m_window.FolderTree()) {
+        const auto folder = [this]() -> CFolder* {
+            return m_window.FolderTree() ? m_window.FolderTree()->CommandFolder() : nullptr;
         };
-        m_frame.PaneCommands().SetHandler(
+        m_window.PaneCommands().SetHandler(
             pane, SyncWithBrowser, [this, folder] { SyncFolder(folder()); },
             [this, folder] {
-                const CRodoRuveFolder* f = folder();
-                CRodoRuveDoc& doc = m_frame.Document();
+                const CFolder* f = folder();
+                CBookmarkDocument& doc = m_window.Document();
                 return CCommandState{f && f != &doc.Trash() && f != &doc.SearchResults(), false};
             });
     }
@@ -64,22 +64,22 @@ CBrowserSyncCommands::~CBrowserSyncCommands() {
 }
 
 bool CBrowserSyncCommands::CanSync() const {
-    const CRodoRuveDoc& doc = m_frame.Document();
+    const CBookmarkDocument& doc = m_window.Document();
     if (!doc.IsProtected())
         return true;
     return m_signInControl && m_signInControl->SignedInKey() != nullptr;
 }
 
 bool CBrowserSyncCommands::Backup(const SPair& pair, const CBrowserMirror& mirror) {
-    CRodoRuveDoc& doc = m_frame.Document();
+    CBookmarkDocument& doc = m_window.Document();
     CBackupSettings settings;
-    if (const COptionsSheet* options = m_frame.Services().Options) {
+    if (const COptionsSheet* options = m_window.Services().Options) {
         settings.maxBackups = options->MaxBackups;
         settings.backupToMethod = options->BackupToMethod;
         settings.backupStaticPath = options->BackupStaticPath;
     }
     CBackupRestore::PathResolver resolve;
-    if (const CPortablePathResolver* resolver = m_frame.Services().PortablePaths)
+    if (const CPortablePathResolver* resolver = m_window.Services().PortablePaths)
         resolve = [resolver](const QString& path) { return resolver->Resolve(path); };
     CBackupRestore backup(doc, settings, resolve);
     // An unsaved document has nothing to back up but its browser side.
@@ -94,10 +94,10 @@ bool CBrowserSyncCommands::Backup(const SPair& pair, const CBrowserMirror& mirro
                                     pair.Browser, pair.BrowserPath, QDateTime::currentDateTime())));
 }
 
-void CBrowserSyncCommands::SyncFolder(CRodoRuveFolder* folder) {
+void CBrowserSyncCommands::SyncFolder(CFolder* folder) {
     if (!folder)
         return;
-    CSyncPairDlg dialog(*m_syncer, *folder, m_frame.Widget());
+    CSyncPairDialog dialog(*m_syncer, *folder, m_window.Widget());
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_syncer->AddPair(dialog.Choice().Pair());

@@ -11,7 +11,7 @@
 
 class CWindowContext;
 class ISignInControl;
-class CRodoRuveFolder;
+class CFolder;
 class QWidget;
 class CBrowserMirror;
 namespace BrowserSync {
@@ -38,7 +38,7 @@ public:
     BrowserSync::CBrowserSyncer& Syncer() const { return *m_syncer; }
 
     // "Sync with browser..." for a folder: the pair dialog, then the pair.
-    void SyncFolder(CRodoRuveFolder* folder);
+    void SyncFolder(CFolder* folder);
     // The Options page listing the pairs.
     QWidget* MakeOptionsPage(QWidget* parent);
 
@@ -46,7 +46,7 @@ private:
     bool CanSync() const;
     bool Backup(const BrowserSync::SPair& pair, const CBrowserMirror& mirror);
 
-    CWindowContext& m_frame;
+    CWindowContext& m_window;
     ISignInControl* m_signInControl;
     std::unique_ptr<IBrowserBookmarkLink> m_link;
     std::unique_ptr<BrowserSync::CBrowserSyncer> m_syncer;

@@ -16,6 +16,6 @@ public:
 private:
     void Step(bool undo);
 
-    CWindowContext& m_frame;
+    CWindowContext& m_window;
     boost::signals2::scoped_connection m_changed;
 };

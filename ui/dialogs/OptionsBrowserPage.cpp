@@ -6,7 +6,7 @@
 #include "common/StringTable.h"
 #include "ui/base/EnterActivatesRow.h"
 #include "ui/browsers/BrowserPicker.h"
-#include "ui/browsers/BrowserProfileDlg.h"
+#include "ui/browsers/BrowserProfileDialog.h"
 #include "ui/dialogs/OptionsContext.h"
 #include "ui/dialogs/OptionsFields.h"
 #include "ui/seams/QtPrompter.h"
@@ -127,7 +127,7 @@ void COptionsBrowserPage::ActivateRow(int browserId) {
         prompter.Ask(kStringDefaultNotEditable, {}, PromptButtons::Ok, PromptIcon::Information);
         return;
     }
-    CBrowserProfileDlg::SContext context;
+    CBrowserProfileDialog::SContext context;
     context.portable = m_context.portable;
     context.resolver = m_context.resolver;
     context.prompter = m_context.prompter;

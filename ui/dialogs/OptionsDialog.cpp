@@ -18,7 +18,7 @@ QPointer<COptionsDialog> s_current;
 
 COptionsDialog::COptionsDialog(const COptionsValues& values, const COptionsDialogContext& context,
                                QWidget* parent)
-    : CQzPersistDialog(kResourceId, QStringLiteral("Settings"), context.store, parent),
+    : CPersistDialog(kResourceId, QStringLiteral("Settings"), context.store, parent),
       m_values(values), m_context(context) {
     setWindowTitle(QStringLiteral("Options"));
     setObjectName(QStringLiteral("Options"));
@@ -86,7 +86,7 @@ bool COptionsDialog::Run(QWidget* parent, COptionsValues& values,
 }
 
 void COptionsDialog::OnFirstShow() {
-    CQzPersistDialog::OnFirstShow();
+    CPersistDialog::OnFirstShow();
     raise();
     activateWindow();
 }

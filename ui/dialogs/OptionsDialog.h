@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/OptionsSheet.h"
-#include "ui/base/QzDialog.h"
+#include "ui/base/Dialog.h"
 #include "ui/dialogs/OptionsContext.h"
 
 class COptionsBrowserPage;
@@ -23,7 +23,7 @@ class QTabWidget;
 //     }
 // A second Options command while the dialog is open only brings it forward: Run does that
 // and answers false.
-class COptionsDialog : public CQzPersistDialog {
+class COptionsDialog : public CPersistDialog {
     Q_OBJECT
 public:
     static constexpr int kResourceId = 150;

@@ -126,11 +126,11 @@ COptionsGeneralPage::COptionsGeneralPage(COptionsValues& values,
     connect(m_trayIcon, &QCheckBox::toggled, this,
             [this](bool on) { SetDependent(m_hideOnMin, on); });
     connect(confirmations, &QPushButton::clicked, this,
-            [this] { COptionsConfirmDlg(m_values, m_context, window()).exec(); });
+            [this] { COptionsConfirmDialog(m_values, m_context, window()).exec(); });
     connect(backup, &QPushButton::clicked, this,
-            [this] { COptionsBackupDlg(m_values, m_context, window()).exec(); });
+            [this] { COptionsBackupDialog(m_values, m_context, window()).exec(); });
     connect(pageSetup, &QPushButton::clicked, this,
-            [this] { COptionsPageSetupDlg(m_values, m_context, window()).exec(); });
+            [this] { COptionsPageSetupDialog(m_values, m_context, window()).exec(); });
 }
 
 bool COptionsGeneralPage::Store(COptionsValues& values, IPrompter&) {

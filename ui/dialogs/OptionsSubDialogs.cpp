@@ -59,9 +59,9 @@ QHBoxLayout* CheckWithNumber(QCheckBox* check, QLineEdit* number, const QString&
 // ---------------------------------------------------------------------------------------------
 // Confirmations
 
-COptionsConfirmDlg::COptionsConfirmDlg(COptionsValues& values, const COptionsDialogContext& context,
-                                       QWidget* parent)
-    : CQzDialog(0, parent), m_values(values), m_context(context) {
+COptionsConfirmDialog::COptionsConfirmDialog(COptionsValues& values,
+                                             const COptionsDialogContext& context, QWidget* parent)
+    : CDialog(0, parent), m_values(values), m_context(context) {
     setWindowTitle(QStringLiteral("Confirmations"));
     setObjectName(QStringLiteral("Confirmations"));
 
@@ -100,7 +100,7 @@ COptionsConfirmDlg::COptionsConfirmDlg(COptionsValues& values, const COptionsDia
     connect(m_bigOpen, &QCheckBox::toggled, m_bigOpenValue, &QWidget::setEnabled);
 }
 
-bool COptionsConfirmDlg::Validate() {
+bool COptionsConfirmDialog::Validate() {
     int bigOpenValue = m_values.AskBigOpenVal;
     if (m_bigOpen->isChecked()) {
         CPrompterRef prompter(m_context, this);
@@ -119,9 +119,9 @@ bool COptionsConfirmDlg::Validate() {
 // ---------------------------------------------------------------------------------------------
 // Auto-save & Backup
 
-COptionsBackupDlg::COptionsBackupDlg(COptionsValues& values, const COptionsDialogContext& context,
-                                     QWidget* parent)
-    : CQzDialog(0, parent), m_values(values), m_context(context) {
+COptionsBackupDialog::COptionsBackupDialog(COptionsValues& values,
+                                           const COptionsDialogContext& context, QWidget* parent)
+    : CDialog(0, parent), m_values(values), m_context(context) {
     setWindowTitle(QStringLiteral("Auto-save & Backup"));
     setObjectName(QStringLiteral("AutoSaveBackup"));
 
@@ -196,17 +196,17 @@ COptionsBackupDlg::COptionsBackupDlg(COptionsValues& values, const COptionsDialo
     (values.BackupToMethod == 1 ? m_toFolder : m_besideFile)->setChecked(true);
     m_folder->setText(values.BackupStaticPath);
 
-    connect(m_toFolder, &QRadioButton::toggled, this, &COptionsBackupDlg::UpdateEnabled);
-    connect(m_browse, &QPushButton::clicked, this, &COptionsBackupDlg::Browse);
+    connect(m_toFolder, &QRadioButton::toggled, this, &COptionsBackupDialog::UpdateEnabled);
+    connect(m_browse, &QPushButton::clicked, this, &COptionsBackupDialog::Browse);
     UpdateEnabled();
 }
 
-void COptionsBackupDlg::UpdateEnabled() {
+void COptionsBackupDialog::UpdateEnabled() {
     m_folder->setEnabled(m_toFolder->isChecked());
     m_browse->setEnabled(m_toFolder->isChecked());
 }
 
-void COptionsBackupDlg::Browse() {
+void COptionsBackupDialog::Browse() {
     const QString title = QStringLiteral("Backup Folder");
     QString start = m_folder->text();
     if (m_context.resolver)
@@ -223,7 +223,7 @@ void COptionsBackupDlg::Browse() {
         m_folder->setText(*chosen);
 }
 
-bool COptionsBackupDlg::Validate() {
+bool COptionsBackupDialog::Validate() {
     CPrompterRef prompter(m_context, this);
     int autoSaveMins = 0;
     if (!ReadInt(*prompter, m_autoSaveMins, 1, 1000, autoSaveMins))
@@ -262,9 +262,10 @@ bool COptionsBackupDlg::Validate() {
 // ---------------------------------------------------------------------------------------------
 // Page setup
 
-COptionsPageSetupDlg::COptionsPageSetupDlg(COptionsValues& values,
-                                           const COptionsDialogContext& context, QWidget* parent)
-    : CQzDialog(kResourceId, parent), m_values(values), m_context(context) {
+COptionsPageSetupDialog::COptionsPageSetupDialog(COptionsValues& values,
+                                                 const COptionsDialogContext& context,
+                                                 QWidget* parent)
+    : CDialog(kResourceId, parent), m_values(values), m_context(context) {
     setWindowTitle(QStringLiteral("Page Setup"));
     setObjectName(QStringLiteral("PageSetup"));
 
@@ -330,7 +331,7 @@ COptionsPageSetupDlg::COptionsPageSetupDlg(COptionsValues& values,
     fontLayout->addWidget(m_fontSize);
     fontLayout->addSpacing(8);
     fontLayout->addWidget(choose);
-    connect(choose, &QPushButton::clicked, this, &COptionsPageSetupDlg::ChooseFont);
+    connect(choose, &QPushButton::clicked, this, &COptionsPageSetupDialog::ChooseFont);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(margins);
@@ -343,12 +344,12 @@ COptionsPageSetupDlg::COptionsPageSetupDlg(COptionsValues& values,
     ShowFont();
 }
 
-void COptionsPageSetupDlg::ShowFont() {
+void COptionsPageSetupDialog::ShowFont() {
     m_fontName->setText(m_chosenFontName);
     m_fontSize->setText(QString::number(m_chosenFontSize));
 }
 
-void COptionsPageSetupDlg::ChooseFont() {
+void COptionsPageSetupDialog::ChooseFont() {
     const QFont current(m_chosenFontName, m_chosenFontSize);
     std::optional<QFont> chosen;
     if (m_context.chooseFont) {
@@ -368,7 +369,7 @@ void COptionsPageSetupDlg::ChooseFont() {
     ShowFont();
 }
 
-bool COptionsPageSetupDlg::Validate() {
+bool COptionsPageSetupDialog::Validate() {
     CPrompterRef prompter(m_context, this);
     double margins[4];
     for (int i = 0; i < 4; ++i)

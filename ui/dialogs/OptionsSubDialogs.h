@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/base/QzDialog.h"
+#include "ui/base/Dialog.h"
 #include "ui/dialogs/OptionsContext.h"
 
 class QCheckBox;
@@ -16,11 +16,11 @@ struct COptionsValues;
 // it is given and writes them back only on OK (after checking them); Cancel changes nothing.
 
 // "Confirmations": the questions asked before deleting, moving and opening many bookmarks.
-class COptionsConfirmDlg : public CQzDialog {
+class COptionsConfirmDialog : public CDialog {
     Q_OBJECT
 public:
-    COptionsConfirmDlg(COptionsValues& values, const COptionsDialogContext& context,
-                       QWidget* parent = nullptr);
+    COptionsConfirmDialog(COptionsValues& values, const COptionsDialogContext& context,
+                          QWidget* parent = nullptr);
 
 protected:
     bool Validate() override;
@@ -37,11 +37,11 @@ private:
 };
 
 // "Auto-save & Backup": automatic saving, compression and the backup rotation.
-class COptionsBackupDlg : public CQzDialog {
+class COptionsBackupDialog : public CDialog {
     Q_OBJECT
 public:
-    COptionsBackupDlg(COptionsValues& values, const COptionsDialogContext& context,
-                      QWidget* parent = nullptr);
+    COptionsBackupDialog(COptionsValues& values, const COptionsDialogContext& context,
+                         QWidget* parent = nullptr);
 
 protected:
     bool Validate() override;
@@ -66,15 +66,15 @@ private:
 };
 
 // "Page Setup": margins, the template printed for each bookmark and the print font.
-class COptionsPageSetupDlg : public CQzDialog {
+class COptionsPageSetupDialog : public CDialog {
     Q_OBJECT
 public:
     static constexpr int kResourceId = 193;
     static constexpr int kMinFontSize = 4;
     static constexpr int kMaxFontSize = 24;
 
-    COptionsPageSetupDlg(COptionsValues& values, const COptionsDialogContext& context,
-                         QWidget* parent = nullptr);
+    COptionsPageSetupDialog(COptionsValues& values, const COptionsDialogContext& context,
+                            QWidget* parent = nullptr);
 
 protected:
     bool Validate() override;

@@ -15,20 +15,20 @@
 #include "exchange/Sync.h"
 #include "exchange/SyncDialog.h"
 #include "exchange/Tpf.h"
+#include "store/BookmarkDocument.h"
 #include "store/EditCommands.h"
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
+#include "store/Folder.h"
 #include "ui/WindowContext.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/PaneCommandRouter.h"
-#include "ui/exchange/ImportExportSettingsDlg.h"
-#include "ui/exchange/ImportIEFavDlg.h"
+#include "ui/exchange/ImportExportSettingsDialog.h"
+#include "ui/exchange/ImportShortcutFolderDialog.h"
 #include "ui/exchange/ImportTextFileDialog.h"
-#include "ui/exchange/NetscapeBookmarkFilesDlg.h"
+#include "ui/exchange/NetscapeBookmarkFilesDialog.h"
 #include "ui/exchange/StoreReadProgress.h"
-#include "ui/exchange/SyncDlg.h"
+#include "ui/exchange/SyncDialog.h"
+#include "ui/panes/FolderTree.h"
 #include "ui/panes/FolderTreeModel.h"
-#include "ui/panes/LeftView.h"
 #include "ui/panes/SiteIcons.h"
 #include "ui/siteicons/SiteIconImport.h"
 
@@ -45,11 +45,11 @@ namespace {
 // that were there before) is recorded when it ends, so Undo takes it out again.
 class CImportEdit {
 public:
-    CImportEdit(CRodoRuveDoc& doc, QString name)
+    CImportEdit(CBookmarkDocument& doc, QString name)
         : m_doc(doc), m_name(std::move(name)), m_before(doc) {}
     ~CImportEdit() {
         auto edit = std::make_unique<CMacroCommand>(m_name);
-        for (CRodoRuveFolder* root : m_doc.Roots())
+        for (CFolder* root : m_doc.Roots())
             Collect(root, *edit);
         m_doc.KeepApplied(std::move(edit));
     }
@@ -57,15 +57,15 @@ public:
     CImportEdit& operator=(const CImportEdit&) = delete;
 
 private:
-    void Collect(CRodoRuveFolder* folder, CMacroCommand& edit) {
-        QList<CRodoRuveItem*> added;
-        for (CRodoRuveItem* b : std::as_const(folder->Bookmarks))
+    void Collect(CFolder* folder, CMacroCommand& edit) {
+        QList<CBookmark*> added;
+        for (CBookmark* b : std::as_const(folder->Bookmarks))
             if (!m_before.Has(CBookmarkHandle(b)))
                 added.append(b);
         if (!added.isEmpty())
             edit.AddApplied(CPlaceBookmarksCommand::Added(m_name, added), m_doc);
-        const QList<CRodoRuveFolder*> subfolders = folder->Folders;
-        for (CRodoRuveFolder* sub : subfolders) {
+        const QList<CFolder*> subfolders = folder->Folders;
+        for (CFolder* sub : subfolders) {
             if (m_before.Has(CFolderHandle(sub)))
                 Collect(sub, edit);
             else
@@ -73,7 +73,7 @@ private:
         }
     }
 
-    CRodoRuveDoc& m_doc;
+    CBookmarkDocument& m_doc;
     QString m_name;
     CLiveObjects m_before;
 };
@@ -129,17 +129,17 @@ QString WithSuffix(const QString& path, const char* suffix, IPrompter* prompter)
 }
 
 // Whether the folder is still in the document's tree.
-bool Contains(const CRodoRuveFolder* tree, const CRodoRuveFolder* folder) {
+bool Contains(const CFolder* tree, const CFolder* folder) {
     if (tree == folder)
         return true;
-    for (const CRodoRuveFolder* sub : tree->Folders)
+    for (const CFolder* sub : tree->Folders)
         if (Contains(sub, folder))
             return true;
     return false;
 }
 
-bool Contains(CRodoRuveDoc& doc, const CRodoRuveFolder* folder) {
-    const CRodoRuveFolder* root = doc.FirstRoot();
+bool Contains(CBookmarkDocument& doc, const CFolder* folder) {
+    const CFolder* root = doc.FirstRoot();
     return root && Contains(root, folder);
 }
 
@@ -150,32 +150,32 @@ CCommandState Enabled(bool on) {
 } // namespace
 
 CImportExportCommands::CImportExportCommands(CWindowContext& frame)
-    : QObject(frame.Widget()), m_frame(frame),
+    : QObject(frame.Widget()), m_window(frame),
       m_programFolder(QCoreApplication::applicationDirPath()) {
     setObjectName(QLatin1String(kObjectName));
     m_findFiles = [] { return BrowserStores::FindBrowserBookmarkFiles(); };
     Register();
 }
 
-CRodoRuveFolder* CImportExportCommands::Root() const {
-    return m_frame.Document().FirstRoot();
+CFolder* CImportExportCommands::Root() const {
+    return m_window.Document().FirstRoot();
 }
 
-CRodoRuveFolder* CImportExportCommands::TreeFolder() const {
-    return m_frame.LeftView() ? m_frame.LeftView()->CommandFolder() : nullptr;
+CFolder* CImportExportCommands::TreeFolder() const {
+    return m_window.FolderTree() ? m_window.FolderTree()->CommandFolder() : nullptr;
 }
 
 void CImportExportCommands::TreeChanged() {
     // Every import calling this is one edit of the history (CImportEdit). An import may also
     // update bookmarks that were there (the importers' merge rule), which the history does not
     // record: the document counts as modified whatever the files held.
-    CRodoRuveDoc& doc = m_frame.Document();
-    doc.SetModifiedFlag();
-    doc.UpdateAllViews(CFolderTreeModel::HintRebuild);
+    CBookmarkDocument& doc = m_window.Document();
+    doc.SetModified();
+    doc.ContentsChanged(CFolderTreeModel::HintRebuild);
 }
 
 void CImportExportCommands::Register() {
-    CActionCollection& a = m_frame.Actions();
+    CActionCollection& a = m_window.Actions();
     a.SetHandler(kImportNetscape, [this] { ImportNetscapeFiles(Root()); });
     a.SetHandler(kExportNetscape, [this] { ExportNetscape(Root(), false); });
     a.SetHandler(kExportHtml, [this] { ExportNetscape(Root(), true); });
@@ -188,41 +188,41 @@ void CImportExportCommands::Register() {
     a.SetHandler(kExportTpf, [this] { ExportProprietary(Root()); });
     a.SetHandler(kImportTpf, [this] { ImportProprietary(Root()); });
 
-    if (!m_frame.LeftView())
+    if (!m_window.FolderTree())
         return;
-    CPaneCommandRouter& r = m_frame.PaneCommands();
-    QWidget* pane = m_frame.LeftView();
+    CPaneCommandRouter& r = m_window.PaneCommands();
+    QWidget* pane = m_window.FolderTree();
     const auto canImport = [this] {
-        const CRodoRuveFolder* f = TreeFolder();
+        const CFolder* f = TreeFolder();
         return Enabled(f && f->HasCapability(FolderCaps::AddInto));
     };
     const auto canExport = [this] { return Enabled(TreeFolder() != nullptr); };
     const auto canSync = [this] {
-        const CRodoRuveFolder* f = TreeFolder();
-        CRodoRuveDoc& doc = m_frame.Document();
+        const CFolder* f = TreeFolder();
+        CBookmarkDocument& doc = m_window.Document();
         return Enabled(f && f != &doc.Trash() && f != &doc.SearchResults());
     };
     const struct {
         int id;
-        std::function<void(CRodoRuveFolder*)> run;
+        std::function<void(CFolder*)> run;
         bool import;
     } tree[] = {
-        {kImportNetscapeHere, [this](CRodoRuveFolder* f) { ImportNetscapeFiles(f); }, true},
-        {kImportFavoritesHere, [this](CRodoRuveFolder* f) { ImportFavorites(f); }, true},
-        {kImportOperaHere, [this](CRodoRuveFolder* f) { ImportOpera(f); }, true},
-        {kImportTextHere, [this](CRodoRuveFolder* f) { ImportTextFile(f); }, true},
-        {kImportTpfHere, [this](CRodoRuveFolder* f) { ImportProprietary(f); }, true},
-        {kExportNetscapeHere, [this](CRodoRuveFolder* f) { ExportNetscape(f, false); }, false},
-        {kExportHtmlHere, [this](CRodoRuveFolder* f) { ExportNetscape(f, true); }, false},
-        {kExportFavoritesHere, [this](CRodoRuveFolder* f) { ExportFavorites(f, true); }, false},
-        {kExportTpfHere, [this](CRodoRuveFolder* f) { ExportProprietary(f); }, false},
+        {kImportNetscapeHere, [this](CFolder* f) { ImportNetscapeFiles(f); }, true},
+        {kImportFavoritesHere, [this](CFolder* f) { ImportFavorites(f); }, true},
+        {kImportOperaHere, [this](CFolder* f) { ImportOpera(f); }, true},
+        {kImportTextHere, [this](CFolder* f) { ImportTextFile(f); }, true},
+        {kImportTpfHere, [this](CFolder* f) { ImportProprietary(f); }, true},
+        {kExportNetscapeHere, [this](CFolder* f) { ExportNetscape(f, false); }, false},
+        {kExportHtmlHere, [this](CFolder* f) { ExportNetscape(f, true); }, false},
+        {kExportFavoritesHere, [this](CFolder* f) { ExportFavorites(f, true); }, false},
+        {kExportTpfHere, [this](CFolder* f) { ExportProprietary(f); }, false},
     };
     for (const auto& c : tree) {
         const auto run = c.run;
         r.SetHandler(
             pane, c.id,
             [this, run] {
-                if (CRodoRuveFolder* f = TreeFolder())
+                if (CFolder* f = TreeFolder())
                     run(f);
             },
             c.import ? CActionCollection::Update(canImport) : CActionCollection::Update(canExport));
@@ -230,7 +230,7 @@ void CImportExportCommands::Register() {
     r.SetHandler(
         pane, kSynchronizeHere,
         [this] {
-            if (CRodoRuveFolder* f = TreeFolder())
+            if (CFolder* f = TreeFolder())
                 Synchronize(f);
         },
         canSync);
@@ -238,13 +238,13 @@ void CImportExportCommands::Register() {
 
 // --- Netscape files and the browsers' stores ---
 
-int CImportExportCommands::ImportFiles(CRodoRuveFolder* folder, const QStringList& files,
+int CImportExportCommands::ImportFiles(CFolder* folder, const QStringList& files,
                                        bool includeComments) {
     m_lastImport = SImportReport();
     if (!folder)
         return 0;
-    CRodoRuveDoc& doc = m_frame.Document();
-    IPrompter* prompter = m_frame.Services().Prompter;
+    CBookmarkDocument& doc = m_window.Document();
+    IPrompter* prompter = m_window.Services().Prompter;
     CImportExportBookmarks io(&doc.Urls(), includeComments);
     const QDate today = m_today ? m_today() : QDate::currentDate();
     QStringList failures;
@@ -252,9 +252,9 @@ int CImportExportCommands::ImportFiles(CRodoRuveFolder* folder, const QStringLis
         WaitCursor wait;
         // A browser's store is read off the window's thread, with progress and Cancel; the
         // icons its browser keeps beside it come along on the same worker.
-        CSiteIcons* icons = m_frame.Services().SiteIcons;
-        CStoreReadProgress progress(m_frame.Widget(), SiteIconImport::StoreReaderWithIcons(
-                                                          icons ? icons->SharedCache() : nullptr));
+        CSiteIcons* icons = m_window.Services().SiteIcons;
+        CStoreReadProgress progress(m_window.Widget(), SiteIconImport::StoreReaderWithIcons(
+                                                           icons ? icons->SharedCache() : nullptr));
         const BrowserStores::StoreReader reader = [&progress](const QString& path,
                                                               BrowserStores::Kind kind) {
             return progress.Read(path, kind);
@@ -262,7 +262,7 @@ int CImportExportCommands::ImportFiles(CRodoRuveFolder* folder, const QStringLis
         const auto added = [&progress](int count) { progress.Added(count); };
         for (const QString& path : files) {
             QString error;
-            if (CRodoRuveFolder* landed = BrowserStores::ImportIntoNewFolder(
+            if (CFolder* landed = BrowserStores::ImportIntoNewFolder(
                     io, folder, path, &doc.Tags(), today, &error, reader, added)) {
                 ++m_lastImport.Files;
                 m_lastImport.Bookmarks += landed->CountBookmarks();
@@ -274,7 +274,7 @@ int CImportExportCommands::ImportFiles(CRodoRuveFolder* folder, const QStringLis
             }
         }
     }
-    if (CSiteIcons* icons = m_frame.Services().SiteIcons; icons && m_lastImport.Files > 0)
+    if (CSiteIcons* icons = m_window.Services().SiteIcons; icons && m_lastImport.Files > 0)
         icons->NoteStored();
     if (prompter)
         for (const QString& failure : failures)
@@ -298,30 +298,30 @@ QString CImportExportCommands::ImportReportText(const SImportReport& report) {
 }
 
 void CImportExportCommands::ShowLastImport() {
-    CRodoRuveDoc& doc = m_frame.Document();
+    CBookmarkDocument& doc = m_window.Document();
     // The folder is found again by its name: the document may have been saved and opened
     // again since the import.
-    CRodoRuveFolder* landed = nullptr;
-    if (CRodoRuveFolder* root = doc.FirstRoot(); root && !m_lastImport.FolderNames.isEmpty())
+    CFolder* landed = nullptr;
+    if (CFolder* root = doc.FirstRoot(); root && !m_lastImport.FolderNames.isEmpty())
         landed = root->FindSubfolder(m_lastImport.FolderNames.last());
     if (m_lastImport.Last && Contains(doc, m_lastImport.Last))
         landed = m_lastImport.Last;
-    if (landed && m_frame.LeftView())
-        m_frame.LeftView()->SelectFolder(landed);
-    m_frame.Window().ShowStatus(ImportReportText(m_lastImport));
+    if (landed && m_window.FolderTree())
+        m_window.FolderTree()->SelectFolder(landed);
+    m_window.Window().ShowStatus(ImportReportText(m_lastImport));
 }
 
 std::optional<std::pair<QStringList, bool>> CImportExportCommands::ChooseBookmarkFiles() {
-    CNetscapeBookmarkFilesDlg dialog(m_findFiles ? m_findFiles() : QStringList(),
-                                     m_frame.Services().Files, m_frame.Services().Store,
-                                     m_frame.Widget());
+    CNetscapeBookmarkFilesDialog dialog(m_findFiles ? m_findFiles() : QStringList(),
+                                        m_window.Services().Files, m_window.Services().Store,
+                                        m_window.Widget());
     if (dialog.Open() != QDialog::Accepted)
         return std::nullopt;
     return std::make_pair(dialog.CheckedFiles(), dialog.IncludeComments());
 }
 
-bool CImportExportCommands::ImportNetscapeFiles(CRodoRuveFolder* folder) {
-    const CImportEdit importEdit(m_frame.Document(), QStringLiteral("Import bookmarks"));
+bool CImportExportCommands::ImportNetscapeFiles(CFolder* folder) {
+    const CImportEdit importEdit(m_window.Document(), QStringLiteral("Import bookmarks"));
     if (!folder)
         return false;
     const auto chosen = ChooseBookmarkFiles();
@@ -333,36 +333,36 @@ bool CImportExportCommands::ImportNetscapeFiles(CRodoRuveFolder* folder) {
     return read > 0;
 }
 
-bool CImportExportCommands::ExportNetscape(CRodoRuveFolder* folder, bool htmlPage) {
-    IFileChooser* files = m_frame.Services().Files;
+bool CImportExportCommands::ExportNetscape(CFolder* folder, bool htmlPage) {
+    IFileChooser* files = m_window.Services().Files;
     if (!folder || !files)
         return false;
-    CImportExportSettingsDlg settings(m_frame.Services().Store, m_frame.Widget());
+    CImportExportSettingsDialog settings(m_window.Services().Store, m_window.Widget());
     if (settings.Open() != QDialog::Accepted)
         return false;
     const std::optional<QString> chosen =
         files->ChooseSaveFile(QString(), FileFilters::Filter(FileFilters::Id::Html), QString());
     if (!chosen || chosen->isEmpty())
         return false;
-    const QString path = WithSuffix(*chosen, "htm", m_frame.Services().Prompter);
+    const QString path = WithSuffix(*chosen, "htm", m_window.Services().Prompter);
     if (path.isEmpty())
         return false;
-    CImportExportBookmarks io(&m_frame.Document().Urls(), settings.IncludeComments());
+    CImportExportBookmarks io(&m_window.Document().Urls(), settings.IncludeComments());
     WaitCursor wait;
     return htmlPage ? io.ExportHtmlPage(folder, path) : io.ExportNetscapeFile(folder, path);
 }
 
 // --- favorites ---
 
-bool CImportExportCommands::ImportFavorites(CRodoRuveFolder* folder) {
-    const CImportEdit importEdit(m_frame.Document(), QStringLiteral("Import Internet Shortcuts"));
-    const CMainFrameServices& s = m_frame.Services();
+bool CImportExportCommands::ImportFavorites(CFolder* folder) {
+    const CImportEdit importEdit(m_window.Document(), QStringLiteral("Import Internet Shortcuts"));
+    const CMainWindowServices& s = m_window.Services();
     if (!folder || !s.Store || !s.Prompter)
         return false;
-    CImportIEFavDlgValues values(false);
+    CImportShortcutFolderDialogValues values(false);
     values.Open(*s.Store);
-    CImportIEFavDlg dialog(values, s.Files, *s.Prompter, *s.Store, s.PortablePaths,
-                           m_frame.Widget());
+    CImportShortcutFolderDialog dialog(values, s.Files, *s.Prompter, *s.Store, s.PortablePaths,
+                                       m_window.Widget());
     if (dialog.Open() != QDialog::Accepted)
         return false;
     bool listed = false;
@@ -375,19 +375,19 @@ bool CImportExportCommands::ImportFavorites(CRodoRuveFolder* folder) {
     return listed;
 }
 
-bool CImportExportCommands::ExportFavorites(CRodoRuveFolder* folder, bool intoOwnDirectory) {
-    const CMainFrameServices& s = m_frame.Services();
+bool CImportExportCommands::ExportFavorites(CFolder* folder, bool intoOwnDirectory) {
+    const CMainWindowServices& s = m_window.Services();
     if (!folder || !s.Store || !s.Prompter)
         return false;
-    CImportIEFavDlgValues values(true);
+    CImportShortcutFolderDialogValues values(true);
     values.Open(*s.Store);
-    CImportIEFavDlg dialog(values, s.Files, *s.Prompter, *s.Store, s.PortablePaths,
-                           m_frame.Widget());
+    CImportShortcutFolderDialog dialog(values, s.Files, *s.Prompter, *s.Store, s.PortablePaths,
+                                       m_window.Widget());
     if (dialog.Open() != QDialog::Accepted)
         return false;
     QString path = values.Folder;
     if (intoOwnDirectory) {
-        path = CImportIEFavDlgValues::ExportHereDirectory(values.Folder, folder->Name);
+        path = CImportShortcutFolderDialogValues::ExportHereDirectory(values.Folder, folder->Name);
         QDir().mkpath(path);
     }
     CImportExportErrors errors;
@@ -401,18 +401,17 @@ bool CImportExportCommands::ExportFavorites(CRodoRuveFolder* folder, bool intoOw
     return errors.IsEmpty();
 }
 
-bool CImportExportCommands::Synchronize(CRodoRuveFolder* selected) {
-    const CMainFrameServices& s = m_frame.Services();
+bool CImportExportCommands::Synchronize(CFolder* selected) {
+    const CMainWindowServices& s = m_window.Services();
     if (!s.Store || !s.Prompter)
         return false;
-    CRodoRuveDoc& doc = m_frame.Document();
-    CSyncDlgValues values;
-    const QString preset =
-        selected
-            ? CSyncDlgValues::PresetFavoritesFolder(CFavoritesExchange::FavoritesFolder(), selected)
-            : QString();
+    CBookmarkDocument& doc = m_window.Document();
+    CSyncDialogValues values;
+    const QString preset = selected ? CSyncDialogValues::PresetFavoritesFolder(
+                                          CFavoritesExchange::FavoritesFolder(), selected)
+                                    : QString();
     values.Open(*s.Store, Root(), selected, preset);
-    CSyncDlg dialog(values, s.Files, *s.Prompter, *s.Store, m_frame.Widget());
+    CSyncDialog dialog(values, s.Files, *s.Prompter, *s.Store, m_window.Widget());
     if (dialog.Open() != QDialog::Accepted)
         return false;
     bool modified = false;
@@ -420,37 +419,37 @@ bool CImportExportCommands::Synchronize(CRodoRuveFolder* selected) {
         WaitCursor wait;
         CFavoritesSynchronizer sync(Root(), [&doc, &modified] {
             modified = true;
-            doc.SetModifiedFlag();
+            doc.SetModified();
         });
         sync.TakeDialog(values);
     }
-    doc.UpdateAllViews(CFolderTreeModel::HintRebuild);
+    doc.ContentsChanged(CFolderTreeModel::HintRebuild);
     return modified;
 }
 
 // --- Opera, text files, the stock set ---
 
-bool CImportExportCommands::ImportOpera(CRodoRuveFolder* folder) {
-    const CImportEdit importEdit(m_frame.Document(), QStringLiteral("Import Opera bookmarks"));
-    IFileChooser* files = m_frame.Services().Files;
+bool CImportExportCommands::ImportOpera(CFolder* folder) {
+    const CImportEdit importEdit(m_window.Document(), QStringLiteral("Import Opera bookmarks"));
+    IFileChooser* files = m_window.Services().Files;
     if (!folder || !files)
         return false;
-    CImportExportBookmarks io(&m_frame.Document().Urls());
+    CImportExportBookmarks io(&m_window.Document().Urls());
     if (!OperaFiles::ImportOperaBookmarks(io, folder, *files, QDir::homePath()))
         return false;
     TreeChanged();
     return true;
 }
 
-bool CImportExportCommands::ImportTextFile(CRodoRuveFolder* folder) {
-    const CImportEdit importEdit(m_frame.Document(), QStringLiteral("Import a text file"));
-    const CMainFrameServices& s = m_frame.Services();
+bool CImportExportCommands::ImportTextFile(CFolder* folder) {
+    const CImportEdit importEdit(m_window.Document(), QStringLiteral("Import a text file"));
+    const CMainWindowServices& s = m_window.Services();
     if (!folder || !s.Prompter)
         return false;
-    CImportTextFileDialog dialog(folder, s.Files, *s.Prompter, s.Store, {}, m_frame.Widget());
+    CImportTextFileDialog dialog(folder, s.Files, *s.Prompter, s.Store, {}, m_window.Widget());
     if (dialog.Open() != QDialog::Accepted)
         return false;
-    CImportExportBookmarks io(&m_frame.Document().Urls());
+    CImportExportBookmarks io(&m_window.Document().Urls());
     if (!dialog.Logic().OnImport(io))
         return false;
     TreeChanged();
@@ -458,8 +457,8 @@ bool CImportExportCommands::ImportTextFile(CRodoRuveFolder* folder) {
 }
 
 bool CImportExportCommands::ImportStockSet() {
-    const CImportEdit importEdit(m_frame.Document(), QStringLiteral("Import the standard set"));
-    CImportExportBookmarks io(&m_frame.Document().Urls());
+    const CImportEdit importEdit(m_window.Document(), QStringLiteral("Import the standard set"));
+    CImportExportBookmarks io(&m_window.Document().Urls());
     bool found = false;
     {
         WaitCursor wait;
@@ -472,8 +471,8 @@ bool CImportExportCommands::ImportStockSet() {
 
 // --- the proprietary format ---
 
-bool CImportExportCommands::ExportProprietary(CRodoRuveFolder* folder) {
-    const CMainFrameServices& s = m_frame.Services();
+bool CImportExportCommands::ExportProprietary(CFolder* folder) {
+    const CMainWindowServices& s = m_window.Services();
     if (!folder || !s.Files)
         return false;
     const std::optional<QString> chosen =
@@ -483,7 +482,7 @@ bool CImportExportCommands::ExportProprietary(CRodoRuveFolder* folder) {
     const QString path = WithSuffix(*chosen, "tpf", s.Prompter);
     if (path.isEmpty())
         return false;
-    CRodoRuveDoc& doc = m_frame.Document();
+    CBookmarkDocument& doc = m_window.Document();
     CTpfExchange tpf(doc.Tags(), doc.Highlights());
     CTpfExchange::Result result;
     {
@@ -496,9 +495,9 @@ bool CImportExportCommands::ExportProprietary(CRodoRuveFolder* folder) {
     return result == CTpfExchange::Result::Ok;
 }
 
-bool CImportExportCommands::ImportProprietary(CRodoRuveFolder* folder) {
-    const CImportEdit importEdit(m_frame.Document(), QStringLiteral("Import bookmarks"));
-    const CMainFrameServices& s = m_frame.Services();
+bool CImportExportCommands::ImportProprietary(CFolder* folder) {
+    const CImportEdit importEdit(m_window.Document(), QStringLiteral("Import bookmarks"));
+    const CMainWindowServices& s = m_window.Services();
     if (!folder || !s.Files || !s.Prompter)
         return false;
     const std::optional<QString> chosen =
@@ -510,7 +509,7 @@ bool CImportExportCommands::ImportProprietary(CRodoRuveFolder* folder) {
                             PromptButtons::Ok, PromptIcon::Warning);
         return false;
     }
-    CRodoRuveDoc& doc = m_frame.Document();
+    CBookmarkDocument& doc = m_window.Document();
     CTpfExchange tpf(doc.Tags(), doc.Highlights());
     CTpfExchange::Result result;
     {

@@ -10,7 +10,7 @@
 #include <utility>
 
 class CWindowContext;
-class CRodoRuveFolder;
+class CFolder;
 
 // The import and export commands of the File menu (into or from the root folder) and of the
 // folder tree's "Import here" / "Export from here" menus (the folder the tree's command
@@ -25,16 +25,16 @@ public:
 
     // Each command for a target folder (the root for the File menu's forms). The booleans say
     // whether something was imported or written.
-    bool ImportNetscapeFiles(CRodoRuveFolder* folder);
-    bool ExportNetscape(CRodoRuveFolder* folder, bool htmlPage);
-    bool ImportFavorites(CRodoRuveFolder* folder);
-    bool ExportFavorites(CRodoRuveFolder* folder, bool intoOwnDirectory);
-    bool Synchronize(CRodoRuveFolder* selected);
-    bool ImportOpera(CRodoRuveFolder* folder);
-    bool ImportTextFile(CRodoRuveFolder* folder);
+    bool ImportNetscapeFiles(CFolder* folder);
+    bool ExportNetscape(CFolder* folder, bool htmlPage);
+    bool ImportFavorites(CFolder* folder);
+    bool ExportFavorites(CFolder* folder, bool intoOwnDirectory);
+    bool Synchronize(CFolder* selected);
+    bool ImportOpera(CFolder* folder);
+    bool ImportTextFile(CFolder* folder);
     bool ImportStockSet();
-    bool ExportProprietary(CRodoRuveFolder* folder);
-    bool ImportProprietary(CRodoRuveFolder* folder);
+    bool ExportProprietary(CFolder* folder);
+    bool ImportProprietary(CFolder* folder);
 
     // "Import Netscape/Mozilla Bookmark Files" with the files found: the ticked files and the
     // "include comments" choice, nothing when cancelled.
@@ -43,7 +43,7 @@ public:
     // Reads the chosen files into the folder, each by its kind and into a new subfolder named
     // after its source ("Firefox (default-release) 2026-12-13"); a file that cannot be read is
     // reported and imports nothing. Returns how many files were read.
-    int ImportFiles(CRodoRuveFolder* folder, const QStringList& files, bool includeComments);
+    int ImportFiles(CFolder* folder, const QStringList& files, bool includeComments);
 
     // What the last ImportFiles brought in.
     struct SImportReport {
@@ -51,7 +51,7 @@ public:
         int Bookmarks = 0;
         int Folders = 0;         // below the new folders
         QStringList FolderNames; // of the new folders, in order
-        CRodoRuveFolder* Last = nullptr;
+        CFolder* Last = nullptr;
     };
     const SImportReport& LastImport() const { return m_lastImport; }
     // "Imported 12 bookmarks and 3 folders into "Firefox (default-release) 2026-12-13"."
@@ -69,11 +69,11 @@ public:
 
 private:
     void Register();
-    CRodoRuveFolder* Root() const;
-    CRodoRuveFolder* TreeFolder() const;
+    CFolder* Root() const;
+    CFolder* TreeFolder() const;
     void TreeChanged();
 
-    CWindowContext& m_frame;
+    CWindowContext& m_window;
     std::function<QStringList()> m_findFiles;
     std::function<QDate()> m_today;
     SImportReport m_lastImport;

@@ -15,17 +15,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CImportTextFileDialog::CImportTextFileDialog(CRodoRuveFolder* folder, IFileChooser* files,
+CImportTextFileDialog::CImportTextFileDialog(CFolder* folder, IFileChooser* files,
                                              IPrompter& prompter, ISettingsStore* store,
                                              CWebFetchOptions fetchOptions, QWidget* parent)
-    : CQzPersistDialog(DialogId, QStringLiteral("Settings"), store, parent), m_files(files),
+    : CPersistDialog(DialogId, QStringLiteral("Settings"), store, parent), m_files(files),
       m_notifier(std::make_unique<CQtNotifier>(this)) {
     setObjectName(QStringLiteral("importTextFileDlg"));
     setWindowTitle(QStringLiteral("Import text file"));
     SetRestorePosition(false);
     SetRestoreSize(true);
-    m_logic = std::make_unique<CImportTextFileDlg>(*this, prompter, *m_notifier, folder,
-                                                   std::move(fetchOptions));
+    m_logic = std::make_unique<CTextFileImport>(*this, prompter, *m_notifier, folder,
+                                                std::move(fetchOptions));
 
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -105,7 +105,7 @@ void CImportTextFileDialog::Start() {
 
 void CImportTextFileDialog::done(int result) {
     m_logic->OnClose();
-    CQzPersistDialog::done(result);
+    CPersistDialog::done(result);
 }
 
 void CImportTextFileDialog::SetStartEnabled(bool on) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "exchange/TextFileScan.h"
-#include "ui/base/QzDialog.h"
+#include "ui/base/Dialog.h"
 
 #include <memory>
 
@@ -16,19 +16,19 @@ class QPushButton;
 
 // "Import text file": the file with "&Browse...", the fetch choices, the destination folder,
 // "&Start" and "St&op", the progress text and the list of addresses found; "Import" adds them
-// to the folder. The scan runs on its own thread (CImportTextFileDlg holds the logic); the
+// to the folder. The scan runs on its own thread (CTextFileImport holds the logic); the
 // dialog keeps its size, not its position.
-class CImportTextFileDialog final : public CQzPersistDialog, public IImportTextFileView {
+class CImportTextFileDialog final : public CPersistDialog, public IImportTextFileView {
     Q_OBJECT
 public:
     static constexpr int DialogId = 322;
 
-    CImportTextFileDialog(CRodoRuveFolder* folder, IFileChooser* files, IPrompter& prompter,
+    CImportTextFileDialog(CFolder* folder, IFileChooser* files, IPrompter& prompter,
                           ISettingsStore* store, CWebFetchOptions fetchOptions = {},
                           QWidget* parent = nullptr);
     ~CImportTextFileDialog() override;
 
-    CImportTextFileDlg& Logic() { return *m_logic; }
+    CTextFileImport& Logic() { return *m_logic; }
 
     // IImportTextFileView
     void SetStartEnabled(bool on) override;
@@ -48,7 +48,7 @@ private:
 
     IFileChooser* m_files;
     std::unique_ptr<CQtNotifier> m_notifier;
-    std::unique_ptr<CImportTextFileDlg> m_logic;
+    std::unique_ptr<CTextFileImport> m_logic;
     QLineEdit* m_path = nullptr;
     QCheckBox* m_fetchTitle = nullptr;
     QCheckBox* m_fetchDescription = nullptr;

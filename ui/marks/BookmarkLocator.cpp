@@ -1,10 +1,10 @@
 #include "ui/marks/BookmarkLocator.h"
 
-#include "store/RodoRuveItem.h"
-#include "ui/panes/LeftView.h"
-#include "ui/panes/RodoRuveView.h"
+#include "store/Bookmark.h"
+#include "ui/panes/BookmarkList.h"
+#include "ui/panes/FolderTree.h"
 
-bool LocateBookmark(CLeftView& tree, CRodoRuveView& list, const CRodoRuveItem* bookmark) {
+bool LocateBookmark(CFolderTree& tree, CBookmarkList& list, const CBookmark* bookmark) {
     if (!bookmark || !bookmark->Parent || !tree.SelectFolder(bookmark->Parent))
         return false;
     // Selecting the folder shows it in the list; make sure even when it was selected already

@@ -1,11 +1,11 @@
 #pragma once
 
-class CLeftView;
-class CRodoRuveItem;
-class CRodoRuveView;
+class CFolderTree;
+class CBookmark;
+class CBookmarkList;
 
 // "&Locate bookmark": shows a bookmark in the main window. Its folder is selected and scrolled
 // into view in the folder tree (which makes it the current folder and shows it in the list),
 // and the bookmark is selected, focused and scrolled into view in the list. False when the
 // bookmark is in no folder the tree shows.
-bool LocateBookmark(CLeftView& tree, CRodoRuveView& list, const CRodoRuveItem* bookmark);
+bool LocateBookmark(CFolderTree& tree, CBookmarkList& list, const CBookmark* bookmark);

@@ -1,6 +1,6 @@
 #include "ui/marks/HighlightMenu.h"
 
-#include "store/HighlightMgr.h"
+#include "store/HighlightManager.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/marks/HighlightLook.h"
 
@@ -15,8 +15,8 @@ const char* const kStyleCommand = "highlightStyleCommand";
 int CommandOf(const QAction* action, const CActionCollection& actions) {
     if (!action)
         return 0;
-    for (int id : {CHighlightMgr::CustomizeCommand, CHighlightMgr::NoHighlightListCommand,
-                   CHighlightMgr::NoHighlightTreeCommand})
+    for (int id : {CHighlightManager::CustomizeCommand, CHighlightManager::NoHighlightListCommand,
+                   CHighlightManager::NoHighlightTreeCommand})
         if (actions.Action(id) == action)
             return id;
     return 0;
@@ -24,8 +24,9 @@ int CommandOf(const QAction* action, const CActionCollection& actions) {
 
 } // namespace
 
-CHighlightMenu::CHighlightMenu(CActionCollection& actions, std::function<CHighlightMgr*()> manager,
-                               StyleCommand run, QObject* parent)
+CHighlightMenu::CHighlightMenu(CActionCollection& actions,
+                               std::function<CHighlightManager*()> manager, StyleCommand run,
+                               QObject* parent)
     : QObject(parent), m_actions(actions), m_manager(std::move(manager)), m_run(std::move(run)) {
     setObjectName(QStringLiteral("highlightMenu"));
 }
@@ -56,9 +57,9 @@ void CHighlightMenu::AttachTree(QMenu* menu) {
 int CHighlightMenu::FirstCommandOf(const QMenu* menu) const {
     const QList<QAction*> items = menu->actions();
     if (items.size() < 3 || !items[2]->isSeparator() ||
-        CommandOf(items[0], m_actions) != CHighlightMgr::CustomizeCommand)
+        CommandOf(items[0], m_actions) != CHighlightManager::CustomizeCommand)
         return -1;
-    return CHighlightMgr::FirstCommandForMenu(CommandOf(items[1], m_actions));
+    return CHighlightManager::FirstCommandForMenu(CommandOf(items[1], m_actions));
 }
 
 bool CHighlightMenu::Fill(QMenu* menu) {
@@ -71,13 +72,13 @@ bool CHighlightMenu::Fill(QMenu* menu) {
             delete action;
         }
     }
-    CHighlightMgr* mgr = m_manager ? m_manager() : nullptr;
+    CHighlightManager* mgr = m_manager ? m_manager() : nullptr;
     if (!mgr)
         return true;
     m_actions.UpdateAll();
     const bool enabled = menu->actions()[1]->isEnabled();
     const QFont base = menu->font();
-    for (const CHighlightMgr::MenuEntry& entry : mgr->MenuEntries(first)) {
+    for (const CHighlightManager::MenuEntry& entry : mgr->MenuEntries(first)) {
         const CHighlightItem* style = mgr->FindHighlight(entry.StyleId);
         if (!style)
             continue;

@@ -5,7 +5,7 @@
 #include <functional>
 
 class CActionCollection;
-class CHighlightMgr;
+class CHighlightManager;
 class QMenu;
 class QMenuBar;
 
@@ -21,7 +21,7 @@ class CHighlightMenu final : public QObject {
 public:
     using StyleCommand = std::function<void(int command)>;
 
-    CHighlightMenu(CActionCollection& actions, std::function<CHighlightMgr*()> manager,
+    CHighlightMenu(CActionCollection& actions, std::function<CHighlightManager*()> manager,
                    StyleCommand run, QObject* parent = nullptr);
 
     // Fills the menu whenever it opens (a menu that is no highlight menu is left alone).
@@ -38,6 +38,6 @@ public:
 
 private:
     CActionCollection& m_actions;
-    std::function<CHighlightMgr*()> m_manager;
+    std::function<CHighlightManager*()> m_manager;
     StyleCommand m_run;
 };

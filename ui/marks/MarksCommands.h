@@ -9,13 +9,13 @@
 #include <memory>
 #include <vector>
 
-class CDupChkDlg;
+class CDuplicateCheckDialog;
 class CDuplicateCheck;
 class CHighlightMenu;
 class CWindowContext;
-class CRodoRuveDoc;
-class CRodoRuveFolder;
-class CRodoRuveItem;
+class CBookmarkDocument;
+class CFolder;
+class CBookmark;
 
 // The commands of tags, highlights and the duplicate URL check: the "Tag" dialog (33213) and
 // "Customize Tags" (33214), "Customize Highlights" (32912) and the highlight menus with their
@@ -53,30 +53,30 @@ public:
     // add-bookmark dialog's link).
     void CheckAllModal(QWidget* parent);
     void CheckUrlModal(QWidget* parent, const QString& url);
-    CDupChkDlg* AllWindow() const { return m_dupAll; }
-    CDupChkDlg* SelectedWindow() const { return m_dupSelected; }
-    CDupChkDlg* FolderWindow() const { return m_dupFolder; }
+    CDuplicateCheckDialog* AllWindow() const { return m_dupAll; }
+    CDuplicateCheckDialog* SelectedWindow() const { return m_dupSelected; }
+    CDuplicateCheckDialog* FolderWindow() const { return m_dupFolder; }
 
     // The bookmark properties sheet, once there is one: runs it for the bookmark and returns
     // true on OK (the sheet applies the changes, raises BookmarkChanged and marks the document
     // modified). Without it the duplicate windows' "&Properties" is disabled.
-    void SetPropertiesEditor(std::function<bool(QWidget*, CRodoRuveItem*)> editor) {
+    void SetPropertiesEditor(std::function<bool(QWidget*, CBookmark*)> editor) {
         m_properties = std::move(editor);
     }
 
 private:
     void Register();
-    std::vector<CRodoRuveItem*> SelectedBookmarks() const;
-    CRodoRuveFolder* ShownFolder() const;
+    std::vector<CBookmark*> SelectedBookmarks() const;
+    CFolder* ShownFolder() const;
     bool CanEditSelection() const;
-    CDupChkDlg* MakeDupWindow(std::unique_ptr<CDuplicateCheck> check, QWidget* parent);
-    void OpenModeless(CDupChkDlg*& slot, std::unique_ptr<CDuplicateCheck> check);
+    CDuplicateCheckDialog* MakeDupWindow(std::unique_ptr<CDuplicateCheck> check, QWidget* parent);
+    void OpenModeless(CDuplicateCheckDialog*& slot, std::unique_ptr<CDuplicateCheck> check);
 
-    CWindowContext& m_frame;
-    CRodoRuveDoc& m_doc;
+    CWindowContext& m_window;
+    CBookmarkDocument& m_doc;
     CHighlightMenu* m_menu = nullptr;
-    CDupChkDlg* m_dupAll = nullptr;
-    CDupChkDlg* m_dupSelected = nullptr;
-    CDupChkDlg* m_dupFolder = nullptr;
-    std::function<bool(QWidget*, CRodoRuveItem*)> m_properties;
+    CDuplicateCheckDialog* m_dupAll = nullptr;
+    CDuplicateCheckDialog* m_dupSelected = nullptr;
+    CDuplicateCheckDialog* m_dupFolder = nullptr;
+    std::function<bool(QWidget*, CBookmark*)> m_properties;
 };

@@ -1,7 +1,7 @@
 #include "ui/panes/BookmarkListDelegate.h"
 
-#include "store/HighlightMgr.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
+#include "store/HighlightManager.h"
 #include "ui/panes/BookmarkListModel.h"
 #include "ui/panes/CellTextCache.h"
 
@@ -106,8 +106,8 @@ void CBookmarkListDelegate::SetTextScale(const QFont& baseFont, int scale) {
 void CBookmarkListDelegate::initStyleOption(QStyleOptionViewItem* option,
                                             const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
-    const CRodoRuveItem* b = m_model ? m_model->BookmarkAt(index.row()) : nullptr;
-    CRodoRuveDoc* doc = m_model ? m_model->Document() : nullptr;
+    const CBookmark* b = m_model ? m_model->BookmarkAt(index.row()) : nullptr;
+    CBookmarkDocument* doc = m_model ? m_model->Document() : nullptr;
     if (!b || b->Highlight == 0 || !doc)
         return;
     CHighlightItem* style = doc->Highlights().FindHighlight(b->Highlight);
@@ -129,7 +129,7 @@ void CBookmarkListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     initStyleOption(&opt, index);
     DrawItemCell(painter, opt);
     if (index.column() == BookmarkColumn::Rating) {
-        const CRodoRuveItem* b = m_model ? m_model->BookmarkAt(index.row()) : nullptr;
+        const CBookmark* b = m_model ? m_model->BookmarkAt(index.row()) : nullptr;
         const CRatingBar bar = CRatingBar::For(option.rect, m_numberWidth, b ? b->Rating : 0);
         if (bar.Shown) {
             painter->save();

@@ -1,11 +1,11 @@
 #include "ui/panes/BookmarkListModel.h"
 
 #include "common/StringTable.h"
+#include "store/Bookmark.h"
+#include "store/BookmarkDocument.h"
 #include "store/EditCommands.h"
-#include "store/HighlightMgr.h"
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Folder.h"
+#include "store/HighlightManager.h"
 #include "ui/panes/FolderTreeModel.h"
 #include "ui/panes/PaneIcons.h"
 #include "ui/panes/SiteIcons.h"
@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr int kUnvisitedText = 133;
+
 constexpr int kColumns = BookmarkColumn::Count;
 
 const char* const kTitles[kColumns] = {"Name",   "URL",   "Comment", "Visits",     "Last Visit",
@@ -25,7 +27,7 @@ const char* const kTitles[kColumns] = {"Name",   "URL",   "Comment", "Visits",  
 
 // Shown in the Last Visit column of a bookmark never opened.
 QString UnvisitedText() {
-    return StringTable::Text(133);
+    return StringTable::Text(kUnvisitedText);
 }
 
 bool IsLineBreakOrTab(QChar c) {
@@ -58,15 +60,15 @@ CBookmarkListModel::CBookmarkListModel(QObject* parent) : QAbstractTableModel(pa
 
 CBookmarkListModel::~CBookmarkListModel() = default;
 
-void CBookmarkListModel::SetDocument(CRodoRuveDoc* doc) {
+void CBookmarkListModel::SetDocument(CBookmarkDocument* doc) {
     m_update.disconnect();
     m_highlightChanged.disconnect();
     m_highlightRemoved.disconnect();
     m_doc = doc;
     if (!doc)
         return;
-    m_update = doc->UpdateAllViews.connect([this](int hint) { OnUpdateAllViews(hint); });
-    const auto repaint = [this](CHighlightMgr*, CHighlightEventArgs&) {
+    m_update = doc->ContentsChanged.connect([this](int hint) { OnUpdateAllViews(hint); });
+    const auto repaint = [this](CHighlightManager*, CHighlightEventArgs&) {
         if (!m_rows.isEmpty())
             Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, kColumns - 1),
                                {Qt::FontRole, Qt::ForegroundRole, Qt::BackgroundRole});
@@ -75,14 +77,14 @@ void CBookmarkListModel::SetDocument(CRodoRuveDoc* doc) {
     m_highlightRemoved = doc->Highlights().HighlightRemoved.connect(repaint);
 }
 
-void CBookmarkListModel::SetFolder(CRodoRuveFolder* folder) {
+void CBookmarkListModel::SetFolder(CFolder* folder) {
     beginResetModel();
     Disconnect();
     TakeFolder(folder);
     endResetModel();
 }
 
-void CBookmarkListModel::ShowSortedFolder(CRodoRuveFolder* folder) {
+void CBookmarkListModel::ShowSortedFolder(CFolder* folder) {
     beginResetModel();
     Disconnect();
     SortIfNeeded(folder);
@@ -90,12 +92,12 @@ void CBookmarkListModel::ShowSortedFolder(CRodoRuveFolder* folder) {
     endResetModel();
 }
 
-void CBookmarkListModel::TakeFolder(CRodoRuveFolder* folder) {
+void CBookmarkListModel::TakeFolder(CFolder* folder) {
     m_folder = folder;
     if (folder && folder->SortColumn >= 0 && folder->SortColumn < kColumns)
         m_columnAscending[std::size_t(folder->SortColumn)] = folder->SortAscending;
     // An implicitly shared copy: nothing per bookmark until one of the two lists changes.
-    m_rows = folder ? folder->Bookmarks : QList<CRodoRuveItem*>();
+    m_rows = folder ? folder->Bookmarks : QList<CBookmark*>();
     m_hint = 0;
     Connect();
 }
@@ -107,26 +109,26 @@ bool CBookmarkListModel::ShowsSearchResults() const {
 void CBookmarkListModel::Connect() {
     if (!m_folder)
         return;
-    CRodoRuveFolder& f = *m_folder;
+    CFolder& f = *m_folder;
     m_links.reserve(10);
     m_links.emplace_back(f.BookmarkChanged.connect(
-        [this](CRodoRuveFolder*, CBookmarkEventArgs& args) { OnBookmarkChanged(args.Bookmark); }));
-    m_links.emplace_back(f.FolderDestroyed.connect(
-        [this](CRodoRuveFolder*, CQzEventArgs&) { OnFolderDestroyed(); }));
+        [this](CFolder*, CBookmarkEventArgs& args) { OnBookmarkChanged(args.Bookmark); }));
+    m_links.emplace_back(
+        f.FolderDestroyed.connect([this](CFolder*, CEventArgs&) { OnFolderDestroyed(); }));
     m_links.emplace_back(f.BeforeBookmarksInserted.connect(
-        [this](CRodoRuveFolder*, CRangeEventArgs& r) { OnBeforeInserted(r); }));
+        [this](CFolder*, CRangeEventArgs& r) { OnBeforeInserted(r); }));
     m_links.emplace_back(f.AfterBookmarksInserted.connect(
-        [this](CRodoRuveFolder*, CRangeEventArgs& r) { OnAfterInserted(r); }));
+        [this](CFolder*, CRangeEventArgs& r) { OnAfterInserted(r); }));
     m_links.emplace_back(f.BeforeBookmarksRemoved.connect(
-        [this](CRodoRuveFolder*, CRangeEventArgs& r) { OnBeforeRemoved(r); }));
+        [this](CFolder*, CRangeEventArgs& r) { OnBeforeRemoved(r); }));
     m_links.emplace_back(f.AfterBookmarksRemoved.connect(
-        [this](CRodoRuveFolder*, CRangeEventArgs& r) { OnAfterRemoved(r); }));
-    m_links.emplace_back(f.BeforeBookmarksMoved.connect(
-        [this](CRodoRuveFolder*, CMoveEventArgs& m) { OnBeforeMoved(m); }));
-    m_links.emplace_back(f.AfterBookmarksMoved.connect(
-        [this](CRodoRuveFolder*, CMoveEventArgs& m) { OnAfterMoved(m); }));
-    m_links.emplace_back(f.AfterBookmarksReordered.connect(
-        [this](CRodoRuveFolder*, CQzEventArgs&) { OnAfterReordered(); }));
+        [this](CFolder*, CRangeEventArgs& r) { OnAfterRemoved(r); }));
+    m_links.emplace_back(
+        f.BeforeBookmarksMoved.connect([this](CFolder*, CMoveEventArgs& m) { OnBeforeMoved(m); }));
+    m_links.emplace_back(
+        f.AfterBookmarksMoved.connect([this](CFolder*, CMoveEventArgs& m) { OnAfterMoved(m); }));
+    m_links.emplace_back(
+        f.AfterBookmarksReordered.connect([this](CFolder*, CEventArgs&) { OnAfterReordered(); }));
 }
 
 void CBookmarkListModel::Disconnect() {
@@ -147,7 +149,7 @@ void CBookmarkListModel::OnAfterInserted(const CRangeEventArgs& range) {
         return;
     }
     m_following = false;
-    const QList<CRodoRuveItem*>& now = m_folder->Bookmarks;
+    const QList<CBookmark*>& now = m_folder->Bookmarks;
     const qsizetype count = range.Last - range.First + 1;
     if (now.size() == m_rows.size() + count && range.Last < now.size()) {
         if (range.First == m_rows.size())
@@ -201,7 +203,7 @@ void CBookmarkListModel::OnAfterMoved(const CMoveEventArgs& move) {
     }
     m_following = false;
     const qsizetype count = move.Last - move.First + 1;
-    const QList<CRodoRuveItem*> run = m_rows.mid(move.First, count);
+    const QList<CBookmark*> run = m_rows.mid(move.First, count);
     m_rows.remove(move.First, count);
     const qsizetype to =
         move.Destination > move.First ? move.Destination - count : move.Destination;
@@ -223,21 +225,21 @@ void CBookmarkListModel::OnAfterReordered() {
 
 void CBookmarkListModel::ResetRows() {
     beginResetModel();
-    m_rows = m_folder ? m_folder->Bookmarks : QList<CRodoRuveItem*>();
+    m_rows = m_folder ? m_folder->Bookmarks : QList<CBookmark*>();
     m_hint = 0;
     m_removing = false;
     endResetModel();
 }
 
-CRodoRuveItem* CBookmarkListModel::BookmarkAt(int row) const {
+CBookmark* CBookmarkListModel::BookmarkAt(int row) const {
     return row >= 0 && row < m_rows.size() ? m_rows.at(row) : nullptr;
 }
 
-int CBookmarkListModel::RowOf(const CRodoRuveItem* bookmark) const {
+int CBookmarkListModel::RowOf(const CBookmark* bookmark) const {
     return bookmark ? FindRow(bookmark) : -1;
 }
 
-int CBookmarkListModel::FindRow(const CRodoRuveItem* bookmark) const {
+int CBookmarkListModel::FindRow(const CBookmark* bookmark) const {
     // Outward from the row found last: removals and changes of neighbouring bookmarks (a
     // selection, a range the store walks from its end) are found in a step or two.
     const int n = int(m_rows.size());
@@ -253,9 +255,9 @@ int CBookmarkListModel::FindRow(const CRodoRuveItem* bookmark) const {
     return -1;
 }
 
-void CBookmarkListModel::OnBookmarkChanged(CRodoRuveItem* bookmark) {
+void CBookmarkListModel::OnBookmarkChanged(CBookmark* bookmark) {
     if (m_doc)
-        m_doc->SetModifiedFlag();
+        m_doc->SetModified();
     const int row = RowOf(bookmark);
     if (row >= 0)
         Q_EMIT dataChanged(index(row, 0), index(row, kColumns - 1));
@@ -288,7 +290,7 @@ void CBookmarkListModel::Refresh() {
             SetFolder(nullptr);
         return;
     }
-    const QList<CRodoRuveItem*>& now = m_folder->Bookmarks;
+    const QList<CBookmark*>& now = m_folder->Bookmarks;
     // Compared element by element: QList's own == hands the null data of two empty lists to
     // memcmp.
     if (now.size() == m_rows.size() && std::equal(now.begin(), now.end(), m_rows.begin()))
@@ -305,14 +307,14 @@ void CBookmarkListModel::Refresh() {
     }
 }
 
-void CBookmarkListModel::Reorder(const QList<CRodoRuveItem*>& rows) {
+void CBookmarkListModel::Reorder(const QList<CBookmark*>& rows) {
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     // Where each bookmark with a persistent index went: one pass over the new order.
-    QHash<const CRodoRuveItem*, int> wanted;
+    QHash<const CBookmark*, int> wanted;
     wanted.reserve(before.size());
     for (const QModelIndex& i : before)
-        if (const CRodoRuveItem* b = BookmarkAt(i.row()))
+        if (const CBookmark* b = BookmarkAt(i.row()))
             wanted.insert(b, -1);
     qsizetype unplaced = wanted.size();
     for (int row = 0; row < rows.size() && unplaced > 0; ++row) {
@@ -334,29 +336,29 @@ void CBookmarkListModel::Reorder(const QList<CRodoRuveItem*>& rows) {
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-bool CBookmarkListModel::IsSorted(const CRodoRuveFolder* folder) {
+bool CBookmarkListModel::IsSorted(const CFolder* folder) {
     if (!folder)
         return true;
     const BookmarkCompareFunc compare =
-        CRodoRuveItem::CompareFunc(folder->SortColumn, folder->SortAscending);
+        CBookmark::CompareFunc(folder->SortColumn, folder->SortAscending);
     if (!compare)
         return true;
-    const QList<CRodoRuveItem*>& b = folder->Bookmarks;
+    const QList<CBookmark*>& b = folder->Bookmarks;
     for (qsizetype i = 1; i < b.size(); ++i)
         if (compare(b.at(i - 1), b.at(i)) > 0)
             return false;
     return true;
 }
 
-std::size_t CBookmarkListModel::Fingerprint(const QList<CRodoRuveItem*>& bookmarks) {
+std::size_t CBookmarkListModel::Fingerprint(const QList<CBookmark*>& bookmarks) {
     // Order-sensitive (FNV-1a over the pointers): another order or other bookmarks change it.
     std::size_t h = 14695981039346656037ULL ^ std::size_t(bookmarks.size());
-    for (const CRodoRuveItem* b : bookmarks)
+    for (const CBookmark* b : bookmarks)
         h = (h ^ reinterpret_cast<std::uintptr_t>(b)) * 1099511628211ULL;
     return h;
 }
 
-bool CBookmarkListModel::KnownSorted(const CRodoRuveFolder* folder) const {
+bool CBookmarkListModel::KnownSorted(const CFolder* folder) const {
     const auto it = m_sorted.constFind(folder);
     if (it == m_sorted.cend())
         return false;
@@ -365,20 +367,20 @@ bool CBookmarkListModel::KnownSorted(const CRodoRuveFolder* folder) const {
            memo.fingerprint == Fingerprint(folder->Bookmarks);
 }
 
-void CBookmarkListModel::RememberSorted(CRodoRuveFolder* folder) {
+void CBookmarkListModel::RememberSorted(CFolder* folder) {
     auto memo = std::make_shared<SortMemo>();
     memo->column = folder->SortColumn;
     memo->ascending = folder->SortAscending;
     memo->fingerprint = Fingerprint(folder->Bookmarks);
     // A changed bookmark may belong elsewhere now; a destroyed folder is forgotten.
     memo->changed = folder->BookmarkChanged.connect(
-        [this](CRodoRuveFolder* f, CBookmarkEventArgs&) { m_sorted.remove(f); });
-    memo->destroyed = folder->FolderDestroyed.connect(
-        [this](CRodoRuveFolder* f, CQzEventArgs&) { m_sorted.remove(f); });
+        [this](CFolder* f, CBookmarkEventArgs&) { m_sorted.remove(f); });
+    memo->destroyed =
+        folder->FolderDestroyed.connect([this](CFolder* f, CEventArgs&) { m_sorted.remove(f); });
     m_sorted.insert(folder, std::move(memo));
 }
 
-void CBookmarkListModel::SortIfNeeded(CRodoRuveFolder* folder) {
+void CBookmarkListModel::SortIfNeeded(CFolder* folder) {
     if (!folder || KnownSorted(folder))
         return;
     if (!IsSorted(folder))
@@ -414,7 +416,7 @@ QString CBookmarkListModel::ColumnTitle(int column) {
     return column >= 0 && column < kColumns ? QString::fromLatin1(kTitles[column]) : QString();
 }
 
-QString CBookmarkListModel::CellText(const CRodoRuveItem* b, int column) const {
+QString CBookmarkListModel::CellText(const CBookmark* b, int column) const {
     switch (column) {
     case BookmarkColumn::Name:
         return b->Name;
@@ -468,7 +470,7 @@ void CBookmarkListModel::SetSiteIcons(CSiteIcons* icons) {
 QVariant CBookmarkListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.parent().isValid())
         return {};
-    const CRodoRuveItem* b = BookmarkAt(index.row());
+    const CBookmark* b = BookmarkAt(index.row());
     if (!b)
         return {};
     const int column = index.column();
@@ -529,7 +531,7 @@ bool CBookmarkListModel::setData(const QModelIndex& index, const QVariant& value
     if (role != Qt::EditRole || index.column() != BookmarkColumn::Name ||
         !(flags(index) & Qt::ItemIsEditable))
         return false;
-    CRodoRuveItem* b = BookmarkAt(index.row());
+    CBookmark* b = BookmarkAt(index.row());
     if (!b)
         return false;
     const QString name = value.toString().trimmed();

@@ -13,9 +13,9 @@
 
 class CMoveEventArgs;
 class CRangeEventArgs;
-class CRodoRuveDoc;
-class CRodoRuveFolder;
-class CRodoRuveItem;
+class CBookmarkDocument;
+class CFolder;
+class CBookmark;
 class CSiteIcons;
 
 // The bookmarks of one folder as a table of the fourteen list columns (ids of BookmarkColumn).
@@ -39,18 +39,18 @@ public:
     void SetSiteIcons(CSiteIcons* icons);
     CSiteIcons* SiteIcons() const { return m_siteIcons; }
     // The document whose hints the list follows (none: no hints).
-    void SetDocument(CRodoRuveDoc* doc);
-    CRodoRuveDoc* Document() const { return m_doc; }
+    void SetDocument(CBookmarkDocument* doc);
+    CBookmarkDocument* Document() const { return m_doc; }
     // Shows the folder's bookmarks in their present order (none: an empty list).
-    void SetFolder(CRodoRuveFolder* folder);
+    void SetFolder(CFolder* folder);
     // Sorts the folder as SortIfNeeded does, then shows it, with one reset of the rows: a folder
     // shown already (Search Results after a new search) is not reordered row by row first.
-    void ShowSortedFolder(CRodoRuveFolder* folder);
-    CRodoRuveFolder* Folder() const { return m_folder; }
+    void ShowSortedFolder(CFolder* folder);
+    CFolder* Folder() const { return m_folder; }
     bool ShowsSearchResults() const;
     // The bookmark of a row (none outside the list) and the row of a bookmark (-1 if absent).
-    CRodoRuveItem* BookmarkAt(int row) const;
-    int RowOf(const CRodoRuveItem* bookmark) const;
+    CBookmark* BookmarkAt(int row) const;
+    int RowOf(const CBookmark* bookmark) const;
     // Takes over the folder's bookmarks again: appended ones become new rows, a new order is a
     // layout change that keeps the selection, anything else resets the list.
     void Refresh();
@@ -59,13 +59,13 @@ public:
     // order already. A folder this model sorted or found sorted, unchanged since (same
     // bookmarks in the same order, no BookmarkChanged, no rebuild of the document), is taken as
     // sorted without comparing its bookmarks again.
-    void SortIfNeeded(CRodoRuveFolder* folder);
-    static bool IsSorted(const CRodoRuveFolder* folder);
+    void SortIfNeeded(CFolder* folder);
+    static bool IsSorted(const CFolder* folder);
     // True between the start and the end of a row removal.
     bool IsRemoving() const { return m_removing; }
     // Column titles and the text of a cell.
     static QString ColumnTitle(int column);
-    QString CellText(const CRodoRuveItem* bookmark, int column) const;
+    QString CellText(const CBookmark* bookmark, int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -84,14 +84,14 @@ public:
 Q_SIGNALS:
     // The shown folder raised BookmarkChanged for one of its bookmarks (for views that show
     // one bookmark's fields, such as the bookmark bar).
-    void BookmarkChangedNotice(CRodoRuveItem* bookmark);
+    void BookmarkChangedNotice(CBookmark* bookmark);
 
 private:
     void Connect();
     void Disconnect();
     // Follows the folder (connected, rows taken); inside a reset.
-    void TakeFolder(CRodoRuveFolder* folder);
-    void OnBookmarkChanged(CRodoRuveItem* bookmark);
+    void TakeFolder(CFolder* folder);
+    void OnBookmarkChanged(CBookmark* bookmark);
     void OnFolderDestroyed();
     void OnUpdateAllViews(int hint);
     // The store's list notices. Rows follow them while the rows matched the folder before the
@@ -105,16 +105,16 @@ private:
     void OnAfterReordered();
     // Takes the folder's list over as it is now (a reset).
     void ResetRows();
-    int FindRow(const CRodoRuveItem* bookmark) const;
+    int FindRow(const CBookmark* bookmark) const;
     // Replaces the rows by a new order of the same length, moving persistent indexes along.
-    void Reorder(const QList<CRodoRuveItem*>& rows);
+    void Reorder(const QList<CBookmark*>& rows);
     // The folders known to be in their stored order.
-    void RememberSorted(CRodoRuveFolder* folder);
-    bool KnownSorted(const CRodoRuveFolder* folder) const;
-    static std::size_t Fingerprint(const QList<CRodoRuveItem*>& bookmarks);
+    void RememberSorted(CFolder* folder);
+    bool KnownSorted(const CFolder* folder) const;
+    static std::size_t Fingerprint(const QList<CBookmark*>& bookmarks);
 
-    CRodoRuveFolder* m_folder = nullptr;
-    QList<CRodoRuveItem*> m_rows;
+    CFolder* m_folder = nullptr;
+    QList<CBookmark*> m_rows;
     mutable int m_hint = 0; // where the last bookmark was found: searches start there
     QLocale m_locale;
     // The direction each column sorts in when its header is clicked first.
@@ -126,7 +126,7 @@ private:
     // The highlight styles: a changed or removed style repaints every row.
     boost::signals2::scoped_connection m_highlightChanged;
     boost::signals2::scoped_connection m_highlightRemoved;
-    CRodoRuveDoc* m_doc = nullptr;
+    CBookmarkDocument* m_doc = nullptr;
     CSiteIcons* m_siteIcons = nullptr;
     QMetaObject::Connection m_siteIconsChanged;
     struct SortMemo {
@@ -136,7 +136,7 @@ private:
         boost::signals2::scoped_connection changed;
         boost::signals2::scoped_connection destroyed;
     };
-    QHash<const CRodoRuveFolder*, std::shared_ptr<SortMemo>> m_sorted;
+    QHash<const CFolder*, std::shared_ptr<SortMemo>> m_sorted;
     bool m_removing = false;
 };
 

@@ -1,7 +1,7 @@
 #include "ui/panes/FolderTreeModel.h"
 
+#include "store/BookmarkDocument.h"
 #include "store/EditCommands.h"
-#include "store/RodoRuveDoc.h"
 #include "ui/panes/PaneIcons.h"
 
 #include <QMetaObject>
@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <utility>
 
-static_assert(CFolderTreeModel::HintEmptied == CRodoRuveDoc::HintEmptied);
-static_assert(CFolderTreeModel::HintTrashEmptied == CRodoRuveDoc::HintTrashEmptied);
+static_assert(CFolderTreeModel::HintEmptied == CBookmarkDocument::HintEmptied);
+static_assert(CFolderTreeModel::HintTrashEmptied == CBookmarkDocument::HintTrashEmptied);
 
 CFolderTreeModel::CFolderTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 
@@ -19,15 +19,15 @@ CFolderTreeModel::~CFolderTreeModel() {
     m_top.children.clear();
 }
 
-void CFolderTreeModel::SetDocument(CRodoRuveDoc* doc) {
+void CFolderTreeModel::SetDocument(CBookmarkDocument* doc) {
     m_updateConnection.disconnect();
     m_currentConnection.disconnect();
     m_doc = doc;
     if (doc) {
         m_updateConnection =
-            doc->UpdateAllViews.connect([this](int hint) { OnUpdateAllViews(hint); });
+            doc->ContentsChanged.connect([this](int hint) { OnUpdateAllViews(hint); });
         m_currentConnection = doc->CurrentFolderChanged.connect(
-            [this](CRodoRuveFolder* folder) { OnCurrentFolderChanged(folder); });
+            [this](CFolder* folder) { OnCurrentFolderChanged(folder); });
     }
     Reset();
 }
@@ -55,7 +55,7 @@ void CFolderTreeModel::Build() {
     if (!m_doc)
         return;
     AddNode(&m_top, &m_doc->SearchResults(), false);
-    if (CRodoRuveFolder* root = m_doc->FirstRoot()) {
+    if (CFolder* root = m_doc->FirstRoot()) {
         AddNode(&m_top, root, m_autoSortByName);
         m_rootNode = m_top.children.back().get();
     }
@@ -63,28 +63,28 @@ void CFolderTreeModel::Build() {
     m_trashShownFull = !m_doc->Trash().Bookmarks.isEmpty();
     // The trash icon shows whether it holds bookmarks.
     m_trashRemovedConnection = m_doc->Trash().AfterBookmarksRemoved.connect(
-        [this](CRodoRuveFolder*, CRangeEventArgs&) { TrashChanged(); });
+        [this](CFolder*, CRangeEventArgs&) { TrashChanged(); });
     m_trashInsertedConnection = m_doc->Trash().AfterBookmarksInserted.connect(
-        [this](CRodoRuveFolder*, CRangeEventArgs&) { TrashChanged(); });
+        [this](CFolder*, CRangeEventArgs&) { TrashChanged(); });
 }
 
-void CFolderTreeModel::AddNode(Node* parent, CRodoRuveFolder* folder, bool sortByName, int at) {
+void CFolderTreeModel::AddNode(Node* parent, CFolder* folder, bool sortByName, int at) {
     auto node = std::make_unique<Node>();
     node->folder = folder;
     node->parent = parent;
     auto& links = node->links;
     links.reserve(6);
-    links.emplace_back(folder->FolderDestroyed.connect(
-        [this](CRodoRuveFolder* f, CQzEventArgs&) { OnFolderDestroyed(f); }));
-    const auto resync = [this](CRodoRuveFolder* f, auto&) { Resync(f); };
+    links.emplace_back(
+        folder->FolderDestroyed.connect([this](CFolder* f, CEventArgs&) { OnFolderDestroyed(f); }));
+    const auto resync = [this](CFolder* f, auto&) { Resync(f); };
     links.emplace_back(folder->AfterFoldersInserted.connect(resync));
     links.emplace_back(folder->BeforeFoldersRemoved.connect(
-        [this](CRodoRuveFolder* f, CRangeEventArgs& r) { OnFoldersLeaving(f, r); }));
+        [this](CFolder* f, CRangeEventArgs& r) { OnFoldersLeaving(f, r); }));
     links.emplace_back(folder->AfterFoldersRemoved.connect(
-        [this](CRodoRuveFolder* f, CRangeEventArgs&) { OnFoldersLeft(f); }));
+        [this](CFolder* f, CRangeEventArgs&) { OnFoldersLeft(f); }));
     links.emplace_back(folder->AfterFoldersReordered.connect(resync));
-    links.emplace_back(folder->FolderChanged.connect(
-        [this](CRodoRuveFolder* f, CQzEventArgs&) { OnFolderChanged(f); }));
+    links.emplace_back(
+        folder->FolderChanged.connect([this](CFolder* f, CEventArgs&) { OnFolderChanged(f); }));
     Node* raw = node.get();
     m_nodes.insert(folder, raw);
     if (at < 0 || std::size_t(at) >= parent->children.size()) {
@@ -97,9 +97,9 @@ void CFolderTreeModel::AddNode(Node* parent, CRodoRuveFolder* folder, bool sortB
     }
     if (folder->Folders.isEmpty())
         return;
-    const QList<CRodoRuveFolder*> children = folder->SubfoldersInDisplayOrder(sortByName);
+    const QList<CFolder*> children = folder->SubfoldersInDisplayOrder(sortByName);
     raw->children.reserve(std::size_t(children.size()));
-    for (CRodoRuveFolder* child : children)
+    for (CFolder* child : children)
         AddNode(raw, child, sortByName);
 }
 
@@ -112,13 +112,13 @@ bool CFolderTreeModel::SortsByName(const Node* node) const {
     return false;
 }
 
-void CFolderTreeModel::Resync(CRodoRuveFolder* folder) {
+void CFolderTreeModel::Resync(CFolder* folder) {
     Node* node = m_nodes.value(folder);
     if (!node)
         return;
     const QModelIndex parentIndex = IndexOf(node);
-    const QList<CRodoRuveFolder*> wanted = folder->SubfoldersInDisplayOrder(SortsByName(node));
-    QHash<const CRodoRuveFolder*, int> rank;
+    const QList<CFolder*> wanted = folder->SubfoldersInDisplayOrder(SortsByName(node));
+    QHash<const CFolder*, int> rank;
     rank.reserve(wanted.size());
     for (int i = 0; i < wanted.size(); ++i)
         rank.insert(wanted.at(i), i);
@@ -171,14 +171,14 @@ void CFolderTreeModel::Resync(CRodoRuveFolder* folder) {
     }
 }
 
-void CFolderTreeModel::OnFoldersLeaving(CRodoRuveFolder* folder, const CRangeEventArgs& range) {
+void CFolderTreeModel::OnFoldersLeaving(CFolder* folder, const CRangeEventArgs& range) {
     m_leavingFrom = folder;
     m_leaving = folder->Folders.mid(range.First, range.Last - range.First + 1);
 }
 
-void CFolderTreeModel::OnFoldersLeft(CRodoRuveFolder* folder) {
+void CFolderTreeModel::OnFoldersLeft(CFolder* folder) {
     Node* node = m_nodes.value(folder);
-    const QList<CRodoRuveFolder*> leaving = std::exchange(m_leaving, {});
+    const QList<CFolder*> leaving = std::exchange(m_leaving, {});
     const bool noted = m_leavingFrom == folder;
     m_leavingFrom = nullptr;
     if (!node)
@@ -188,7 +188,7 @@ void CFolderTreeModel::OnFoldersLeft(CRodoRuveFolder* folder) {
         return;
     }
     auto& children = node->children;
-    for (CRodoRuveFolder* gone : leaving) {
+    for (CFolder* gone : leaving) {
         Node* child = m_nodes.value(gone);
         if (!child || child->parent != node)
             continue;
@@ -202,7 +202,7 @@ void CFolderTreeModel::OnFoldersLeft(CRodoRuveFolder* folder) {
     }
 }
 
-void CFolderTreeModel::OnFolderChanged(CRodoRuveFolder* folder) {
+void CFolderTreeModel::OnFolderChanged(CFolder* folder) {
     const QModelIndex index = IndexFor(folder);
     if (!index.isValid())
         return;
@@ -230,12 +230,12 @@ QModelIndex CFolderTreeModel::IndexOf(const Node* node) const {
     return createIndex(node->row, 0, const_cast<Node*>(node));
 }
 
-CRodoRuveFolder* CFolderTreeModel::FolderFor(const QModelIndex& index) const {
+CFolder* CFolderTreeModel::FolderFor(const QModelIndex& index) const {
     const Node* node = NodeOf(index);
     return node ? node->folder : nullptr;
 }
 
-QModelIndex CFolderTreeModel::IndexFor(const CRodoRuveFolder* folder) const {
+QModelIndex CFolderTreeModel::IndexFor(const CFolder* folder) const {
     return folder ? IndexOf(m_nodes.value(folder)) : QModelIndex();
 }
 
@@ -282,7 +282,7 @@ QVariant CFolderTreeModel::data(const QModelIndex& index, int role) const {
     const Node* node = NodeOf(index);
     if (!node)
         return {};
-    const CRodoRuveFolder* folder = node->folder;
+    const CFolder* folder = node->folder;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -301,7 +301,7 @@ QVariant CFolderTreeModel::data(const QModelIndex& index, int role) const {
 }
 
 Qt::ItemFlags CFolderTreeModel::flags(const QModelIndex& index) const {
-    const CRodoRuveFolder* folder = FolderFor(index);
+    const CFolder* folder = FolderFor(index);
     if (!folder)
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
@@ -311,7 +311,7 @@ Qt::ItemFlags CFolderTreeModel::flags(const QModelIndex& index) const {
 }
 
 bool CFolderTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    CRodoRuveFolder* folder = FolderFor(index);
+    CFolder* folder = FolderFor(index);
     if (!folder || role != Qt::EditRole || !folder->HasCapability(FolderCaps::Rename))
         return false;
     const QString name = value.toString().trimmed();
@@ -332,7 +332,7 @@ bool CFolderTreeModel::setData(const QModelIndex& index, const QVariant& value, 
     return true;
 }
 
-void CFolderTreeModel::OnFolderDestroyed(CRodoRuveFolder* folder) {
+void CFolderTreeModel::OnFolderDestroyed(CFolder* folder) {
     if (m_doc && (folder == &m_doc->SearchResults() || folder == &m_doc->Trash())) {
         // Only the document's own end destroys these two: it is going away.
         DropDocument();
@@ -397,10 +397,10 @@ void CFolderTreeModel::TrashChanged() {
         Q_EMIT dataChanged(trash, trash, {Qt::DecorationRole});
 }
 
-void CFolderTreeModel::OnCurrentFolderChanged(CRodoRuveFolder* folder) {
+void CFolderTreeModel::OnCurrentFolderChanged(CFolder* folder) {
     // The document names its current folder once its new roots are in place (new document,
     // file opened): the tree then follows, after the document has finished.
-    const CRodoRuveFolder* shownRoot = m_rootNode ? m_rootNode->folder : nullptr;
+    const CFolder* shownRoot = m_rootNode ? m_rootNode->folder : nullptr;
     if (m_doc && m_doc->FirstRoot() != shownRoot)
         ScheduleReset();
     Q_EMIT CurrentFolderChanged(folder);

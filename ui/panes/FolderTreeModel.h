@@ -9,8 +9,8 @@
 #include <vector>
 
 class CRangeEventArgs;
-class CRodoRuveDoc;
-class CRodoRuveFolder;
+class CBookmarkDocument;
+class CFolder;
 
 // The folders of a document as a tree: "Search Results" first, then the first root folder with
 // its subfolders, then "Deleted Bookmarks". Subfolders come in display order: by name below the
@@ -36,8 +36,8 @@ public:
     ~CFolderTreeModel() override;
 
     // Shows the document (none: an empty tree) and follows its signals.
-    void SetDocument(CRodoRuveDoc* doc);
-    CRodoRuveDoc* Document() const { return m_doc; }
+    void SetDocument(CBookmarkDocument* doc);
+    CBookmarkDocument* Document() const { return m_doc; }
     // FolderAutoSortByName; a change rebuilds the tree.
     void SetAutoSortByName(bool on);
     bool AutoSortByName() const { return m_autoSortByName; }
@@ -46,8 +46,8 @@ public:
 
     // The folder of an index (none for an invalid one); the index of a shown folder (invalid
     // for a folder that is not shown).
-    CRodoRuveFolder* FolderFor(const QModelIndex& index) const;
-    QModelIndex IndexFor(const CRodoRuveFolder* folder) const;
+    CFolder* FolderFor(const QModelIndex& index) const;
+    QModelIndex IndexFor(const CFolder* folder) const;
     bool IsSearchResults(const QModelIndex& index) const;
     bool IsTrash(const QModelIndex& index) const;
 
@@ -66,15 +66,15 @@ public:
 
 Q_SIGNALS:
     // The document's current folder changed (whoever changed it).
-    void CurrentFolderChanged(CRodoRuveFolder* folder);
+    void CurrentFolderChanged(CFolder* folder);
     // The document was emptied (hint 3), after the model was cleared.
     void DocumentEmptied();
     // A folder was renamed through setData.
-    void FolderRenamed(CRodoRuveFolder* folder);
+    void FolderRenamed(CFolder* folder);
 
 private:
     struct Node {
-        CRodoRuveFolder* folder = nullptr;
+        CFolder* folder = nullptr;
         Node* parent = nullptr;
         int row = 0;
         std::vector<std::unique_ptr<Node>> children;
@@ -83,36 +83,36 @@ private:
 
     void Build();
     // Makes the node of a folder and its subtree at position at of parent (-1: at the end).
-    void AddNode(Node* parent, CRodoRuveFolder* folder, bool sortByName, int at = -1);
+    void AddNode(Node* parent, CFolder* folder, bool sortByName, int at = -1);
     // Whether the children of a node are ordered by name.
     bool SortsByName(const Node* node) const;
     // Brings the children of a node in line with its folder's subfolders in display order.
-    void Resync(CRodoRuveFolder* folder);
-    void OnFolderChanged(CRodoRuveFolder* folder);
+    void Resync(CFolder* folder);
+    void OnFolderChanged(CFolder* folder);
     // Subfolders leaving: noted before, their rows removed after (no new sort needed).
-    void OnFoldersLeaving(CRodoRuveFolder* folder, const CRangeEventArgs& range);
-    void OnFoldersLeft(CRodoRuveFolder* folder);
+    void OnFoldersLeaving(CFolder* folder, const CRangeEventArgs& range);
+    void OnFoldersLeft(CFolder* folder);
     void Forget(Node* node);
     Node* NodeOf(const QModelIndex& index) const;
     QModelIndex IndexOf(const Node* node) const;
-    void OnFolderDestroyed(CRodoRuveFolder* folder);
+    void OnFolderDestroyed(CFolder* folder);
     void OnUpdateAllViews(int hint);
-    void OnCurrentFolderChanged(CRodoRuveFolder* folder);
+    void OnCurrentFolderChanged(CFolder* folder);
     void ScheduleReset();
     void TrashChanged();
     void DropDocument();
 
-    CRodoRuveDoc* m_doc = nullptr;
+    CBookmarkDocument* m_doc = nullptr;
     bool m_autoSortByName = true;
     bool m_resetPending = false;
     Node m_top;
     Node* m_rootNode = nullptr; // the first root folder's node while it is shown
-    QHash<const CRodoRuveFolder*, Node*> m_nodes;
+    QHash<const CFolder*, Node*> m_nodes;
     boost::signals2::scoped_connection m_updateConnection;
     boost::signals2::scoped_connection m_currentConnection;
     boost::signals2::scoped_connection m_trashRemovedConnection;
     boost::signals2::scoped_connection m_trashInsertedConnection;
     bool m_trashShownFull = false; // the trash's icon as shown last
-    CRodoRuveFolder* m_leavingFrom = nullptr;
-    QList<CRodoRuveFolder*> m_leaving;
+    CFolder* m_leavingFrom = nullptr;
+    QList<CFolder*> m_leaving;
 };

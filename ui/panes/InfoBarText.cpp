@@ -1,8 +1,8 @@
 #include "ui/panes/InfoBarText.h"
 
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
 #include "ui/panes/ShownText.h"
 
-QString InfoBarText(const CRodoRuveItem* bookmark, const QString& pattern) {
+QString InfoBarText(const CBookmark* bookmark, const QString& pattern) {
     return bookmark ? ShownText(bookmark->Expand(pattern)) : QString();
 }

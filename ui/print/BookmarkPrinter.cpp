@@ -1,9 +1,9 @@
 #include "ui/print/BookmarkPrinter.h"
 
 #include "app/OptionsSheet.h"
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/BookmarkDocument.h"
+#include "store/Folder.h"
 #include "ui/panes/SiteIcons.h"
 
 #include <QFont>
@@ -23,14 +23,13 @@ QTextOption TextOption() {
     return option;
 }
 
-void AddFolder(const CRodoRuveFolder* folder, bool subfolders, bool foldersByName,
-               QList<CRodoRuveItem*>& out) {
+void AddFolder(const CFolder* folder, bool subfolders, bool foldersByName, QList<CBookmark*>& out) {
     if (!folder)
         return;
     out.append(folder->Bookmarks);
     if (!subfolders)
         return;
-    for (const CRodoRuveFolder* sub : folder->SubfoldersInDisplayOrder(foldersByName))
+    for (const CFolder* sub : folder->SubfoldersInDisplayOrder(foldersByName))
         AddFolder(sub, true, foldersByName, out);
 }
 
@@ -48,14 +47,14 @@ CPrintSetup CPrintSetup::From(const COptionsValues& values) {
     return setup;
 }
 
-QList<CRodoRuveItem*> BookmarksToPrint(const CRodoRuveDoc& doc, const CRodoRuveFolder* selected,
-                                       int range, bool foldersByName) {
-    QList<CRodoRuveItem*> out;
+QList<CBookmark*> BookmarksToPrint(const CBookmarkDocument& doc, const CFolder* selected, int range,
+                                   bool foldersByName) {
+    QList<CBookmark*> out;
     switch (range) {
     case PrintRange::All:
         // The tree shows Search Results, the first root folder, Deleted Bookmarks; the walk
         // starts at the first root folder and goes on through the folders after it.
-        if (const CRodoRuveFolder* root = doc.FirstRoot()) {
+        if (const CFolder* root = doc.FirstRoot()) {
             AddFolder(root, true, foldersByName, out);
             AddFolder(&doc.Trash(), true, foldersByName, out);
         }
@@ -70,7 +69,7 @@ QList<CRodoRuveItem*> BookmarksToPrint(const CRodoRuveDoc& doc, const CRodoRuveF
     return out;
 }
 
-QString PrintText(const CRodoRuveItem& bookmark, const QString& pattern) {
+QString PrintText(const CBookmark& bookmark, const QString& pattern) {
     QString text = bookmark.Expand(pattern);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -79,7 +78,7 @@ QString PrintText(const CRodoRuveItem& bookmark, const QString& pattern) {
     return text;
 }
 
-bool PrintBookmarkList(QPrinter& printer, const QList<CRodoRuveItem*>& bookmarks,
+bool PrintBookmarkList(QPrinter& printer, const QList<CBookmark*>& bookmarks,
                        const CPrintSetup& setup, const QString& jobName, CSiteIcons* icons) {
     printer.setDocName(jobName);
     printer.setFullPage(false);
@@ -109,7 +108,7 @@ bool PrintBookmarkList(QPrinter& printer, const QList<CRodoRuveItem*>& bookmarks
     const int width = std::max(1, printer.width() - right - left - iconSpace);
 
     int y = top;
-    for (const CRodoRuveItem* bookmark : bookmarks) {
+    for (const CBookmark* bookmark : bookmarks) {
         const QString text = PrintText(*bookmark, setup.Template);
         const QRectF needed = painter.boundingRect(QRectF(0, 0, width, 1e7), text, option);
         const int h = qCeil(needed.height());

@@ -4,9 +4,9 @@
 #include <QString>
 
 class COptionsValues;
-class CRodoRuveDoc;
-class CRodoRuveFolder;
-class CRodoRuveItem;
+class CBookmarkDocument;
+class CFolder;
+class CBookmark;
 class CSiteIcons;
 class QPagedPaintDevice;
 class QPainter;
@@ -37,12 +37,12 @@ constexpr int FolderAndSubfolders = 2;
 // before its subfolders; subfolders by name or by custom position) and each folder's own
 // order. All: the first root folder with its subfolders, then the top-level folders after it
 // in the tree (Deleted Bookmarks). The others start at the selected folder.
-QList<CRodoRuveItem*> BookmarksToPrint(const CRodoRuveDoc& doc, const CRodoRuveFolder* selected,
-                                       int range, bool foldersByName);
+QList<CBookmark*> BookmarksToPrint(const CBookmarkDocument& doc, const CFolder* selected, int range,
+                                   bool foldersByName);
 
 // The block of text printed for a bookmark: the template expanded, with line breaks as "\n"
 // (a final line break ends the last line rather than starting another).
-QString PrintText(const CRodoRuveItem& bookmark, const QString& pattern);
+QString PrintText(const CBookmark& bookmark, const QString& pattern);
 
 // Flows the bookmarks' texts down the pages of a printer between the margins, in the print
 // font: a block that does not fit above the bottom margin (reaching it counts as not
@@ -50,6 +50,6 @@ QString PrintText(const CRodoRuveItem& bookmark, const QString& pattern);
 // own, cut at the bottom margin. With icons, each block has its bookmark's site icon (the globe
 // without one) at its first line's height to the left of its text, drawn from the 32 pixel image.
 // False when the print job cannot be started.
-bool PrintBookmarkList(QPrinter& printer, const QList<CRodoRuveItem*>& bookmarks,
+bool PrintBookmarkList(QPrinter& printer, const QList<CBookmark*>& bookmarks,
                        const CPrintSetup& setup, const QString& jobName,
                        CSiteIcons* icons = nullptr);

@@ -1,19 +1,19 @@
 #include "ui/print/PrintCommands.h"
 
 #include "app/OptionsSheet.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 #include "ui/WindowContext.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/dialogs/OptionsContext.h"
 #include "ui/dialogs/OptionsSubDialogs.h"
-#include "ui/panes/LeftView.h"
+#include "ui/panes/FolderTree.h"
 #include "ui/print/BookmarkPrinter.h"
-#include "ui/print/PrintDlg.h"
+#include "ui/print/PrintDialog.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-CPrintCommands::CPrintCommands(CWindowContext& frame) : QObject(frame.Widget()), m_frame(frame) {
+CPrintCommands::CPrintCommands(CWindowContext& frame) : QObject(frame.Widget()), m_window(frame) {
     setObjectName(QStringLiteral("printCommands"));
     CActionCollection& a = frame.Actions();
     a.SetHandler(Print, [this] { PrintCommand(); });
@@ -21,14 +21,14 @@ CPrintCommands::CPrintCommands(CWindowContext& frame) : QObject(frame.Widget()),
 }
 
 bool CPrintCommands::PageSetupCommand(QWidget* parent) {
-    COptionsSheet* options = m_frame.Services().Options;
+    COptionsSheet* options = m_window.Services().Options;
     if (!options)
         return false;
     COptionsValues values = *options;
     COptionsDialogContext context;
-    context.store = m_frame.Services().Store;
-    context.prompter = m_frame.Services().Prompter;
-    COptionsPageSetupDlg dialog(values, context, parent ? parent : m_frame.Widget());
+    context.store = m_window.Services().Store;
+    context.prompter = m_window.Services().Prompter;
+    COptionsPageSetupDialog dialog(values, context, parent ? parent : m_window.Widget());
     if (dialog.exec() != QDialog::Accepted)
         return false;
     options->PrnMarginL = values.PrnMarginL;
@@ -43,18 +43,18 @@ bool CPrintCommands::PageSetupCommand(QWidget* parent) {
 }
 
 bool CPrintCommands::PrintRange(QPrinter& printer, int range) {
-    const COptionsSheet* options = m_frame.Services().Options;
+    const COptionsSheet* options = m_window.Services().Options;
     const CPrintSetup setup = options ? CPrintSetup::From(*options) : CPrintSetup();
     const bool byName = options ? options->FolderAutoSortByName : true;
-    const CRodoRuveDoc& doc = m_frame.Document();
-    const QList<CRodoRuveItem*> bookmarks =
-        BookmarksToPrint(doc, m_frame.LeftView()->SelectedFolder(), range, byName);
-    return PrintBookmarkList(printer, bookmarks, setup, doc.Title(), m_frame.Services().SiteIcons);
+    const CBookmarkDocument& doc = m_window.Document();
+    const QList<CBookmark*> bookmarks =
+        BookmarksToPrint(doc, m_window.FolderTree()->SelectedFolder(), range, byName);
+    return PrintBookmarkList(printer, bookmarks, setup, doc.Title(), m_window.Services().SiteIcons);
 }
 
 void CPrintCommands::Preview(int range, QWidget* parent) {
     QPrinter printer(QPrinter::ScreenResolution);
-    QPrintPreviewDialog preview(&printer, parent ? parent : m_frame.Widget());
+    QPrintPreviewDialog preview(&printer, parent ? parent : m_window.Widget());
     preview.setObjectName(QStringLiteral("printPreview"));
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
             [this, range](QPrinter* p) { PrintRange(*p, range); });
@@ -62,12 +62,12 @@ void CPrintCommands::Preview(int range, QWidget* parent) {
 }
 
 bool CPrintCommands::PrintCommand() {
-    COptionsSheet* options = m_frame.Services().Options;
-    CPrintDlg dialog(options ? options->PrnRange : PrintRange::FolderOnly, m_frame.Services().Files,
-                     m_frame.Widget());
+    COptionsSheet* options = m_window.Services().Options;
+    CPrintDialog dialog(options ? options->PrnRange : PrintRange::FolderOnly,
+                        m_window.Services().Files, m_window.Widget());
     dialog.SetPageSetup([this](QWidget* parent) { PageSetupCommand(parent); });
     dialog.SetPreview([this, &dialog](QWidget* parent) { Preview(dialog.Range(), parent); });
-    RunQzDialog(dialog, m_hook);
+    RunDialog(dialog, m_hook);
     if (dialog.result() != QDialog::Accepted)
         return false;
     const int range = dialog.Range();

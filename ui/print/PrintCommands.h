@@ -8,7 +8,7 @@
 #include <memory>
 
 class CWindowContext;
-class CPrintDlg;
+class CPrintDialog;
 class QPrinter;
 class QWidget;
 
@@ -32,9 +32,9 @@ public:
     void Preview(int range, QWidget* parent);
 
     // Tests: a hook that gets the print dialog before its modal loop (it may close it).
-    void SetDialogHook(std::function<void(CPrintDlg&)> hook) { m_hook = std::move(hook); }
+    void SetDialogHook(std::function<void(CPrintDialog&)> hook) { m_hook = std::move(hook); }
 
 private:
-    CWindowContext& m_frame;
-    std::function<void(CPrintDlg&)> m_hook;
+    CWindowContext& m_window;
+    std::function<void(CPrintDialog&)> m_hook;
 };

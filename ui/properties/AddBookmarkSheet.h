@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-class CRodoRuveItem;
+class CBookmark;
 class QWidget;
 
 // The bookmark properties as the add-bookmark dialog embeds them: one new bookmark at a time,
@@ -26,7 +26,7 @@ public:
     virtual void RetrieveName() = 0;
     // Checks the values; when they are valid, stores them into bookmark and returns true,
     // otherwise tells the user why and returns false.
-    virtual bool Store(CRodoRuveItem& bookmark) = 0;
+    virtual bool Store(CBookmark& bookmark) = 0;
     // Called whenever the user or RetrieveName changes the URL.
     virtual void SetUrlChanged(std::function<void()> changed) = 0;
 };

@@ -1,7 +1,7 @@
 #include "ui/properties/HighlightChoice.h"
 
-#include "store/HighlightMgr.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
+#include "store/HighlightManager.h"
 #include "ui/marks/HighlightLook.h"
 
 #include <QAbstractButton>
@@ -10,7 +10,7 @@
 
 namespace HighlightChoice {
 
-void ShowInNameBox(QWidget* box, const CRodoRuveDoc* doc, int id, const QWidget& base) {
+void ShowInNameBox(QWidget* box, const CBookmarkDocument* doc, int id, const QWidget& base) {
     const CHighlightItem* style = doc && id ? doc->Highlights().FindHighlight(id) : nullptr;
     if (!style) {
         box->setFont(base.font());
@@ -26,7 +26,7 @@ void ShowInNameBox(QWidget* box, const CRodoRuveDoc* doc, int id, const QWidget&
     box->setPalette(p);
 }
 
-std::optional<int> Choose(QAbstractButton* button, const CRodoRuveDoc* doc, int current,
+std::optional<int> Choose(QAbstractButton* button, const CBookmarkDocument* doc, int current,
                           const std::function<void(int)>& sendCommand) {
     QMenu menu(button);
     menu.setObjectName(QStringLiteral("Highlight"));
@@ -34,7 +34,7 @@ std::optional<int> Choose(QAbstractButton* button, const CRodoRuveDoc* doc, int 
     menu.addAction(QMenu::tr("&No highlight"))->setData(0);
     menu.addSeparator();
     if (doc) {
-        const CHighlightMgr& mgr = doc->Highlights();
+        const CHighlightManager& mgr = doc->Highlights();
         for (int i = 0; i < mgr.Count(); ++i) {
             const CHighlightItem* style = mgr.At(i);
             QAction* a = menu.addAction(HighlightLook::Swatch(*style, button->font()), style->Name);

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-class CRodoRuveDoc;
+class CBookmarkDocument;
 class QAbstractButton;
 class QWidget;
 
@@ -16,13 +16,13 @@ namespace HighlightChoice {
 constexpr int kCustomize = Cmd::CustomizeHighlights;
 // Shows the style of id in the name box (font, text and background colours); the box's own
 // look for 0 or an id that names no style.
-void ShowInNameBox(QWidget* box, const CRodoRuveDoc* doc, int id, const QWidget& base);
+void ShowInNameBox(QWidget* box, const CBookmarkDocument* doc, int id, const QWidget& base);
 
 // Opens the menu under button: "Customize highlights...", "No highlight", then every style in
 // its font with a swatch, the current one checked. The style id chosen (0: no highlight);
 // nothing when the menu was closed or "Customize highlights..." was chosen, which is passed to
 // sendCommand (when given).
-std::optional<int> Choose(QAbstractButton* button, const CRodoRuveDoc* doc, int current,
+std::optional<int> Choose(QAbstractButton* button, const CBookmarkDocument* doc, int current,
                           const std::function<void(int)>& sendCommand);
 
 } // namespace HighlightChoice

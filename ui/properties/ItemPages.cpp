@@ -5,18 +5,18 @@
 #include "common/Prompter.h"
 #include "common/StringTable.h"
 #include "security/Blowfish.h"
-#include "store/HighlightMgr.h"
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/BookmarkDocument.h"
+#include "store/HighlightManager.h"
 #include "store/TagItem.h"
-#include "store/TagMgr.h"
-#include "store/TagMgrChoice.h"
+#include "store/TagManager.h"
+#include "store/TagManagerChoice.h"
 #include "ui/base/UiIcons.h"
 #include "ui/browsers/BrowserPicker.h"
 #include "ui/dialogs/HotKeyEdit.h"
 #include "ui/marks/HighlightLook.h"
-#include "ui/marks/TagDlg.h"
-#include "ui/passwords/PasswordGeneratorDlg.h"
+#include "ui/marks/TagDialog.h"
+#include "ui/passwords/PasswordGeneratorDialog.h"
 #include "ui/properties/BrowserChoice.h"
 #include "ui/properties/HighlightChoice.h"
 #include "ui/seams/SecretClipboard.h"
@@ -250,7 +250,7 @@ bool CItemGeneralPage::FromControls(CItemValues& v) {
         }
         if (!m_context.Prompter) {
             tags.RemoveAll();
-            for (const QString& word : CTagMgr::SplitWords(m_tags->text()))
+            for (const QString& word : CTagManager::SplitWords(m_tags->text()))
                 if (const CTagItem* tag = m_context.Doc->Tags().FindByName(word))
                     tags.Add(tag->Id);
         }
@@ -322,13 +322,13 @@ void CItemGeneralPage::ChooseTags() {
         m_tags->setFocus();
         return;
     }
-    CTagMgr& mgr = m_context.Doc->Tags();
-    CRodoRuveItem scratch; // holds the known words as a tag set for the dialog
-    for (const QString& word : CTagMgr::SplitWords(m_tags->text()))
+    CTagManager& mgr = m_context.Doc->Tags();
+    CBookmark scratch; // holds the known words as a tag set for the dialog
+    for (const QString& word : CTagManager::SplitWords(m_tags->text()))
         if (const CTagItem* tag = mgr.FindByName(word))
             scratch.Tags.Add(tag->Id);
     CTagChoice choice(mgr, {&scratch});
-    CTagDlg dlg(choice, {}, m_context.Store, this);
+    CTagDialog dlg(choice, {}, m_context.Store, this);
     if (dlg.exec() == QDialog::Accepted) {
         CTags chosen(&mgr);
         chosen.Ids = choice.CheckedIds();
@@ -633,7 +633,7 @@ void CItemPasswordPage::CopyPassword() {
 }
 
 void CItemPasswordPage::Generate() {
-    CPasswordGeneratorDlg dlg(m_context.Store, this);
+    CPasswordGeneratorDialog dlg(m_context.Store, this);
     if (dlg.exec() == QDialog::Accepted)
         m_password->setText(dlg.FirstPassword());
 }

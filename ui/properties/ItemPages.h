@@ -11,7 +11,7 @@
 #include <memory>
 
 class CQtNotifier;
-class CRodoRuveItem;
+class CBookmark;
 class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
@@ -149,7 +149,7 @@ public:
     bool FromControls(CItemValues& values) override;
 
     // The bookmark whose secrets the page holds (none for a new one).
-    void SetBookmark(CRodoRuveItem* bookmark) { m_bookmark = bookmark; }
+    void SetBookmark(CBookmark* bookmark) { m_bookmark = bookmark; }
     // Shows the secret controls while signed in, the sign-in prompt otherwise.
     void UpdateVisibility();
     bool SignedIn() const;
@@ -182,7 +182,7 @@ private:
     void Generate();
     void ClearSecretBoxes();
 
-    CRodoRuveItem* m_bookmark = nullptr;
+    CBookmark* m_bookmark = nullptr;
     CItemValues* m_values = nullptr;
     std::function<bool()> m_store;
     QLineEdit* m_userName;

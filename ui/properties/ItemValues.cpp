@@ -1,8 +1,8 @@
 #include "ui/properties/ItemValues.h"
 
 #include "security/Blowfish.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/Folder.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ const CBlowfish* ContextFor(const CBlowfish* signedInKey) {
     return signedInKey ? signedInKey : &unkeyed;
 }
 
-bool CanUseSecrets(const CRodoRuveItem& item, const CBlowfish* signedInKey) {
+bool CanUseSecrets(const CBookmark& item, const CBlowfish* signedInKey) {
     return item.Security == 0 || signedInKey != nullptr;
 }
 
@@ -25,7 +25,7 @@ void CItemValues::WipeSecrets() {
     SecretsLoaded = false;
 }
 
-CItemValues LoadItemValues(const CRodoRuveItem& item, const CBlowfish* signedInKey) {
+CItemValues LoadItemValues(const CBookmark& item, const CBlowfish* signedInKey) {
     CItemValues v;
     v.Name = item.Name;
     v.Url = item.Url();
@@ -42,16 +42,16 @@ CItemValues LoadItemValues(const CRodoRuveItem& item, const CBlowfish* signedInK
     v.UserName = item.UserName;
     v.Security = item.Security;
     FillSecrets(v, item, signedInKey);
-    v.SendPasswordAfterUserName = item.HasFlag(CRodoRuveItem::SendPasswordAfterUserName);
+    v.SendPasswordAfterUserName = item.HasFlag(CBookmark::SendPasswordAfterUserName);
     v.TabCount = item.TabCount;
-    v.SubmitLogon = item.HasFlag(CRodoRuveItem::SubmitLogon);
+    v.SubmitLogon = item.HasFlag(CBookmark::SubmitLogon);
     v.Notes = item.Notes;
     v.Browser = item.Browser;
-    v.ExcludeFromDeadLinkCheck = item.HasFlag(CRodoRuveItem::ExcludeFromDeadLinkCheck);
+    v.ExcludeFromDeadLinkCheck = item.HasFlag(CBookmark::ExcludeFromDeadLinkCheck);
     return v;
 }
 
-bool FillSecrets(CItemValues& values, const CRodoRuveItem& item, const CBlowfish* signedInKey) {
+bool FillSecrets(CItemValues& values, const CBookmark& item, const CBlowfish* signedInKey) {
     if (!CanUseSecrets(item, signedInKey))
         return values.SecretsLoaded;
     const CBlowfish* context = ContextFor(signedInKey);
@@ -63,7 +63,7 @@ bool FillSecrets(CItemValues& values, const CRodoRuveItem& item, const CBlowfish
     return true;
 }
 
-void StoreItemValues(const CItemValues& values, CRodoRuveItem& item, const CBlowfish* signedInKey) {
+void StoreItemValues(const CItemValues& values, CBookmark& item, const CBlowfish* signedInKey) {
     item.Name = values.Name;
     item.SetUrl(values.Url);
     item.Description = values.Description;
@@ -101,12 +101,12 @@ void StoreItemValues(const CItemValues& values, CRodoRuveItem& item, const CBlow
         WipeText(customText);
     }
 
-    item.SetFlag(CRodoRuveItem::SendPasswordAfterUserName, values.SendPasswordAfterUserName);
+    item.SetFlag(CBookmark::SendPasswordAfterUserName, values.SendPasswordAfterUserName);
     item.TabCount = values.TabCount;
-    item.SetFlag(CRodoRuveItem::SubmitLogon, values.SubmitLogon);
+    item.SetFlag(CBookmark::SubmitLogon, values.SubmitLogon);
     item.Notes = values.Notes;
     item.Browser = values.Browser;
-    item.SetFlag(CRodoRuveItem::ExcludeFromDeadLinkCheck, values.ExcludeFromDeadLinkCheck);
+    item.SetFlag(CBookmark::ExcludeFromDeadLinkCheck, values.ExcludeFromDeadLinkCheck);
     if (item.Parent)
         item.Parent->RaiseBookmarkChanged(&item);
 }

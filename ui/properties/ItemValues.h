@@ -8,7 +8,7 @@
 #include <QString>
 
 class CBlowfish;
-class CRodoRuveItem;
+class CBookmark;
 
 // The working values of the bookmark property sheet: a copy of every field the user can edit.
 // Nothing reaches the bookmark until StoreItemValues.
@@ -50,15 +50,15 @@ struct CItemValues {
 
 // The values of a bookmark. The password and custom text are decoded when the bookmark's
 // Security is 0 or signedInKey is given (signed in); otherwise they stay empty.
-CItemValues LoadItemValues(const CRodoRuveItem& item, const CBlowfish* signedInKey);
+CItemValues LoadItemValues(const CBookmark& item, const CBlowfish* signedInKey);
 
 // Fills empty Password and CustomText from the bookmark after a sign-in; true when the
 // secrets are loaded afterwards.
-bool FillSecrets(CItemValues& values, const CRodoRuveItem& item, const CBlowfish* signedInKey);
+bool FillSecrets(CItemValues& values, const CBookmark& item, const CBlowfish* signedInKey);
 
 // Writes the values into the bookmark and raises BookmarkChanged on its folder (if it has one).
 // The secrets are encoded when the bookmark's Security is 0 or the user is signed in; while
 // signed in the values' Security becomes the bookmark's and the secrets are encoded for it,
 // while signed out Security is kept. Secrets that were never loaded are never written over the
 // stored ones.
-void StoreItemValues(const CItemValues& values, CRodoRuveItem& item, const CBlowfish* signedInKey);
+void StoreItemValues(const CItemValues& values, CBookmark& item, const CBlowfish* signedInKey);

@@ -2,19 +2,19 @@
 
 #include "app/OptionsSheet.h"
 #include "common/CommandIds.h"
-#include "store/RodoRuveFolder.h"
+#include "store/Folder.h"
 #include "ui/FramePlacement.h"
 #include "ui/WindowContext.h"
 #include "ui/bars/BookmarkBar.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/PaneCommandRouter.h"
-#include "ui/panes/LeftView.h"
-#include "ui/panes/RodoRuveView.h"
-#include "ui/panes/RodoRuveViewCommands.h"
-#include "ui/passwords/PasswordGeneratorDlg.h"
-#include "ui/passwords/PasswordListDlg.h"
-#include "ui/properties/FolderPropertiesDlg.h"
-#include "ui/properties/RodoRuveSheet.h"
+#include "ui/panes/BookmarkList.h"
+#include "ui/panes/BookmarkListCommands.h"
+#include "ui/panes/FolderTree.h"
+#include "ui/passwords/PasswordGeneratorDialog.h"
+#include "ui/passwords/PasswordListDialog.h"
+#include "ui/properties/BookmarkSheet.h"
+#include "ui/properties/FolderPropertiesDialog.h"
 #include "ui/seams/SecretClipboard.h"
 
 #include <QDockWidget>
@@ -30,10 +30,10 @@ constexpr int kRevealPasswords = Cmd::RevealPasswords;
 constexpr int kPasswordGenerator = Cmd::PasswordGenerator;
 } // namespace
 
-CPropertiesCommands::CPropertiesCommands(CWindowContext& frame, CRodoRuveViewCommands& list,
+CPropertiesCommands::CPropertiesCommands(CWindowContext& frame, CBookmarkListCommands& list,
                                          ISignInControl* signIn, CBookmarkBar* bar)
-    : QObject(frame.Widget()), m_frame(frame), m_bar(bar) {
-    const CMainFrameServices& s = frame.Services();
+    : QObject(frame.Widget()), m_window(frame), m_bar(bar) {
+    const CMainWindowServices& s = frame.Services();
     m_context.Doc = &frame.Document();
     m_context.SignIn = signIn;
     m_context.Prompter = s.Prompter;
@@ -41,8 +41,8 @@ CPropertiesCommands::CPropertiesCommands(CWindowContext& frame, CRodoRuveViewCom
     m_context.Store = s.Store;
     m_context.SendCommand = [&frame](int command) { frame.Actions().Execute(command); };
     m_context.ShowStatus = [&frame](const QString& text) { frame.Window().ShowStatus(text); };
-    list.SetPropertiesEditor([this](CRodoRuveItem* bookmark) {
-        return CRodoRuveSheetDlg::EditBookmark(bookmark, m_context, m_frame.Widget());
+    list.SetPropertiesEditor([this](CBookmark* bookmark) {
+        return CBookmarkSheetDialog::EditBookmark(bookmark, m_context, m_window.Widget());
     });
     UpdateClipboardDelay();
     Register();
@@ -59,36 +59,36 @@ void CPropertiesCommands::UpdateClipboardDelay() {
 }
 
 void CPropertiesCommands::Register() {
-    CActionCollection& a = m_frame.Actions();
-    if (CLeftView* tree = m_frame.LeftView())
-        m_frame.PaneCommands().SetHandler(
+    CActionCollection& a = m_window.Actions();
+    if (CFolderTree* tree = m_window.FolderTree())
+        m_window.PaneCommands().SetHandler(
             tree, kFolderProperties,
             [this, tree] {
-                CFolderPropertiesDlg::EditFolder(tree->CommandFolder(), m_context,
-                                                 m_frame.Widget());
+                CFolderPropertiesDialog::EditFolder(tree->CommandFolder(), m_context,
+                                                    m_window.Widget());
             },
             [tree] {
-                const CRodoRuveFolder* f = tree->CommandFolder();
+                const CFolder* f = tree->CommandFolder();
                 return CCommandState{f && f->HasCapability(FolderCaps::MoveDelete), false};
             });
     a.SetHandler(
         kRevealPasswords,
         [this] {
             UpdateClipboardDelay();
-            CPasswordListDlg::Reveal(m_context, m_frame.Widget());
+            CPasswordListDialog::Reveal(m_context, m_window.Widget());
         },
         [this] {
             return CCommandState{m_context.SignIn != nullptr, false};
         });
     a.SetHandler(kPasswordGenerator, [this] {
         UpdateClipboardDelay();
-        CPasswordGeneratorDlg dlg(m_context.Store, m_frame.Widget());
+        CPasswordGeneratorDialog dlg(m_context.Store, m_window.Widget());
         dlg.exec();
     });
     if (!m_bar)
         return;
-    m_bar->Attach(m_context, m_frame.ListView() ? m_frame.ListView()->ListModel() : nullptr);
-    m_bar->SetActiveView(m_frame.ListView());
+    m_bar->Attach(m_context, m_window.ListView() ? m_window.ListView()->ListModel() : nullptr);
+    m_bar->SetActiveView(m_window.ListView());
     a.SetHandler(
         kApply, [this] { m_bar->Apply(); },
         [this] {
@@ -101,12 +101,12 @@ void CPropertiesCommands::Register() {
     a.SetHandler(
         kBookmarkBar,
         [this] {
-            if (m_frame.VisibleBars() & Bars::BookmarkBar)
+            if (m_window.VisibleBars() & Bars::BookmarkBar)
                 m_bar->Close();
             else
-                m_frame.SetBarVisible(Bars::BookmarkBar, true);
+                m_window.SetBarVisible(Bars::BookmarkBar, true);
         },
         [this] {
-            return CCommandState{true, (m_frame.VisibleBars() & Bars::BookmarkBar) != 0};
+            return CCommandState{true, (m_window.VisibleBars() & Bars::BookmarkBar) != 0};
         });
 }

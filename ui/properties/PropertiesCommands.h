@@ -7,7 +7,7 @@
 
 class CBookmarkBar;
 class CWindowContext;
-class CRodoRuveViewCommands;
+class CBookmarkListCommands;
 class ISignInControl;
 
 // The property sheets and password windows in the main window: "Bookmark properties" of the
@@ -19,7 +19,7 @@ class CPropertiesCommands final : public QObject {
 public:
     // The sheets show secrets through the sign-in state; the bookmark bar (may be null) edits the
     // list's bookmark beside it.
-    CPropertiesCommands(CWindowContext& frame, CRodoRuveViewCommands& list, ISignInControl* signIn,
+    CPropertiesCommands(CWindowContext& frame, CBookmarkListCommands& list, ISignInControl* signIn,
                         CBookmarkBar* bar);
 
     const CSheetContext& Context() const { return m_context; }
@@ -30,7 +30,7 @@ private:
     void Register();
     void UpdateClipboardDelay();
 
-    CWindowContext& m_frame;
+    CWindowContext& m_window;
     CSheetContext m_context;
     CBookmarkBar* m_bar = nullptr;
 };

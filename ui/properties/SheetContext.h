@@ -5,7 +5,7 @@
 #include <functional>
 
 class COptionsValues;
-class CRodoRuveDoc;
+class CBookmarkDocument;
 class IPrompter;
 class ISettingsStore;
 class ISignInControl;
@@ -13,7 +13,7 @@ class ISignInControl;
 // What the property sheets need of the program around them. Empty members switch off what
 // depends on them (no sign-in control: always signed out; no prompter: no questions).
 struct CSheetContext {
-    CRodoRuveDoc* Doc = nullptr;
+    CBookmarkDocument* Doc = nullptr;
     ISignInControl* SignIn = nullptr;
     IPrompter* Prompter = nullptr;
     const COptionsValues* Options = nullptr;

@@ -7,10 +7,10 @@
 #include "common/Prompter.h"
 #include "common/StringTable.h"
 #include "search/HistoryList.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 #include "ui/commands/ActionCollection.h"
-#include "ui/panes/LeftView.h"
-#include "ui/panes/RodoRuveView.h"
+#include "ui/panes/BookmarkList.h"
+#include "ui/panes/FolderTree.h"
 #include "ui/search/HistoryCombo.h"
 #include "ui/search/SavedSearchMenuActions.h"
 
@@ -127,10 +127,10 @@ void CFindBar::Start() {
         else
             m_box->SetText(text);
     }
-    CRodoRuveDoc& doc = *m_services.Doc;
+    CBookmarkDocument& doc = *m_services.Doc;
     m_finder.Folder = doc.CurrentFolder();
-    m_folderChanged = doc.CurrentFolderChanged.connect(
-        [this](CRodoRuveFolder* folder) { m_finder.Folder = folder; });
+    m_folderChanged =
+        doc.CurrentFolderChanged.connect([this](CFolder* folder) { m_finder.Folder = folder; });
 }
 
 void CFindBar::CreateMenu() {
@@ -380,7 +380,7 @@ bool CFindBar::HandleKey(QKeyEvent* key) {
 }
 
 void CFindBar::MoveListSelection(int step) {
-    CRodoRuveView* list = m_services.List;
+    CBookmarkList* list = m_services.List;
     if (!list || !list->model())
         return;
     const int rows = list->model()->rowCount();
@@ -395,8 +395,8 @@ void CFindBar::MoveListSelection(int step) {
 }
 
 void CFindBar::OpenSelectedBookmark() {
-    CRodoRuveView* list = m_services.List;
-    CRodoRuveItem* bookmark = list ? list->FirstSelectedBookmark() : nullptr;
+    CBookmarkList* list = m_services.List;
+    CBookmark* bookmark = list ? list->FirstSelectedBookmark() : nullptr;
     if (!bookmark)
         return;
     const bool locate = (m_services.Options ? *m_services.Options : Defaults()).FindBarClickLocate;

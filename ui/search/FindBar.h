@@ -12,10 +12,10 @@
 
 class CActionCollection;
 class CHistoryCombo;
-class CLeftView;
+class CFolderTree;
 class COptionsSheet;
-class CRodoRuveDoc;
-class CRodoRuveView;
+class CBookmarkDocument;
+class CBookmarkList;
 class IPrompter;
 class ISettingsStore;
 class QMenu;
@@ -25,13 +25,13 @@ class QToolButton;
 // What the find bar works with. Store, options, prompter and the panes may be missing (the
 // settings then have their defaults and nothing is remembered).
 struct CFindBarServices {
-    CRodoRuveDoc* Doc = nullptr;
+    CBookmarkDocument* Doc = nullptr;
     CActionCollection* Actions = nullptr;
     ISettingsStore* Store = nullptr;
     COptionsSheet* Options = nullptr;
     IPrompter* Prompter = nullptr;
-    CLeftView* Tree = nullptr;
-    CRodoRuveView* List = nullptr;
+    CFolderTree* Tree = nullptr;
+    CBookmarkList* List = nullptr;
     // The page of the Options dialog that "Search options..." opens (-1: the page it would open).
     int SearchOptionsPage = -1;
 };

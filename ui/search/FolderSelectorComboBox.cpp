@@ -1,6 +1,6 @@
 #include "ui/search/FolderSelectorComboBox.h"
 
-#include "ui/search/FolderTreeCtrl.h"
+#include "ui/search/FolderPickerTree.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -10,7 +10,7 @@ CHistoryList MakeFolderSelectorHistory() {
     return CHistoryList(QStringLiteral("FolderSelector"), QStringLiteral("Recent"));
 }
 
-CFolderSelectorComboBox::CFolderSelectorComboBox(CFolderTreeCtrl* tree, ISettingsStore* store,
+CFolderSelectorComboBox::CFolderSelectorComboBox(CFolderPickerTree* tree, ISettingsStore* store,
                                                  QWidget* parent)
     : CHistoryCombo(MakeFolderSelectorHistory(), parent), m_tree(tree), m_store(store) {
     setObjectName(QStringLiteral("findFolderBox"));

@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-class CFolderTreeCtrl;
+class CFolderPickerTree;
 class ISettingsStore;
 class QTreeWidgetItem;
 
@@ -19,10 +19,10 @@ public:
     static constexpr int kMaxTextLength = 30;
 
     // store may be nullptr: nothing is read or remembered. The tree is not owned.
-    CFolderSelectorComboBox(CFolderTreeCtrl* tree, ISettingsStore* store,
+    CFolderSelectorComboBox(CFolderPickerTree* tree, ISettingsStore* store,
                             QWidget* parent = nullptr);
 
-    CFolderTreeCtrl* Tree() const { return m_tree; }
+    CFolderPickerTree* Tree() const { return m_tree; }
     // Searches from the selected item with the text; selects what it finds and sets the
     // not-found mark when nothing was found or it could not be selected. Whether a folder was
     // selected.
@@ -36,7 +36,7 @@ private:
     void OnTextEdited(const QString& text);
     void OnEntryChosen(int index);
 
-    QPointer<CFolderTreeCtrl> m_tree;
+    QPointer<CFolderPickerTree> m_tree;
     ISettingsStore* m_store;
 };
 

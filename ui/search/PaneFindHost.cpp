@@ -1,11 +1,11 @@
 #include "ui/search/PaneFindHost.h"
 
 #include "app/OptionsSheet.h"
-#include "store/RodoRuveDoc.h"
-#include "ui/panes/LeftView.h"
-#include "ui/panes/RodoRuveView.h"
+#include "store/BookmarkDocument.h"
+#include "ui/panes/BookmarkList.h"
+#include "ui/panes/FolderTree.h"
 
-CPaneFindHost::CPaneFindHost(CRodoRuveDoc& doc, CLeftView* tree, CRodoRuveView* list,
+CPaneFindHost::CPaneFindHost(CBookmarkDocument& doc, CFolderTree* tree, CBookmarkList* list,
                              const COptionsValues* options)
     : m_doc(doc), m_tree(tree), m_list(list), m_options(options) {
     Prepare(nullptr, 0);
@@ -19,7 +19,7 @@ void CPaneFindHost::Prepare(IPrompter* prompter, int autoFind) {
     AutoFind = autoFind;
 }
 
-CRodoRuveFolder* CPaneFindHost::SelectedFolder() const {
+CFolder* CPaneFindHost::SelectedFolder() const {
     if (m_tree)
         return m_tree->SelectedFolder();
     return m_list ? m_list->Folder() : nullptr;
@@ -32,25 +32,25 @@ bool CPaneFindHost::FoldersByName() const {
 qsizetype CPaneFindHost::SelectedBookmark() const {
     if (!m_list)
         return -1;
-    const CRodoRuveFolder* shown = m_list->Folder();
+    const CFolder* shown = m_list->Folder();
     if (!shown || shown != SelectedFolder())
         return -1;
-    const CRodoRuveItem* first = m_list->FirstSelectedBookmark();
+    const CBookmark* first = m_list->FirstSelectedBookmark();
     return first ? shown->Bookmarks.indexOf(first) : -1;
 }
 
 int CPaneFindHost::ListSortColumn() const {
-    const CRodoRuveFolder* shown = m_list ? m_list->Folder() : nullptr;
+    const CFolder* shown = m_list ? m_list->Folder() : nullptr;
     return shown ? shown->SortColumn : -1;
 }
 
 bool CPaneFindHost::ListSortAscending() const {
-    const CRodoRuveFolder* shown = m_list ? m_list->Folder() : nullptr;
+    const CFolder* shown = m_list ? m_list->Folder() : nullptr;
     return shown ? shown->SortAscending : true;
 }
 
 void CPaneFindHost::ShowSearchResults(bool focusList) {
-    CRodoRuveFolder* results = &m_doc.SearchResults();
+    CFolder* results = &m_doc.SearchResults();
     const bool shownBefore = m_list && m_list->Folder() == results;
     if (m_tree)
         m_tree->SelectFolder(results);
@@ -69,12 +69,12 @@ void CPaneFindHost::SearchResultsChanged() {
         m_list->ShowFolder(&m_doc.SearchResults());
 }
 
-void CPaneFindHost::ShowBookmark(CRodoRuveFolder* folder, qsizetype index, bool focusList) {
+void CPaneFindHost::ShowBookmark(CFolder* folder, qsizetype index, bool focusList) {
     if (m_tree)
         m_tree->SelectFolder(folder);
     if (!m_list)
         return;
-    const CRodoRuveItem* bookmark = folder->Bookmarks.value(index);
+    const CBookmark* bookmark = folder->Bookmarks.value(index);
     if (m_list->Folder() != folder || !m_list->SelectBookmark(bookmark)) {
         // Not shown yet, or shown before the bookmark came.
         m_list->ShowFolder(folder);

@@ -8,8 +8,8 @@
 
 namespace SavedSearchMenuActions {
 
-void Fill(QMenu* menu, SavedSearchMenu::CSavedSearchMenuFill& fill, const CSavedSearchMgr& manager,
-          CActionCollection& actions, const RunSaved& run) {
+void Fill(QMenu* menu, SavedSearchMenu::CSavedSearchMenuFill& fill,
+          const CSavedSearchManager& manager, CActionCollection& actions, const RunSaved& run) {
     using SavedSearchMenu::MenuItem;
     QList<MenuItem> items;
     for (int command : {SavedSearchMenu::AddCommand, SavedSearchMenu::CustomizeCommand}) {

@@ -5,7 +5,7 @@
 #include <functional>
 
 class CActionCollection;
-class CSavedSearchMgr;
+class CSavedSearchManager;
 class QMenu;
 namespace SavedSearchMenu {
 class CSavedSearchMenuFill;
@@ -20,7 +20,7 @@ using RunSaved = std::function<void(qint32 savedSearchId, int command)>;
 // Fills a "Saved searches" menu anew: "A&dd to saved searches...", "&Customize saved
 // searches..." (the collection's actions), then the saved searches as the fill lays them out.
 // The entries of the previous fill belong to the menu and go with it.
-void Fill(QMenu* menu, SavedSearchMenu::CSavedSearchMenuFill& fill, const CSavedSearchMgr& manager,
-          CActionCollection& actions, const RunSaved& run);
+void Fill(QMenu* menu, SavedSearchMenu::CSavedSearchMenuFill& fill,
+          const CSavedSearchManager& manager, CActionCollection& actions, const RunSaved& run);
 
 } // namespace SavedSearchMenuActions

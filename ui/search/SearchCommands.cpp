@@ -1,17 +1,17 @@
 #include "ui/search/SearchCommands.h"
 
 #include "app/OptionsSheet.h"
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 #include "store/SavedSearch.h"
 #include "ui/WindowContext.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/commands/PaneCommandRouter.h"
-#include "ui/panes/LeftView.h"
-#include "ui/panes/RodoRuveView.h"
+#include "ui/panes/BookmarkList.h"
+#include "ui/panes/FolderTree.h"
 #include "ui/search/FindBar.h"
 #include "ui/search/HistoryCombo.h"
+#include "ui/search/SavedSearchManagerDialog.h"
 #include "ui/search/SavedSearchMenuActions.h"
-#include "ui/search/SavedSearchMgrDlg.h"
 
 #include <QAction>
 #include <QMenu>
@@ -20,13 +20,13 @@
 #include <algorithm>
 #include <memory>
 
-CSearchCommands::CSearchCommands(CWindowContext& frame) : QObject(frame.Widget()), m_frame(frame) {
+CSearchCommands::CSearchCommands(CWindowContext& frame) : QObject(frame.Widget()), m_window(frame) {
     setObjectName(QStringLiteral("searchCommands"));
-    const CMainFrameServices& s = m_frame.Services();
-    m_host = std::make_unique<CPaneFindHost>(m_frame.Document(), m_frame.LeftView(),
-                                             m_frame.ListView(), s.Options);
+    const CMainWindowServices& s = m_window.Services();
+    m_host = std::make_unique<CPaneFindHost>(m_window.Document(), m_window.FolderTree(),
+                                             m_window.ListView(), s.Options);
     RegisterCommands();
-    for (QAction* action : m_frame.Window().MenuBar()->actions()) {
+    for (QAction* action : m_window.Window().MenuBar()->actions()) {
         if (QMenu* menu = action->menu())
             FindSavedSearchMenus(menu);
     }
@@ -36,20 +36,20 @@ CSearchCommands::~CSearchCommands() = default;
 
 CFindSettingsServices CSearchCommands::DialogServices() const {
     CFindSettingsServices services;
-    services.Root = m_frame.Document().FirstRoot();
-    services.Store = m_frame.Services().Store;
-    services.Prompter = m_frame.Services().Prompter;
+    services.Root = m_window.Document().FirstRoot();
+    services.Store = m_window.Services().Store;
+    services.Prompter = m_window.Services().Prompter;
     return services;
 }
 
 CPaneFindHost& CSearchCommands::Host() {
-    const COptionsSheet* options = m_frame.Services().Options;
-    m_host->Prepare(m_frame.Services().Prompter, options ? options->FindBarAutoFind : 0);
+    const COptionsSheet* options = m_window.Services().Options;
+    m_host->Prepare(m_window.Services().Prompter, options ? options->FindBarAutoFind : 0);
     return *m_host;
 }
 
 void CSearchCommands::RegisterCommands() {
-    CActionCollection& actions = m_frame.Actions();
+    CActionCollection& actions = m_window.Actions();
     actions.SetHandler(AdvancedFind, [this] { AdvancedFindCommand(); });
     actions.SetHandler(SavedSearchMenu::AddCommand, [this] { AddToSavedSearches(); });
     actions.SetHandler(SavedSearchMenu::CustomizeCommand, [this] { CustomizeSavedSearches(); });
@@ -58,12 +58,12 @@ void CSearchCommands::RegisterCommands() {
 // --- Advanced Find ---
 
 int CSearchCommands::AdvancedFindCommand() {
-    const CMainFrameServices& s = m_frame.Services();
-    CRodoRuveDoc& doc = m_frame.Document();
+    const CMainWindowServices& s = m_window.Services();
+    CBookmarkDocument& doc = m_window.Document();
     const CFindSettingsServices services = DialogServices();
     QString words;
     const auto edit = [this, &services, &words](CBookmarkFinder& finder) {
-        CAdvancedFindDlg dialog(finder, services, m_frame.Widget());
+        CAdvancedFindDialog dialog(finder, services, m_window.Widget());
         if (dialog.Open() != QDialog::Accepted)
             return false;
         words = finder.Text;
@@ -82,7 +82,7 @@ int CSearchCommands::AdvancedFindCommand() {
     }
     // The find bar shows the words of the search whose results are shown, not older ones.
     if (found >= 0)
-        if (CFindBar* bar = m_frame.FindBar())
+        if (CFindBar* bar = m_window.FindBar())
             bar->Box()->SetText(words);
     return found;
 }
@@ -90,33 +90,33 @@ int CSearchCommands::AdvancedFindCommand() {
 // --- saved searches ---
 
 CSavedSearchItem* CSearchCommands::AddToSavedSearches() {
-    CFindBar* bar = m_frame.FindBar();
+    CFindBar* bar = m_window.FindBar();
     CBookmarkFinder finder = bar ? bar->Finder() : CBookmarkFinder();
     if (bar)
         finder.Text = bar->Box()->Text();
-    CFindSettingsDlg dialog(finder, DialogServices(), m_frame.Widget());
+    CFindSettingsDialog dialog(finder, DialogServices(), m_window.Widget());
     if (dialog.Open() != QDialog::Accepted)
         return nullptr;
-    CRodoRuveDoc& doc = m_frame.Document();
+    CBookmarkDocument& doc = m_window.Document();
     CSavedSearchItem* search =
         doc.SavedSearches().AddSavedSearch(std::make_unique<CSavedSearchItem>(finder.Text, finder));
     // The bookmark file keeps saved searches: the new one must reach it.
-    doc.SetModifiedFlag();
+    doc.SetModified();
     return search;
 }
 
 void CSearchCommands::CustomizeSavedSearches() {
-    CSavedSearchMgrDlg dialog(m_frame.Document(), DialogServices(), m_frame.Widget());
+    CSavedSearchManagerDialog dialog(m_window.Document(), DialogServices(), m_window.Widget());
     dialog.Open();
 }
 
 int CSearchCommands::RunSavedSearch(qint32 id) {
-    return SavedSearchMenu::RunSavedSearch(m_frame.Document().SavedSearches(), id, Host());
+    return SavedSearchMenu::RunSavedSearch(m_window.Document().SavedSearches(), id, Host());
 }
 
 void CSearchCommands::FindSavedSearchMenus(QMenu* menu) {
     const QList<QAction*> items = menu->actions();
-    CActionCollection& actions = m_frame.Actions();
+    CActionCollection& actions = m_window.Actions();
     if (items.size() >= 2 && items[0] == actions.Action(SavedSearchMenu::AddCommand) &&
         items[1] == actions.Action(SavedSearchMenu::CustomizeCommand)) {
         m_savedMenus.append(menu);
@@ -145,8 +145,8 @@ QList<QMenu*> CSearchCommands::SavedSearchMenus() const {
 }
 
 void CSearchCommands::FillSavedSearchMenu(QMenu* menu) {
-    SavedSearchMenuActions::Fill(menu, m_fills[menu], m_frame.Document().SavedSearches(),
-                                 m_frame.Actions(), [this, menu](qint32, int command) {
+    SavedSearchMenuActions::Fill(menu, m_fills[menu], m_window.Document().SavedSearches(),
+                                 m_window.Actions(), [this, menu](qint32, int command) {
                                      // The command's saved search as the last fill of this
                                      // menu named it.
                                      RunSavedSearch(m_fills[menu].SavedSearchIdOf(command));
@@ -155,10 +155,10 @@ void CSearchCommands::FillSavedSearchMenu(QMenu* menu) {
 
 // --- Locate bookmark ---
 
-bool CSearchCommands::Locate(CRodoRuveItem* bookmark) {
+bool CSearchCommands::Locate(CBookmark* bookmark) {
     if (!bookmark || !bookmark->Parent)
         return false;
-    CRodoRuveFolder* folder = bookmark->Parent;
+    CFolder* folder = bookmark->Parent;
     const qsizetype index = folder->FindBookmark(bookmark);
     if (index < 0)
         return false;

@@ -2,7 +2,7 @@
 
 #include "common/CommandIds.h"
 #include "search/SavedSearchMenu.h"
-#include "ui/search/FindSettingsDlg.h"
+#include "ui/search/FindSettingsDialog.h"
 #include "ui/search/PaneFindHost.h"
 
 #include <QHash>
@@ -13,7 +13,7 @@
 #include <memory>
 
 class CWindowContext;
-class CRodoRuveItem;
+class CBookmark;
 class QMenu;
 
 // The search commands of the main window besides the find bar's own: "Ad&vanced find..."
@@ -42,7 +42,7 @@ public:
     int RunSavedSearch(qint32 id);
     // Locate bookmark (33181, handled by the list's commands): the bookmark shown and selected
     // in its own folder. False for a bookmark without a folder.
-    bool Locate(CRodoRuveItem* bookmark);
+    bool Locate(CBookmark* bookmark);
 
     // Fills a "Saved searches" sub-menu (its first two items are 33251 and 33252).
     void FillSavedSearchMenu(QMenu* menu);
@@ -56,7 +56,7 @@ private:
     void FindSavedSearchMenus(QMenu* menu);
     CPaneFindHost& Host();
 
-    CWindowContext& m_frame;
+    CWindowContext& m_window;
     std::unique_ptr<CPaneFindHost> m_host;
     QList<QPointer<QMenu>> m_savedMenus;
     QHash<QMenu*, SavedSearchMenu::CSavedSearchMenuFill> m_fills;

@@ -4,9 +4,9 @@
 #include "common/Prompter.h"
 #include "iconimage/QtIconDecoder.h"
 #include "siteicons/SiteIconCache.h"
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
+#include "store/Bookmark.h"
+#include "store/BookmarkDocument.h"
+#include "store/Folder.h"
 #include "ui/WindowContext.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/panes/SiteIcons.h"
@@ -14,7 +14,7 @@
 #include <QProgressDialog>
 
 CSiteIconCommands::CSiteIconCommands(CWindowContext& frame, RunFunction run)
-    : QObject(frame.Widget()), m_frame(frame), m_run(std::move(run)) {
+    : QObject(frame.Widget()), m_window(frame), m_run(std::move(run)) {
     setObjectName(QStringLiteral("siteIconCommands"));
     if (!m_run) {
         CSiteIcons* icons = frame.Services().SiteIcons;
@@ -28,12 +28,12 @@ CSiteIconCommands::CSiteIconCommands(CWindowContext& frame, RunFunction run)
         };
     }
     frame.Actions().SetHandler(
-        kGetSiteIcons, [this] { GetSiteIcons(m_frame.Document().CurrentFolder()); },
+        kGetSiteIcons, [this] { GetSiteIcons(m_window.Document().CurrentFolder()); },
         [this] {
             CCommandState state;
-            CRodoRuveFolder* folder = m_frame.Document().CurrentFolder();
-            state.Enabled = !m_running && folder && m_frame.Services().SiteIcons &&
-                            m_frame.Services().SiteIcons->Cache();
+            CFolder* folder = m_window.Document().CurrentFolder();
+            state.Enabled = !m_running && folder && m_window.Services().SiteIcons &&
+                            m_window.Services().SiteIcons->Cache();
             return state;
         });
 }
@@ -45,23 +45,23 @@ CSiteIconCommands::~CSiteIconCommands() {
         m_worker.join();
 }
 
-QStringList CSiteIconCommands::PagesOf(const CRodoRuveFolder* folder) {
+QStringList CSiteIconCommands::PagesOf(const CFolder* folder) {
     QStringList pages;
     if (!folder)
         return pages;
-    for (const CRodoRuveItem* bookmark : folder->Bookmarks)
+    for (const CBookmark* bookmark : folder->Bookmarks)
         pages.append(bookmark->Url());
-    for (const CRodoRuveFolder* sub : folder->Folders)
+    for (const CFolder* sub : folder->Folders)
         pages.append(PagesOf(sub));
     return pages;
 }
 
-bool CSiteIconCommands::GetSiteIcons(CRodoRuveFolder* folder) {
+bool CSiteIconCommands::GetSiteIcons(CFolder* folder) {
     if (m_running || !folder)
         return false;
-    const COptionsSheet* options = m_frame.Services().Options;
+    const COptionsSheet* options = m_window.Services().Options;
     if (options && !options->SiteIconsFromWeb) {
-        if (IPrompter* prompter = m_frame.Services().Prompter)
+        if (IPrompter* prompter = m_window.Services().Prompter)
             prompter->AskText(tr("Site icons are not fetched from the web: \"Get site icons from "
                                  "the web\" is off in Options."),
                               PromptButtons::Ok, PromptIcon::Information);
@@ -73,7 +73,7 @@ bool CSiteIconCommands::GetSiteIcons(CRodoRuveFolder* folder) {
     m_running = true;
     m_cancel = std::make_shared<std::atomic<bool>>(false);
     m_dialog = new QProgressDialog(tr("Getting the site icons of \"%1\"...").arg(folder->Name),
-                                   tr("Cancel"), 0, 0, m_frame.Widget());
+                                   tr("Cancel"), 0, 0, m_window.Widget());
     m_dialog->setObjectName(QStringLiteral("siteIconProgress"));
     m_dialog->setWindowTitle(tr("Get Site Icons"));
     m_dialog->setAccessibleName(tr("Getting site icons"));
@@ -105,11 +105,11 @@ bool CSiteIconCommands::GetSiteIcons(CRodoRuveFolder* folder) {
                 m_running = false;
                 if (m_dialog)
                     m_dialog->deleteLater();
-                if (CSiteIcons* icons = m_frame.Services().SiteIcons)
+                if (CSiteIcons* icons = m_window.Services().SiteIcons)
                     icons->NoteStored();
                 const QString count =
                     result.Stored == 1 ? tr("1 new icon") : tr("%1 new icons").arg(result.Stored);
-                m_frame.Window().ShowStatus(
+                m_window.Window().ShowStatus(
                     result.Cancelled ? tr("Getting site icons was cancelled: %1.").arg(count)
                                      : tr("Site icons: %1.").arg(count));
                 Q_EMIT Finished(result);

@@ -13,7 +13,7 @@
 #include <thread>
 
 class CWindowContext;
-class CRodoRuveFolder;
+class CFolder;
 
 // "Get site icons" (33700): the site icons of the bookmarks of the current folder and its
 // subfolders, fetched from the web on a worker while a progress dialog over the window counts
@@ -34,10 +34,10 @@ public:
     ~CSiteIconCommands() override;
 
     // The addresses of the folder's bookmarks and its subfolders', in tree order.
-    static QStringList PagesOf(const CRodoRuveFolder* folder);
+    static QStringList PagesOf(const CFolder* folder);
     // Starts fetching for the folder; false (after saying why) when it cannot start. The window
     // ending meanwhile cancels the run and waits for its worker.
-    bool GetSiteIcons(CRodoRuveFolder* folder);
+    bool GetSiteIcons(CFolder* folder);
     bool Running() const { return m_running; }
     QProgressDialog* Dialog() const { return m_dialog; }
 
@@ -46,7 +46,7 @@ Q_SIGNALS:
     void Finished(const SSiteIconFetchResult& result);
 
 private:
-    CWindowContext& m_frame;
+    CWindowContext& m_window;
     RunFunction m_run;
     std::shared_ptr<std::atomic<bool>> m_cancel;
     QPointer<QProgressDialog> m_dialog;

@@ -1,9 +1,9 @@
 #include "ui/sync/ConflictCopyWatch.h"
 
-#include "store/RodoRuveDoc.h"
+#include "store/BookmarkDocument.h"
 #include "store/merge/MergeBases.h"
 #include "store/merge/SyncedFile.h"
-#include "ui/sync/ConflictCopyDlg.h"
+#include "ui/sync/ConflictCopyDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,12 +12,12 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-CConflictCopyWatch::CConflictCopyWatch(CRodoRuveDoc& doc, QStatusBar* bar, QWidget* window,
+CConflictCopyWatch::CConflictCopyWatch(CBookmarkDocument& doc, QStatusBar* bar, QWidget* window,
                                        AskFn ask)
     : QObject(window), m_doc(doc), m_bar(bar), m_window(window), m_ask(std::move(ask)) {
     if (!m_ask)
         m_ask = [this](const CConflictCopyOffer& offer) {
-            CConflictCopyDlg dlg(offer, m_window);
+            CConflictCopyDialog dlg(offer, m_window);
             return dlg.exec() == QDialog::Accepted;
         };
     if (m_bar) {

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-class CRodoRuveDoc;
+class CBookmarkDocument;
 class QLabel;
 class QPushButton;
 class QStatusBar;
@@ -28,17 +28,17 @@ struct CConflictCopyOffer {
 // beside it (store/merge/SyncedFile.h names them). When one appears the status bar says so
 // with a "Merge..." button, and the offer is made once: what a merge would add and change, and
 // on Merge the copy is merged three-way into the document (saved at once) and moved aside
-// (CRodoRuveDoc::PutAsideCopy), never deleted. A copy declined is offered again only from the
-// button. A merge of a change on disk into unsaved edits (CRodoRuveDoc::Merged) is told in the
+// (CBookmarkDocument::PutAsideCopy), never deleted. A copy declined is offered again only from the
+// button. A merge of a change on disk into unsaved edits (CBookmarkDocument::Merged) is told in the
 // status bar too.
 class CConflictCopyWatch : public QObject {
     Q_OBJECT
 public:
-    // Decides on an offer: true to merge. The window shows CConflictCopyDlg.
+    // Decides on an offer: true to merge. The window shows CConflictCopyDialog.
     using AskFn = std::function<bool(const CConflictCopyOffer&)>;
     static constexpr int PollMs = 2000;
 
-    CConflictCopyWatch(CRodoRuveDoc& doc, QStatusBar* bar, QWidget* window, AskFn ask = {});
+    CConflictCopyWatch(CBookmarkDocument& doc, QStatusBar* bar, QWidget* window, AskFn ask = {});
     ~CConflictCopyWatch() override;
 
     void SetAsk(AskFn ask) { m_ask = std::move(ask); }
@@ -58,7 +58,7 @@ private:
     void Say(const QString& text);
     void ShowPending();
 
-    CRodoRuveDoc& m_doc;
+    CBookmarkDocument& m_doc;
     QStatusBar* m_bar;
     QWidget* m_window;
     AskFn m_ask;

@@ -2,12 +2,12 @@
 
 #include "app/OptionsSheet.h"
 #include "common/Prompter.h"
+#include "store/BookmarkDocument.h"
 #include "store/EditCommands.h"
-#include "store/RodoRuveDoc.h"
 #include "ui/WindowContext.h"
 #include "ui/commands/ActionCollection.h"
+#include "ui/panes/BookmarkList.h"
 #include "ui/panes/BookmarkListModel.h"
-#include "ui/panes/RodoRuveView.h"
 #include "ui/transfer/MimeTransfer.h"
 #include "ui/transfer/PaneTransfer.h"
 
@@ -18,20 +18,20 @@
 #include <QTimer>
 
 CBookmarkListDrop::CBookmarkListDrop(CPaneTransfer& transfer, CWindowContext& frame)
-    : m_transfer(transfer), m_frame(frame) {}
+    : m_transfer(transfer), m_window(frame) {}
 
 void CBookmarkListDrop::StartDrag(Qt::DropActions) {
-    CRodoRuveView& list = m_transfer.List();
-    const CRodoRuveFolder* folder = list.Folder();
+    CBookmarkList& list = m_transfer.List();
+    const CFolder* folder = list.Folder();
     const CTransferData data = m_transfer.FillDataSource();
     if (!folder || data.IsEmpty() || !folder->HasCapability(FolderCaps::CopyOut))
         return;
     // The dragged bookmarks themselves: a drop in this list may change the selection.
-    const QList<CRodoRuveItem*> dragged = m_transfer.Selection();
+    const QList<CBookmark*> dragged = m_transfer.Selection();
     m_internal = true;
     m_transfer.SetDraggedBookmarks(dragged);
     // The copies where they are dropped and the originals' end are one edit of the history.
-    CRodoRuveDoc& doc = m_transfer.Document();
+    CBookmarkDocument& doc = m_transfer.Document();
     doc.BeginEdit(QStringLiteral("Drag %1").arg(EditNames::Bookmarks(int(dragged.size()))));
     m_transfer.ForgetCarriedIds();
     const Qt::DropAction result = RunDrag(&list, MimeTransfer::ToMime(data),
@@ -61,7 +61,7 @@ void CBookmarkListDrop::DragEnter(QDragEnterEvent* event) {
 }
 
 void CBookmarkListDrop::DragMove(QDragMoveEvent* event) {
-    CRodoRuveView& list = m_transfer.List();
+    CBookmarkList& list = m_transfer.List();
     Qt::DropAction effect = Qt::IgnoreAction;
     if (m_internal) {
         const QModelIndex row = list.indexAt(event->position().toPoint());
@@ -89,7 +89,7 @@ void CBookmarkListDrop::DragLeave(QDragLeaveEvent* event) {
 }
 
 void CBookmarkListDrop::SelectRows(int first, int count) {
-    CRodoRuveView& list = m_transfer.List();
+    CBookmarkList& list = m_transfer.List();
     QAbstractItemModel* model = list.model();
     if (first < 0 || first >= model->rowCount() || count <= 0)
         return;
@@ -103,8 +103,8 @@ void CBookmarkListDrop::SelectRows(int first, int count) {
 }
 
 void CBookmarkListDrop::Reorder(qsizetype position) {
-    CRodoRuveView& list = m_transfer.List();
-    CRodoRuveFolder* folder = list.Folder();
+    CBookmarkList& list = m_transfer.List();
+    CFolder* folder = list.Folder();
     const int rows = list.model()->rowCount();
     if (position < 0 || position > rows)
         position = rows;
@@ -114,7 +114,7 @@ void CBookmarkListDrop::Reorder(qsizetype position) {
         if (index.row() < position)
             ++above;
     // The move, the copies and the new custom order are one edit of the history.
-    CRodoRuveDoc& doc = m_transfer.Document();
+    CBookmarkDocument& doc = m_transfer.Document();
     doc.BeginEdit(EditNames::MoveTo(int(selected.size()), folder->Name));
     const int moved = m_transfer.DestroySelection();
     const CTransferResult result = m_transfer.PasteInto(m_data, position - above);
@@ -132,8 +132,8 @@ void CBookmarkListDrop::Reorder(qsizetype position) {
 }
 
 void CBookmarkListDrop::Drop(QDropEvent* event) {
-    CRodoRuveView& list = m_transfer.List();
-    CRodoRuveFolder* folder = list.Folder();
+    CBookmarkList& list = m_transfer.List();
+    CFolder* folder = list.Folder();
     m_dropRow = QPersistentModelIndex();
     list.viewport()->update();
     Qt::DropAction effect = Qt::IgnoreAction;
@@ -154,7 +154,7 @@ void CBookmarkListDrop::Drop(QDropEvent* event) {
     const QModelIndex under = list.indexAt(event->position().toPoint());
     const qsizetype position = under.isValid() ? under.row() : -1;
     if (m_internal && !ask && folder->SortColumn != BookmarkColumn::CustomOrder) {
-        IPrompter* prompter = m_frame.Services().Prompter;
+        IPrompter* prompter = m_window.Services().Prompter;
         if (prompter && prompter->Ask(SwitchToCustomOrderQuestion, PromptButtons::YesNo,
                                       PromptIcon::Question) == PromptAnswer::Yes)
             list.sortByColumn(BookmarkColumn::CustomOrder, Qt::AscendingOrder);
@@ -181,10 +181,10 @@ void CBookmarkListDrop::Drop(QDropEvent* event) {
         }
         return;
     }
-    const COptionsSheet* options = m_frame.Services().Options;
+    const COptionsSheet* options = m_window.Services().Options;
     if (result.Kind != TransferKind::Bookmarks && (!options || options->EditOnDrop)) {
         SelectRows(int(result.FirstIndex), 1);
-        QTimer::singleShot(0, m_frame.Widget(), [frame = &m_frame] {
+        QTimer::singleShot(0, m_window.Widget(), [frame = &m_window] {
             frame->Actions().Execute(BookmarkPropertiesCommand);
         });
     }
@@ -195,7 +195,7 @@ void CBookmarkListDrop::Drop(QDropEvent* event) {
 void CBookmarkListDrop::PaintOver(QPainter& painter) {
     if (!m_dropRow.isValid())
         return;
-    CRodoRuveView& list = m_transfer.List();
+    CBookmarkList& list = m_transfer.List();
     QRect rect = list.visualRect(m_dropRow);
     rect.setLeft(0);
     rect.setRight(list.viewport()->width() - 1);

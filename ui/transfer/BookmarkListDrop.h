@@ -43,7 +43,7 @@ private:
     void SelectRows(int first, int count);
 
     CPaneTransfer& m_transfer;
-    CWindowContext& m_frame;
+    CWindowContext& m_window;
     CTransferData m_data;
     Qt::DropActions m_allowed = Qt::IgnoreAction;
     bool m_rightButton = false;

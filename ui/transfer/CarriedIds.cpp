@@ -1,28 +1,28 @@
 #include "ui/transfer/CarriedIds.h"
 
+#include "store/Bookmark.h"
+#include "store/BookmarkDocument.h"
+#include "store/Folder.h"
 #include "store/ItemIds.h"
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
-#include "store/RodoRuveItem.h"
 
 #include <QSet>
 
 namespace {
 
-void Collect(const CRodoRuveFolder& folder, QList<quint64>& ids) {
+void Collect(const CFolder& folder, QList<quint64>& ids) {
     ids.append(folder.Uid);
-    for (const CRodoRuveItem* b : folder.Bookmarks)
+    for (const CBookmark* b : folder.Bookmarks)
         ids.append(b->Uid);
-    for (const CRodoRuveFolder* f : folder.Folders)
+    for (const CFolder* f : folder.Folders)
         Collect(*f, ids);
 }
 
 // Gives the folder's subtree the ids in Collect's order.
-void Assign(CRodoRuveFolder& folder, const QList<quint64>& ids, qsizetype& at) {
+void Assign(CFolder& folder, const QList<quint64>& ids, qsizetype& at) {
     folder.Uid = ids.at(at++);
-    for (CRodoRuveItem* b : folder.Bookmarks)
+    for (CBookmark* b : folder.Bookmarks)
         b->Uid = ids.at(at++);
-    for (CRodoRuveFolder* f : folder.Folders)
+    for (CFolder* f : folder.Folders)
         Assign(*f, ids, at);
 }
 
@@ -30,22 +30,22 @@ void Assign(CRodoRuveFolder& folder, const QList<quint64>& ids, qsizetype& at) {
 
 namespace CarriedIds {
 
-QByteArray Of(const CRodoRuveFolder& folder) {
+QByteArray Of(const CFolder& folder) {
     QList<quint64> ids;
     Collect(folder, ids);
     return ItemIds::Encode(ids).toLatin1();
 }
 
-QByteArray Of(const QList<CRodoRuveItem*>& bookmarks) {
+QByteArray Of(const QList<CBookmark*>& bookmarks) {
     QList<quint64> ids;
-    for (const CRodoRuveItem* b : bookmarks)
+    for (const CBookmark* b : bookmarks)
         ids.append(b->Uid);
     return ItemIds::Encode(ids).toLatin1();
 }
 
 } // namespace CarriedIds
 
-void CCarriedIds::Pasted(const CRodoRuveDoc& doc, const QByteArray& ids, CRodoRuveFolder* folder) {
+void CCarriedIds::Pasted(const CBookmarkDocument& doc, const QByteArray& ids, CFolder* folder) {
     m_ids = ItemIds::Decode(QString::fromLatin1(ids));
     m_folder = folder;
     m_bookmarks.clear();
@@ -53,8 +53,8 @@ void CCarriedIds::Pasted(const CRodoRuveDoc& doc, const QByteArray& ids, CRodoRu
         Forget();
 }
 
-void CCarriedIds::Pasted(const CRodoRuveDoc& doc, const QByteArray& ids,
-                         const QList<CRodoRuveItem*>& bookmarks) {
+void CCarriedIds::Pasted(const CBookmarkDocument& doc, const QByteArray& ids,
+                         const QList<CBookmark*>& bookmarks) {
     m_ids = ItemIds::Decode(QString::fromLatin1(ids));
     m_folder = nullptr;
     m_bookmarks = bookmarks;
@@ -62,7 +62,7 @@ void CCarriedIds::Pasted(const CRodoRuveDoc& doc, const QByteArray& ids,
         Forget();
 }
 
-bool CCarriedIds::Claim(const CRodoRuveDoc& doc) {
+bool CCarriedIds::Claim(const CBookmarkDocument& doc) {
     const bool applied = Apply(doc);
     Forget();
     return applied;
@@ -74,7 +74,7 @@ void CCarriedIds::Forget() {
     m_bookmarks.clear();
 }
 
-bool CCarriedIds::Apply(const CRodoRuveDoc& doc) {
+bool CCarriedIds::Apply(const CBookmarkDocument& doc) {
     if (m_ids.isEmpty())
         return false;
     const QList<quint64> tree = ItemIds::Collect(doc.Roots(), doc.Trash());
@@ -83,7 +83,7 @@ bool CCarriedIds::Apply(const CRodoRuveDoc& doc) {
     QList<quint64> pasted;
     if (m_folder)
         Collect(*m_folder, pasted);
-    for (const CRodoRuveItem* b : m_bookmarks)
+    for (const CBookmark* b : m_bookmarks)
         pasted.append(b->Uid);
     if (pasted.size() != m_ids.size())
         return false;

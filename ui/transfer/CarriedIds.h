@@ -3,9 +3,9 @@
 #include <QByteArray>
 #include <QList>
 
-class CRodoRuveDoc;
-class CRodoRuveFolder;
-class CRodoRuveItem;
+class CBookmarkDocument;
+class CFolder;
+class CBookmark;
 
 // The ids of what is copied or cut travel with it (store/ItemIds.h), so that a move by cut
 // and paste or by drag and drop keeps the identity of the entries moved, by which a merge with
@@ -18,8 +18,8 @@ namespace CarriedIds {
 // then each subfolder the same way; bookmarks in the order of the data).
 constexpr char Format[] = "application/x-tessel-ids";
 
-QByteArray Of(const CRodoRuveFolder& folder);
-QByteArray Of(const QList<CRodoRuveItem*>& bookmarks);
+QByteArray Of(const CFolder& folder);
+QByteArray Of(const QList<CBookmark*>& bookmarks);
 
 } // namespace CarriedIds
 
@@ -29,18 +29,18 @@ class CCarriedIds {
 public:
     // Entries just pasted from data with these ids: they take them at once when the originals
     // are gone, else they wait for Claim.
-    void Pasted(const CRodoRuveDoc& doc, const QByteArray& ids, CRodoRuveFolder* folder);
-    void Pasted(const CRodoRuveDoc& doc, const QByteArray& ids,
-                const QList<CRodoRuveItem*>& bookmarks);
+    void Pasted(const CBookmarkDocument& doc, const QByteArray& ids, CFolder* folder);
+    void Pasted(const CBookmarkDocument& doc, const QByteArray& ids,
+                const QList<CBookmark*>& bookmarks);
     // After the source of a move removed the originals: the entries pasted last take the ids.
     // Whether they did. Only right after the drop of a drag Forget began with.
-    bool Claim(const CRodoRuveDoc& doc);
+    bool Claim(const CBookmarkDocument& doc);
     void Forget();
 
 private:
-    bool Apply(const CRodoRuveDoc& doc);
+    bool Apply(const CBookmarkDocument& doc);
 
     QList<quint64> m_ids;
-    CRodoRuveFolder* m_folder = nullptr;
-    QList<CRodoRuveItem*> m_bookmarks;
+    CFolder* m_folder = nullptr;
+    QList<CBookmark*> m_bookmarks;
 };

@@ -2,11 +2,11 @@
 
 #include "app/OptionsSheet.h"
 #include "common/Prompter.h"
+#include "store/BookmarkDocument.h"
 #include "store/EditCommands.h"
-#include "store/RodoRuveDoc.h"
 #include "ui/WindowContext.h"
+#include "ui/panes/FolderTree.h"
 #include "ui/panes/FolderTreeModel.h"
-#include "ui/panes/LeftView.h"
 #include "ui/panes/ShownText.h"
 #include "ui/transfer/MimeTransfer.h"
 #include "ui/transfer/PaneTransfer.h"
@@ -15,18 +15,18 @@
 #include <QPainter>
 
 CFolderTreeDrop::CFolderTreeDrop(CPaneTransfer& transfer, CWindowContext& frame)
-    : m_transfer(transfer), m_frame(frame) {
+    : m_transfer(transfer), m_window(frame) {
     m_hover.setSingleShot(true);
     m_hover.setInterval(HoverExpandMs);
     connect(&m_hover, &QTimer::timeout, this, &CFolderTreeDrop::OnHoverTimeout);
 }
 
 CFolderTreeDrop::CPlace CFolderTreeDrop::PlaceAt(QPoint pos, bool folderData) const {
-    CLeftView& tree = m_transfer.Tree();
+    CFolderTree& tree = m_transfer.Tree();
     CFolderTreeModel* model = tree.FolderModel();
     CPlace place;
     const QModelIndex index = tree.indexAt(pos);
-    CRodoRuveFolder* folder = model->FolderFor(index);
+    CFolder* folder = model->FolderFor(index);
     if (!folder)
         return place;
     place.Item = index;
@@ -72,8 +72,8 @@ void CFolderTreeDrop::OnHoverTimeout() {
 }
 
 void CFolderTreeDrop::StartDrag(Qt::DropActions) {
-    CLeftView& tree = m_transfer.Tree();
-    CRodoRuveFolder* folder = tree.SelectedFolder();
+    CFolderTree& tree = m_transfer.Tree();
+    CFolder* folder = tree.SelectedFolder();
     if (!folder || !folder->HasCapability(FolderCaps::CopyOut))
         return;
     Qt::DropActions allowed = Qt::CopyAction;
@@ -81,7 +81,7 @@ void CFolderTreeDrop::StartDrag(Qt::DropActions) {
         allowed |= Qt::MoveAction;
     m_dragged = folder;
     // The copy where it is dropped and the original's end are one edit of the history.
-    CRodoRuveDoc& doc = m_transfer.Document();
+    CBookmarkDocument& doc = m_transfer.Document();
     const QString name = QStringLiteral("Drag folder %1").arg(folder->Name);
     doc.BeginEdit(name);
     m_transfer.ForgetCarriedIds();
@@ -107,7 +107,7 @@ void CFolderTreeDrop::DragEnter(QDragEnterEvent* event) {
 }
 
 void CFolderTreeDrop::DragMove(QDragMoveEvent* event) {
-    CLeftView& tree = m_transfer.Tree();
+    CFolderTree& tree = m_transfer.Tree();
     const QPoint pos = event->position().toPoint();
     const bool folderData = CBookmarkTransfer::FirstKind(m_data, true) == TransferKind::Folder;
     const CPlace place = PlaceAt(pos, folderData);
@@ -141,7 +141,7 @@ void CFolderTreeDrop::DragLeave(QDragLeaveEvent* event) {
 }
 
 void CFolderTreeDrop::Drop(QDropEvent* event) {
-    CLeftView& tree = m_transfer.Tree();
+    CFolderTree& tree = m_transfer.Tree();
     const TransferKind kind = CBookmarkTransfer::FirstKind(m_data, true);
     const CPlace place = PlaceAt(event->position().toPoint(), kind == TransferKind::Folder);
     ClearPlace();
@@ -158,8 +158,8 @@ void CFolderTreeDrop::Drop(QDropEvent* event) {
         return;
     }
     if (effect == Qt::MoveAction) {
-        const COptionsSheet* options = m_frame.Services().Options;
-        IPrompter* prompter = m_frame.Services().Prompter;
+        const COptionsSheet* options = m_window.Services().Options;
+        IPrompter* prompter = m_window.Services().Prompter;
         const bool asks = (kind == TransferKind::Folder && (!options || options->AskMoveFolder)) ||
                           (kind == TransferKind::Bookmarks && (!options || options->AskMoveBM));
         if (asks && (!prompter || AskMove(*prompter, kind, place.Target) != PromptAnswer::Yes)) {
@@ -181,7 +181,7 @@ void CFolderTreeDrop::Drop(QDropEvent* event) {
 }
 
 PromptAnswer CFolderTreeDrop::AskMove(IPrompter& prompter, TransferKind kind,
-                                      const CRodoRuveFolder* target) const {
+                                      const CFolder* target) const {
     // The question names what moves and where; what came from another window is named by
     // its kind alone.
     const QString into = target ? ShownText(target->Name, 200) : QString();
@@ -192,7 +192,7 @@ PromptAnswer CFolderTreeDrop::AskMove(IPrompter& prompter, TransferKind kind,
         return prompter.AskText(tr("Move the dropped folder into \u201C%1\u201D?").arg(into),
                                 PromptButtons::YesNo, PromptIcon::Question);
     }
-    const QList<CRodoRuveItem*>& dragged = m_transfer.DraggedBookmarks();
+    const QList<CBookmark*>& dragged = m_transfer.DraggedBookmarks();
     if (!dragged.isEmpty())
         return prompter.Ask(
             MoveBookmarksQuestion,
@@ -205,7 +205,7 @@ PromptAnswer CFolderTreeDrop::AskMove(IPrompter& prompter, TransferKind kind,
 void CFolderTreeDrop::PaintOver(QPainter& painter) {
     if (!m_place.Item.isValid() || m_place.Where == Mark::None)
         return;
-    CLeftView& tree = m_transfer.Tree();
+    CFolderTree& tree = m_transfer.Tree();
     const QRect rect = tree.visualRect(m_place.Item);
     painter.save();
     painter.setPen(QPen(tree.palette().color(QPalette::Highlight), 2));

@@ -11,7 +11,7 @@
 
 class CWindowContext;
 class CPaneTransfer;
-class CRodoRuveFolder;
+class CFolder;
 
 // Dragging folders out of the folder tree and dropping data on it. With automatic sorting by
 // name off, a dragged folder goes before an item when dropped on its upper third and after a
@@ -27,7 +27,7 @@ public:
 
     enum class Mark { None, Into, Before, After };
     struct CPlace {
-        CRodoRuveFolder* Target = nullptr;
+        CFolder* Target = nullptr;
         int Position = -1; // among the target's subfolders in tree order; -1 last
         Mark Where = Mark::None;
         QPersistentModelIndex Item;
@@ -38,7 +38,7 @@ public:
     // Where data dropped at a point of the tree's viewport goes.
     CPlace PlaceAt(QPoint pos, bool folderData) const;
     const CPlace& CurrentPlace() const { return m_place; }
-    CRodoRuveFolder* DraggedFolder() const { return m_dragged; }
+    CFolder* DraggedFolder() const { return m_dragged; }
     QTimer& HoverTimer() { return m_hover; }
     void OnHoverTimeout();
 
@@ -56,15 +56,14 @@ public:
 private:
     Qt::DropActions Allowed(const CPlace& place) const;
     // Question 212 or 213 naming the moved folder or bookmarks and the target.
-    PromptAnswer AskMove(IPrompter& prompter, TransferKind kind,
-                         const CRodoRuveFolder* target) const;
+    PromptAnswer AskMove(IPrompter& prompter, TransferKind kind, const CFolder* target) const;
     void ClearPlace();
 
     CPaneTransfer& m_transfer;
-    CWindowContext& m_frame;
+    CWindowContext& m_window;
     CTransferData m_data;
     bool m_rightButton = false;
-    CRodoRuveFolder* m_dragged = nullptr;
+    CFolder* m_dragged = nullptr;
     CPlace m_place;
     QPersistentModelIndex m_hoverItem;
     QTimer m_hover;

@@ -5,15 +5,15 @@
 #include "common/ObxUri.h"
 #include "common/Prompter.h"
 #include "common/StringTable.h"
+#include "store/BookmarkDocument.h"
 #include "store/BookmarkUrls.h"
 #include "store/EditCommands.h"
-#include "store/RodoRuveDoc.h"
 #include "ui/WindowContext.h"
 #include "ui/browsers/AddBookmarkCommands.h"
+#include "ui/panes/BookmarkList.h"
 #include "ui/panes/BookmarkListModel.h"
+#include "ui/panes/FolderTree.h"
 #include "ui/panes/FolderTreeModel.h"
-#include "ui/panes/LeftView.h"
-#include "ui/panes/RodoRuveView.h"
 #include "ui/transfer/MimeTransfer.h"
 
 #include <QApplication>
@@ -29,18 +29,18 @@ constexpr int kHintFolderChanged = 4;
 constexpr int kMessageCouldNotAdd = 139;
 } // namespace
 
-CPaneTransfer::CPaneTransfer(CWindowContext& frame) : m_frame(frame) {}
+CPaneTransfer::CPaneTransfer(CWindowContext& frame) : m_window(frame) {}
 
-CRodoRuveDoc& CPaneTransfer::Document() const {
-    return m_frame.Document();
+CBookmarkDocument& CPaneTransfer::Document() const {
+    return m_window.Document();
 }
 
-CLeftView& CPaneTransfer::Tree() const {
-    return *m_frame.LeftView();
+CFolderTree& CPaneTransfer::Tree() const {
+    return *m_window.FolderTree();
 }
 
-CRodoRuveView& CPaneTransfer::List() const {
-    return *m_frame.ListView();
+CBookmarkList& CPaneTransfer::List() const {
+    return *m_window.ListView();
 }
 
 CBookmarkTransfer CPaneTransfer::Formats() const {
@@ -57,29 +57,29 @@ CTransferData CPaneTransfer::Clipboard() {
 
 void CPaneTransfer::Changed() {
     // The edits themselves went into the document's history, which marks it modified.
-    Document().UpdateAllViews(kHintFolderChanged);
+    Document().ContentsChanged(kHintFolderChanged);
 }
 
 namespace {
 
 // The bookmarks a paste put into the folder: those that were not there before, in list order.
-QList<CRodoRuveItem*> NewIn(const CRodoRuveFolder& folder, const QSet<CRodoRuveItem*>& before) {
-    QList<CRodoRuveItem*> added;
-    for (CRodoRuveItem* b : folder.Bookmarks)
+QList<CBookmark*> NewIn(const CFolder& folder, const QSet<CBookmark*>& before) {
+    QList<CBookmark*> added;
+    for (CBookmark* b : folder.Bookmarks)
         if (!before.contains(b))
             added.append(b);
     return added;
 }
 
-QSet<CRodoRuveItem*> Present(const CRodoRuveFolder& folder) {
-    return QSet<CRodoRuveItem*>(folder.Bookmarks.begin(), folder.Bookmarks.end());
+QSet<CBookmark*> Present(const CFolder& folder) {
+    return QSet<CBookmark*>(folder.Bookmarks.begin(), folder.Bookmarks.end());
 }
 
 } // namespace
 
 // --- the folder tree ---
 
-CTransferData CPaneTransfer::FolderData(const CRodoRuveFolder& folder) {
+CTransferData CPaneTransfer::FolderData(const CFolder& folder) {
     CTransferData data = CBookmarkTransfer::FolderData(folder);
     data.Set(QString::fromLatin1(CarriedIds::Format), CarriedIds::Of(folder));
     return data;
@@ -89,12 +89,12 @@ bool CPaneTransfer::ClaimCarriedIds() {
     return m_carried.Claim(Document());
 }
 
-void CPaneTransfer::CopyFolder(CRodoRuveFolder* folder) {
+void CPaneTransfer::CopyFolder(CFolder* folder) {
     if (folder)
         SetClipboard(FolderData(*folder));
 }
 
-void CPaneTransfer::CutFolder(CRodoRuveFolder* folder) {
+void CPaneTransfer::CutFolder(CFolder* folder) {
     if (!folder || !folder->Parent)
         return;
     CopyFolder(folder);
@@ -102,22 +102,21 @@ void CPaneTransfer::CutFolder(CRodoRuveFolder* folder) {
                                                   folder, nullptr));
 }
 
-bool CPaneTransfer::IsOwnSubtree(const CRodoRuveFolder* dragged, const CRodoRuveFolder* target) {
+bool CPaneTransfer::IsOwnSubtree(const CFolder* dragged, const CFolder* target) {
     return dragged && target && target->IsWithin(dragged);
 }
 
-bool CPaneTransfer::PasteIntoFolder(CRodoRuveFolder* target, const CTransferData& data,
-                                    int position) {
+bool CPaneTransfer::PasteIntoFolder(CFolder* target, const CTransferData& data, int position) {
     if (!target || CBookmarkTransfer::CanPaste(data, target, true) == DropEffect::None)
         return false;
     if (CBookmarkTransfer::FirstKind(data, true) != TransferKind::Folder) {
-        const QSet<CRodoRuveItem*> before = Present(*target);
+        const QSet<CBookmark*> before = Present(*target);
         const std::optional<CTransferResult> listed = PasteListed(data, *target);
         const CTransferResult result = listed ? *listed : Formats().Paste(data, *target, -1);
         if (result.Kind == TransferKind::Text)
             return AddUrlsFromText(result.Text);
         if (result.Added) {
-            const QList<CRodoRuveItem*> added = NewIn(*target, before);
+            const QList<CBookmark*> added = NewIn(*target, before);
             Document().KeepApplied(CPlaceBookmarksCommand::Added(
                 EditNames::MoveTo(int(added.size()), target->Name), added));
             m_carried.Pasted(Document(), data.Get(QString::fromLatin1(CarriedIds::Format)), added);
@@ -125,13 +124,13 @@ bool CPaneTransfer::PasteIntoFolder(CRodoRuveFolder* target, const CTransferData
         }
         return result.Added;
     }
-    std::unique_ptr<CRodoRuveFolder> read =
+    std::unique_ptr<CFolder> read =
         CBookmarkTransfer::ReadFolder(data.Get(QString::fromLatin1(TransferFormat::Folder)));
     if (!read)
         return false;
-    CRodoRuveFolder* folder = read.release();
+    CFolder* folder = read.release();
     const bool byName = Tree().FolderModel()->AutoSortByName();
-    QList<CRodoRuveFolder*> order = target->SubfoldersInDisplayOrder(byName);
+    QList<CFolder*> order = target->SubfoldersInDisplayOrder(byName);
     target->AddFolder(folder);
     if (CBookmarkUrls* index = target->UrlIndex())
         index->IndexFolder(folder, true);
@@ -165,12 +164,12 @@ bool CPaneTransfer::PasteIntoFolder(CRodoRuveFolder* target, const CTransferData
 
 // --- the bookmark list ---
 
-QList<CRodoRuveItem*> CPaneTransfer::Selection() const {
+QList<CBookmark*> CPaneTransfer::Selection() const {
     return List().SelectedBookmarks();
 }
 
 CTransferData CPaneTransfer::FillDataSource() const {
-    const QList<CRodoRuveItem*> selection = Selection();
+    const QList<CBookmark*> selection = Selection();
     CTransferData data = Formats().FillDataSource(selection);
     if (!data.IsEmpty())
         data.Set(QString::fromLatin1(CarriedIds::Format), CarriedIds::Of(selection));
@@ -191,16 +190,16 @@ void CPaneTransfer::Cut() {
 }
 
 void CPaneTransfer::CopyAsText(int mode) {
-    const QList<CRodoRuveItem*> bookmarks = Selection();
+    const QList<CBookmark*> bookmarks = Selection();
     if (!bookmarks.isEmpty())
         SetClipboard(CBookmarkTransfer::TextData(CBookmarkTransfer::CopyAsText(bookmarks, mode)));
 }
 
 CTransferResult CPaneTransfer::PasteInto(const CTransferData& data, qsizetype position) {
-    CRodoRuveFolder* folder = List().Folder();
+    CFolder* folder = List().Folder();
     if (!folder || CBookmarkTransfer::CanPaste(data, folder, false) == DropEffect::None)
         return {};
-    const QSet<CRodoRuveItem*> before = Present(*folder);
+    const QSet<CBookmark*> before = Present(*folder);
     std::optional<CTransferResult> listed = PasteListed(data, *folder);
     CTransferResult result = listed ? *listed : Formats().Paste(data, *folder, position);
     if (result.Kind == TransferKind::Text) {
@@ -208,7 +207,7 @@ CTransferResult CPaneTransfer::PasteInto(const CTransferData& data, qsizetype po
         return result;
     }
     if (result.Added) {
-        const QList<CRodoRuveItem*> added = NewIn(*folder, before);
+        const QList<CBookmark*> added = NewIn(*folder, before);
         Document().KeepApplied(
             CPlaceBookmarksCommand::Added(EditNames::Paste(int(added.size())), added));
         m_carried.Pasted(Document(), data.Get(QString::fromLatin1(CarriedIds::Format)), added);
@@ -221,15 +220,15 @@ int CPaneTransfer::DestroySelection() {
     return DestroyBookmarks(Selection());
 }
 
-int CPaneTransfer::DestroyBookmarks(const QList<CRodoRuveItem*>& bookmarks) {
-    CRodoRuveFolder* folder = List().Folder();
+int CPaneTransfer::DestroyBookmarks(const QList<CBookmark*>& bookmarks) {
+    CFolder* folder = List().Folder();
     if (!folder || bookmarks.isEmpty())
         return 0;
     // One edit of the history: the bookmarks that are still in this folder are destroyed (a
     // pointer kept from before is compared only, never followed).
     qsizetype first = -1;
-    QList<CRodoRuveItem*> present;
-    for (CRodoRuveItem* bookmark : bookmarks) {
+    QList<CBookmark*> present;
+    for (CBookmark* bookmark : bookmarks) {
         const qsizetype at = folder->FindBookmark(bookmark);
         if (at < 0)
             continue;
@@ -252,14 +251,14 @@ int CPaneTransfer::DestroyBookmarks(const QList<CRodoRuveItem*>& bookmarks) {
 }
 
 std::optional<CTransferResult> CPaneTransfer::PasteListed(const CTransferData& data,
-                                                          CRodoRuveFolder& target) {
+                                                          CFolder& target) {
     const TransferKind kind = CBookmarkTransfer::FirstKind(data, false);
     if (kind != TransferKind::UriList && kind != TransferKind::Files)
         return std::nullopt;
     bool more = false;
     std::vector<CBookmarkTransfer::SListedUrl> urls =
         CBookmarkTransfer::ListedUrls(data, CBookmarkTransfer::kMaxListedUrls, &more);
-    IPrompter* prompter = m_frame.Services().Prompter;
+    IPrompter* prompter = m_window.Services().Prompter;
     if (more && prompter) {
         const QString most = QLocale().toString(CBookmarkTransfer::kMaxListedUrls);
         prompter->AskText(tr("The list holds more than %1 addresses. Only the first %1 are "
@@ -278,7 +277,7 @@ std::optional<CTransferResult> CPaneTransfer::PasteListed(const CTransferData& d
 bool CPaneTransfer::ChooseListed(std::vector<CBookmarkTransfer::SListedUrl>& urls) {
     CAddBookmarkCommands* add = m_adding;
     if (!add) {
-        IPrompter* prompter = m_frame.Services().Prompter;
+        IPrompter* prompter = m_window.Services().Prompter;
         return prompter &&
                prompter->AskText(tr("Add %1?").arg(StringTable::Count(
                                      qint64(urls.size()), tr("bookmark"), tr("bookmarks"))),
@@ -300,7 +299,7 @@ bool CPaneTransfer::AddUrlsFromText(const QString& text) {
     if (CAddBookmarkCommands* add = m_adding)
         return add->AddUrlsFromText(text);
     // Without the adding commands nothing is added.
-    if (IPrompter* prompter = m_frame.Services().Prompter)
+    if (IPrompter* prompter = m_window.Services().Prompter)
         prompter->Ask(kMessageCouldNotAdd, PromptButtons::Ok, PromptIcon::Warning);
     return false;
 }

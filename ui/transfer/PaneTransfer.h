@@ -10,12 +10,12 @@
 #include <vector>
 
 class CAddBookmarkCommands;
-class CLeftView;
+class CFolderTree;
 class CWindowContext;
-class CRodoRuveDoc;
-class CRodoRuveFolder;
-class CRodoRuveItem;
-class CRodoRuveView;
+class CBookmarkDocument;
+class CFolder;
+class CBookmark;
+class CBookmarkList;
 
 // The clipboard and drag-and-drop operations of the two panes on the main window's document:
 // what the commands Cut, Copy, Paste and "Copy as text" and the drops of both panes do.
@@ -29,9 +29,9 @@ public:
 
     explicit CPaneTransfer(CWindowContext& frame);
 
-    CRodoRuveDoc& Document() const;
-    CLeftView& Tree() const;
-    CRodoRuveView& List() const;
+    CBookmarkDocument& Document() const;
+    CFolderTree& Tree() const;
+    CBookmarkList& List() const;
     CBookmarkTransfer Formats() const;
 
     static void SetClipboard(const CTransferData& data);
@@ -39,25 +39,25 @@ public:
 
     // --- the folder tree ---
     // "CRodoRuveFolder" of the folder and its subtree to the clipboard.
-    void CopyFolder(CRodoRuveFolder* folder);
+    void CopyFolder(CFolder* folder);
     // The same, then the folder is destroyed at once (no Deleted Bookmarks).
-    void CutFolder(CRodoRuveFolder* folder);
+    void CutFolder(CFolder* folder);
     // A folder from the data becomes a new subfolder of the target at a place among its
     // subfolders in tree order (-1 last) and is selected; any other data adds bookmarks to the
     // target at its end. Whether something was added.
-    bool PasteIntoFolder(CRodoRuveFolder* target, const CTransferData& data, int position);
+    bool PasteIntoFolder(CFolder* target, const CTransferData& data, int position);
     // The folder a folder item would be dropped into: ancestors of the dragged folder refuse.
-    static bool IsOwnSubtree(const CRodoRuveFolder* dragged, const CRodoRuveFolder* target);
+    static bool IsOwnSubtree(const CFolder* dragged, const CFolder* target);
 
     // --- the bookmark list ---
-    QList<CRodoRuveItem*> Selection() const;
+    QList<CBookmark*> Selection() const;
     // The bookmarks a drag from the list carries while it runs (empty otherwise), so that a
     // drop on the tree can name them.
-    const QList<CRodoRuveItem*>& DraggedBookmarks() const { return m_dragged; }
-    void SetDraggedBookmarks(const QList<CRodoRuveItem*>& bookmarks) { m_dragged = bookmarks; }
+    const QList<CBookmark*>& DraggedBookmarks() const { return m_dragged; }
+    void SetDraggedBookmarks(const QList<CBookmark*>& bookmarks) { m_dragged = bookmarks; }
     CTransferData FillDataSource() const;
     // The data of a folder, with its ids.
-    static CTransferData FolderData(const CRodoRuveFolder& folder);
+    static CTransferData FolderData(const CFolder& folder);
     // A drag begins: what a drop pastes may take the ids once the drag's source removed the
     // originals (ClaimCarriedIds).
     void ForgetCarriedIds() { m_carried.Forget(); }
@@ -74,13 +74,13 @@ public:
     int DestroySelection();
     // The same for given bookmarks of the shown folder (those no longer in it are skipped;
     // only their addresses are compared).
-    int DestroyBookmarks(const QList<CRodoRuveItem*>& bookmarks);
+    int DestroyBookmarks(const QList<CBookmark*>& bookmarks);
 
     // A "text/uri-list" (or the dropped files it lists) into the folder: up to kChooseAboveUrls
     // entries are added at its end at once; a longer list is offered in the chooser first and
     // only the chosen ones are added (nothing on Cancel); a list over
     // CBookmarkTransfer::kMaxListedUrls is cut there with a message. None for other data.
-    std::optional<CTransferResult> PasteListed(const CTransferData& data, CRodoRuveFolder& target);
+    std::optional<CTransferResult> PasteListed(const CTransferData& data, CFolder& target);
     // Text offered for adding: the URLs found in it go to the add-URLs flow of the window;
     // message 139 when there is none.
     bool AddUrlsFromText(const QString& text);
@@ -95,8 +95,8 @@ private:
     // otherwise urls holds the chosen ones.
     bool ChooseListed(std::vector<CBookmarkTransfer::SListedUrl>& urls);
 
-    CWindowContext& m_frame;
+    CWindowContext& m_window;
     CAddBookmarkCommands* m_adding = nullptr;
-    QList<CRodoRuveItem*> m_dragged;
+    QList<CBookmark*> m_dragged;
     CCarriedIds m_carried;
 };

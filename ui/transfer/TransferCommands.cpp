@@ -1,10 +1,10 @@
 #include "ui/transfer/TransferCommands.h"
 
-#include "store/RodoRuveFolder.h"
+#include "store/Folder.h"
 #include "ui/WindowContext.h"
 #include "ui/commands/PaneCommandRouter.h"
-#include "ui/panes/LeftView.h"
-#include "ui/panes/RodoRuveView.h"
+#include "ui/panes/BookmarkList.h"
+#include "ui/panes/FolderTree.h"
 #include "ui/transfer/BookmarkListDrop.h"
 #include "ui/transfer/FolderTreeDrop.h"
 #include "ui/transfer/MimeTransfer.h"
@@ -13,13 +13,13 @@
 #include <QClipboard>
 
 CTransferCommands::CTransferCommands(CWindowContext& frame)
-    : QObject(frame.Widget()), m_frame(frame), m_transfer(frame),
+    : QObject(frame.Widget()), m_window(frame), m_transfer(frame),
       m_treeDrop(std::make_unique<CFolderTreeDrop>(m_transfer, frame)),
       m_listDrop(std::make_unique<CBookmarkListDrop>(m_transfer, frame)) {
     setObjectName(QStringLiteral("transferCommands"));
     RegisterTree();
     RegisterList();
-    m_tree = frame.LeftView();
+    m_tree = frame.FolderTree();
     m_list = frame.ListView();
     m_tree->SetDragDrop(m_treeDrop.get());
     m_list->SetDragDrop(m_listDrop.get());
@@ -34,11 +34,11 @@ CTransferCommands::~CTransferCommands() {
 }
 
 void CTransferCommands::RegisterTree() {
-    CPaneCommandRouter& router = m_frame.PaneCommands();
-    CLeftView* tree = m_frame.LeftView();
+    CPaneCommandRouter& router = m_window.PaneCommands();
+    CFolderTree* tree = m_window.FolderTree();
     const auto enabledBy = [tree](quint32 capability) {
         return [tree, capability] {
-            const CRodoRuveFolder* folder = tree->SelectedFolder();
+            const CFolder* folder = tree->SelectedFolder();
             return CCommandState{folder && folder->HasCapability(capability), false};
         };
     };
@@ -57,11 +57,11 @@ void CTransferCommands::RegisterTree() {
 }
 
 void CTransferCommands::RegisterList() {
-    CPaneCommandRouter& router = m_frame.PaneCommands();
-    CRodoRuveView* list = m_frame.ListView();
+    CPaneCommandRouter& router = m_window.PaneCommands();
+    CBookmarkList* list = m_window.ListView();
     const auto selectionAnd = [list](quint32 anyOf) {
         return [list, anyOf] {
-            const CRodoRuveFolder* folder = list->Folder();
+            const CFolder* folder = list->Folder();
             const bool enabled = folder && (folder->Capabilities & anyOf) != 0 &&
                                  list->FirstSelectedBookmark() != nullptr;
             return CCommandState{enabled, false};
@@ -76,7 +76,7 @@ void CTransferCommands::RegisterList() {
         list, Paste, [this] { m_transfer.PasteInto(CPaneTransfer::Clipboard(), -1); },
         [list] {
             // The formats alone tell (their bytes are read on paste only).
-            const CRodoRuveFolder* folder = list->Folder();
+            const CFolder* folder = list->Folder();
             return CCommandState{
                 folder && folder->HasCapability(FolderCaps::AddInto) &&
                     MimeTransfer::HasKnownFormat(QApplication::clipboard()->mimeData()),

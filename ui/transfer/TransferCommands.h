@@ -11,9 +11,9 @@
 class CAddBookmarkCommands;
 class CBookmarkListDrop;
 class CFolderTreeDrop;
-class CLeftView;
+class CFolderTree;
 class CWindowContext;
-class CRodoRuveView;
+class CBookmarkList;
 
 // Cut, Copy and Paste of both panes and "Copy as text" of the bookmark list, registered with
 // the pane command router; the drag-and-drop handlers of both panes are made here too.
@@ -37,10 +37,10 @@ private:
     void RegisterTree();
     void RegisterList();
 
-    CWindowContext& m_frame;
+    CWindowContext& m_window;
     CPaneTransfer m_transfer;
     std::unique_ptr<CFolderTreeDrop> m_treeDrop;
     std::unique_ptr<CBookmarkListDrop> m_listDrop;
-    QPointer<CLeftView> m_tree;
-    QPointer<CRodoRuveView> m_list;
+    QPointer<CFolderTree> m_tree;
+    QPointer<CBookmarkList> m_list;
 };

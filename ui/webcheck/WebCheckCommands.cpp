@@ -1,19 +1,19 @@
 #include "ui/webcheck/WebCheckCommands.h"
 
 #include "app/OptionsSheet.h"
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
+#include "store/BookmarkDocument.h"
+#include "store/Folder.h"
 #include "ui/WindowContext.h"
 #include "ui/commands/ActionCollection.h"
 #include "ui/marks/BookmarkLocator.h"
+#include "ui/panes/BookmarkList.h"
+#include "ui/panes/FolderTree.h"
 #include "ui/panes/FolderTreeModel.h"
-#include "ui/panes/LeftView.h"
-#include "ui/panes/RodoRuveView.h"
-#include "ui/webcheck/UpdateCheckDlg.h"
+#include "ui/webcheck/UpdateCheckDialog.h"
 #include "webcheck/LinkCheck.h"
 
 CWebCheckCommands::CWebCheckCommands(CWindowContext& frame)
-    : QObject(frame.Widget()), m_frame(frame) {
+    : QObject(frame.Widget()), m_window(frame) {
     setObjectName(QStringLiteral("webCheckCommands"));
     Register();
 }
@@ -21,8 +21,8 @@ CWebCheckCommands::CWebCheckCommands(CWindowContext& frame)
 CWebCheckCommands::~CWebCheckCommands() = default;
 
 void CWebCheckCommands::Register() {
-    CActionCollection& a = m_frame.Actions();
-    CRodoRuveDoc& doc = m_frame.Document();
+    CActionCollection& a = m_window.Actions();
+    CBookmarkDocument& doc = m_window.Document();
     const auto index = [this, &doc](LinkCheckSelection selection) {
         RunCheck(LinkCheckBookmarks(doc.Urls(), &doc.Trash(), selection));
     };
@@ -30,33 +30,33 @@ void CWebCheckCommands::Register() {
     a.SetHandler(CheckUnchecked, [index] { index(LinkCheckSelection::Unchecked); });
     a.SetHandler(CheckFailures, [index] { index(LinkCheckSelection::Failures); });
     a.SetHandler(
-        CheckSelected, [this] { RunCheck(m_frame.ListView()->SelectedBookmarks()); },
+        CheckSelected, [this] { RunCheck(m_window.ListView()->SelectedBookmarks()); },
         [this] {
-            return CCommandState{!m_frame.ListView()->SelectedBookmarks().isEmpty(), false};
+            return CCommandState{!m_window.ListView()->SelectedBookmarks().isEmpty(), false};
         });
     // The folder tree's command: the folder of its context menu while that runs, else the
     // selected one; enabled when the folder has bookmarks.
     a.SetHandler(
         CheckFolder,
-        [this] { RunCheck(LinkCheckFolderBookmarks(m_frame.LeftView()->CommandFolder())); },
+        [this] { RunCheck(LinkCheckFolderBookmarks(m_window.FolderTree()->CommandFolder())); },
         [this] {
-            const CRodoRuveFolder* folder = m_frame.LeftView()->CommandFolder();
+            const CFolder* folder = m_window.FolderTree()->CommandFolder();
             return CCommandState{folder && !folder->Bookmarks.isEmpty(), false};
         });
     a.SetHandler(CheckForUpdates, [this] { CheckUpdates(); });
 }
 
-int CWebCheckCommands::RunCheck(const QList<CRodoRuveItem*>& bookmarks) {
-    CRodoRuveDoc& doc = m_frame.Document();
-    const CMainFrameServices& services = m_frame.Services();
-    CBookmarkCheckDlg::Services s;
+int CWebCheckCommands::RunCheck(const QList<CBookmark*>& bookmarks) {
+    CBookmarkDocument& doc = m_window.Document();
+    const CMainWindowServices& services = m_window.Services();
+    CBookmarkCheckDialog::Services s;
     s.Store = services.Store;
     s.Prompter = services.Prompter;
     s.Open = m_open;
     s.Properties = m_properties;
     s.SiteIcons = services.SiteIcons;
-    s.Locate = [this](CRodoRuveItem* bookmark) {
-        LocateBookmark(*m_frame.LeftView(), *m_frame.ListView(), bookmark);
+    s.Locate = [this](CBookmark* bookmark) {
+        LocateBookmark(*m_window.FolderTree(), *m_window.ListView(), bookmark);
     };
     if (COptionsSheet* options = services.Options) {
         s.IsPinned = [options] { return options->KeepWindowVisible; };
@@ -67,23 +67,23 @@ int CWebCheckCommands::RunCheck(const QList<CRodoRuveItem*>& bookmarks) {
             options->Apply();
         };
     }
-    s.FolderChanged = [&doc](CRodoRuveFolder*) {
-        doc.UpdateAllViews(CFolderTreeModel::HintFolderChanged);
+    s.FolderChanged = [&doc](CFolder*) {
+        doc.ContentsChanged(CFolderTreeModel::HintFolderChanged);
     };
     s.Executors = m_executors;
-    CBookmarkCheckDlg dialog(&doc.Trash(), s, m_frame.Widget());
+    CBookmarkCheckDialog dialog(&doc.Trash(), s, m_window.Widget());
     dialog.AddBookmarks(bookmarks);
-    RunQzDialog(dialog, m_hook);
+    RunDialog(dialog, m_hook);
     const int result = dialog.result();
     // Scores and dates changed even when nothing was applied.
-    doc.SetModifiedFlag(true);
-    m_frame.UpdateTitle();
-    m_frame.UpdateCommands();
+    doc.SetModified(true);
+    m_window.UpdateTitle();
+    m_window.UpdateCommands();
     return result;
 }
 
 void CWebCheckCommands::CheckUpdates() {
     if (!m_update)
-        m_update = std::make_unique<CUpdateCheckDlg>(m_frame.Widget(), m_updateConfig);
+        m_update = std::make_unique<CUpdateCheckDialog>(m_window.Widget(), m_updateConfig);
     m_update->Command();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/CommandIds.h"
-#include "ui/webcheck/BookmarkCheckDlg.h"
+#include "ui/webcheck/BookmarkCheckDialog.h"
 #include "webcheck/UpdateCheck.h"
 
 #include <QList>
@@ -11,8 +11,8 @@
 #include <memory>
 
 class CWindowContext;
-class CRodoRuveItem;
-class CUpdateCheckDlg;
+class CBookmark;
+class CUpdateCheckDialog;
 
 // The window's web checks: the dead link checks (all bookmarks 33401, unchecked 33411,
 // previous failures 33408, the list's selection 33413, the open folder 33410), each a modal
@@ -32,32 +32,34 @@ public:
     ~CWebCheckCommands() override;
 
     // The launcher's "open one bookmark"; without it the open buttons are disabled.
-    void SetOpener(std::function<void(CRodoRuveItem*)> open) { m_open = std::move(open); }
+    void SetOpener(std::function<void(CBookmark*)> open) { m_open = std::move(open); }
     // The bookmark properties sheet; without it "P&roperties" is disabled.
-    void SetPropertiesEditor(std::function<bool(QWidget*, CRodoRuveItem*)> edit) {
+    void SetPropertiesEditor(std::function<bool(QWidget*, CBookmark*)> edit) {
         m_properties = std::move(edit);
     }
     // Tests: fewer executors, and a hook that gets the dialog before its modal loop (it may
     // drive the dialog and close it).
     void SetExecutorCount(int n) { m_executors = n; }
-    void SetDialogHook(std::function<void(CBookmarkCheckDlg&)> hook) { m_hook = std::move(hook); }
+    void SetDialogHook(std::function<void(CBookmarkCheckDialog&)> hook) {
+        m_hook = std::move(hook);
+    }
     // Tests: how the update check reaches its server (before its first use).
     void SetUpdateConfig(CUpdateCheckConfig config) { m_updateConfig = std::move(config); }
 
     // Runs a check over the bookmarks (the dialog, modal); returns the dialog's result.
-    int RunCheck(const QList<CRodoRuveItem*>& bookmarks);
+    int RunCheck(const QList<CBookmark*>& bookmarks);
     // "Check for &updates".
     void CheckUpdates();
-    CUpdateCheckDlg* UpdateCheck() const { return m_update.get(); }
+    CUpdateCheckDialog* UpdateCheck() const { return m_update.get(); }
 
 private:
     void Register();
 
-    CWindowContext& m_frame;
-    std::function<void(CRodoRuveItem*)> m_open;
-    std::function<bool(QWidget*, CRodoRuveItem*)> m_properties;
-    std::function<void(CBookmarkCheckDlg&)> m_hook;
+    CWindowContext& m_window;
+    std::function<void(CBookmark*)> m_open;
+    std::function<bool(QWidget*, CBookmark*)> m_properties;
+    std::function<void(CBookmarkCheckDialog&)> m_hook;
     int m_executors = 0;
     CUpdateCheckConfig m_updateConfig;
-    std::unique_ptr<CUpdateCheckDlg> m_update;
+    std::unique_ptr<CUpdateCheckDialog> m_update;
 };

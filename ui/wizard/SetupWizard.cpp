@@ -11,12 +11,12 @@
 #include "exchange/ImportExportBookmarks.h"
 #include "exchange/OperaFile.h"
 #include "exchange/StockSet.h"
-#include "store/RodoRuveDoc.h"
-#include "store/RodoRuveFolder.h"
+#include "store/BookmarkDocument.h"
+#include "store/Folder.h"
 #include "ui/DocumentCommands.h"
 #include "ui/WindowContext.h"
 #include "ui/base/EnterActivatesRow.h"
-#include "ui/browsers/BrowserProfileDlg.h"
+#include "ui/browsers/BrowserProfileDialog.h"
 #include "ui/dialogs/HotKeyEdit.h"
 #include "ui/dialogs/OptionsBrowserPage.h"
 #include "ui/exchange/ImportExportCommands.h"
@@ -69,14 +69,14 @@ public:
     CWizardPage(CSetupWizard& wizard, const QString& title) : m_wizard(wizard) { setTitle(title); }
 
 protected:
-    CSetupWizValues& Values() { return m_wizard.Values(); }
+    CSetupWizardValues& Values() { return m_wizard.Values(); }
     CSetupWizard& m_wizard;
 };
 
 // 1: Welcome.
-class CSetupWizWelcome final : public CWizardPage {
+class CSetupWizardWelcome final : public CWizardPage {
 public:
-    explicit CSetupWizWelcome(CSetupWizard& wizard)
+    explicit CSetupWizardWelcome(CSetupWizard& wizard)
         : CWizardPage(wizard, QStringLiteral("Welcome to the Setup Wizard")) {
         setObjectName(QStringLiteral("pageWelcome"));
         auto* layout = new QVBoxLayout(this);
@@ -89,9 +89,9 @@ public:
 };
 
 // 2: the bookmark file's place.
-class CSetupWizFile final : public CWizardPage {
+class CSetupWizardFile final : public CWizardPage {
 public:
-    explicit CSetupWizFile(CSetupWizard& wizard)
+    explicit CSetupWizardFile(CSetupWizard& wizard)
         : CWizardPage(wizard, QStringLiteral("Your Bookmarks File")) {
         setObjectName(QStringLiteral("pageFile"));
         auto* layout = new QVBoxLayout(this);
@@ -105,7 +105,7 @@ public:
             m_choices[i]->setObjectName(QStringLiteral("fileChoice%1").arg(i));
             m_group->addButton(m_choices[i], i);
             layout->addWidget(m_choices[i]);
-            if (i == CSetupWizValues::OpenExisting) {
+            if (i == CSetupWizardValues::OpenExisting) {
                 auto* row = new QHBoxLayout;
                 m_path = new QLineEdit;
                 m_path->setObjectName(QStringLiteral("filePath"));
@@ -124,20 +124,20 @@ public:
     }
 
     void initializePage() override {
-        const CSetupWizValues& v = Values();
-        m_choices[CSetupWizValues::InProgramFolder]->setEnabled(v.ProgramFolderChoiceEnabled());
+        const CSetupWizardValues& v = Values();
+        m_choices[CSetupWizardValues::InProgramFolder]->setEnabled(v.ProgramFolderChoiceEnabled());
         m_choices[v.Choice]->setChecked(true);
         m_path->setText(v.Path);
         UpdateEnabling();
     }
 
     bool validatePage() override {
-        CSetupWizValues& v = Values();
+        CSetupWizardValues& v = Values();
         v.Choice = std::max(0, m_group->checkedId());
         v.Path = m_path->text();
         if (!v.LeaveFilePage(m_wizard.Prompter())) {
-            (v.Choice == CSetupWizValues::OpenExisting ? static_cast<QWidget*>(m_path)
-                                                       : m_choices[v.Choice])
+            (v.Choice == CSetupWizardValues::OpenExisting ? static_cast<QWidget*>(m_path)
+                                                          : m_choices[v.Choice])
                 ->setFocus();
             return false;
         }
@@ -146,7 +146,7 @@ public:
 
 private:
     void UpdateEnabling() {
-        const bool open = m_group->checkedId() == CSetupWizValues::OpenExisting;
+        const bool open = m_group->checkedId() == CSetupWizardValues::OpenExisting;
         m_path->setEnabled(open);
         m_browse->setEnabled(open);
     }
@@ -171,9 +171,9 @@ private:
 };
 
 // 3: the hot keys.
-class CSetupWizHotKey final : public CWizardPage {
+class CSetupWizardHotKey final : public CWizardPage {
 public:
-    explicit CSetupWizHotKey(CSetupWizard& wizard)
+    explicit CSetupWizardHotKey(CSetupWizard& wizard)
         : CWizardPage(wizard, QStringLiteral("Setup HotKeys")) {
         setObjectName(QStringLiteral("pageHotKey"));
         auto* form = new QFormLayout(this);
@@ -204,9 +204,9 @@ private:
 };
 
 // 4: the preferred browser and the program locations.
-class CSetupWizBrowser final : public CWizardPage {
+class CSetupWizardBrowser final : public CWizardPage {
 public:
-    explicit CSetupWizBrowser(CSetupWizard& wizard)
+    explicit CSetupWizardBrowser(CSetupWizard& wizard)
         : CWizardPage(wizard, QStringLiteral("Web Browser Program Location")) {
         setObjectName(QStringLiteral("pageBrowser"));
         auto* layout = new QVBoxLayout(this);
@@ -263,7 +263,7 @@ public:
     }
 
     bool validatePage() override {
-        CSetupWizValues& v = Values();
+        CSetupWizardValues& v = Values();
         const int preferred = m_picker->currentData().toInt();
         // The preferred browser must be a program that exists, as on the Options page; the
         // user may keep it anyway.
@@ -302,7 +302,7 @@ private:
         if (const BrowserProfile::LocationEditor& edit = m_wizard.LocationEditor()) {
             edited = edit(id, location->text());
         } else {
-            CBrowserProfileDlg::SContext context;
+            CBrowserProfileDialog::SContext context;
             context.portable = m_resolver.has_value();
             context.resolver = m_resolver ? &*m_resolver : nullptr;
             context.prompter = &m_wizard.Prompter();
@@ -319,9 +319,9 @@ private:
 };
 
 // 5: the first-run imports.
-class CSetupWizImport final : public CWizardPage {
+class CSetupWizardImport final : public CWizardPage {
 public:
-    explicit CSetupWizImport(CSetupWizard& wizard)
+    explicit CSetupWizardImport(CSetupWizard& wizard)
         : CWizardPage(wizard, QStringLiteral("Import Bookmarks")) {
         setObjectName(QStringLiteral("pageImport"));
         auto* layout = new QVBoxLayout(this);
@@ -329,7 +329,7 @@ public:
             Box(QStringLiteral("Import &hundreds of useful bookmarks"), "importStock", layout);
         m_favorites = Box(QStringLiteral("Import a folder of &Internet Shortcuts (.url files)"),
                           "importFavorites", layout);
-        m_netscape = Box(CSetupWizValues::BrowserImportText({}), "importNetscape", layout);
+        m_netscape = Box(CSetupWizardValues::BrowserImportText({}), "importNetscape", layout);
         m_opera = Box(QStringLiteral("Import &Opera bookmarks"), "importOpera", layout);
         layout->addStretch(1);
     }
@@ -337,7 +337,7 @@ public:
     void initializePage() override {
         m_stock->setChecked(Values().ImportStock);
         m_favorites->setChecked(Values().ImportFavorites);
-        m_netscape->setText(CSetupWizValues::BrowserImportText(Values().FoundBrowsers));
+        m_netscape->setText(CSetupWizardValues::BrowserImportText(Values().FoundBrowsers));
         m_netscape->setChecked(Values().ImportNetscape);
         m_opera->setChecked(Values().ImportOpera);
     }
@@ -358,9 +358,9 @@ private:
 };
 
 // 6: how Tessel starts.
-class CSetupWizStartup final : public CWizardPage {
+class CSetupWizardStartup final : public CWizardPage {
 public:
-    explicit CSetupWizStartup(CSetupWizard& wizard)
+    explicit CSetupWizardStartup(CSetupWizard& wizard)
         : CWizardPage(wizard, QStringLiteral("Tessel Startup")) {
         setObjectName(QStringLiteral("pageStartup"));
         auto* layout = new QVBoxLayout(this);
@@ -382,7 +382,7 @@ public:
     }
 
     void initializePage() override {
-        const CSetupWizValues& v = Values();
+        const CSetupWizardValues& v = Values();
         m_withLogin->setChecked(v.StartWithWindows);
         m_minimized->setChecked(v.StartMin);
         m_withBrowser->setChecked(v.StartWithBrowser);
@@ -393,7 +393,7 @@ public:
     }
 
     bool validatePage() override {
-        CSetupWizValues& v = Values();
+        CSetupWizardValues& v = Values();
         v.StartWithWindows = m_withLogin->isChecked();
         v.StartMin = m_minimized->isChecked();
         v.SetStartWithBrowser(m_withBrowser->isChecked());
@@ -414,9 +414,9 @@ private:
 };
 
 // 7: the browser toolbar option (not in portable mode).
-class CSetupWizBrowser2 final : public CWizardPage {
+class CSetupWizardBrowser2 final : public CWizardPage {
 public:
-    explicit CSetupWizBrowser2(CSetupWizard& wizard)
+    explicit CSetupWizardBrowser2(CSetupWizard& wizard)
         : CWizardPage(wizard, QStringLiteral("Web Browser Options")) {
         setObjectName(QStringLiteral("pageBrowser2"));
         auto* layout = new QVBoxLayout(this);
@@ -440,9 +440,9 @@ private:
 };
 
 // 8: Complete.
-class CSetupWizComplete final : public CWizardPage {
+class CSetupWizardComplete final : public CWizardPage {
 public:
-    explicit CSetupWizComplete(CSetupWizard& wizard)
+    explicit CSetupWizardComplete(CSetupWizard& wizard)
         : CWizardPage(wizard, QStringLiteral("Setup Wizard is Complete")) {
         setObjectName(QStringLiteral("pageComplete"));
         auto* layout = new QVBoxLayout(this);
@@ -455,21 +455,21 @@ public:
 
 } // namespace
 
-CSetupWizard::CSetupWizard(CSetupWizValues& values, IPrompter& prompter, IFileChooser* files,
+CSetupWizard::CSetupWizard(CSetupWizardValues& values, IPrompter& prompter, IFileChooser* files,
                            QWidget* parent)
     : QWizard(parent), m_values(values), m_prompter(prompter), m_files(files) {
     setObjectName(QStringLiteral("setupWizard"));
     setWindowTitle(QStringLiteral("Setup Wizard"));
     setWizardStyle(QWizard::ClassicStyle);
     setOption(QWizard::NoBackButtonOnStartPage, true);
-    setPage(Welcome, new CSetupWizWelcome(*this));
-    setPage(File, new CSetupWizFile(*this));
-    setPage(HotKey, new CSetupWizHotKey(*this));
-    setPage(Browser, new CSetupWizBrowser(*this));
-    setPage(Import, new CSetupWizImport(*this));
-    setPage(Startup, new CSetupWizStartup(*this));
-    setPage(Browser2, new CSetupWizBrowser2(*this));
-    setPage(Complete, new CSetupWizComplete(*this));
+    setPage(Welcome, new CSetupWizardWelcome(*this));
+    setPage(File, new CSetupWizardFile(*this));
+    setPage(HotKey, new CSetupWizardHotKey(*this));
+    setPage(Browser, new CSetupWizardBrowser(*this));
+    setPage(Import, new CSetupWizardImport(*this));
+    setPage(Startup, new CSetupWizardStartup(*this));
+    setPage(Browser2, new CSetupWizardBrowser2(*this));
+    setPage(Complete, new CSetupWizardComplete(*this));
     setStartId(Welcome);
     connect(this, &QWizard::currentIdChanged, this, &CSetupWizard::UpdateButtons);
     UpdateButtons(Welcome);
@@ -485,8 +485,9 @@ void CSetupWizard::reject() {
     const int id = currentId();
     if (id == Welcome)
         return;
-    if (id != Browser2 && m_prompter.Ask(CSetupWizValues::CancelQuestion, {}, PromptButtons::YesNo,
-                                         PromptIcon::Question) != PromptAnswer::Yes)
+    if (id != Browser2 &&
+        m_prompter.Ask(CSetupWizardValues::CancelQuestion, {}, PromptButtons::YesNo,
+                       PromptIcon::Question) != PromptAnswer::Yes)
         return;
     QWizard::reject();
 }
@@ -509,20 +510,20 @@ QString DiscoverLocation(int browserId) {
 }
 
 void Finish(CWindowContext& frame, CDocumentCommands* documents, CImportExportCommands* imports,
-            const CSetupWizValues& values, const QString& programFolder) {
-    CRodoRuveDoc& doc = frame.Document();
-    const CMainFrameServices& s = frame.Services();
+            const CSetupWizardValues& values, const QString& programFolder) {
+    CBookmarkDocument& doc = frame.Document();
+    const CMainWindowServices& s = frame.Services();
 
     // 1. A new document.
     if (documents) {
         documents->NewFile(false);
     } else {
-        doc.OnNewDocument();
+        doc.NewFile();
         doc.SetPathName(QString());
     }
 
     // 2. The chosen imports into its root folder.
-    CRodoRuveFolder* root = doc.FirstRoot();
+    CFolder* root = doc.FirstRoot();
     CImportExportBookmarks io(&doc.Urls());
     bool imported = false;
     bool browserImport = false;
@@ -550,11 +551,11 @@ void Finish(CWindowContext& frame, CDocumentCommands* documents, CImportExportCo
     if (values.ImportOpera && s.Files)
         imported |= OperaFiles::ImportOperaBookmarks(io, root, *s.Files, QDir::homePath());
     if (imported)
-        doc.SetModifiedFlag();
-    doc.UpdateAllViews(CFolderTreeModel::HintRebuild);
+        doc.SetModified();
+    doc.ContentsChanged(CFolderTreeModel::HintRebuild);
     // The browsers' bookmarks shown (before the save, so that the file opens on them), and
     // what arrived said. An existing file chosen below replaces them.
-    if (browserImport && values.Choice != CSetupWizValues::OpenExisting)
+    if (browserImport && values.Choice != CSetupWizardValues::OpenExisting)
         if (CImportExportCommands* commands = imports)
             commands->ShowLastImport();
 
@@ -567,16 +568,16 @@ void Finish(CWindowContext& frame, CDocumentCommands* documents, CImportExportCo
 
     // 4. The bookmark file.
     switch (values.Choice) {
-    case CSetupWizValues::InDocuments:
-    case CSetupWizValues::InProgramFolder:
+    case CSetupWizardValues::InDocuments:
+    case CSetupWizardValues::InProgramFolder:
         QDir().mkpath(QFileInfo(values.Path).absolutePath());
-        if (doc.OnSaveDocument(values.Path) && documents)
+        if (doc.SaveFile(values.Path) && documents)
             documents->OpenFile(values.Path);
         break;
-    case CSetupWizValues::OpenExisting:
+    case CSetupWizardValues::OpenExisting:
         if (documents)
             documents->OpenFile(values.Path);
-        doc.SetModifiedFlag(false);
+        doc.SetModified(false);
         break;
     default:
         break;
@@ -585,10 +586,10 @@ void Finish(CWindowContext& frame, CDocumentCommands* documents, CImportExportCo
 
 bool Run(CWindowContext& frame, CDocumentCommands* documents, CImportExportCommands* imports,
          const QString& programFolder, bool portable) {
-    const CMainFrameServices& s = frame.Services();
+    const CMainWindowServices& s = frame.Services();
     if (!s.Prompter)
         return false;
-    CSetupWizValues values;
+    CSetupWizardValues values;
     values.HasTray = frame.Window().TrayShown();
     values.Init(portable, programFolder);
     if (CImportExportCommands* commands = imports)

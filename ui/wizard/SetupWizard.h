@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SetupWizValues.h"
+#include "app/SetupWizardValues.h"
 #include "ui/browsers/BrowserLocationEditor.h"
 
 #include <QWizard>
@@ -17,7 +17,7 @@ class QComboBox;
 // The first-run setup wizard ("Setup Wizard"): Welcome, the bookmark file's place, the hot
 // keys, the preferred browser with the program locations, the first-run imports, the start-up
 // behaviour, the browser toolbar option (not in portable mode) and Complete. The pages draw and
-// read a CSetupWizValues; Finish leaves the answers there for SetupWizard::Finish.
+// read a CSetupWizardValues; Finish leaves the answers there for SetupWizard::Finish.
 class CSetupWizard final : public QWizard {
     Q_OBJECT
 public:
@@ -32,10 +32,10 @@ public:
         Complete = 8,
     };
 
-    CSetupWizard(CSetupWizValues& values, IPrompter& prompter, IFileChooser* files,
+    CSetupWizard(CSetupWizardValues& values, IPrompter& prompter, IFileChooser* files,
                  QWidget* parent = nullptr);
 
-    CSetupWizValues& Values() { return m_values; }
+    CSetupWizardValues& Values() { return m_values; }
     IPrompter& Prompter() { return m_prompter; }
     IFileChooser* Files() { return m_files; }
     // Replaces the Browser Profile dialog of the browser page (tests).
@@ -50,7 +50,7 @@ public:
 private:
     void UpdateButtons(int id);
 
-    CSetupWizValues& m_values;
+    CSetupWizardValues& m_values;
     IPrompter& m_prompter;
     IFileChooser* m_files;
     BrowserProfile::LocationEditor m_editLocation;
@@ -73,7 +73,7 @@ QString DiscoverLocation(int browserId);
 // bookmark file created, opened or left unsaved as chosen. The new document and the file go
 // through the document commands and the imports through the import commands when given.
 void Finish(CWindowContext& frame, CDocumentCommands* documents, CImportExportCommands* imports,
-            const CSetupWizValues& values, const QString& programFolder);
+            const CSetupWizardValues& values, const QString& programFolder);
 
 // Shows the wizard modally over the main window and, when it is finished, runs Finish. True
 // when finished; false when cancelled.
