@@ -1,6 +1,8 @@
 // The three-way merge of two versions of a 100,000-bookmark document, each with 1,000 changes
 // of its own (renames, moves, new bookmarks, deletions, comments) and 50 bookmarks renamed
-// differently on both: prints the time of each step and the memory held.
+// differently on both: prints the time of each step and the memory held. Then a folder to which
+// one side added 100,000 bookmarks, merged both ways (10,000, 50,000 and 100,000, to show the
+// growth).
 #include "BenchDocument.h"
 #include "BenchMemory.h"
 #include "store/BookmarkDocument.h"
@@ -100,6 +102,26 @@ int main() {
     Merge::MergeDocuments(base, ours, theirs, policy, merged2);
     std::printf("whole document merge (trees, merge, rebuild): %lld ms\n",
                 static_cast<long long>(t.restart()));
+    for (const int added : {10000, 50000, 100000}) {
+        const auto tree = [](int n) {
+            Merge::CTree tree;
+            const int root = tree.Add(tree.Top(), 100, true, {QStringLiteral("Root")});
+            for (int i = 0; i < n; ++i)
+                tree.Add(root, 1000 + quint64(i), false,
+                         {QStringLiteral("n%1").arg(i), QStringLiteral("http://n/%1").arg(i)});
+            tree.Add(tree.Top(), Merge::CTree::TrashId, true, {QStringLiteral("Deleted")});
+            return tree;
+        };
+        const Merge::CTree none = tree(0);
+        const Merge::CTree many = tree(added);
+        t.restart();
+        Merge::ThreeWay(none, none, many, Merge::DocumentSchema(), policy);
+        const long long theirs = t.restart();
+        Merge::ThreeWay(none, many, none, Merge::DocumentSchema(), policy);
+        std::printf("one folder, %d siblings added on one side: merged %lld ms (theirs), %lld ms "
+                    "(ours)\n",
+                    added, theirs, static_cast<long long>(t.restart()));
+    }
     std::printf("peak memory: %ld KiB\n", bench::PeakRssKb());
     return 0;
 }

@@ -616,11 +616,18 @@ void CMerger::Order() {
                 rest.push_back(i);
         std::vector<int> out;
         out.reserve(parent.Children.size());
-        std::function<void(int)> emit = [&](int i) {
-            out.push_back(i);
-            if (auto it = after.find(i); it != after.end())
-                for (int j : it->second)
-                    emit(j);
+        // Each entry, then what stands after it (and after those, in turn): the chains can be
+        // as long as the folder, so they are followed with a stack of our own.
+        std::vector<int> pending;
+        const auto emit = [&](int first) {
+            pending.push_back(first);
+            while (!pending.empty()) {
+                const int i = pending.back();
+                pending.pop_back();
+                out.push_back(i);
+                if (auto it = after.find(i); it != after.end())
+                    pending.insert(pending.end(), it->second.rbegin(), it->second.rend());
+            }
         };
         for (int i : front)
             emit(i);

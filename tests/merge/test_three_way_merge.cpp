@@ -307,6 +307,44 @@ TEST_P(ThreeWayTable, EachChangeOnEachSideAndEveryConflictingPair) {
 INSTANTIATE_TEST_SUITE_P(Ids, ThreeWayTable, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "WithIds" : "WithoutIds"; });
 
+// One side adds 100,000 bookmarks to one folder: each new entry stands after the one before it
+// on its side, a chain as long as the folder (a merge that followed it recursively overflowed
+// its stack).
+TEST(ThreeWay, AHundredThousandSiblingsAddedOnOneSideKeepTheirOrder) {
+    constexpr int kAdded = 100000;
+    const auto tree = [](int added) {
+        CTree t;
+        const int root =
+            t.Add(t.Top(), 100, true, {QStringLiteral("Root"), QString(), QString(), 0});
+        t.Add(root, 101, false, {QStringLiteral("A"), QStringLiteral("http://a/"), QString(), 0});
+        t.Add(root, 102, false, {QStringLiteral("B"), QStringLiteral("http://b/"), QString(), 0});
+        for (int i = 0; i < added; ++i)
+            t.Add(
+                root, 1000 + quint64(i), false,
+                {QStringLiteral("n%1").arg(i), QStringLiteral("http://n/%1").arg(i), QString(), 0});
+        t.Add(t.Top(), CTree::TrashId, true,
+              {QStringLiteral("Deleted Bookmarks"), QString(), QString(), 0});
+        return t;
+    };
+    const CTree base = tree(0);
+    CTree ours = tree(0);
+    ours.At(2).Values[0] = QStringLiteral("A renamed");
+    const CTree theirs = tree(kAdded);
+    for (const bool theirsNewer : {false, true}) {
+        SCOPED_TRACE(theirsNewer);
+        CPolicy policy;
+        policy.TheirsNewer = theirsNewer;
+        const CResult r = ThreeWay(base, ours, theirs, TestSchema(), policy);
+        const CNode& root = r.Merged.At(r.Merged.At(r.Merged.Top()).Children.at(0));
+        ASSERT_EQ(root.Children.size(), kAdded + 2);
+        EXPECT_EQ(r.Merged.At(root.Children.at(0)).Name(), "A renamed");
+        EXPECT_EQ(r.Merged.At(root.Children.at(1)).Name(), "B");
+        for (int i = 0; i < kAdded; i += 9973)
+            EXPECT_EQ(r.Merged.At(root.Children.at(2 + i)).Name(), QStringLiteral("n%1").arg(i));
+        EXPECT_EQ(r.Merged.At(root.Children.last()).Name(), QStringLiteral("n%1").arg(kAdded - 1));
+    }
+}
+
 TEST(ThreeWay, TheOlderSideLosesWhenOursIsNewer) {
     Model base = Base(), ours = Base(), theirs = Base();
     ours.Rename(101, "Mine");
