@@ -30,10 +30,25 @@ void CBrowserMirror::AddNodes(const QJsonArray& nodes) {
             m_nodes.insert(node.Id, node);
             continue;
         }
-        if (!m_nodes.contains(node.ParentId))
+        // Each node once, under a parent already known: the tree stays a tree.
+        if (!m_nodes.contains(node.ParentId) || m_nodes.contains(node.Id))
             continue;
         Insert(node, -1);
     }
+}
+
+bool CBrowserMirror::IsWithin(const QString& id, const QString& folderId) const {
+    QString at = id;
+    // A chain longer than the mirror is a cycle (which Insert never makes, but no walk trusts).
+    for (qsizetype steps = 0; steps <= m_nodes.size() && !at.isEmpty(); ++steps) {
+        if (at == folderId)
+            return true;
+        const auto it = m_nodes.constFind(at);
+        if (it == m_nodes.cend())
+            return false;
+        at = it->ParentId;
+    }
+    return false;
 }
 
 void CBrowserMirror::Insert(SBrowserNode node, int index) {
@@ -53,11 +68,15 @@ void CBrowserMirror::RemoveTree(const QString& id) {
     const auto it = m_nodes.find(id);
     if (it == m_nodes.end())
         return;
-    const QStringList children = it->Children;
     const QString parentId = it->ParentId;
-    m_nodes.erase(it);
-    for (const QString& child : children)
-        RemoveTree(child);
+    QStringList pending{id};
+    while (!pending.isEmpty()) {
+        const auto node = m_nodes.find(pending.takeLast());
+        if (node == m_nodes.end())
+            continue;
+        pending += node->Children;
+        m_nodes.erase(node);
+    }
     const auto parent = m_nodes.find(parentId);
     if (parent != m_nodes.end())
         parent->Children.removeAll(id);
@@ -68,7 +87,7 @@ bool CBrowserMirror::Apply(const QJsonObject& event) {
     const QString id = event.value(u"id").toString();
     if (type == u"created") {
         const QString parentId = event.value(u"parentId").toString();
-        if (!m_nodes.contains(parentId) || m_nodes.contains(id))
+        if (!m_nodes.contains(parentId) || m_nodes.contains(id) || id.isEmpty())
             return true; // outside the folder, or already known (our own change)
         SBrowserNode node;
         node.Id = id;
@@ -108,6 +127,10 @@ bool CBrowserMirror::Apply(const QJsonObject& event) {
             RemoveTree(id); // moved out of the folder
             return true;
         }
+        // No browser moves a folder into itself or below itself, nor the synchronized folder
+        // into its own contents: an add-on that says so is not believed.
+        if (id == m_rootId || IsWithin(parentId, id))
+            return false;
         SBrowserNode node = *it;
         const auto old = m_nodes.find(node.ParentId);
         if (old != m_nodes.end())

@@ -30,7 +30,9 @@ public:
 
     // Applies one event of the add-on, or one of our own changes in the same form. False when
     // the mirror can no longer be trusted (a folder moved in from outside, whose contents it has
-    // never seen): the tree must be read again.
+    // never seen, or a move no browser makes: a folder into itself or below itself, the folder
+    // itself moved): the tree must be read again. The mirror stays a tree whatever it is told:
+    // a node is known once, under one parent, and never below itself.
     bool Apply(const QJsonObject& event);
 
     const QString& RootId() const { return m_rootId; }
@@ -41,6 +43,8 @@ public:
 
 private:
     void Insert(SBrowserNode node, int index);
+    // Whether the node is the folder or stands somewhere below it.
+    bool IsWithin(const QString& id, const QString& folderId) const;
     void RemoveTree(const QString& id);
 
     QString m_rootId;

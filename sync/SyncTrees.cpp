@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <functional>
+#include <vector>
 
 namespace BrowserSync {
 namespace {
@@ -51,23 +52,41 @@ void AddTesselFolder(CTree& tree, int parent, const CFolder& folder, const CTree
         addBookmark(bookmarks[b]);
 }
 
+// The browser folder from the node down, without recursion and each node once: a node listed
+// under two parents, or below itself, is taken where it is first met.
 void AddBrowserNode(CTree& tree, int parent, const CBrowserMirror& mirror, const SBrowserNode& n,
                     quint64 id, const QHash<QString, quint64>& paired,
                     QHash<QString, quint64>& fresh) {
-    const int node = tree.Add(parent, id, n.Folder, Values(n.Title, n.Folder ? QString() : n.Url));
-    for (const QString& childId : n.Children) {
-        const SBrowserNode* child = mirror.Find(childId);
-        if (!child || child->Separator)
-            continue;
-        quint64 childUid = paired.value(childId);
-        if (!childUid) {
-            childUid = fresh.value(childId);
+    QSet<QString> taken{n.Id};
+    struct CPending {
+        int Node;
+        const SBrowserNode* Folder;
+    };
+    std::vector<CPending> pending{
+        {tree.Add(parent, id, n.Folder, Values(n.Title, n.Folder ? QString() : n.Url)), &n}};
+    while (!pending.empty()) {
+        const CPending at = pending.back();
+        pending.pop_back();
+        std::vector<CPending> below;
+        for (const QString& childId : at.Folder->Children) {
+            const SBrowserNode* child = mirror.Find(childId);
+            if (!child || child->Separator || taken.contains(childId))
+                continue;
+            taken.insert(childId);
+            quint64 childUid = paired.value(childId);
             if (!childUid) {
-                childUid = ItemIds::NewId();
-                fresh.insert(childId, childUid);
+                childUid = fresh.value(childId);
+                if (!childUid) {
+                    childUid = ItemIds::NewId();
+                    fresh.insert(childId, childUid);
+                }
             }
+            const int node = tree.Add(at.Node, childUid, child->Folder,
+                                      Values(child->Title, child->Folder ? QString() : child->Url));
+            if (child->Folder)
+                below.push_back({node, child});
         }
-        AddBrowserNode(tree, node, mirror, *child, childUid, paired, fresh);
+        pending.insert(pending.end(), below.rbegin(), below.rend());
     }
 }
 

@@ -483,6 +483,55 @@ TEST(BrowserMirror, FollowsTheAddonsEvents) {
     EXPECT_EQ(mirror.Size(), 1);
 }
 
+// An add-on that reports what no browser does (a folder moved into itself or below itself, the
+// synchronized folder moved into its own contents, a node twice or under itself) is not
+// believed: the mirror stays a tree, and the tree Tessel makes of it ends.
+TEST(BrowserMirror, RefusesCyclesAndSelfParents) {
+    struct Case {
+        const char* name;
+        QJsonArray extraNodes;
+        QJsonObject event;
+    };
+    const std::vector<Case> cases = {
+        {"the synced folder into its subfolder",
+         {},
+         {{"type", "moved"}, {"id", "1"}, {"parentId", "6"}}},
+        {"a folder into its own subfolder",
+         {},
+         {{"type", "moved"}, {"id", "5"}, {"parentId", "6"}}},
+        {"a folder into itself", {}, {{"type", "moved"}, {"id", "5"}, {"parentId", "5"}}},
+        {"a node under itself in the tree",
+         QJsonArray{QJsonObject{{"id", "8"}, {"parentId", "8"}, {"title", "loop"}}},
+         {}},
+        {"a folder listed again under its subfolder",
+         QJsonArray{QJsonObject{{"id", "5"}, {"parentId", "6"}, {"title", "again"}}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBrowserMirror mirror;
+        mirror.Reset("1");
+        QJsonArray nodes{
+            QJsonObject{{"id", "1"}, {"parentId", "0"}, {"title", "Bar"}},
+            QJsonObject{{"id", "5"}, {"parentId", "1"}, {"title", "F"}},
+            QJsonObject{{"id", "6"}, {"parentId", "5"}, {"title", "G"}},
+            QJsonObject{{"id", "7"}, {"parentId", "6"}, {"title", "a"}, {"url", "http://a/"}}};
+        for (const QJsonValue& extra : c.extraNodes)
+            nodes.append(extra);
+        mirror.AddNodes(nodes);
+        if (!c.event.isEmpty())
+            EXPECT_FALSE(mirror.Apply(c.event)) << "the tree must be read again";
+        // Still the tree it was.
+        EXPECT_EQ(mirror.Size(), 4);
+        EXPECT_EQ(mirror.Find("1")->Children, QStringList{"5"});
+        EXPECT_EQ(mirror.Find("5")->Children, QStringList{"6"});
+        EXPECT_EQ(mirror.Find("5")->ParentId, "1");
+        QHash<QString, quint64> fresh;
+        const Merge::CTree tree = BrowserTree(mirror, 100, {{100, "1"}}, fresh);
+        EXPECT_EQ(tree.Size(), 5); // the top, Bar, F, G, a
+    }
+}
+
 } // namespace
 
 namespace {
