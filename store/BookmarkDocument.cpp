@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -520,6 +521,7 @@ void CBookmarkDocument::Clear() {
     m_leftPreselected = {};
     StopWatching();
     m_autoSaveFailure.clear();
+    m_fileStamp = {};
     VersionLineage::Forget(*this);
     m_preselectedConnection.disconnect();
     m_preselected = nullptr;
@@ -631,6 +633,8 @@ bool CBookmarkDocument::Open(const QString& pathIn) {
         reading.LockWriting(); // given up after the wait: the file is read as it is
         reading.UnlockWriting();
     }
+    // Taken before the read: a file that changes while it is read counts as changed since.
+    const CStamp readStamp = StampOf(path);
     BookmarkFile::COpenResult opened;
     try {
         opened = BookmarkFile::OpenFile(path, keys, m_services.Prompter, modernKeys);
@@ -689,6 +693,7 @@ bool CBookmarkDocument::Open(const QString& pathIn) {
     m_protected = opened.Protected;
     m_modernKey = opened.ModernKey;
     SetPathName(path);
+    m_fileStamp = readStamp;
     if (!older) {
         RecoverJournal(m_path, opened.Archive);
         KeepBase(m_path, opened.Archive);
@@ -708,6 +713,16 @@ bool CBookmarkDocument::Open(const QString& pathIn) {
 }
 
 bool CBookmarkDocument::SaveFile(const QString& path) {
+    if (QFileInfo(path).absoluteFilePath() == m_path) {
+        QString refused;
+        if (!MergeChangedFileBeforeSave(refused)) {
+            if (refused.isEmpty())
+                return true; // merged with the file's changes and saved
+            m_lastError = refused;
+            Report(m_lastError);
+            return false;
+        }
+    }
     m_saving = IsWatching();
     QString error;
     QByteArray written;
@@ -725,6 +740,8 @@ bool CBookmarkDocument::SaveFile(const QString& path) {
         KeepBase(QFileInfo(path).absoluteFilePath(), written);
     if (IsWatching() && QFileInfo(path).absoluteFilePath() == m_path)
         m_watchedStamp = StampOf(m_path); // the document's own write is no outside change
+    if (ok && QFileInfo(path).absoluteFilePath() == m_path)
+        m_fileStamp = StampOf(m_path);
     m_saving = false;
     if (!ok) {
         m_lastError = SaveFailure(path, error);
@@ -752,6 +769,7 @@ bool CBookmarkDocument::SaveTo(const QString& path, bool takePath) {
     if (QFileInfo(path).absoluteFilePath() != m_path) {
         StopWatching();
         SetPathName(path);
+        m_fileStamp = StampOf(m_path);
         if (watching)
             StartWatching();
     }
@@ -909,6 +927,11 @@ std::optional<CBookmarkDocument::CPendingSave> CBookmarkDocument::PrepareAutoSav
         !(info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
     if (!IsModified() || m_path.isEmpty() || !info.exists() || !info.isFile() || readOnly)
         return std::nullopt;
+    // The file changed on disk since it was read: merged and saved here, never overwritten.
+    if (m_fileStamp.Modified >= 0 && StampOf(m_path) != m_fileStamp) {
+        SaveFile(m_path);
+        return std::nullopt;
+    }
     CPendingSave pending;
     // The journal holds every change up to here; those after it stay in it after the write.
     if (m_journal && m_journal->IsAttached()) {
@@ -969,6 +992,8 @@ bool CBookmarkDocument::FinishAutoSave(const CPendingSave& pending, bool written
         return false;
     }
     m_autoSaveFailure.clear();
+    if (pending.Path == m_path)
+        m_fileStamp = StampOf(m_path);
     if (m_journal && pending.JournalRecords >= 0 && pending.Path == m_path)
         m_journal->Restart(m_path,
                            QCryptographicHash::hash(pending.Archive, QCryptographicHash::Sha256),
@@ -1077,10 +1102,41 @@ void CBookmarkDocument::OnPassPhraseChanged(const CBlowfish& oldKey, const CBlow
 // Watching the file
 
 CBookmarkDocument::CStamp CBookmarkDocument::StampOf(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists())
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
-    return {info.lastModified().toMSecsSinceEpoch(), info.size()};
+    return {qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, qint64(st.st_size),
+            quint64(st.st_ino)};
+}
+
+bool CBookmarkDocument::MergeChangedFileBeforeSave(QString& error) {
+    if (m_mergingBeforeSave || m_path.isEmpty() || m_fileStamp.Modified < 0)
+        return true;
+    const CStamp now = StampOf(m_path);
+    if (now.Modified < 0 || now == m_fileStamp)
+        return true; // unchanged, or gone (the save puts it back)
+    m_mergingBeforeSave = true;
+    QString why;
+    const bool merged = MergeVersion(m_path, why); // saves the merged document
+    m_mergingBeforeSave = false;
+    if (merged) {
+        error.clear();
+        return false; // saved by the merge
+    }
+    const PromptAnswer answer =
+        m_services.Prompter
+            ? m_services.Prompter->AskText(
+                  QStringLiteral("%1 changed on disk since Tessel read it, and the changes cannot "
+                                 "be merged (%2).\n\nReplace it with the bookmarks shown here? "
+                                 "Its changes are then lost; No keeps the file as it is.")
+                      .arg(QDir::toNativeSeparators(m_path), why),
+                  PromptButtons::YesNo, PromptIcon::Warning)
+            : PromptAnswer::No;
+    if (answer == PromptAnswer::Yes)
+        return true;
+    error = QStringLiteral("Cannot save %1: it changed on disk since Tessel read it (%2).")
+                .arg(QDir::toNativeSeparators(m_path), why);
+    return false;
 }
 
 bool CBookmarkDocument::StartWatching() {
@@ -1188,6 +1244,8 @@ bool CBookmarkDocument::MergeVersion(const QString& other, QString& error) {
         QFileInfo(other).lastModified().toMSecsSinceEpoch() > m_lastEdit || !modified;
     const CMergeBases* bases = m_services.MergeBases;
     const QString file = m_path;
+    const bool ownFile = QFileInfo(other).absoluteFilePath() == m_path;
+    const CStamp merging = ownFile ? StampOf(m_path) : CStamp{};
     SyncedFile::CFileMerge merge = SyncedFile::MergeFile(
         *this, basePath, other, theirsNewer,
         [bases, file](quint64 v) { return bases->VersionPath(file, v); }, editedHere);
@@ -1207,6 +1265,8 @@ bool CBookmarkDocument::MergeVersion(const QString& other, QString& error) {
         return false;
     }
     VersionLineage::Changed(*this); // the merged version is a new one
+    if (ownFile)
+        m_fileStamp = merging; // the document holds that version of the file now
     m_protected = wasProtected;
     m_modernKey = modernKey;
     m_digest = digest;

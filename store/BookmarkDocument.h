@@ -335,11 +335,19 @@ public:
 
 private:
     struct CStamp {
-        qint64 Modified = -1;
+        qint64 Modified = -1; // ns since 1970
         qint64 Size = -1;
+        quint64 Inode = 0; // a sync service replaces the file by a rename
         bool operator==(const CStamp&) const = default;
     };
     static CStamp StampOf(const QString& path);
+    // The file at the document's path as it was when the document last read or wrote it.
+    CStamp m_fileStamp;
+    bool m_mergingBeforeSave = false;
+    // Before a save over the document's own file: a file that changed on disk since it was read
+    // (a sync service brought another machine's version) is merged in first, never overwritten
+    // unseen. False with the reason when the save must not go on.
+    bool MergeChangedFileBeforeSave(QString& error);
     void CheckWatchedFile();
     bool AskUpgrade(const QString& path);
     bool UpgradeBackup(const QString& path);

@@ -291,6 +291,59 @@ TEST_F(SyncedDoc, AnOutsideChangeIsMergedIntoUnsavedEdits) {
     EXPECT_TRUE(Find(onDisk.FirstRoot(), "There"));
 }
 
+// Not watched (the default): a sync service brings another machine's version, then this one
+// saves (by hand or automatically). The save merges that version in instead of overwriting it:
+// its added bookmark stays, its deleted one stays deleted, this side's edit is kept.
+TEST_F(SyncedDoc, ASaveOverAFileChangedOnDiskMergesItFirst) {
+    for (const bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "automatic save" : "save");
+        SetUp();
+        doc->StopWatching();
+        Add(doc->FirstRoot()->Folders.first(), "Here", "http://here/");
+        doc->SetModified();
+        EditElsewhere([](CBookmarkDocument& other) {
+            Add(other.FirstRoot()->Folders.first(), "There", "http://there/");
+            other.FirstRoot()->Folders.first()->RemoveBookmarks(0, 1, nullptr); // News
+        });
+        if (automatic) {
+            EXPECT_FALSE(doc->PrepareAutoSave()) << "merged and saved at once instead";
+        } else {
+            ASSERT_TRUE(doc->SaveFile(path));
+        }
+        EXPECT_FALSE(doc->IsModified());
+        CBookmarkDocument onDisk;
+        QString error;
+        ASSERT_TRUE(onDisk.ReadFile(path, nullptr, nullptr, error));
+        EXPECT_TRUE(Find(onDisk.FirstRoot(), "Here"));
+        EXPECT_TRUE(Find(onDisk.FirstRoot(), "There"));
+        EXPECT_FALSE(Find(onDisk.FirstRoot(), "News"));
+        EXPECT_TRUE(prompter.asked.empty());
+    }
+}
+
+// Changed on disk with no kept version to merge from: the save asks, and No keeps the file.
+TEST_F(SyncedDoc, AChangedFileThatCannotBeMergedIsNotOverwrittenUnasked) {
+    Add(doc->FirstRoot()->Folders.first(), "Here", "http://here/");
+    doc->SetModified();
+    EditElsewhere(
+        [](CBookmarkDocument& other) { Add(other.FirstRoot(), "There", "http://there/"); });
+    QFile::remove(bases->PathFor(path));
+    QDir(bases->Folder()).removeRecursively();
+    prompter.Then(PromptAnswer::No);
+    prompter.Then(PromptAnswer::Ok); // the failed save is said
+    EXPECT_FALSE(doc->SaveFile(path));
+    EXPECT_TRUE(doc->IsModified());
+    ASSERT_EQ(prompter.asked.size(), 2u);
+    EXPECT_TRUE(
+        prompter.asked[0].text.contains(QStringLiteral("changed on disk since Tessel read it")));
+    EXPECT_TRUE(prompter.asked[1].text.startsWith(QStringLiteral("Cannot save ")));
+    CBookmarkDocument onDisk;
+    QString error;
+    ASSERT_TRUE(onDisk.ReadFile(path, nullptr, nullptr, error));
+    EXPECT_TRUE(Find(onDisk.FirstRoot(), "There"));
+    EXPECT_FALSE(Find(onDisk.FirstRoot(), "Here"));
+}
+
 TEST_F(SyncedDoc, WithoutUnsavedEditsTheReloadQuestionStays) {
     EditElsewhere(
         [](CBookmarkDocument& other) { Add(other.FirstRoot(), "There", "http://there/"); });
