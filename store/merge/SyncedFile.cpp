@@ -216,9 +216,13 @@ bool IsConflictCopyOf(const QString& bookmarkFile, const QString& candidate) {
 QStringList ConflictCopies(const QString& bookmarkFile) {
     const QFileInfo file(bookmarkFile);
     QStringList copies;
-    const QFileInfoList entries = QDir(file.absolutePath()).entryInfoList(QDir::Files, QDir::Name);
+    // Only the sync service's own copies: regular files in the file's folder. A link named like
+    // one (to a file anywhere else) is no copy of this file.
+    const QFileInfoList entries =
+        QDir(file.absolutePath()).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name);
     for (const QFileInfo& entry : entries)
-        if (IsConflictCopyOf(bookmarkFile, entry.absoluteFilePath()))
+        if (!entry.isSymLink() && entry.isFile() &&
+            IsConflictCopyOf(bookmarkFile, entry.absoluteFilePath()))
             copies << entry.absoluteFilePath();
     return copies;
 }

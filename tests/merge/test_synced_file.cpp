@@ -211,6 +211,24 @@ TEST(ConflictCopies, KnowsTheNamesSyncServicesGive) {
 }
 
 // A bookmark file in a synced folder, open in a document with its kept bases.
+// A link named as a conflict copy (to a file outside the folder) or a folder so named is not
+// offered; the sync service's real copy is.
+TEST(ConflictCopies, OnlyRegularFilesInTheFolderAreTaken) {
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("sync"));
+    QDir().mkpath(dir.filePath("elsewhere"));
+    const QString file = dir.filePath("sync/Bookmarks.tsb");
+    QFile(file).open(QIODevice::WriteOnly);
+    const QString outside = dir.filePath("elsewhere/other.tsb");
+    QFile(outside).open(QIODevice::WriteOnly);
+    const QString real = dir.filePath("sync/Bookmarks.sync-conflict-20261213-101500-AAAAAAA.tsb");
+    QFile(real).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(
+        outside, dir.filePath("sync/Bookmarks.sync-conflict-20261213-101501-BBBBBBB.tsb")));
+    QDir().mkpath(dir.filePath("sync/Bookmarks (conflicted copy 2026-12-13).tsb"));
+    EXPECT_EQ(SyncedFile::ConflictCopies(file), QStringList{real});
+}
+
 struct SyncedDoc : ::testing::Test {
     void TearDown() override {
         if (savedDataHome.isEmpty())
