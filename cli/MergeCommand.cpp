@@ -50,6 +50,19 @@ void Print(const Merge::CResult& result, QTextStream& out) {
     out << result.Conflicts << (result.Conflicts == 1 ? " conflict\n" : " conflicts\n");
 }
 
+// Moves a merged conflict copy out of the synced folder (where the window puts it aside too).
+bool PutAside(const QString& copy, QTextStream& out, QTextStream& err) {
+    const CBookmarkDocument placer;
+    QString movedTo;
+    QString error;
+    if (!placer.PutAsideCopy(copy, movedTo, error)) {
+        err << QStringLiteral("tesselcli: %1\n").arg(error);
+        return false;
+    }
+    out << QStringLiteral("moved %1 to %2\n").arg(copy, movedTo);
+    return true;
+}
+
 } // namespace
 
 int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
@@ -111,6 +124,16 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
         if (!ancestor.isEmpty())
             basePath = ancestor;
     }
+    // A copy merged before is in the file already: merging it again would undo what was done
+    // since. It is put aside as after its merge.
+    if (withCopy) {
+        const quint64 copyVersion = VersionLineage::Of(theirs).value(0);
+        if (copyVersion != 0 && VersionLineage::Of(ours).contains(copyVersion)) {
+            out << QStringLiteral("%1 was merged before: the file holds every change of it\n")
+                       .arg(theirsPath);
+            return PutAside(theirsPath, out, err) ? 0 : 1;
+        }
+    }
     if (!Load(basePath, pw, base, err, oursPath))
         return 1;
     if (!SyncedFile::SamePassword(ours, theirs) || !SyncedFile::SamePassword(ours, base)) {
@@ -151,6 +174,9 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
         bases.Keep(version);
     }
     Print(result, out);
+    // As the window does: the copy leaves the synced folder, so it is never offered again.
+    if (withCopy && !PutAside(theirsPath, out, err))
+        return 1;
     return 0;
 }
 

@@ -89,12 +89,27 @@ CFileMerge MergeFile(const CBookmarkDocument& ours, const QString& basePath,
     // one this machine saved last (which already holds ours' edits).
     const QList<quint64> ourLineage = VersionLineage::Of(ours);
     const QList<quint64> theirLineage = VersionLineage::Of(theirs);
+    if (const quint64 theirVersion = theirLineage.value(0);
+        theirVersion != 0 && ourLineage.contains(theirVersion)) {
+        merge.AlreadyMerged = true;
+        merge.Error = QStringLiteral("it was merged before: the file holds every change of it");
+        return merge;
+    }
     const quint64 ancestor = VersionLineage::CommonAncestor(ourLineage, theirLineage);
     const QString ancestorPath = versions && ancestor ? versions(ancestor) : QString();
     if (ancestorPath.isEmpty() ||
         ReadWithKeysOf(ours, ancestorPath, base, error) != ReadStatus::Ok) {
         if (ReadWithKeysOf(ours, basePath, base, error) != ReadStatus::Ok) {
             merge.Error = QStringLiteral("cannot read the kept base: %1").arg(error);
+            return merge;
+        }
+        // The version both descend from is known but no longer kept: the kept base serves only
+        // when the other version descends from it too.
+        const quint64 keptVersion = VersionLineage::Of(base).value(0);
+        if (ancestor != 0 && keptVersion != 0 && !theirLineage.contains(keptVersion)) {
+            merge.Error = QStringLiteral(
+                "the version it was made from is no longer kept on this machine; merge the "
+                "three versions with tesselcli merge BASE OURS THEIRS");
             return merge;
         }
     }

@@ -29,6 +29,9 @@ bool SamePassword(const CBookmarkDocument& a, const CBookmarkDocument& b);
 struct CFileMerge {
     bool Ok = false;
     QString Error;
+    // The other version is one the document already holds (a copy merged before): nothing to
+    // merge, and merging it against anything else would undo what was done since.
+    bool AlreadyMerged = false;
     Merge::CResult Result;
     QByteArray Archive; // the merged document record
 };
@@ -40,7 +43,10 @@ using VersionFinder = std::function<QString(quint64 version)>;
 // (their lineages, store/merge/VersionLineage.h) when versions finds it kept, else the kept
 // base at basePath. Theirs counts as the newer side when it was saved after oursEditedAt (ms
 // since the epoch: ours' last edit), or when theirsNewer where either time is not known.
-// Nothing is changed: the merged archive is returned; its lineage joins both sides'.
+// Nothing is changed: the merged archive is returned; its lineage joins both sides'. Refused
+// (Ok false) when the other version is one ours descends from (AlreadyMerged), and when the
+// version both descend from is not kept and the kept base is not one the other version descends
+// from either: a merge over a base that is no ancestor of both would undo edits.
 CFileMerge MergeFile(const CBookmarkDocument& ours, const QString& basePath,
                      const QString& theirsPath, bool theirsNewer,
                      const VersionFinder& versions = {}, qint64 oursEditedAt = 0);

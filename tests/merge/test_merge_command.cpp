@@ -153,7 +153,25 @@ TEST(MergeCommand, MergesACopyIntoTheFileOverTheKeptBase) {
     EXPECT_TRUE(Find(merged.FirstRoot(), "Here"));
     EXPECT_TRUE(Find(merged.FirstRoot(), "Mail"));
     EXPECT_EQ(merged.FirstRoot()->Folders.size(), 2);
-    EXPECT_TRUE(QFile::exists(f.theirs)); // the copy is left to the caller
+    // The copy leaves the folder, as the window's merge moves it.
+    EXPECT_FALSE(QFile::exists(f.theirs));
+    const QString aside = f.dir.filePath("data/tessel/merged-copies/theirs.tsb");
+    EXPECT_TRUE(QFile::exists(aside));
+    EXPECT_TRUE(r.Out.contains("moved " + f.theirs)) << r.Out.toStdString();
+
+    // The same copy back (another device syncs it again) is never applied again: its merge over
+    // the file would undo the rename and the new folder.
+    ASSERT_TRUE(QFile::copy(aside, f.theirs));
+    Find(merged.FirstRoot(), "Here")->Name = "Here, renamed after the merge";
+    ASSERT_TRUE(merged.WriteFile(f.ours, 1, error));
+    const CliRun again = Cli(f.dir, {"merge", f.ours, f.theirs});
+    ASSERT_EQ(again.Code, 0) << again.Err.toStdString();
+    EXPECT_TRUE(again.Out.contains("was merged before")) << again.Out.toStdString();
+    CBookmarkDocument after;
+    ASSERT_TRUE(after.ReadFile(f.ours, nullptr, nullptr, error));
+    EXPECT_TRUE(Find(after.FirstRoot(), "Here, renamed after the merge"));
+    EXPECT_EQ(after.FirstRoot()->Folders.size(), 2);
+    EXPECT_FALSE(QFile::exists(f.theirs));
 }
 
 // tesselcli's writing commands keep the version they write as the base, as tesselbox does:

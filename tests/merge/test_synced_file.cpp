@@ -362,6 +362,29 @@ TEST_F(SyncedDoc, AChangedFileThatCannotBeMergedIsNotOverwrittenUnasked) {
     EXPECT_FALSE(Find(onDisk.FirstRoot(), "Here"));
 }
 
+// A conflict copy merged once is never merged again: its changes are in the file, and a merge
+// over the file would take the file's later edits for the copy's reverting them.
+TEST_F(SyncedDoc, ACopyMergedOnceIsNotMergedAgain) {
+    const QString copy = dir.filePath("sync/Bookmarks.sync-conflict-20261213-101500-ABCDEFG.tsb");
+    EditElsewhere(
+        [](CBookmarkDocument& other) { Add(other.FirstRoot(), "There", "http://there/"); }, copy);
+    QString error;
+    ASSERT_TRUE(doc->MergeVersion(copy, error)) << error.toStdString();
+    ASSERT_TRUE(Find(doc->FirstRoot(), "There"));
+    // An edit here after the merge: removing what the copy brought.
+    doc->FirstRoot()->RemoveBookmarks(
+        doc->FirstRoot()->FindBookmark(Find(doc->FirstRoot(), "There")), 1, nullptr);
+    doc->SetModified();
+    ASSERT_TRUE(doc->SaveFile(path));
+    const SyncedFile::CFileMerge again =
+        SyncedFile::MergeFile(*doc, bases->PathFor(path), copy, true,
+                              [this](quint64 v) { return bases->VersionPath(path, v); });
+    EXPECT_FALSE(again.Ok);
+    EXPECT_TRUE(again.AlreadyMerged);
+    EXPECT_FALSE(doc->MergeVersion(copy, error));
+    EXPECT_FALSE(Find(doc->FirstRoot(), "There")) << "the removal here stands";
+}
+
 TEST_F(SyncedDoc, WithoutUnsavedEditsTheReloadQuestionStays) {
     EditElsewhere(
         [](CBookmarkDocument& other) { Add(other.FirstRoot(), "There", "http://there/"); });

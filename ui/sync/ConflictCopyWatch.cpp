@@ -94,6 +94,7 @@ CConflictCopyOffer CConflictCopyWatch::OfferFor(const QString& copy) const {
         [bases, file = m_doc.PathName()](quint64 v) { return bases->VersionPath(file, v); });
     if (!merge.Ok) {
         offer.Error = merge.Error;
+        offer.AlreadyMerged = merge.AlreadyMerged;
         return offer;
     }
     offer.Summary = SyncedFile::Summary(merge.Result, Merge::Side::Theirs);
@@ -104,6 +105,20 @@ CConflictCopyOffer CConflictCopyWatch::OfferFor(const QString& copy) const {
 bool CConflictCopyWatch::Offer(const QString& copy) {
     const CConflictCopyOffer offer = OfferFor(copy);
     const QString name = QFileInfo(copy).fileName();
+    if (offer.AlreadyMerged) {
+        // Never offered or applied again: merging it over the file would undo what was done.
+        QString movedTo;
+        QString error;
+        if (!m_doc.PutAsideCopy(copy, movedTo, error)) {
+            Say(tr("The conflict copy %1 was merged before, but %2").arg(name, error));
+            return false;
+        }
+        m_pending.removeAll(copy);
+        ShowPending();
+        Say(tr("The conflict copy %1 was merged before; it was moved to %2")
+                .arg(name, QDir::toNativeSeparators(QFileInfo(movedTo).path())));
+        return false;
+    }
     if (!offer.Error.isEmpty()) {
         Say(tr("Cannot merge the conflict copy %1: %2").arg(name, offer.Error));
         return false;

@@ -18,10 +18,11 @@ class QWidget;
 
 // What a merge of a conflict copy would bring: the offer the dialog shows.
 struct CConflictCopyOffer {
-    QString Copy;      // the copy's path
-    QString Summary;   // "2 added, 1 changed, 0 deleted, 1 conflict"
-    QStringList Lines; // one per change the copy brings
-    QString Error;     // why it cannot be merged (then nothing else is set)
+    QString Copy;               // the copy's path
+    bool AlreadyMerged = false; // the file holds every change of the copy: put aside unasked
+    QString Summary;            // "2 added, 1 changed, 0 deleted, 1 conflict"
+    QStringList Lines;          // one per change the copy brings
+    QString Error;              // why it cannot be merged (then nothing else is set)
 };
 
 // Watches the folder of the open bookmark file for the conflict copies a sync service leaves
