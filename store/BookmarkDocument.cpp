@@ -460,9 +460,26 @@ bool CBookmarkDocument::ReadFile(const QString& path, IPasswordProvider* passwor
     return true;
 }
 
+// Why the document cannot be written as a file its reader reads; empty when it can.
+static QString TooDeepToWrite(const CBookmarkDocument& doc) {
+    int deepest = FolderDepth::Below(doc.Trash());
+    for (const CFolder* root : doc.Roots())
+        deepest = std::max(deepest, FolderDepth::Below(*root));
+    if (deepest <= FolderDepth::MaxWritten)
+        return {};
+    return QStringLiteral("folders are nested %1 levels deep; a bookmark file holds at most %2")
+        .arg(deepest)
+        .arg(FolderDepth::MaxWritten);
+}
+
 bool CBookmarkDocument::WriteFile(const QString& path, int compressLevel, QString& error,
                                   QByteArray* written) const {
     error.clear();
+    // Never a file that cannot be read again.
+    if (const QString tooDeep = TooDeepToWrite(*this); !tooDeep.isEmpty()) {
+        error = tooDeep;
+        return false;
+    }
     // A changed document is written as a new version with its own id (the same bytes again
     // are the same version); a write that fails leaves the lineage as it was.
     const VersionLineage::CLineage lineage = VersionLineage::LineageOf(*this);
@@ -930,6 +947,11 @@ std::optional<CBookmarkDocument::CPendingSave> CBookmarkDocument::PrepareAutoSav
     // The file changed on disk since it was read: merged and saved here, never overwritten.
     if (m_fileStamp.Modified >= 0 && StampOf(m_path) != m_fileStamp) {
         SaveFile(m_path);
+        return std::nullopt;
+    }
+    if (const QString tooDeep = TooDeepToWrite(*this); !tooDeep.isEmpty()) {
+        // The save that follows reports it (once for a run of failures).
+        FinishAutoSave({m_path}, false, tooDeep);
         return std::nullopt;
     }
     CPendingSave pending;

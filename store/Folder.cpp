@@ -630,3 +630,27 @@ void CFolder::SetHighlight(qint32 highlight) {
     Highlight = highlight;
     RaiseFolderChanged();
 }
+
+namespace FolderDepth {
+
+int Below(const CFolder& folder) {
+    int deepest = 0;
+    std::vector<std::pair<const CFolder*, int>> pending{{&folder, 1}};
+    while (!pending.empty()) {
+        const auto [f, level] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, level);
+        for (const CFolder* sub : f->Folders)
+            pending.emplace_back(sub, level + 1);
+    }
+    return deepest;
+}
+
+int LevelOf(const CFolder& folder) {
+    int level = 1;
+    for (const CFolder* p = folder.Parent; p; p = p->Parent)
+        ++level;
+    return level;
+}
+
+} // namespace FolderDepth

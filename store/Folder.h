@@ -26,6 +26,18 @@ constexpr quint32 Trash = 0x71;
 constexpr quint32 SearchResults = 0x61;
 } // namespace FolderCaps
 
+// How deep folders may be nested. Every way into a document (import, the browser sync, a merge,
+// paste and drop, tesselcli create) accepts at most MaxIn levels, the top folder being level 1;
+// the bookmark file's reader reads at most MaxWritten, so no file is written deeper than that.
+namespace FolderDepth {
+constexpr int MaxIn = 256;
+constexpr int MaxWritten = 512;
+// The levels of the folder and everything below it (1 for a folder without subfolders).
+int Below(const CFolder& folder);
+// The folder's level: 1 for a folder without a parent.
+int LevelOf(const CFolder& folder);
+} // namespace FolderDepth
+
 // A folder of the bookmark tree. It owns its subfolders and bookmarks and announces changes to
 // its bookmarks through four signals.
 //

@@ -306,6 +306,25 @@ void CBrowserSyncer::Schedule(const QString& pairId) {
     rt.timer.start();
 }
 
+namespace {
+
+// The levels of folders in the tree below its top (1: the folder of the pair alone).
+int TreeDepth(const Merge::CTree& tree) {
+    int deepest = 0;
+    std::vector<std::pair<int, int>> pending{{tree.Top(), 0}};
+    while (!pending.empty()) {
+        const auto [node, level] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, level);
+        for (int child : tree.At(node).Children)
+            if (tree.At(child).Folder)
+                pending.emplace_back(child, level + 1);
+    }
+    return deepest;
+}
+
+} // namespace
+
 void CBrowserSyncer::Reconcile(const QString& pairId) {
     SPair* pair = Find(pairId);
     if (!pair)
@@ -322,6 +341,17 @@ void CBrowserSyncer::Reconcile(const QString& pairId) {
     }
     QHash<QString, quint64> fresh;
     Merge::CTree theirs = BrowserTree(rt.mirror, pair->TesselFolder, pair->BrowserIds, fresh);
+    // Folders nested deeper than any way into a document accepts are not taken in (a file could
+    // not hold them); the pair waits until the browser folder is within the limit.
+    if (const int levels = FolderDepth::LevelOf(*folder) - 1 + TreeDepth(theirs);
+        levels > FolderDepth::MaxIn) {
+        qWarning("Browser sync: the browser folder %s nests folders %d levels deep below the top; "
+                 "Tessel takes at most %d. Nothing is synchronized until it is within the limit.",
+                 qUtf8Printable(pair->BrowserPath), levels, FolderDepth::MaxIn);
+        rt.state = PairState::NotAvailable;
+        Changed();
+        return;
+    }
     const Merge::CTree ours = TesselTree(*folder, pair->Base);
     // The two folders' own names are each side's: the pair does not rename either.
     if (theirs.Size() > 1 && ours.Size() > 1)

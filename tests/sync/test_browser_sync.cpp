@@ -421,6 +421,24 @@ TEST_F(BrowserSyncTest, AKillAfterTheBrowsersAdditionsKeepsThemOnBothSides) {
     EXPECT_EQ(Contents(browser, "1"), "[A2=http://a/, X=http://x/, Y=http://y/]");
 }
 
+// A browser folder nested deeper than any way into the document accepts is not taken in (the
+// file could not hold it, or not be read again): the pair waits, and neither side changes.
+TEST_F(BrowserSyncTest, FoldersNestedTooDeepAreNotTakenIn) {
+    AddTessel(*bar, "A", "http://a/");
+    QString parent = "1";
+    for (int i = 0; i < FolderDepth::MaxIn + 10; ++i)
+        parent = browser.Create(parent, QStringLiteral("level %1").arg(i));
+    browser.Create(parent, "deep", "http://deep/");
+    const QString before = browser.Describe("1");
+    browser.SetConnected(true);
+    Start();
+    const QString id = Pair(FirstSync::MergeBoth);
+    EXPECT_EQ(syncer->StateOf(id), PairState::NotAvailable);
+    EXPECT_EQ(Describe(*bar), "[A=http://a/]");
+    EXPECT_EQ(browser.Describe("1"), before);
+    EXPECT_LE(FolderDepth::Below(*doc.FirstRoot()), FolderDepth::MaxIn);
+}
+
 TEST_F(BrowserSyncTest, APairWaitsForItsBrowserAndForTheSignIn) {
     bool signedIn = false;
     CBrowserSyncer::Services services;
