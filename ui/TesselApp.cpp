@@ -3,6 +3,7 @@
 #include "app/HotKeyActions.h"
 #include "store/merge/MergeBases.h"
 
+#include "app/CommandLineHelp.h"
 #include "app/InstanceCheck.h"
 #include "app/OptionsSheet.h"
 #include "app/RecentFileList.h"
@@ -79,6 +80,15 @@ void CTesselApp::ParseCommandLine(const QStringList& arguments, const QString& p
 
 bool CTesselApp::CheckCommandLine(const QStringList& arguments, const QString& programFolder) {
     ParseCommandLine(arguments, programFolder);
+    // Help and version are printed, and nothing starts: neither a window nor a hand-over.
+    if (m_cmdInfo.m_bHelp || m_cmdInfo.m_bVersion) {
+        const QString text =
+            m_cmdInfo.m_bHelp ? CommandLineHelp::Usage() : CommandLineHelp::Version();
+        std::fputs(qUtf8Printable(text), stdout);
+        std::fflush(stdout);
+        m_starterExitCode = 0;
+        return false;
+    }
     return CheckSingleInstance();
 }
 
