@@ -26,6 +26,7 @@
 #include "siteicons/TabIcons.h"
 #include "store/Bookmark.h"
 #include "store/BookmarkDocument.h"
+#include "store/HighlightDefaultFaces.h"
 #include "ui/DesktopServicesFactory.h"
 #include "ui/DocumentCommands.h"
 #include "ui/MainWindow.h"
@@ -37,6 +38,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QTimer>
 #include <QWidget>
 
@@ -174,6 +176,9 @@ bool CTesselApp::InitInstance(CAppServices services) {
     std::setlocale(LC_ALL, "");
     LoadSettings();
     MakeDesktopServices();
+    // New documents' highlight styles that name a face take the desktop's own fonts.
+    HighlightDefaultFaces::Set(QFontDatabase::systemFont(QFontDatabase::FixedFont).family(),
+                               QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
     CreateDocumentAndFrame();
     if (m_options->Splash)
         ShowSplash();

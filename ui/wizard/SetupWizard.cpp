@@ -327,10 +327,12 @@ public:
         auto* layout = new QVBoxLayout(this);
         m_stock =
             Box(QStringLiteral("Import &hundreds of useful bookmarks"), "importStock", layout);
-        m_favorites = Box(QStringLiteral("Import a folder of &Internet Shortcuts (.url files)"),
-                          "importFavorites", layout);
+        m_favorites =
+            Box(QStringLiteral("Import a folder of Windows &Internet Shortcuts (.url files)"),
+                "importFavorites", layout);
         m_netscape = Box(CSetupWizardValues::BrowserImportText({}), "importNetscape", layout);
-        m_opera = Box(QStringLiteral("Import &Opera bookmarks"), "importOpera", layout);
+        m_opera =
+            Box(QStringLiteral("Import &Opera 12 bookmarks (.adr file)"), "importOpera", layout);
         layout->addStretch(1);
     }
 
