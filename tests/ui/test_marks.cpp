@@ -295,17 +295,28 @@ TEST_F(MarksTest, TagDialogRows) {
              list->item(3)->setCheckState(Qt::Checked);
          },
          {"Art", "Community", "Design", "Tools"}},
-        {"Enter toggles the current row and leaves the dialog open",
+        {"Space toggles the current row and leaves the dialog open",
+         [](CTagDialog& dlg) {
+             dlg.show();
+             QListWidget* list = dlg.List();
+             list->setCurrentRow(0);
+             list->setFocus();
+             QTest::keyClick(list, Qt::Key_Space);
+             EXPECT_TRUE(dlg.isVisible());
+             EXPECT_EQ(dlg.result(), QDialog::Rejected);
+         },
+         {"Tools"}},
+        {"Enter presses OK and toggles nothing",
          [](CTagDialog& dlg) {
              dlg.show();
              QListWidget* list = dlg.List();
              list->setCurrentRow(0);
              list->setFocus();
              QTest::keyClick(list, Qt::Key_Return);
-             EXPECT_TRUE(dlg.isVisible());
-             EXPECT_EQ(dlg.result(), QDialog::Rejected);
+             EXPECT_FALSE(dlg.isVisible());
+             EXPECT_EQ(dlg.result(), QDialog::Accepted);
          },
-         {"Tools"}},
+         {"Art", "Tools"}},
         {"checking an unselected row checks it alone",
          [](CTagDialog& dlg) {
              QListWidget* list = dlg.List();
