@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -76,11 +77,14 @@ TEST_F(SetupWizardTest, PagesInOrderAndCancel) {
         CSetupWizard wizard(values, f.prompter, &f.files);
         wizard.show();
         QStringList pages{PageName(wizard)};
-        EXPECT_FALSE(wizard.button(QWizard::CancelButton)->isEnabled());
-        // Cancel on Welcome does nothing.
-        wizard.reject();
+        // Cancel is there from the first page on, and asks 211 there too: No stays.
+        EXPECT_TRUE(wizard.button(QWizard::CancelButton)->isEnabled());
+        f.prompter.Then(PromptAnswer::No);
+        wizard.button(QWizard::CancelButton)->click();
         EXPECT_TRUE(wizard.isVisible());
-        EXPECT_TRUE(f.prompter.asked.empty());
+        ASSERT_EQ(f.prompter.asked.size(), 1u);
+        EXPECT_EQ(f.prompter.asked[0].messageId, 211);
+        f.prompter.asked.clear();
         while (wizard.currentId() != CSetupWizard::Complete) {
             const int before = wizard.currentId();
             wizard.next();
@@ -120,11 +124,18 @@ TEST_F(SetupWizardTest, FilePageChecksAndStartupRule) {
     auto* programChoice = page->findChild<QRadioButton*>("fileChoice1");
     auto* open = page->findChild<QRadioButton*>("fileChoice2");
     auto* path = page->findChild<QLineEdit*>("filePath");
+    auto* target = page->findChild<QLabel*>("fileTarget");
+    ASSERT_NE(target, nullptr);
     EXPECT_FALSE(programChoice->isEnabled());
     EXPECT_TRUE(page->findChild<QRadioButton*>("fileChoice0")->isChecked());
     EXPECT_FALSE(path->isEnabled());
+    // The page says where the file of the chosen place goes.
+    EXPECT_TRUE(target->isVisible());
+    EXPECT_TRUE(target->text().endsWith(documents + "/TesselBookmarks.tsb"))
+        << target->text().toStdString();
     open->setChecked(true);
     EXPECT_TRUE(path->isEnabled());
+    EXPECT_FALSE(target->isVisible());
     // A file that does not exist: message 138, the page stays.
     path->setText(f.dir.filePath("none.tsb"));
     f.prompter.Then(PromptAnswer::Ok);

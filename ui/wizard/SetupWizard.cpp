@@ -118,6 +118,13 @@ public:
                 layout->addLayout(row);
             }
         }
+        // Where the file of the chosen place goes, in full.
+        m_target = Text(QString(), this);
+        m_target->setObjectName(QStringLiteral("fileTarget"));
+        m_target->setTextFormat(Qt::PlainText);
+        m_target->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addSpacing(8);
+        layout->addWidget(m_target);
         layout->addStretch(1);
         connect(m_group, &QButtonGroup::idToggled, this, [this](int, bool) { UpdateEnabling(); });
         connect(m_browse, &QPushButton::clicked, this, [this] { Browse(); });
@@ -149,6 +156,13 @@ private:
         const bool open = m_group->checkedId() == CSetupWizardValues::OpenExisting;
         m_path->setEnabled(open);
         m_browse->setEnabled(open);
+        const int choice = m_group->checkedId();
+        const bool proposed = choice == CSetupWizardValues::InDocuments ||
+                              choice == CSetupWizardValues::InProgramFolder;
+        m_target->setText(proposed ? QStringLiteral("Bookmark file: %1")
+                                         .arg(QDir::toNativeSeparators(Values().PathFor(choice)))
+                                   : QString());
+        m_target->setVisible(proposed);
     }
 
     void Browse() {
@@ -168,6 +182,7 @@ private:
     QRadioButton* m_choices[4] = {};
     QLineEdit* m_path = nullptr;
     QPushButton* m_browse = nullptr;
+    QLabel* m_target = nullptr;
 };
 
 // 3: the hot keys.
@@ -473,20 +488,11 @@ CSetupWizard::CSetupWizard(CSetupWizardValues& values, IPrompter& prompter, IFil
     setPage(Browser2, new CSetupWizardBrowser2(*this));
     setPage(Complete, new CSetupWizardComplete(*this));
     setStartId(Welcome);
-    connect(this, &QWizard::currentIdChanged, this, &CSetupWizard::UpdateButtons);
-    UpdateButtons(Welcome);
     resize(560, 420);
-}
-
-void CSetupWizard::UpdateButtons(int id) {
-    if (QAbstractButton* cancel = button(QWizard::CancelButton))
-        cancel->setEnabled(id != Welcome);
 }
 
 void CSetupWizard::reject() {
     const int id = currentId();
-    if (id == Welcome)
-        return;
     if (id != Browser2 &&
         m_prompter.Ask(CSetupWizardValues::CancelQuestion, {}, PromptButtons::YesNo,
                        PromptIcon::Question) != PromptAnswer::Yes)
