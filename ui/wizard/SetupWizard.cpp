@@ -200,6 +200,14 @@ public:
         m_show->setAccessibleName(QStringLiteral("Hotkey to show or hide Tessel"));
         form->addRow(QStringLiteral("Hotkey to add bookmarks:"), m_add);
         form->addRow(QStringLiteral("Hotkey to show or hide Tessel:"), m_show);
+        // A hotkey works in every program: the keys programs need for themselves, the wizard's
+        // own Alt+N among them, are refused and keep their meaning.
+        for (CHotKeyEdit* edit : {m_add, m_show})
+            edit->SetRefuseOtherProgramsKeys(true);
+        form->addRow(Text(QStringLiteral("A hotkey with a letter or a digit needs two of Ctrl, "
+                                         "Alt and Shift: other programs use the letters and "
+                                         "digits with one of them."),
+                          this));
     }
 
     void initializePage() override {
