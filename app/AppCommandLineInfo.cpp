@@ -11,8 +11,8 @@
 namespace {
 
 const char16_t* const kSwitches[] = {
-    u"addbookmark", u"addclipboard", u"addurls", u"addurlsinput", u"exit",
-    u"hotkey",      u"newinstance",  u"open",    u"show",         u"siteiconsinput"};
+    u"addbookmark", u"addclipboard", u"addurls", u"addurlsinput", u"exit",           u"help",
+    u"hotkey",      u"newinstance",  u"open",    u"show",         u"siteiconsinput", u"version"};
 
 } // namespace
 
@@ -40,7 +40,10 @@ void CAppCommandLineInfo::ParseCommandLine(const QStringList& arguments) {
 
 void CAppCommandLineInfo::ParseParam(const QString& param, bool isFlag) {
     if (isFlag) {
-        const QString name = param.toLower();
+        QString name = param.toLower();
+        // The long form of the GNU programs: "--help" is "-help".
+        if (name.startsWith(u'-'))
+            name.remove(0, 1);
         if (name == u"addbookmark") {
             m_bAddBookmark = true;
         } else if (name == u"addclipboard") {
@@ -64,6 +67,10 @@ void CAppCommandLineInfo::ParseParam(const QString& param, bool isFlag) {
             m_bShow = true;
         } else if (name == u"siteiconsinput") {
             m_bSiteIconsFromInput = true;
+        } else if (name == u"help" || name == u"h") {
+            m_bHelp = true;
+        } else if (name == u"version") {
+            m_bVersion = true;
         }
         return;
     }

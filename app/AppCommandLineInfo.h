@@ -26,6 +26,9 @@
 // "hotkey" takes the next argument as the name of a hot key action (HotKeyActions.h) and runs it
 // in the running instance at once, as if its hot key had been pressed, without bringing that
 // instance forward: the window with the keyboard focus keeps it.
+//
+// "help" (also "h") and "version" ask for the usage or the version on standard output instead
+// of a start. A switch may also begin with "--", as "--help" and "--version" do.
 class CAppCommandLineInfo {
 public:
     enum class ShellCommand {
@@ -66,6 +69,8 @@ public:
     bool m_bHotKey = false;
     QString m_strHotKeyAction; // as given
     int m_nHotKey = 0;         // its hot key id, 0 when the name is unknown
+    bool m_bHelp = false;
+    bool m_bVersion = false;
 
 private:
     int m_nArguments = 0;

@@ -117,8 +117,8 @@ bool CopyReplacing(const QString& source, const QString& target) {
 
     bool ok = CopyData(in.Get(), out.Get()) && ::fsync(out.Get()) == 0;
     if (ok) {
-        const mode_t mode = (st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID)) | S_IRUSR | S_IWUSR;
-        ok = ::fchmod(out.Get(), mode) == 0;
+        // A copy of a bookmark file is its owner's alone, whatever the original allows.
+        ok = ::fchmod(out.Get(), S_IRUSR | S_IWUSR) == 0;
     }
     if (ok) {
         const struct timespec times[2] = {st.st_atim, st.st_mtim};

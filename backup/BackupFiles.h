@@ -16,10 +16,10 @@ qint64 LastWriteNs(const QString& path);
 bool IsFile(const QString& path);
 
 // Copies source to target, replacing target. The data goes to a temporary file in the target's
-// folder that is flushed to disk, given the source's last-write time and permissions (always
-// readable and writable by the owner, so a copy is never read-only) and then renamed over the
-// target; on any failure the target is left as it was. A target that is a symbolic link is
-// replaced where the link points.
+// folder that is flushed to disk, given the source's last-write time and mode 0600 (a copy of
+// a bookmark file is its owner's alone, and never read-only) and then renamed over the target; on
+// any failure the target is left as it was. A target that is a symbolic link is replaced where the
+// link points.
 bool CopyReplacing(const QString& source, const QString& target);
 
 // Makes the file writable by its owner (the read-only attribute cleared).

@@ -11,7 +11,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <ctime>
+#include <set>
 
 namespace {
 
@@ -22,14 +22,18 @@ QDateTime FromNs(qint64 ns) {
     return QDateTime::fromMSecsSinceEpoch(ns / 1000000);
 }
 
-// The file name and its last-write time as the locale writes date and time ("%x %X").
+// The file name and its last-write time in local time, written as the rest of the program
+// writes dates: "2026-12-14 09:30:00".
 QString Label(const QString& fileName, const QDateTime& lastWrite) {
-    const std::time_t secs = std::time_t(lastWrite.toSecsSinceEpoch());
-    std::tm local{};
-    localtime_r(&secs, &local);
-    char text[128] = {};
-    const std::size_t n = std::strftime(text, sizeof text, "%x %X", &local);
-    return QStringLiteral("%1  [%2]").arg(fileName, QString::fromLocal8Bit(text, qsizetype(n)));
+    return QStringLiteral("%1  [%2]")
+        .arg(fileName, lastWrite.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+// The folder as one place: two texts that name the same folder give the same key.
+QString FolderKey(const QString& folder) {
+    const QFileInfo info(folder);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
 qsizetype ExtensionDot(const QString& path) {
@@ -120,6 +124,10 @@ QString CBackupRestore::DefaultDocumentsFolder() {
            QStringLiteral("/Tessel");
 }
 
+bool CBackupRestore::SameFolder(const QString& a, const QString& b) {
+    return FolderKey(a) == FolderKey(b);
+}
+
 std::optional<CBackupFolder> CBackupRestore::SearchFolder(const QString& folder) {
     if (folder.isEmpty())
         return std::nullopt;
@@ -137,6 +145,12 @@ std::optional<CBackupFolder> CBackupRestore::SearchFolder(const QString& folder)
     }
     if (result.files.empty())
         return std::nullopt;
+    std::stable_sort(result.files.begin(), result.files.end(),
+                     [](const CBackupFile& a, const CBackupFile& b) {
+                         if (a.lastWrite != b.lastWrite)
+                             return a.lastWrite > b.lastWrite;
+                         return a.fileName < b.fileName;
+                     });
     return result;
 }
 
@@ -146,9 +160,13 @@ std::vector<CBackupFolder> CBackupRestore::RestoreCandidates(const QString& docu
     const QString documentFolder =
         documentPath.isEmpty() ? QString() : QFileInfo(documentPath).absolutePath();
     std::vector<CBackupFolder> folders;
-    for (const QString& folder : {documentsFolder, programFolder, documentFolder, FixedFolder()})
+    std::set<QString> listed;
+    for (const QString& folder : {documentsFolder, programFolder, documentFolder, FixedFolder()}) {
+        if (folder.isEmpty() || !listed.insert(FolderKey(folder)).second)
+            continue;
         if (auto found = SearchFolder(folder))
             folders.push_back(std::move(*found));
+    }
     return folders;
 }
 

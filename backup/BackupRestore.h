@@ -43,10 +43,10 @@ struct CBackupFile {
     QString path;        // full path
     QString fileName;    // the name shown
     QDateTime lastWrite; // local time
-    QString label;       // "%s  [%s]": the name and its last-write time ("%x %X")
+    QString label;       // "%s  [%s]": the name and its last-write time ("yyyy-MM-dd HH:mm:ss")
 };
 
-// A searched folder with its backups, in the order the file system returns them.
+// A searched folder with its backups, the newest first.
 struct CBackupFolder {
     QString folder;
     std::vector<CBackupFile> files;
@@ -117,13 +117,15 @@ public:
 
     // The folders the Restore window lists, in order: documentsFolder, programFolder, the open
     // document's folder, the fixed backup folder (resolved). Empty texts are skipped; folders
-    // without a match are left out; a folder met twice is listed twice.
+    // without a match are left out; a folder met again (under any name) is listed once.
     std::vector<CBackupFolder> RestoreCandidates(const QString& documentsFolder,
                                                  const QString& programFolder) const;
     // The user's Documents folder followed by "/Tessel".
     static QString DefaultDocumentsFolder();
     // The files of one folder that match "*.BAK*" (for "&Add more" too).
     static std::optional<CBackupFolder> SearchFolder(const QString& folder);
+    // Whether two texts name the same folder (through links and "..").
+    static bool SameFolder(const QString& a, const QString& b);
 
     // Whether a backup comes from the fixed folder: its last extension holds "#".
     static bool IsFixedFolderBackup(const QString& backupPath);

@@ -90,7 +90,7 @@ constexpr Entry kTexts[] = {
     {237, u"Passion"},
     {250, u"Program Files (*.exe)|*.exe|All Files (*.*)|*.*||"},
     {251, u"HTML Files (*.htm;*.html)|*.htm;*.html||"},
-    {252, u"Opera bookmarks (*.adr)|*.adr||"},
+    {252, u"Opera 12 bookmarks (*.adr)|*.adr||"},
     {254, u"Unable to add bookmarks because you're using a web browser that requires an add-on "
           u"or no web browsers are running.\n\nFor Chrome, Edge, Firefox and others, please use "
           u"the add-on to add bookmarks. Install from "},
@@ -101,7 +101,7 @@ constexpr Entry kTexts[] = {
           u"Rating: %7\nAdded: %8\nFolder: %9"},
     {259, u"Attached are my Internet bookmarks as a web page, made with Tessel. Open it in any "
           u"web browser."},
-    {260, u"Proprietary Format (*.tpf)|*.tpf||"},
+    {260, u"Tessel exchange files (*.tpf)|*.tpf||"},
     {261, u"%1\n\nThis file has been modified.\nDo you want to reload it?"},
     {281, u"Find"},
     {282, u"The end of the file has been reached, start the search from the beginning?"},

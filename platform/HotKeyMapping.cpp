@@ -252,4 +252,13 @@ QKeyCombination KeyCombinationFromValue(int value) {
     return QKeyCombination(qtModifiers, row->qtKey);
 }
 
+bool IsOtherProgramsKey(int value) {
+    const int modifiers = Modifiers(value);
+    const int key = VirtualKey(value);
+    const bool oneModifier =
+        modifiers == kModAlt || modifiers == kModControl || modifiers == kModShift;
+    const bool letterOrDigit = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+    return oneModifier && letterOrDigit;
+}
+
 } // namespace HotKeyMapping

@@ -49,4 +49,9 @@ int ValueFromKeyCombination(QKeyCombination combination);
 // The key combination a stored value stands for (Qt::Key_unknown for an unknown key).
 QKeyCombination KeyCombinationFromValue(int value);
 
+// Whether a stored value is a key other programs need for themselves: a letter or a digit with
+// one of Alt, Ctrl and Shift alone (a menu's or a button's Alt+N, Ctrl+C, a capital letter). A
+// hot key grabs its key from every program, so none of these becomes one where it is refused.
+bool IsOtherProgramsKey(int value);
+
 } // namespace HotKeyMapping

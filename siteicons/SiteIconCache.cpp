@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QStringList>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -51,6 +52,8 @@ qint64 Single(sqlite3* db, const char* sql) {
     return 0;
 }
 
+// The column "host" holds the page's site (CSiteIconCache::SiteOf); caches of user_version 0
+// held the host alone there.
 const char* const kSchema = "CREATE TABLE IF NOT EXISTS site_icons ("
                             " page TEXT PRIMARY KEY,"
                             " host TEXT NOT NULL,"
@@ -137,9 +140,36 @@ bool CSiteIconCache::OpenLocked(const QString& path, QString* error) {
             *error = QString::fromUtf8(sqlite3_errmsg(m_db));
         return false;
     }
+    UpgradeSitesLocked();
     LoadIndexLocked();
     EvictLocked();
     return true;
+}
+
+void CSiteIconCache::UpgradeSitesLocked() {
+    constexpr qint64 kSitesVersion = 1;
+    if (Single(m_db, "PRAGMA user_version") >= kSitesVersion)
+        return;
+    QStringList pages;
+    if (Statement st = Prepare(m_db, "SELECT page FROM site_icons")) {
+        while (sqlite3_step(st.get()) == SQLITE_ROW)
+            pages << QString::fromUtf8(ColumnBlob(st.get(), 0));
+    }
+    Statement set = Prepare(m_db, "UPDATE site_icons SET host = ?1 WHERE page = ?2");
+    if (!set || !Exec(m_db, "BEGIN IMMEDIATE"))
+        return; // busy in another process: brought over at a later open
+    for (const QString& page : pages) {
+        sqlite3_reset(set.get());
+        BindText(set.get(), 1, SiteOf(page));
+        BindText(set.get(), 2, page);
+        if (sqlite3_step(set.get()) != SQLITE_DONE) {
+            Exec(m_db, "ROLLBACK");
+            return;
+        }
+    }
+    set.reset();
+    if (!Exec(m_db, "PRAGMA user_version = 1; COMMIT"))
+        Exec(m_db, "ROLLBACK");
 }
 
 void CSiteIconCache::LoadIndexLocked() {
@@ -147,17 +177,17 @@ void CSiteIconCache::LoadIndexLocked() {
     m_total = Single(m_db, "SELECT COALESCE(SUM(bytes), 0) FROM site_icons");
     m_clock = Single(m_db, "SELECT COALESCE(MAX(used), 0) FROM site_icons");
     m_pages.clear();
-    m_hostPage.clear();
+    m_sitePage.clear();
     m_uses.clear();
     if (Statement st = Prepare(m_db, "SELECT page, host, used FROM site_icons")) {
         while (sqlite3_step(st.get()) == SQLITE_ROW) {
             const QString page = QString::fromUtf8(ColumnBlob(st.get(), 0));
-            const QString host = QString::fromUtf8(ColumnBlob(st.get(), 1));
+            const QString site = QString::fromUtf8(ColumnBlob(st.get(), 1));
             const qint64 used = sqlite3_column_int64(st.get(), 2);
             m_pages.insert(page);
-            auto at = m_hostPage.find(host);
-            if (at == m_hostPage.end() || at->second < used)
-                m_hostPage.insert(host, {page, used});
+            auto at = m_sitePage.find(site);
+            if (at == m_sitePage.end() || at->second < used)
+                m_sitePage.insert(site, {page, used});
         }
     }
 }
@@ -185,7 +215,7 @@ void CSiteIconCache::Close() {
     m_db = nullptr;
     m_total = 0;
     m_pages.clear();
-    m_hostPage.clear();
+    m_sitePage.clear();
 }
 
 void CSiteIconCache::FlushUsesLocked() {
@@ -228,6 +258,21 @@ QString CSiteIconCache::HostOf(const QString& pageUrl) {
     return QUrl(pageUrl.trimmed()).host().toLower();
 }
 
+QString CSiteIconCache::SiteOf(const QString& pageUrl) {
+    const QUrl url(pageUrl.trimmed());
+    const QString host = url.host().toLower();
+    if (host.isEmpty())
+        return QString();
+    const QString scheme = url.scheme().toLower();
+    const int port = url.port();
+    const bool ownPort = port < 0 || (scheme == u"http" && port == 80) ||
+                         (scheme == u"https" && port == 443) || (scheme == u"ftp" && port == 21);
+    QString site = scheme + QStringLiteral("://") + host;
+    if (!ownPort)
+        site += QLatin1Char(':') + QString::number(port);
+    return site;
+}
+
 bool CSiteIconCache::Put(const QString& pageUrl, const SIconImages& images, ESiteIconSource source,
                          qint64 storedAt) {
     const QString key = KeyOf(pageUrl);
@@ -254,7 +299,7 @@ bool CSiteIconCache::Put(const QString& pageUrl, const SIconImages& images, ESit
     if (!st)
         return false;
     BindText(st.get(), 1, key);
-    BindText(st.get(), 2, HostOf(key));
+    BindText(st.get(), 2, SiteOf(key));
     BindBlob(st.get(), 3, images.Png16);
     BindBlob(st.get(), 4, images.Png32);
     sqlite3_bind_int(st.get(), 5, int(source));
@@ -267,7 +312,7 @@ bool CSiteIconCache::Put(const QString& pageUrl, const SIconImages& images, ESit
         return false;
     m_uses.remove(key);
     m_pages.insert(key);
-    m_hostPage.insert(HostOf(key), {key, use});
+    m_sitePage.insert(SiteOf(key), {key, use});
     m_total += bytes - old;
     EvictLocked();
     return true;
@@ -282,13 +327,13 @@ std::optional<SCachedIcon> CSiteIconCache::Lookup(const QString& pageUrl) {
         return std::nullopt;
     if (m_pages.contains(key))
         return ReadLocked(key, false);
-    const auto host = m_hostPage.constFind(HostOf(key));
-    if (host == m_hostPage.cend() || host.key().isEmpty())
+    const auto site = m_sitePage.constFind(SiteOf(key));
+    if (site == m_sitePage.cend() || site.key().isEmpty())
         return std::nullopt;
-    return ReadLocked(host->first, true);
+    return ReadLocked(site->first, true);
 }
 
-std::optional<SCachedIcon> CSiteIconCache::ReadLocked(const QString& page, bool byHost) {
+std::optional<SCachedIcon> CSiteIconCache::ReadLocked(const QString& page, bool bySite) {
     Statement st =
         Prepare(m_db, "SELECT png16, png32, source, stored, host FROM site_icons WHERE page = ?1");
     if (!st)
@@ -301,10 +346,10 @@ std::optional<SCachedIcon> CSiteIconCache::ReadLocked(const QString& page, bool 
     icon.Images.Png32 = ColumnBlob(st.get(), 1);
     icon.Source = ESiteIconSource(sqlite3_column_int(st.get(), 2));
     icon.Stored = sqlite3_column_int64(st.get(), 3);
-    icon.ByHost = byHost;
+    icon.BySite = bySite;
     // A use: written with the next batch.
     m_uses.insert(page, ++m_clock);
-    m_hostPage.insert(QString::fromUtf8(ColumnBlob(st.get(), 4)), {page, m_clock});
+    m_sitePage.insert(QString::fromUtf8(ColumnBlob(st.get(), 4)), {page, m_clock});
     if (m_uses.size() >= 256)
         FlushUsesLocked();
     return icon;
@@ -330,7 +375,7 @@ void CSiteIconCache::Clear() {
     Exec(m_db, "DELETE FROM site_icons");
     m_total = 0;
     m_pages.clear();
-    m_hostPage.clear();
+    m_sitePage.clear();
     m_uses.clear();
 }
 
@@ -373,17 +418,17 @@ void CSiteIconCache::EvictLocked() {
     for (const QByteArray& page : doomed) {
         const QString key = QString::fromUtf8(page);
         m_pages.remove(key);
-        const QString host = HostOf(key);
-        if (m_hostPage.value(host).first == key) {
-            // The host's page used last among those left, if any.
-            m_hostPage.remove(host);
+        const QString site = SiteOf(key);
+        if (m_sitePage.value(site).first == key) {
+            // The site's page used last among those left, if any.
+            m_sitePage.remove(site);
             Statement next = Prepare(
                 m_db,
                 "SELECT page, used FROM site_icons WHERE host = ?1 ORDER BY used DESC LIMIT 1");
             if (next) {
-                BindText(next.get(), 1, host);
+                BindText(next.get(), 1, site);
                 if (sqlite3_step(next.get()) == SQLITE_ROW)
-                    m_hostPage.insert(host, {QString::fromUtf8(ColumnBlob(next.get(), 0)),
+                    m_sitePage.insert(site, {QString::fromUtf8(ColumnBlob(next.get(), 0)),
                                              sqlite3_column_int64(next.get(), 1)});
             }
         }

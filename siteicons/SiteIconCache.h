@@ -16,15 +16,16 @@ struct SCachedIcon {
     SIconImages Images;
     ESiteIconSource Source = ESiteIconSource::Web;
     qint64 Stored = 0;   // seconds since 1970-01-01 UTC
-    bool ByHost = false; // found through the page's host, not the page itself
+    bool BySite = false; // found through the page's site, not the page itself
 };
 
 // The site icons of bookmarks, kept outside the bookmark file in an SQLite database in the
 // user's cache folder. The pages it holds are also known in memory (a few tens of bytes each),
 // so a lookup asks the database at most once and only for an icon it has. Each icon is stored under
 // its page's address (without the fragment); a page without an icon of its own takes the icon used
-// last of another page of its host. The database stays within a size bound: storing an icon that
-// goes beyond it removes the icons used longest ago. All members may be called from any thread.
+// last of another page of its site: the same scheme, host and port. The database stays within a
+// size bound: storing an icon that goes beyond it removes the icons used longest ago. All members
+// may be called from any thread.
 class CSiteIconCache {
 public:
     static constexpr qint64 DefaultLimitBytes = qint64(32) << 20;
@@ -51,9 +52,9 @@ public:
     // Stores the icon of the page, replacing an older one, then evicts down to the bound.
     bool Put(const QString& pageUrl, const SIconImages& images, ESiteIconSource source,
              qint64 storedAt = -1);
-    // The page's icon, else its host's; counts as a use for the eviction order.
+    // The page's icon, else its site's; counts as a use for the eviction order.
     std::optional<SCachedIcon> Lookup(const QString& pageUrl);
-    // Whether the page itself (not its host) has an icon stored since `notBefore` (seconds).
+    // Whether the page itself (not its site) has an icon stored since `notBefore` (seconds).
     bool HasOwnIcon(const QString& pageUrl, qint64 notBefore = 0);
     // Removes every icon.
     void Clear();
@@ -69,6 +70,9 @@ public:
     static QString KeyOf(const QString& pageUrl);
     // The host of a page in lower case; empty for an address without one.
     static QString HostOf(const QString& pageUrl);
+    // The site of a page, whose pages share an icon: scheme, host and port in lower case
+    // ("https://example.com:8443"; a scheme's own port left out); empty without a host.
+    static QString SiteOf(const QString& pageUrl);
 
 private:
     bool OpenLocked(const QString& path, QString* error);
@@ -77,7 +81,11 @@ private:
     void LoadIndexLocked();
     // Writes the uses noted since the last flush (one transaction).
     void FlushUsesLocked();
-    std::optional<SCachedIcon> ReadLocked(const QString& page, bool byHost);
+    std::optional<SCachedIcon> ReadLocked(const QString& page, bool bySite);
+    // A cache written before sites had ports keeps each row's host where its site belongs: the
+    // rows get their sites once (user_version 1); a cache busy in another process is left for a
+    // later open, its old rows then falling back to no icon.
+    void UpgradeSitesLocked();
 
     mutable QMutex m_mutex;
     sqlite3* m_db = nullptr;
@@ -86,8 +94,8 @@ private:
     qint64 m_clock = 0;       // the last use given out
     qint64 m_dataVersion = 0; // SQLite's data_version when the index was read
     // What the database holds, in memory, so that a page without an icon costs no query: every
-    // page stored, and per host the page used last. Uses are written in batches.
+    // page stored, and per site the page used last. Uses are written in batches.
     QSet<QString> m_pages;
-    QHash<QString, QPair<QString, qint64>> m_hostPage; // host -> page, use
+    QHash<QString, QPair<QString, qint64>> m_sitePage; // site -> page, use
     QHash<QString, qint64> m_uses;                     // page -> use not yet written
 };

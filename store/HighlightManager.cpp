@@ -3,34 +3,38 @@
 #include "common/StringTable.h"
 #include "store/Bookmark.h"
 #include "store/Folder.h"
+#include "store/HighlightDefaultFaces.h"
 
 #include <algorithm>
 #include <unordered_set>
 
 namespace {
 
+// The default face of a style: none, or one of HighlightDefaultFaces.
+enum DefaultFace { NoFace, FixedFace, GeneralFace };
+
 struct DefaultStyle {
     int nameId;
     int back[3]; // red, green, blue; -1 when not set
     int text[3];
     quint32 style;
-    const char16_t* face; // nullptr when not set
+    DefaultFace face;
 };
 
 // The styles of a new document, in list order; they receive ids 1 to 12.
 const DefaultStyle kDefaults[] = {
-    {207, {-1, -1, -1}, {-1, -1, -1}, CHighlightItem::Bold, nullptr},
-    {208, {255, 255, 0}, {-1, -1, -1}, 0, nullptr},
-    {210, {0, 255, 0}, {-1, -1, -1}, 0, nullptr},
-    {209, {-1, -1, -1}, {255, 0, 0}, 0, nullptr},
-    {230, {128, 223, 255}, {0, 80, 128}, CHighlightItem::Bold, nullptr},
-    {231, {0, 80, 128}, {255, 255, 255}, CHighlightItem::Bold, nullptr},
-    {232, {255, 255, 255}, {0, 0, 0}, 0, u"Courier New"},
-    {233, {192, 192, 192}, {64, 64, 64}, 0, nullptr},
-    {234, {223, 255, 0}, {255, 0, 0}, CHighlightItem::Bold | CHighlightItem::Italic, nullptr},
-    {235, {191, 0, 0}, {223, 255, 0}, CHighlightItem::Bold | CHighlightItem::Italic, nullptr},
-    {236, {0, 0, 0}, {255, 255, 255}, CHighlightItem::Bold, nullptr},
-    {237, {80, 0, 159}, {247, 136, 219}, CHighlightItem::Bold, u"Verdana"},
+    {207, {-1, -1, -1}, {-1, -1, -1}, CHighlightItem::Bold, NoFace},
+    {208, {255, 255, 0}, {-1, -1, -1}, 0, NoFace},
+    {210, {0, 255, 0}, {-1, -1, -1}, 0, NoFace},
+    {209, {-1, -1, -1}, {255, 0, 0}, 0, NoFace},
+    {230, {128, 223, 255}, {0, 80, 128}, CHighlightItem::Bold, NoFace},
+    {231, {0, 80, 128}, {255, 255, 255}, CHighlightItem::Bold, NoFace},
+    {232, {255, 255, 255}, {0, 0, 0}, 0, FixedFace},
+    {233, {192, 192, 192}, {64, 64, 64}, 0, NoFace},
+    {234, {223, 255, 0}, {255, 0, 0}, CHighlightItem::Bold | CHighlightItem::Italic, NoFace},
+    {235, {191, 0, 0}, {223, 255, 0}, CHighlightItem::Bold | CHighlightItem::Italic, NoFace},
+    {236, {0, 0, 0}, {255, 255, 255}, CHighlightItem::Bold, NoFace},
+    {237, {80, 0, 159}, {247, 136, 219}, CHighlightItem::Bold, GeneralFace},
 };
 
 bool IsSet(const int (&rgb)[3]) {
@@ -127,8 +131,10 @@ void CHighlightManager::LoadDefaults() {
         if (IsSet(d.text))
             item->SetTextColor(CHighlightItem::Rgb(d.text[0], d.text[1], d.text[2]));
         item->Style = d.style;
-        if (d.face)
-            item->SetFontFace(QString::fromUtf16(d.face));
+        if (d.face == FixedFace)
+            item->SetFontFace(HighlightDefaultFaces::Fixed());
+        else if (d.face == GeneralFace)
+            item->SetFontFace(HighlightDefaultFaces::General());
         AddHighlight(std::move(item));
     }
 }

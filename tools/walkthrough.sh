@@ -161,7 +161,7 @@ key alt+n
 shot wizard-file
 key alt+n
 shot wizard-hotkeys
-key Return # the hot key boxes take every other key as a hot key
+key alt+n # the hot key boxes leave the wizard its own keys
 shot wizard-browser
 key alt+n
 sleep 1

@@ -3,6 +3,7 @@
 #include "app/HotKeyActions.h"
 #include "store/merge/MergeBases.h"
 
+#include "app/CommandLineHelp.h"
 #include "app/InstanceCheck.h"
 #include "app/OptionsSheet.h"
 #include "app/RecentFileList.h"
@@ -25,6 +26,7 @@
 #include "siteicons/TabIcons.h"
 #include "store/Bookmark.h"
 #include "store/BookmarkDocument.h"
+#include "store/HighlightDefaultFaces.h"
 #include "store/journal/JournalFile.h"
 #include "ui/DesktopServicesFactory.h"
 #include "ui/DocumentCommands.h"
@@ -37,6 +39,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QTimer>
 #include <QWidget>
 
@@ -80,6 +83,15 @@ void CTesselApp::ParseCommandLine(const QStringList& arguments, const QString& p
 
 bool CTesselApp::CheckCommandLine(const QStringList& arguments, const QString& programFolder) {
     ParseCommandLine(arguments, programFolder);
+    // Help and version are printed, and nothing starts: neither a window nor a hand-over.
+    if (m_cmdInfo.m_bHelp || m_cmdInfo.m_bVersion) {
+        const QString text =
+            m_cmdInfo.m_bHelp ? CommandLineHelp::Usage() : CommandLineHelp::Version();
+        std::fputs(qUtf8Printable(text), stdout);
+        std::fflush(stdout);
+        m_starterExitCode = 0;
+        return false;
+    }
     return CheckSingleInstance();
 }
 
@@ -165,6 +177,9 @@ bool CTesselApp::InitInstance(CAppServices services) {
     std::setlocale(LC_ALL, "");
     LoadSettings();
     MakeDesktopServices();
+    // New documents' highlight styles that name a face take the desktop's own fonts.
+    HighlightDefaultFaces::Set(QFontDatabase::systemFont(QFontDatabase::FixedFont).family(),
+                               QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
     CreateDocumentAndFrame();
     if (m_options->Splash)
         ShowSplash();

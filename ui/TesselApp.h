@@ -89,7 +89,7 @@ public:
 
     // The part of start-up that runs before the user interface exists: reads the command line
     // and hands it to a running instance. False when this process ends here (command handed
-    // over, or the exit switch); needs no display.
+    // over, the exit switch, or the help or version printed); needs no display.
     bool CheckCommandLine(const QStringList& arguments, const QString& programFolder);
     // The exit code of a start that ended in CheckCommandLine: 0, or 1 when its open or exit
     // switch did not get its way (said on standard error).

@@ -16,7 +16,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace BookmarkFile {
 
@@ -29,6 +31,15 @@ constexpr int WrongPasswordMessage = 293;
 
 [[noreturn]] void Fail(Cause cause, const std::string& what) {
     throw CArchiveException(cause, what);
+}
+
+// The mode of a bookmark file written at path: its owner's alone, 0600 for a new file; an
+// existing file keeps its mode only where that is stricter.
+mode_t OwnerOnlyMode(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return S_IRUSR | S_IWUSR;
+    return st.st_mode & (S_IRUSR | S_IWUSR);
 }
 
 } // namespace
@@ -327,6 +338,14 @@ bool WriteFileSafely(const QString& path, const std::function<bool(QIODevice&)>&
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = file.errorString();
+        return false;
+    }
+    // Set before a byte is written: passwords of a file without a master password are only
+    // scrambled, and no other user of the machine may read them.
+    if (::fchmod(file.handle(), OwnerOnlyMode(path)) != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        file.cancelWriting();
         return false;
     }
     bool produced = false;

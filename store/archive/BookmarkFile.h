@@ -158,7 +158,8 @@ KeySource PasswordKeySource(IPasswordProvider& passwords, IPrompter& prompter,
 
 // Writes the bytes with a safe save: a temporary file in the same folder, renamed over the old
 // file only when everything was written. On failure the old file is left as it was, the
-// temporary file is removed and error (when given) says why.
+// temporary file is removed and error (when given) says why. The file is its owner's alone: a
+// new one gets mode 0600, an existing one keeps its mode only where that is stricter.
 bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 // The same with the content produced into the device; a producer that throws or returns false
 // abandons the write.

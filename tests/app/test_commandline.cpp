@@ -151,3 +151,32 @@ TEST(AppCommandLineInfo, HotKeyTakesTheNextArgumentAsItsActionName) {
     }
     EXPECT_TRUE(CAppCommandLineInfo::IsKnownSwitch(u"HotKey"_s));
 }
+
+TEST(AppCommandLineInfo, HelpAndVersionInTheirShortLongAndOwnForms) {
+    struct Case {
+        QStringList arguments;
+        bool help;
+        bool version;
+    };
+    const Case cases[] = {
+        {{u"--help"_s}, true, false},
+        {{u"-h"_s}, true, false},
+        {{u"-HELP"_s}, true, false},
+        {{u"/help"_s}, true, false},
+        {{u"--version"_s}, false, true},
+        {{u"-Version"_s}, false, true},
+        {{u"a.tsb"_s, u"--version"_s}, false, true},
+        // Only a switch: a file name, or the list after "addurls", is no request for help.
+        {{u"/h"_s}, false, false},
+        {{u"help"_s}, false, false},
+        {{u"/addurls"_s, u"--help"_s}, false, false},
+        {{u"---help"_s}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        CAppCommandLineInfo info;
+        info.ParseCommandLine(c.arguments);
+        EXPECT_EQ(info.m_bHelp, c.help);
+        EXPECT_EQ(info.m_bVersion, c.version);
+    }
+}

@@ -305,27 +305,34 @@ TEST_F(BackupRestoreTest, RestoreListSearchesTheFoldersInOrder) {
     EXPECT_EQ(list[1].folder, QFileInfo(document.path).absolutePath());
     EXPECT_EQ(list[2].folder, Path("backups"));
 
+    // The newest first; files of the same time by name.
     QStringList names;
     for (const CBackupFile& f : list[1].files)
         names << f.fileName;
-    names.sort();
-    EXPECT_EQ(names, (QStringList{"my.tsb.BAK-note.txt", "my.tsb.BAK1", "my.tsb.bak2"}));
+    EXPECT_EQ(names, (QStringList{"my.tsb.BAK1", "my.tsb.BAK-note.txt", "my.tsb.bak2"}));
     ASSERT_EQ(list[2].files.size(), 1u);
     const CBackupFile& t = list[2].files[0];
     EXPECT_EQ(t.path, Path("backups/" + tagged));
     EXPECT_EQ(t.lastWrite, Ago(300));
-    EXPECT_TRUE(t.label.startsWith(tagged + "  [")) << t.label.toStdString();
-    EXPECT_TRUE(t.label.endsWith("]"));
-    EXPECT_GT(t.label.size(), tagged.size() + 4);
+    // The time as the rest of the program writes it, whatever the locale.
+    EXPECT_EQ(t.label,
+              tagged + "  [" + Ago(300).toLocalTime().toString("yyyy-MM-dd HH:mm:ss") + "]");
 }
 
-TEST_F(BackupRestoreTest, RestoreListShowsAFolderMetTwiceTwiceAndSkipsEmptyTexts) {
+TEST_F(BackupRestoreTest, RestoreListShowsAFolderMetTwiceOnceAndSkipsEmptyTexts) {
     Write(Path("data/my.tsb.BAK1"), "b1", Ago(100));
-    // Beside the file: the fixed folder text is empty; the program folder is the document's.
-    const auto list = Make({3, 0, ""}).RestoreCandidates(QString(), Path("data"));
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].folder, Path("data"));
-    EXPECT_EQ(list[1].folder, Path("data"));
+    ASSERT_TRUE(QFile::link(Path("data"), Path("linked")));
+    // Beside the file: the fixed folder text is empty; the program folder is the document's,
+    // under its own name or another.
+    const QString programFolders[] = {Path("data"), Path("data/"), Path("docs/../data"),
+                                      Path("linked")};
+    for (const QString& program : programFolders) {
+        SCOPED_TRACE(program.toStdString());
+        const auto list = Make({3, 0, ""}).RestoreCandidates(QString(), program);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].folder, program);
+        EXPECT_EQ(list[0].files.size(), 1u);
+    }
 
     document.path.clear();
     EXPECT_TRUE(Make({3, 0, ""}).RestoreCandidates(QString(), QString()).empty());

@@ -279,19 +279,15 @@ TEST_F(BackupSeriesTest, BackupsInAnotherFolder) {
     EXPECT_EQ(Names(dir.path()), (QStringList{"my.tsb", "store"}));
 }
 
-TEST_F(BackupSeriesTest, CopyKeepsTimeAndPermissionsAndLeavesNoTemporaryFile) {
-    struct Case {
-        mode_t source;
-        mode_t copy;
-    };
-    const Case cases[] = {{0600, 0600}, {0640, 0640}, {0444, 0644}, {0400, 0600}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.source);
+TEST_F(BackupSeriesTest, CopyKeepsTimeIsOwnerOnlyAndLeavesNoTemporaryFile) {
+    const mode_t sources[] = {0600, 0640, 0644, 0666, 0444, 0400};
+    for (const mode_t source : sources) {
+        SCOPED_TRACE(source);
         Write(Source(), QByteArray(200000, 'x') + "end", Ago(30));
-        SetMode(Source(), c.source);
+        SetMode(Source(), source);
         ASSERT_TRUE(BackupFiles::CopyReplacing(Source(), Bak(1)));
         EXPECT_EQ(Read(Bak(1)), Read(Source()));
-        EXPECT_EQ(Mode(Bak(1)), c.copy);
+        EXPECT_EQ(Mode(Bak(1)), 0600u);
         EXPECT_EQ(BackupFiles::LastWriteNs(Bak(1)), BackupFiles::LastWriteNs(Source()));
         EXPECT_EQ(Names(dir.path()), (QStringList{"my.tsb", "my.tsb.BAK1"}));
         SetMode(Source(), 0600);

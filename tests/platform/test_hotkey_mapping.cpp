@@ -200,3 +200,28 @@ TEST(HotKeyMappingValue, SplitsAndJoinsTheStoredEncoding) {
 }
 
 } // namespace
+
+// The keys other programs need: a letter or a digit with one of Alt, Ctrl and Shift alone.
+TEST(HotKeyMappingValue, KeysOtherProgramsNeed) {
+    struct Case {
+        int modifiers;
+        int key;
+        bool needed;
+    };
+    const Case cases[] = {
+        {kModAlt, 'N', true},
+        {kModControl, 'C', true},
+        {kModShift, 'A', true},
+        {kModAlt, '7', true},
+        {kModControl | kModAlt, 'N', false},
+        {kModControl | kModShift, '7', false},
+        {kModAlt, 0x74, false},     // F5
+        {kModControl, 0x20, false}, // Space
+        {0, 'A', false},
+        {kModWin, 'E', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(HotkeyText(MakeValue(c.modifiers, c.key)).toStdString());
+        EXPECT_EQ(IsOtherProgramsKey(MakeValue(c.modifiers, c.key)), c.needed);
+    }
+}

@@ -15,7 +15,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using namespace programs;
 
@@ -156,6 +159,27 @@ TEST(CliFiles, CorpusFirefoxExportImportsAndExportsEveryBookmark) {
 }
 
 // Import into a path where no file is starts a new bookmark file in the form of a new document.
+// A bookmark file tesselcli writes is its owner's alone, new or rewritten, under the usual umask.
+TEST(CliFiles, WrittenBookmarkFilesAreTheOwnersAlone) {
+    const mode_t oldMask = ::umask(022);
+    const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/shared.tsb";
+    const auto mode = [&file] {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        return st.st_mode & 07777;
+    };
+    Result r = Cli(dir, {"import", file, "--html", Fixture("netscape-export.html")});
+    ASSERT_EQ(r.code, 0) << r.err.constData();
+    EXPECT_EQ(mode(), 0600u);
+    // An import that adds to the file rewrites it.
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    r = Cli(dir, {"import", file, "--opera", Fixture("opera-hotlist.adr")});
+    ASSERT_EQ(r.code, 0) << r.err.constData();
+    EXPECT_EQ(mode(), 0600u);
+}
+
 TEST(CliFiles, ImportIntoAMissingFileStartsANewBookmarkFile) {
     struct Case {
         const char* name;

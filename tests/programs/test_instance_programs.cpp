@@ -492,3 +492,42 @@ TEST_F(InstancePrograms, OpenSwitchMakesTheRunningInstanceOpenTheFile) {
         EXPECT_EQ(mostRecent(), c.opened);
     }
 }
+
+TEST_F(InstancePrograms, HelpAndVersionArePrintedWithoutStartingOrReachingAnInstance) {
+    struct Case {
+        QString argument;
+        QByteArray begins;
+    };
+    const Case cases[] = {
+        {u"--help"_s, "Usage: tesselbox "},
+        {u"-h"_s, "Usage: tesselbox "},
+        {u"-HELP"_s, "Usage: tesselbox "},
+        {u"--version"_s, "tesselbox (Tessel) " TESSEL_VERSION "\n"},
+        {u"-version"_s, "tesselbox (Tessel) " TESSEL_VERSION "\n"},
+    };
+    // With no instance: nothing starts and no instance socket is made.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        QByteArray out;
+        EXPECT_EQ(Run(u"tesselbox"_s, {c.argument}, &out), 0);
+        EXPECT_TRUE(out.startsWith(c.begins)) << out.toStdString();
+        EXPECT_TRUE(Instances().empty());
+    }
+
+    // With a running instance: it hears nothing but the exit command that ends it.
+    const QString record = runtime.path() + u"/received.txt"_s;
+    QProcess* receiver = Start(u"instance_peer"_s, {u"receive"_s, record});
+    ASSERT_TRUE(WaitForInstances(1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        QByteArray out;
+        EXPECT_EQ(Run(u"tesselbox"_s, {c.argument, u"/tmp/a.tsb"_s}, &out), 0);
+        EXPECT_TRUE(out.startsWith(c.begins)) << out.toStdString();
+    }
+    EXPECT_EQ(Instances().size(), 1u);
+    EXPECT_EQ(Run(u"tesselbox"_s, {u"/exit"_s}), 0);
+    ASSERT_TRUE(receiver->waitForFinished(30000));
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "command 32774\n");
+}

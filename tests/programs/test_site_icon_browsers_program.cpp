@@ -75,9 +75,9 @@ QString ServePageWithIcon(CHttpTestServer& server, const char* title) {
     if (!icon)
         return ::testing::AssertionFailure()
                << "no icon for " << page.toStdString() << " among " << cache.Count();
-    if (icon->ByHost || icon->Source != source)
+    if (icon->BySite || icon->Source != source)
         return ::testing::AssertionFailure()
-               << "by host " << icon->ByHost << ", source " << int(icon->Source);
+               << "by site " << icon->BySite << ", source " << int(icon->Source);
     const QImage small = QImage::fromData(icon->Images.Png16, "png");
     const QImage large = QImage::fromData(icon->Images.Png32, "png");
     if (small.size() != QSize(16, 16) || large.size() != QSize(32, 32))

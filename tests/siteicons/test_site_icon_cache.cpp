@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 namespace {
 
 SIconImages Icon(char fill, int bytes = 100) {
@@ -29,25 +31,71 @@ TEST_F(SiteIconCacheTest, FindsAPageByItsAddressWithoutTheFragment) {
                             ESiteIconSource::BrowserStore, 1000));
     const auto icon = m_cache.Lookup(QStringLiteral(" https://example.com/a#part"));
     ASSERT_TRUE(icon);
-    EXPECT_FALSE(icon->ByHost);
+    EXPECT_FALSE(icon->BySite);
     EXPECT_EQ(icon->Images.Png16, QByteArray(100, 'a'));
     EXPECT_EQ(icon->Images.Png32, QByteArray(200, 'a'));
     EXPECT_EQ(icon->Source, ESiteIconSource::BrowserStore);
     EXPECT_EQ(icon->Stored, 1000);
 }
 
-TEST_F(SiteIconCacheTest, APageWithoutItsOwnIconTakesItsHostsIcon) {
+// The pages of one site are those of one scheme, host and port.
+const struct SiteCase {
+    const char* page;
+    char icon; // 0: none
+} kSiteCases[] = {
+    {"https://EXAMPLE.com/other?q=1", 'a'},
+    {"https://example.com:443/x", 'a'},
+    {"https://example.com:8443/other", 'p'},
+    {"https://example.com:9000/", 0},
+    {"http://example.com/other", 0},
+    {"http://example.com:8443/", 0},
+    {"https://example.org/a", 0},
+    {"file:///home/user/a.txt", 0},
+};
+
+TEST_F(SiteIconCacheTest, APageWithoutItsOwnIconTakesItsSitesIcon) {
     m_cache.Put(QStringLiteral("https://example.com/a"), Icon('a'), ESiteIconSource::Web);
     m_cache.Put(QStringLiteral("https://example.com/b"), Icon('b'), ESiteIconSource::Web);
+    m_cache.Put(QStringLiteral("https://example.com:8443/p"), Icon('p'), ESiteIconSource::Web);
     m_cache.Lookup(QStringLiteral("https://example.com/a")); // used last
-    const auto icon = m_cache.Lookup(QStringLiteral("http://EXAMPLE.com/other?q=1"));
-    ASSERT_TRUE(icon);
-    EXPECT_TRUE(icon->ByHost);
-    EXPECT_EQ(icon->Images.Png16.at(0), 'a');
-    EXPECT_FALSE(m_cache.Lookup(QStringLiteral("https://example.org/a")));
-    EXPECT_FALSE(m_cache.Lookup(QStringLiteral("file:///home/user/a.txt")));
-    EXPECT_FALSE(m_cache.HasOwnIcon(QStringLiteral("http://example.com/other?q=1")));
+    for (const SiteCase& c : kSiteCases) {
+        SCOPED_TRACE(c.page);
+        const auto icon = m_cache.Lookup(QString::fromLatin1(c.page));
+        ASSERT_EQ(icon.has_value(), c.icon != 0);
+        if (!icon)
+            continue;
+        EXPECT_TRUE(icon->BySite);
+        EXPECT_EQ(icon->Images.Png16.at(0), c.icon);
+        EXPECT_FALSE(m_cache.HasOwnIcon(QString::fromLatin1(c.page)));
+    }
     EXPECT_TRUE(m_cache.HasOwnIcon(QStringLiteral("https://example.com/b")));
+}
+
+// A cache whose rows name their host alone (as it was written before sites had ports) finds the
+// sites' icons after it is opened again.
+TEST_F(SiteIconCacheTest, ACacheOfHostsIsReadBySites) {
+    m_cache.Put(QStringLiteral("https://example.com/a"), Icon('a'), ESiteIconSource::Web);
+    m_cache.Put(QStringLiteral("https://example.com:8443/p"), Icon('p'), ESiteIconSource::Web);
+    m_cache.Lookup(QStringLiteral("https://example.com/a")); // used last
+    m_cache.Close();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(m_path).constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "UPDATE site_icons SET host = 'example.com'; PRAGMA user_version = 0;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    CSiteIconCache again;
+    ASSERT_TRUE(again.Open(m_path));
+    for (const SiteCase& c : kSiteCases) {
+        SCOPED_TRACE(c.page);
+        const auto icon = again.Lookup(QString::fromLatin1(c.page));
+        ASSERT_EQ(icon.has_value(), c.icon != 0);
+        if (icon) {
+            EXPECT_EQ(icon->Images.Png16.at(0), c.icon);
+        }
+    }
 }
 
 TEST_F(SiteIconCacheTest, ReplacingAnIconKeepsOneEntryAndCountsItsBytesOnce) {

@@ -97,7 +97,7 @@ TEST(TabIcons, StoresTheDecodedIconsAsTheBrowsersAndLeavesOutTheHostileOnes) {
     EXPECT_EQ(cache.Count(), 2);
     const auto red = cache.Lookup(QStringLiteral("https://red.example/page"));
     ASSERT_TRUE(red);
-    EXPECT_FALSE(red->ByHost);
+    EXPECT_FALSE(red->BySite);
     EXPECT_EQ(red->Source, ESiteIconSource::Browser);
     const QImage red16 = QImage::fromData(red->Images.Png16, "png");
     const QImage red32 = QImage::fromData(red->Images.Png32, "png");

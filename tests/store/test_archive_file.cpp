@@ -8,10 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace archive_test;
 using namespace BookmarkFile;
@@ -312,6 +315,37 @@ TEST(BookmarkFileContainer, SafeSave) {
     error.clear();
     EXPECT_FALSE(WriteFileSafely(dir.filePath("missing/b.tsb"), QByteArray("x"), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// The mode of the written file: 0600 when new, an existing file's own only when stricter.
+TEST(BookmarkFileContainer, SafeWriteKeepsAnExistingModeOnlyWhenStricter) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const mode_t oldMask = ::umask(0);
+    const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
+    struct Case {
+        int existing; // -1: no file yet
+        mode_t written;
+    };
+    const Case cases[] = {{-1, 0600},   {0666, 0600}, {0644, 0600},
+                          {0640, 0600}, {0600, 0600}, {0400, 0400}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.existing);
+        const QString path = dir.filePath(QStringLiteral("mode%1.tsb").arg(++n));
+        if (c.existing >= 0) {
+            ASSERT_TRUE(WriteFileSafely(path, QByteArray("old")));
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(c.existing)), 0);
+        }
+        QString error;
+        ASSERT_TRUE(WriteFileSafely(path, QByteArray("new"), &error)) << error.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.written);
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), QByteArray("new"));
+    }
 }
 
 TEST(BookmarkFileContainer, OpenFileFromDisk) {

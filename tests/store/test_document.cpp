@@ -740,3 +740,52 @@ TEST(DocumentFileWrite, ShortWriteFailsAndKeepsTheOldFile) {
     EXPECT_EQ(after.readAll(), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("cut.tsb")});
 }
+
+// Every way the document writes its file leaves it to its owner alone, whatever the umask and
+// the old file's mode allow: passwords of a file without a master password are only scrambled.
+TEST_F(DocumentTest, EverySaveWritesTheFileAndItsBackupForItsOwnerOnly) {
+    const mode_t oldMask = ::umask(022);
+    const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return st.st_mode & 07777;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(CBookmarkDocument&, const QString& path)> save;
+    };
+    const Case cases[] = {
+        {"save", [](CBookmarkDocument& doc, const QString&) { return doc.Save(); }},
+        {"automatic save", [](CBookmarkDocument& doc, const QString&) { return doc.AutoSave(); }},
+        {"automatic save on a worker",
+         [](CBookmarkDocument& doc, const QString&) {
+             std::optional<CBookmarkDocument::CPendingSave> pending = doc.PrepareAutoSave();
+             QString error;
+             const bool written = pending && CBookmarkDocument::WritePending(*pending, error);
+             return pending && doc.FinishAutoSave(*pending, written, error);
+         }},
+        {"save as a new file",
+         [this](CBookmarkDocument& doc, const QString& path) {
+             files.answers.push_back(path + QStringLiteral(".new"));
+             return doc.SaveAs();
+         }},
+    };
+    options.BackupOnAutoSave = true;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = SavedFile(QStringLiteral("shared%1.tsb").arg(++n));
+        ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner |
+                                                    QFile::ReadGroup | QFile::ReadOther));
+        CBookmarkDocument doc(services);
+        ASSERT_TRUE(doc.Open(path));
+        doc.SetModified();
+        ASSERT_TRUE(c.save(doc, path));
+        EXPECT_EQ(mode(doc.PathName()), 0600u);
+        const QString backup = path + QStringLiteral(".BAK1");
+        if (QFile::exists(backup)) {
+            EXPECT_EQ(mode(backup), 0600u);
+        }
+    }
+}

@@ -1,5 +1,6 @@
 #include "store/Bookmark.h"
 #include "store/Folder.h"
+#include "store/HighlightDefaultFaces.h"
 #include "store/HighlightManager.h"
 
 #include <gtest/gtest.h>
@@ -97,14 +98,17 @@ TEST(HighlightManager, NewManagerHoldsTheTwelveDefaultStyles) {
         {4, "Red Text", kNone, Rgb(255, 0, 0), 0, nullptr},
         {5, "Cool Blue", Rgb(128, 223, 255), Rgb(0, 80, 128), B, nullptr},
         {6, "Ice", Rgb(0, 80, 128), Rgb(255, 255, 255), B, nullptr},
-        {7, "Typewriter", Rgb(255, 255, 255), Rgb(0, 0, 0), 0, "Courier New"},
+        {7, "Typewriter", Rgb(255, 255, 255), Rgb(0, 0, 0), 0, "Desk Mono"},
         {8, "Low Priority", Rgb(192, 192, 192), Rgb(64, 64, 64), 0, nullptr},
         {9, "Urgent 1", Rgb(223, 255, 0), Rgb(255, 0, 0), B | I, nullptr},
         {10, "Urgent 2", Rgb(191, 0, 0), Rgb(223, 255, 0), B | I, nullptr},
         {11, "Contrast", Rgb(0, 0, 0), Rgb(255, 255, 255), B, nullptr},
-        {12, "Passion", Rgb(80, 0, 159), Rgb(247, 136, 219), B, "Verdana"},
+        {12, "Passion", Rgb(80, 0, 159), Rgb(247, 136, 219), B, "Desk Sans"},
     };
+    // The faces are the desktop's, as the window gives them.
+    HighlightDefaultFaces::Set(QStringLiteral("Desk Mono"), QStringLiteral("Desk Sans"));
     CHighlightManager mgr;
+    HighlightDefaultFaces::Set(QStringLiteral("monospace"), QStringLiteral("sans-serif"));
     ASSERT_EQ(mgr.Count(), 12);
     EXPECT_EQ(mgr.NextId(), 13);
     for (int i = 0; i < 12; ++i) {
@@ -583,9 +587,12 @@ TEST(HighlightManager, AdoptStyleOfAPastedBookmark) {
 }
 
 TEST(HighlightManager, FaceListLeavesOutVerticalFacesAndShowsDefault) {
+    // The faces of the default styles among the desktop's.
+    const QString general = HighlightDefaultFaces::General();
+    const QString fixed = HighlightDefaultFaces::Fixed();
     const QStringList choices =
-        CHighlightManager::FaceChoices({"Verdana", "@MS Gothic", "Courier New", "DejaVu Sans"});
-    EXPECT_EQ(choices, (QStringList{"<Default>", "Verdana", "Courier New", "DejaVu Sans"}));
+        CHighlightManager::FaceChoices({general, "@MS Gothic", fixed, "DejaVu Sans"});
+    EXPECT_EQ(choices, (QStringList{"<Default>", general, fixed, "DejaVu Sans"}));
     CHighlightManager mgr;
     struct Case {
         qint32 id;

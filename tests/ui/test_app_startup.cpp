@@ -5,11 +5,14 @@
 
 #include "app/RecentFileList.h"
 #include "common/CommandIds.h"
+#include "store/BookmarkDocument.h"
+#include "store/HighlightManager.h"
 #include "support/FakeKeySink.h"
 #include "ui/TesselApp.h"
 #include "ui/commands/ActionCollection.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <gtest/gtest.h>
 
 namespace {
@@ -208,6 +211,25 @@ TEST(AppStartup, ExitSavesPlacementAndSettings) {
     EXPECT_FALSE(store->GetText(QStringLiteral("FrmWnd"), QStringLiteral("Split")).isEmpty());
     EXPECT_EQ(store->GetInt(QStringLiteral("FrmWnd"), QStringLiteral("BarsMask"), 0), 31);
     EXPECT_EQ(store->GetInt(kSettings, QStringLiteral("OptionsVer"), 0), 2);
+}
+
+// A new document's styles that name a face use the desktop's own fonts.
+TEST(AppStartup, NewDocumentsHighlightFacesAreTheDesktopsFonts) {
+    StartUp s;
+    auto app = s.Run({});
+    app->Document()->NewFile();
+    const struct {
+        int style;
+        QFontDatabase::SystemFont font;
+    } cases[] = {{7, QFontDatabase::FixedFont}, {12, QFontDatabase::GeneralFont}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        const CHighlightItem* style = app->Document()->Highlights().FindHighlight(c.style);
+        ASSERT_NE(style, nullptr);
+        EXPECT_TRUE(style->HasFontFace());
+        EXPECT_EQ(style->FontFace, QFontDatabase::systemFont(c.font).family());
+    }
+    app->MainWindow()->Exit();
 }
 
 } // namespace

@@ -11,10 +11,13 @@
 #include "ui/commands/ActionCollection.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -76,7 +79,7 @@ TEST_F(BackupWindows, RestoresTheChosenBackupOverItsOriginal) {
         EXPECT_EQ(tree->topLevelItem(0)->text(0), f.dir.path());
         EXPECT_EQ(tree->topLevelItem(0)->childCount(), 2);
         EXPECT_FALSE(tree->topLevelItem(0)->flags() & Qt::ItemIsSelectable);
-        // The first backup is selected at the start.
+        // The newest backup is selected at the start.
         EXPECT_TRUE(dlg.RestoreButton()->isEnabled());
         EXPECT_EQ(dlg.PathLine()->text(), tree->topLevelItem(0)->child(0)->toolTip(0));
         ASSERT_TRUE(dlg.SelectBackup(path + QStringLiteral(".BAK2")));
@@ -93,6 +96,44 @@ TEST_F(BackupWindows, RestoresTheChosenBackupOverItsOriginal) {
     EXPECT_EQ(f.prompter.asked[0].messageId, 285);
     EXPECT_EQ(f.doc->PathName(), path);
     EXPECT_EQ(Names(), QStringList{QStringLiteral("Last week")});
+}
+
+// Each folder once, whatever name it came by; the newest backup of them all selected; the
+// times written as the rest of the program writes dates.
+TEST_F(BackupWindows, RestoreWindowListsEachFolderOnceAndSelectsTheNewestBackup) {
+    ASSERT_TRUE(QDir(f.dir.path()).mkdir(QStringLiteral("old")));
+    const QString old = f.dir.filePath(QStringLiteral("old"));
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto backup = [](const QString& file, const QDateTime& lastWrite) {
+        const QString name = QFileInfo(file).fileName();
+        return CBackupFile{file, name, lastWrite, name};
+    };
+    const CBackupFolder older{old,
+                              {backup(old + QStringLiteral("/a.tsb.BAK1"), now.addDays(-2)),
+                               backup(old + QStringLiteral("/a.tsb.BAK2"), now.addDays(-3))}};
+    const CBackupFolder newer{f.dir.path(),
+                              {backup(path + QStringLiteral(".BAK2"), now.addSecs(-300)),
+                               backup(path + QStringLiteral(".BAK1"), now.addSecs(-60))}};
+    CBackupFolder again = newer;
+    again.folder = old + QStringLiteral("/..");
+    CRestoreDialog dlg({older, newer, again}, &f.files, f.store.get(), f.frame.get());
+    ASSERT_EQ(dlg.Tree()->topLevelItemCount(), 2);
+    EXPECT_EQ(dlg.Tree()->topLevelItem(1)->text(0), f.dir.path());
+    EXPECT_EQ(dlg.PathLine()->text(), path + QStringLiteral(".BAK1"));
+    // "Add more" on a listed folder selects the file chosen and lists nothing new.
+    f.files.answers.push_back(old + QStringLiteral("/a.tsb.BAK2"));
+    dlg.AddMore();
+    EXPECT_EQ(dlg.Tree()->topLevelItemCount(), 2);
+    EXPECT_EQ(dlg.PathLine()->text(), old + QStringLiteral("/a.tsb.BAK2"));
+
+    // The labels of the backups found on disk.
+    WriteFile(path + QStringLiteral(".BAK1"), QStringLiteral("Yesterday"));
+    const std::optional<CBackupFolder> found = CBackupRestore::SearchFolder(f.dir.path());
+    ASSERT_TRUE(found.has_value());
+    ASSERT_EQ(found->files.size(), 1u);
+    static const QRegularExpression iso(
+        QStringLiteral("^my\\.tsb\\.BAK1  \\[\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\]$"));
+    EXPECT_TRUE(iso.match(found->files[0].label).hasMatch()) << found->files[0].label.toStdString();
 }
 
 TEST_F(BackupWindows, CancelledWindowChangesNothing) {

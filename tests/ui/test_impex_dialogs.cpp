@@ -273,15 +273,15 @@ TEST_F(ImpexTest, NetscapeAndHtmlExportsWithTheSettingsDialog) {
             d->accept();
         });
         EXPECT_TRUE(commands->ExportNetscape(folder, c.html));
-        // Without an extension the file gets ".htm".
-        const QByteArray text = Read(out + ".htm");
+        // Without an extension the file gets ".html".
+        const QByteArray text = Read(out + ".html");
         EXPECT_TRUE(text.contains(c.mustHave)) << text.toStdString();
         EXPECT_EQ(text.contains("<DD>my note"), c.comments);
         EXPECT_EQ(f.store->GetInt("ImportExport", "Comments", 1), c.comments ? 1 : 0);
     }
-    // A name without extension whose ".htm" file exists is replaced only after message 145.
+    // A name without extension whose ".html" file exists is replaced only after message 145.
     const QString taken = Path("export0");
-    const QByteArray before = Read(taken + ".htm");
+    const QByteArray before = Read(taken + ".html");
     for (const PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Yes}) {
         f.prompter.asked.clear();
         f.prompter.Then(answer);
@@ -293,7 +293,7 @@ TEST_F(ImpexTest, NetscapeAndHtmlExportsWithTheSettingsDialog) {
         EXPECT_EQ(commands->ExportNetscape(folder, false), answer == PromptAnswer::Yes);
         ASSERT_EQ(f.prompter.asked.size(), 1u);
         EXPECT_EQ(f.prompter.asked[0].messageId, 145);
-        EXPECT_EQ(Read(taken + ".htm") == before, answer == PromptAnswer::No);
+        EXPECT_EQ(Read(taken + ".html") == before, answer == PromptAnswer::No);
     }
     // Cancel in the settings dialog or in the save dialog writes nothing.
     WhenModal<CImportExportSettingsDialog>([](CImportExportSettingsDialog* d) { d->reject(); });

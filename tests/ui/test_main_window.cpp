@@ -5,6 +5,7 @@
 
 #include "app/RecentFileList.h"
 #include "common/CommandIds.h"
+#include "common/FileFilters.h"
 #include "store/Bookmark.h"
 #include "store/Folder.h"
 #include "ui/DocumentCommands.h"
@@ -634,10 +635,12 @@ TEST(MainWindow, ExchangeEntriesNameTheirFiles) {
     WindowFixture f;
     CMainWindow& w = f.Make();
     const std::pair<int, const char*> entries[] = {
-        {32784, "&Folder of Internet Shortcuts (.url)..."},
-        {32831, "&Folder of Internet Shortcuts (.url)..."},
-        {32920, "&Folder of Internet Shortcuts (.url)..."},
-        {33183, "&Folder of Internet Shortcuts (.url)..."},
+        {32784, "&Folder of Windows Internet Shortcuts (.url)..."},
+        {32831, "&Folder of Windows Internet Shortcuts (.url)..."},
+        {32920, "&Folder of Windows Internet Shortcuts (.url)..."},
+        {33183, "&Folder of Windows Internet Shortcuts (.url)..."},
+        {Cmd::ImportOpera, "&Opera 12 bookmarks (.adr)..."},
+        {Cmd::ImportOperaHere, "&Opera 12 bookmarks (.adr)..."},
         {33418, "Tessel &exchange file (.tpf)..."},
         {33419, "Tessel &exchange file (.tpf)..."},
         {33420, "Tessel &exchange file (.tpf)..."},
@@ -648,6 +651,13 @@ TEST(MainWindow, ExchangeEntriesNameTheirFiles) {
         ASSERT_NE(action, nullptr) << id;
         EXPECT_EQ(action->text(), QString::fromLatin1(text)) << id;
     }
+    // The file choosers say the same.
+    const std::pair<FileFilters::Id, const char*> filters[] = {
+        {FileFilters::Id::Tpf, "Tessel exchange files (*.tpf)"},
+        {FileFilters::Id::Opera, "Opera 12 bookmarks (*.adr)"},
+    };
+    for (const auto& [id, text] : filters)
+        EXPECT_EQ(FileFilters::Filter(id), QString::fromLatin1(text));
 }
 
 } // namespace

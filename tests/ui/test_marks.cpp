@@ -4,6 +4,7 @@
 #include "WindowFixture.h"
 
 #include "store/DuplicateCheck.h"
+#include "store/HighlightDefaultFaces.h"
 #include "store/HighlightManager.h"
 #include "store/TagManagerChoice.h"
 #include "store/TagManagerEdit.h"
@@ -294,17 +295,28 @@ TEST_F(MarksTest, TagDialogRows) {
              list->item(3)->setCheckState(Qt::Checked);
          },
          {"Art", "Community", "Design", "Tools"}},
-        {"Enter toggles the current row and leaves the dialog open",
+        {"Space toggles the current row and leaves the dialog open",
+         [](CTagDialog& dlg) {
+             dlg.show();
+             QListWidget* list = dlg.List();
+             list->setCurrentRow(0);
+             list->setFocus();
+             QTest::keyClick(list, Qt::Key_Space);
+             EXPECT_TRUE(dlg.isVisible());
+             EXPECT_EQ(dlg.result(), QDialog::Rejected);
+         },
+         {"Tools"}},
+        {"Enter presses OK and toggles nothing",
          [](CTagDialog& dlg) {
              dlg.show();
              QListWidget* list = dlg.List();
              list->setCurrentRow(0);
              list->setFocus();
              QTest::keyClick(list, Qt::Key_Return);
-             EXPECT_TRUE(dlg.isVisible());
-             EXPECT_EQ(dlg.result(), QDialog::Rejected);
+             EXPECT_FALSE(dlg.isVisible());
+             EXPECT_EQ(dlg.result(), QDialog::Accepted);
          },
-         {"Tools"}},
+         {"Art", "Tools"}},
         {"checking an unselected row checks it alone",
          [](CTagDialog& dlg) {
              QListWidget* list = dlg.List();
@@ -540,7 +552,9 @@ TEST_F(MarksTest, CustomizeHighlightsChangesTakeEffectAtOnce) {
     auto conn = mgr.HighlightChanged.connect(
         [&](CHighlightManager*, CHighlightEventArgs&) { ++changedEvents; });
     std::optional<QColor> nextColor;
-    const QStringList families{"Alpha Sans", "@Vertical", "Courier New"};
+    // The desktop's fixed-width face, the face of the default style "Typewriter".
+    const QString fixed = HighlightDefaultFaces::Fixed();
+    const QStringList families{"Alpha Sans", "@Vertical", fixed};
     CHighlightManagerDialog dlg(
         mgr, families, [&](QWidget*, const QString&) { return nextColor; }, frame);
     Screenshot(dlg, "highlights.png");
@@ -572,7 +586,7 @@ TEST_F(MarksTest, CustomizeHighlightsChangesTakeEffectAtOnce) {
          0},
         {"a face sets the face and its flag", [&] { dlg.ChooseFace(2); },
          [&] {
-             EXPECT_EQ(dlg.Current()->FontFace, "Courier New");
+             EXPECT_EQ(dlg.Current()->FontFace, fixed);
              EXPECT_TRUE(dlg.Current()->HasFontFace());
          },
          1},
@@ -610,7 +624,7 @@ TEST_F(MarksTest, CustomizeHighlightsChangesTakeEffectAtOnce) {
         {"clicking a row makes it current and shows its look", [&] { dlg.SetCurrentRow(6); },
          [&] {
              EXPECT_EQ(dlg.Current()->Name, "Typewriter");
-             EXPECT_EQ(dlg.FaceBox()->currentIndex(), 2); // "Courier New"
+             EXPECT_EQ(dlg.FaceBox()->currentIndex(), 2); // the fixed-width face
              EXPECT_FALSE(dlg.findChild<QCheckBox*>("boldBox")->isChecked());
          },
          0},

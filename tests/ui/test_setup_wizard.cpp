@@ -7,9 +7,11 @@
 
 #include "app/SettingsStore.h"
 #include "exchange/BrowserStores.h"
+#include "platform/HotKeyMapping.h"
 #include "store/Bookmark.h"
 #include "store/Folder.h"
 #include "ui/browsers/BrowserProfileDialog.h"
+#include "ui/dialogs/HotKeyEdit.h"
 #include "ui/dialogs/OptionsBrowserPage.h"
 #include "ui/exchange/ImportExportCommands.h"
 #include "ui/exchange/NetscapeBookmarkFilesDialog.h"
@@ -23,8 +25,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
@@ -76,11 +81,14 @@ TEST_F(SetupWizardTest, PagesInOrderAndCancel) {
         CSetupWizard wizard(values, f.prompter, &f.files);
         wizard.show();
         QStringList pages{PageName(wizard)};
-        EXPECT_FALSE(wizard.button(QWizard::CancelButton)->isEnabled());
-        // Cancel on Welcome does nothing.
-        wizard.reject();
+        // Cancel is there from the first page on, and asks 211 there too: No stays.
+        EXPECT_TRUE(wizard.button(QWizard::CancelButton)->isEnabled());
+        f.prompter.Then(PromptAnswer::No);
+        wizard.button(QWizard::CancelButton)->click();
         EXPECT_TRUE(wizard.isVisible());
-        EXPECT_TRUE(f.prompter.asked.empty());
+        ASSERT_EQ(f.prompter.asked.size(), 1u);
+        EXPECT_EQ(f.prompter.asked[0].messageId, 211);
+        f.prompter.asked.clear();
         while (wizard.currentId() != CSetupWizard::Complete) {
             const int before = wizard.currentId();
             wizard.next();
@@ -120,11 +128,18 @@ TEST_F(SetupWizardTest, FilePageChecksAndStartupRule) {
     auto* programChoice = page->findChild<QRadioButton*>("fileChoice1");
     auto* open = page->findChild<QRadioButton*>("fileChoice2");
     auto* path = page->findChild<QLineEdit*>("filePath");
+    auto* target = page->findChild<QLabel*>("fileTarget");
+    ASSERT_NE(target, nullptr);
     EXPECT_FALSE(programChoice->isEnabled());
     EXPECT_TRUE(page->findChild<QRadioButton*>("fileChoice0")->isChecked());
     EXPECT_FALSE(path->isEnabled());
+    // The page says where the file of the chosen place goes.
+    EXPECT_TRUE(target->isVisible());
+    EXPECT_TRUE(target->text().endsWith(documents + "/TesselBookmarks.tsb"))
+        << target->text().toStdString();
     open->setChecked(true);
     EXPECT_TRUE(path->isEnabled());
+    EXPECT_FALSE(target->isVisible());
     // A file that does not exist: message 138, the page stays.
     path->setText(f.dir.filePath("none.tsb"));
     f.prompter.Then(PromptAnswer::Ok);
@@ -364,4 +379,55 @@ TEST_F(SetupWizardTest, FinishImportsCopiesSettingsAndCreatesOrOpensTheFile) {
     SetupWizard::Finish(f.frame->Context(), f.frame->Features().Documents,
                         f.frame->Features().ImportExport, none3, program);
     EXPECT_TRUE(f.doc->PathName().isEmpty());
+}
+
+// A hotkey grabs its key in every program: the hot-key page takes none that programs need for
+// themselves, and the keys that move through the wizard keep doing so.
+TEST_F(SetupWizardTest, HotKeyPageRefusesTheKeysOtherProgramsNeed) {
+    CSetupWizardValues values;
+    values.Init(false, program, documents);
+    CSetupWizard wizard(values, f.prompter, &f.files);
+    wizard.show();
+    QApplication::setActiveWindow(&wizard);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
+    while (wizard.currentId() != CSetupWizard::HotKey)
+        wizard.next();
+    const int before =
+        HotKeyMapping::MakeValue(HotKeyMapping::kModControl | HotKeyMapping::kModAlt, 'B');
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int taken; // 0: refused, the box keeps its value
+    };
+    const Case cases[] = {
+        {Qt::Key_C, Qt::ControlModifier, 0},
+        {Qt::Key_A, Qt::ShiftModifier, 0},
+        {Qt::Key_Q, Qt::AltModifier, 0},
+        {Qt::Key_7, Qt::AltModifier, 0},
+        {Qt::Key_K, Qt::ControlModifier | Qt::AltModifier,
+         HotKeyMapping::MakeValue(HotKeyMapping::kModControl | HotKeyMapping::kModAlt, 'K')},
+        {Qt::Key_F5, Qt::AltModifier, HotKeyMapping::MakeValue(HotKeyMapping::kModAlt, 0x74)},
+    };
+    for (const char* name : {"hotKeyAddBookmark", "hotKeyMainWindow"}) {
+        auto* edit = wizard.currentPage()->findChild<CHotKeyEdit*>(name);
+        ASSERT_NE(edit, nullptr) << name;
+        edit->setFocus();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+            edit->SetValue(before);
+            QTest::keyClick(edit, c.key, c.modifiers);
+            EXPECT_EQ(edit->Value(), c.taken ? c.taken : before) << name;
+            EXPECT_EQ(wizard.currentId(), CSetupWizard::HotKey);
+        }
+        edit->SetValue(before);
+    }
+    // Alt+N is the wizard's Next: it turns the page (the button clicks once the event loop
+    // runs) and becomes no hotkey.
+    QSignalSpy turned(&wizard, &QWizard::currentIdChanged);
+    QTest::keyClick(wizard.currentPage()->findChild<CHotKeyEdit*>("hotKeyMainWindow"), Qt::Key_N,
+                    Qt::AltModifier);
+    ASSERT_TRUE(turned.wait());
+    EXPECT_EQ(wizard.currentId(), CSetupWizard::Browser);
+    EXPECT_EQ(values.HKAddBookmark, before);
+    EXPECT_EQ(values.HKMainWnd, before);
 }

@@ -13,7 +13,8 @@
 
 namespace {
 constexpr int kPathRole = Qt::UserRole + 1;
-}
+constexpr int kLastWriteRole = Qt::UserRole + 2;
+} // namespace
 
 CRestoreDialog::CRestoreDialog(std::vector<CBackupFolder> folders, IFileChooser* files,
                                ISettingsStore* store, QWidget* parent)
@@ -56,21 +57,23 @@ CRestoreDialog::CRestoreDialog(std::vector<CBackupFolder> folders, IFileChooser*
 
     for (const CBackupFolder& folder : folders)
         AddFolder(folder);
-    // The first backup of the first folder.
-    if (m_tree->topLevelItemCount() > 0 && m_tree->topLevelItem(0)->childCount() > 0)
-        m_tree->setCurrentItem(m_tree->topLevelItem(0)->child(0));
+    SelectNewest();
     OnSelectionChanged();
 }
 
 void CRestoreDialog::AddFolder(const CBackupFolder& folder) {
     if (folder.files.empty())
         return;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        if (CBackupRestore::SameFolder(m_tree->topLevelItem(i)->text(0), folder.folder))
+            return; // listed already
     auto* root = new QTreeWidgetItem(m_tree, {folder.folder});
     // A folder is a heading: neither selectable nor collapsible.
     root->setFlags(Qt::ItemIsEnabled);
     for (const CBackupFile& file : folder.files) {
         auto* child = new QTreeWidgetItem(root, {file.label});
         child->setData(0, kPathRole, file.path);
+        child->setData(0, kLastWriteRole, file.lastWrite);
         child->setToolTip(0, file.path);
     }
     root->setExpanded(true);
@@ -87,6 +90,21 @@ bool CRestoreDialog::SelectBackup(const QString& path) {
         }
     }
     return false;
+}
+
+void CRestoreDialog::SelectNewest() {
+    QTreeWidgetItem* newest = nullptr;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* root = m_tree->topLevelItem(i);
+        for (int j = 0; j < root->childCount(); ++j) {
+            QTreeWidgetItem* item = root->child(j);
+            if (!newest || item->data(0, kLastWriteRole).toDateTime() >
+                               newest->data(0, kLastWriteRole).toDateTime())
+                newest = item;
+        }
+    }
+    if (newest)
+        m_tree->setCurrentItem(newest);
 }
 
 QString CRestoreDialog::SelectedPath() const {
@@ -110,6 +128,8 @@ void CRestoreDialog::AddMore() {
     if (const std::optional<CBackupFolder> folder =
             CBackupRestore::SearchFolder(QFileInfo(*chosen).absolutePath()))
         AddFolder(*folder);
+    // The file chosen is the one to restore, whether its folder was listed already or not.
+    SelectBackup(QFileInfo(*chosen).absoluteFilePath());
 }
 
 bool CRestoreDialog::Validate() {

@@ -15,8 +15,8 @@ class QTreeWidgetItem;
 // "Restore": the backups found in the searched folders, one root per folder (expanded, not
 // selectable) with a child per backup file; the chosen backup's path below the tree; "&Add
 // more" to search another folder; "Restore" decides where the backup goes back to (asking for
-// a fixed-folder backup, whose original folder is not known). Its rectangle is kept with the
-// other persisted dialogs.
+// a fixed-folder backup, whose original folder is not known). The newest backup is selected at
+// first. Its rectangle is kept with the other persisted dialogs.
 class CRestoreDialog final : public CPersistDialog {
     Q_OBJECT
 public:
@@ -36,6 +36,7 @@ public:
     bool SelectBackup(const QString& path);
     // "&Add more".
     void AddMore();
+    // Lists a folder's backups; a folder listed already is left as it is.
     void AddFolder(const CBackupFolder& folder);
 
 protected:
@@ -43,6 +44,8 @@ protected:
 
 private:
     QString SelectedPath() const;
+    // The newest backup of every folder listed.
+    void SelectNewest();
     void OnSelectionChanged();
 
     IFileChooser* m_files;

@@ -49,11 +49,25 @@ int CHotKeyEdit::ModifierBits(Qt::KeyboardModifiers modifiers) {
     return HotKeyMapping::ModifierBits(modifiers & ~Qt::MetaModifier);
 }
 
+bool CHotKeyEdit::LeavesToWindow(const QKeyEvent& event) const {
+    return m_refuseOtherProgramsKeys &&
+           HotKeyMapping::IsOtherProgramsKey(
+               HotKeyMapping::ValueFromKeyCombination(event.keyCombination()));
+}
+
+bool CHotKeyEdit::Refuses(const QKeyEvent& event) const {
+    const int bits = ModifierBits(event.modifiers());
+    return (event.modifiers() & Qt::MetaModifier) ||
+           (m_refuseAlt && (bits & HotKeyMapping::kModAlt)) || LeavesToWindow(event);
+}
+
 bool CHotKeyEdit::event(QEvent* event) {
-    // Keys with modifiers belong to the control, not to the dialog's mnemonics and shortcuts.
+    // Keys with modifiers belong to the control, not to the dialog's mnemonics and shortcuts;
+    // the keys other programs need stay the window's where the control refuses them.
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) {
+        if (!LeavesToWindow(*key) &&
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
             event->accept();
             return true;
         }
@@ -89,12 +103,7 @@ void CHotKeyEdit::keyPressEvent(QKeyEvent* event) {
         }
     }
     event->accept();
-    if (mods & Qt::MetaModifier) {
-        QApplication::beep();
-        ShowValue();
-        return;
-    }
-    if (m_refuseAlt && (bits & HotKeyMapping::kModAlt)) {
+    if (Refuses(*event)) {
         QApplication::beep();
         ShowValue();
         return;

@@ -344,7 +344,7 @@ bool CImportExportCommands::ExportNetscape(CFolder* folder, bool htmlPage) {
         files->ChooseSaveFile(QString(), FileFilters::Filter(FileFilters::Id::Html), QString());
     if (!chosen || chosen->isEmpty())
         return false;
-    const QString path = WithSuffix(*chosen, "htm", m_window.Services().Prompter);
+    const QString path = WithSuffix(*chosen, "html", m_window.Services().Prompter);
     if (path.isEmpty())
         return false;
     CImportExportBookmarks io(&m_window.Document().Urls(), settings.IncludeComments());

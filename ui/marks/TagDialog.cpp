@@ -1,7 +1,6 @@
 #include "ui/marks/TagDialog.h"
 
 #include "store/TagManagerChoice.h"
-#include "ui/base/EnterActivatesRow.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -58,9 +57,9 @@ CTagDialog::CTagDialog(CTagChoice& choice, Customize customize, ISettingsStore* 
     connect(none, &QPushButton::clicked, this, &CTagDialog::ClearChecks);
     connect(custom, &QPushButton::clicked, this, &CTagDialog::CustomizeTags);
     connect(m_list, &QListWidget::itemChanged, this, &CTagDialog::OnItemChanged);
-    connect(m_list, &QListWidget::itemActivated, this,
+    // A double click on a row toggles it, as Space does; Enter presses OK, as in any dialog.
+    connect(m_list, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { ToggleRow(m_list->row(item)); });
-    KeepEnterInList(m_list);
     Reload();
     if (m_list->count() > 0)
         m_list->setCurrentRow(0);

@@ -26,7 +26,7 @@ public:
     void ClearChecks();
     // "&Customize...": afterwards the rows follow the tags.
     void CustomizeTags();
-    // A row activated (double-click or Enter) toggles its check.
+    // A row double-clicked toggles its check (Space does so through the list itself).
     void ToggleRow(int row);
 
 private:

@@ -118,6 +118,13 @@ public:
                 layout->addLayout(row);
             }
         }
+        // Where the file of the chosen place goes, in full.
+        m_target = Text(QString(), this);
+        m_target->setObjectName(QStringLiteral("fileTarget"));
+        m_target->setTextFormat(Qt::PlainText);
+        m_target->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addSpacing(8);
+        layout->addWidget(m_target);
         layout->addStretch(1);
         connect(m_group, &QButtonGroup::idToggled, this, [this](int, bool) { UpdateEnabling(); });
         connect(m_browse, &QPushButton::clicked, this, [this] { Browse(); });
@@ -149,6 +156,13 @@ private:
         const bool open = m_group->checkedId() == CSetupWizardValues::OpenExisting;
         m_path->setEnabled(open);
         m_browse->setEnabled(open);
+        const int choice = m_group->checkedId();
+        const bool proposed = choice == CSetupWizardValues::InDocuments ||
+                              choice == CSetupWizardValues::InProgramFolder;
+        m_target->setText(proposed ? QStringLiteral("Bookmark file: %1")
+                                         .arg(QDir::toNativeSeparators(Values().PathFor(choice)))
+                                   : QString());
+        m_target->setVisible(proposed);
     }
 
     void Browse() {
@@ -168,6 +182,7 @@ private:
     QRadioButton* m_choices[4] = {};
     QLineEdit* m_path = nullptr;
     QPushButton* m_browse = nullptr;
+    QLabel* m_target = nullptr;
 };
 
 // 3: the hot keys.
@@ -185,6 +200,14 @@ public:
         m_show->setAccessibleName(QStringLiteral("Hotkey to show or hide Tessel"));
         form->addRow(QStringLiteral("Hotkey to add bookmarks:"), m_add);
         form->addRow(QStringLiteral("Hotkey to show or hide Tessel:"), m_show);
+        // A hotkey works in every program: the keys programs need for themselves, the wizard's
+        // own Alt+N among them, are refused and keep their meaning.
+        for (CHotKeyEdit* edit : {m_add, m_show})
+            edit->SetRefuseOtherProgramsKeys(true);
+        form->addRow(Text(QStringLiteral("A hotkey with a letter or a digit needs two of Ctrl, "
+                                         "Alt and Shift: other programs use the letters and "
+                                         "digits with one of them."),
+                          this));
     }
 
     void initializePage() override {
@@ -327,10 +350,12 @@ public:
         auto* layout = new QVBoxLayout(this);
         m_stock =
             Box(QStringLiteral("Import &hundreds of useful bookmarks"), "importStock", layout);
-        m_favorites = Box(QStringLiteral("Import a folder of &Internet Shortcuts (.url files)"),
-                          "importFavorites", layout);
+        m_favorites =
+            Box(QStringLiteral("Import a folder of Windows &Internet Shortcuts (.url files)"),
+                "importFavorites", layout);
         m_netscape = Box(CSetupWizardValues::BrowserImportText({}), "importNetscape", layout);
-        m_opera = Box(QStringLiteral("Import &Opera bookmarks"), "importOpera", layout);
+        m_opera =
+            Box(QStringLiteral("Import &Opera 12 bookmarks (.adr file)"), "importOpera", layout);
         layout->addStretch(1);
     }
 
@@ -471,20 +496,11 @@ CSetupWizard::CSetupWizard(CSetupWizardValues& values, IPrompter& prompter, IFil
     setPage(Browser2, new CSetupWizardBrowser2(*this));
     setPage(Complete, new CSetupWizardComplete(*this));
     setStartId(Welcome);
-    connect(this, &QWizard::currentIdChanged, this, &CSetupWizard::UpdateButtons);
-    UpdateButtons(Welcome);
     resize(560, 420);
-}
-
-void CSetupWizard::UpdateButtons(int id) {
-    if (QAbstractButton* cancel = button(QWizard::CancelButton))
-        cancel->setEnabled(id != Welcome);
 }
 
 void CSetupWizard::reject() {
     const int id = currentId();
-    if (id == Welcome)
-        return;
     if (id != Browser2 &&
         m_prompter.Ask(CSetupWizardValues::CancelQuestion, {}, PromptButtons::YesNo,
                        PromptIcon::Question) != PromptAnswer::Yes)

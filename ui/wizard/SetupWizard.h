@@ -44,12 +44,11 @@ public:
     }
     const BrowserProfile::LocationEditor& LocationEditor() const { return m_editLocation; }
 
-    // Cancel: on every page but Welcome and the browser toolbar page asks message 211 first.
+    // Cancel, enabled on every page: on every page but the browser toolbar page asks message
+    // 211 first.
     void reject() override;
 
 private:
-    void UpdateButtons(int id);
-
     CSetupWizardValues& m_values;
     IPrompter& m_prompter;
     IFileChooser* m_files;
