@@ -454,6 +454,7 @@ TEST(JournalProgram, KilledTesselLosesNoEditOfEitherSyncedSide) {
         QStringList done;
         std::vector<std::pair<QString, qint64>> tesselAdds;
         QSet<QString> touched; // edited in the browser afterwards: in the browser for sure
+        qint64 lastEditAt = 0;
         const int edits = between(1, 4);
         for (int k = 1; k <= edits; ++k) {
             const std::vector<Placed> side = browserSide();
@@ -510,12 +511,14 @@ TEST(JournalProgram, KilledTesselLosesNoEditOfEitherSyncedSide) {
                 touched.insert(target->url);
                 done << QStringLiteral("browser remove ") + target->url;
             }
+            lastEditAt = Now();
             if (k < edits)
                 QThread::msleep(between(0, 300));
         }
         QThread::msleep(between(0, 500));
         box.Kill();
         const qint64 killedAt = Now();
+        done << QStringLiteral("killed %1 ms later").arg(killedAt - lastEditAt);
         for (const auto& [url, at] : tesselAdds)
             if (killedAt - at <= kJournalDelayMs && !touched.contains(url))
                 user.MakeUncertain(url);
@@ -536,7 +539,7 @@ TEST(JournalProgram, KilledTesselLosesNoEditOfEitherSyncedSide) {
                << OnOneSideOnly(inTessel, QStringLiteral("Tessel's file"), inBrowser);
         if (!settled && broken.isEmpty())
             broken << QStringLiteral("no catch-up: the window showed %1").arg(shown.join(u'|'));
-        std::printf("[ journal ] round %d: %s; killed %s\n", round,
+        std::printf("[ journal ] round %d: %s: %s\n", round,
                     qPrintable(done.join(QStringLiteral(", "))),
                     broken.isEmpty() ? "kept" : "BROKEN");
         if (!broken.isEmpty()) {
