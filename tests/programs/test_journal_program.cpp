@@ -5,14 +5,17 @@
 //   and in Tessel (pages handed over with "/addurls"), tesselbox killed 0 to 500 ms after the
 //   last one; after the restart and its catch-up, every bookmark nobody removed is on both sides
 //   once, with its last name and folder, removed ones stay removed, and the saved file opens.
-// - Alone: pages added in tesselbox, tesselbox killed; after the restart and an exit that saves,
-//   every page added more than 100 ms before the kill is in the file, once.
+// - Alone: bookmarks renamed (F2) or deleted (Delete) with the keyboard and pages added in
+//   tesselbox, tesselbox killed; after the restart and an exit that saves, every edit made more
+//   than 100 ms before the kill is in the file, nothing twice.
 // - In real Chromium with the add-on: a bookmark added there, tesselbox killed 0.3 s later and
 //   restarted: the bookmark is in Chromium and in the file.
 // The seed is printed; TESSEL_JOURNAL_SEED repeats a run, TESSEL_JOURNAL_ROUNDS sets the rounds
 // of each test for a long run.
 
 #include "BrowserDriver.h"
+#include "Desk.h"
+#include "KeyboardWindow.h"
 #include "ProgramTest.h"
 #include "ShownWindow.h"
 #include "StandinBrowser.h"
@@ -576,6 +579,7 @@ TEST(JournalProgram, KilledTesselKeepsItsOwnEditsInTheFile) {
               QStringLiteral("Bar")});
     TesselBox box(desk.env, programs::ProbePluginDir(), desk.probe, desk.runtime, x.display);
     ASSERT_TRUE(box.KeysWork());
+    programs::Desk screen(x.display);
     int failedRounds = 0;
     QElapsedTimer clock;
     clock.start();
@@ -583,6 +587,40 @@ TEST(JournalProgram, KilledTesselKeepsItsOwnEditsInTheFile) {
         ASSERT_TRUE(box.Start(QStringLiteral("Bar"))) << "round " << round;
         QStringList done;
         std::vector<std::pair<QString, qint64>> added;
+        // First, now and then, a rename or a delete with the keyboard (pages are added after
+        // it, so it is always older than the journal's delay when the kill comes).
+        const QList<Placed> live = user.Live().values();
+        qint64 keyboardEditAt = 0;
+        if (!live.isEmpty() && between(0, 99) < 50) {
+            const Placed target = live.at(between(0, int(live.size()) - 1));
+            const unsigned long window = programs::WaitForTopWindow(
+                screen.windows, (desk.file + QStringLiteral(" - Tessel")).toStdString());
+            ASSERT_NE(window, 0u);
+            programs::KeyboardWindow win(screen, window, desk.probe);
+            ASSERT_TRUE(win.Focus());
+            ASSERT_TRUE(win.FocusPane(QStringLiteral("list"))) << win.Report();
+            ASSERT_TRUE(win.SelectRow(target.title)) << win.Report();
+            if (between(0, 1) == 0) {
+                const QString title = QStringLiteral("Renamed %1").arg(round);
+                win.RenameSelected(title);
+                ASSERT_TRUE(WaitFor(
+                    [&] { return box.Shown().rows.contains(title + u'\t' + target.url); }, 10000))
+                    << win.Report();
+                keyboardEditAt = Now();
+                user.Rename(target.url, title);
+                done << QStringLiteral("renamed %1 to %2").arg(target.url, title);
+            } else {
+                win.Press({programs::KeyboardWindow::Delete});
+                win.AnswerQuestion();
+                ASSERT_TRUE(WaitFor(
+                    [&] { return !box.Shown().rows.contains(target.title + u'\t' + target.url); },
+                    10000))
+                    << win.Report();
+                keyboardEditAt = Now();
+                user.Remove(target.url);
+                done << QStringLiteral("deleted ") + target.url;
+            }
+        }
         const int edits = between(1, 3);
         for (int k = 1; k <= edits; ++k) {
             const QString tag = QStringLiteral("%1.%2").arg(round).arg(k);
@@ -596,10 +634,12 @@ TEST(JournalProgram, KilledTesselKeepsItsOwnEditsInTheFile) {
         box.Kill();
         const qint64 killedAt = Now();
         for (const auto& [url, at] : added) {
-            done << QStringLiteral("%1 %2 ms before").arg(url).arg(killedAt - at);
+            done << QStringLiteral("added %1 %2 ms before").arg(url).arg(killedAt - at);
             if (killedAt - at <= kJournalDelayMs)
                 user.MakeUncertain(url);
         }
+        if (keyboardEditAt)
+            done << QStringLiteral("the keyboard edit %1 ms before").arg(killedAt - keyboardEditAt);
         // The recovering start, then an exit that saves what it recovered.
         ASSERT_TRUE(box.Start(QStringLiteral("Bar"))) << "round " << round << ": no restart";
         EXPECT_TRUE(box.Stop()) << "round " << round << ": tesselbox did not exit by itself";
@@ -609,7 +649,7 @@ TEST(JournalProgram, KilledTesselKeepsItsOwnEditsInTheFile) {
         if (!opened)
             broken << QStringLiteral("the file does not open (tesselcli dump)");
         broken << user.Violations(inTessel, QStringLiteral("Tessel's file"));
-        std::printf("[ journal ] round %d: added %s; %s\n", round,
+        std::printf("[ journal ] round %d: %s: %s\n", round,
                     qPrintable(done.join(QStringLiteral(", "))),
                     broken.isEmpty() ? "kept" : "BROKEN");
         if (!broken.isEmpty()) {
