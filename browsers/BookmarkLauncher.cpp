@@ -172,7 +172,7 @@ void CBookmarkLauncher::CountVisit(CBookmark* bookmark) {
         folder->RaiseBookmarkChanged(bookmark);
     }
     if (m_doc)
-        m_doc->SetModified();
+        m_doc->MarkChanged(bookmark);
 }
 
 bool CBookmarkLauncher::OpenViaDde(CBookmark*, int) {

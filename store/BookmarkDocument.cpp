@@ -18,11 +18,14 @@
 #include "store/KdfTuning.h"
 #include "store/ModelArchive.h"
 #include "store/archive/BookmarkFile.h"
+#include "store/journal/EditJournal.h"
+#include "store/journal/JournalRecord.h"
 #include "store/merge/MergeBases.h"
 #include "store/merge/SyncedFile.h"
 #include "store/merge/VersionLineage.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,6 +62,12 @@ CBookmarkDocument::CBookmarkDocument(CDocumentServices services)
     m_trash.Capabilities = FolderCaps::Trash;
     m_trash.SetUrlIndex(&m_urls);
     m_results.SetUrlIndex(&m_urls);
+    MakeJournal();
+}
+
+void CBookmarkDocument::SetServices(const CDocumentServices& services) {
+    m_services = services;
+    MakeJournal();
 }
 
 CBookmarkDocument::~CBookmarkDocument() {
@@ -657,6 +666,15 @@ bool CBookmarkDocument::Open(const QString& pathIn) {
     const bool older = opened.ContentVersion < ContentVersion;
     if (older && !AskUpgrade(path))
         return keep(QString());
+    // The journal of the file open until now: nothing to recover once its changes are saved or
+    // given up (the window asks first); kept when the document still holds unsaved changes.
+    if (m_journal && m_journal->IsAttached()) {
+        if (IsModified())
+            m_journal->Detach();
+        else
+            m_journal->Discard();
+    }
+    m_journalNotice.clear();
     try {
         ReadArchive(opened.Archive);
     } catch (const std::exception&) {
@@ -671,8 +689,10 @@ bool CBookmarkDocument::Open(const QString& pathIn) {
     m_protected = opened.Protected;
     m_modernKey = opened.ModernKey;
     SetPathName(path);
-    if (!older)
+    if (!older) {
+        RecoverJournal(m_path, opened.Archive);
         KeepBase(m_path, opened.Archive);
+    }
     if (older) {
         m_modified = true;
         if (!SaveFile(path)) {
@@ -692,6 +712,15 @@ bool CBookmarkDocument::SaveFile(const QString& path) {
     QString error;
     QByteArray written;
     const bool ok = WriteFile(path, CompressLevel(), error, &written);
+    if (ok && m_journal) {
+        // The file holds every change now. A journal of another path (a file saved under a new
+        // name) holds nothing the user will miss.
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        if (m_journal->IsAttached() && m_path != absolute)
+            m_journal->Discard();
+        m_journal->Restart(absolute, QCryptographicHash::hash(written, QCryptographicHash::Sha256),
+                           VersionLineage::Of(*this).value(0));
+    }
     if (ok)
         KeepBase(QFileInfo(path).absoluteFilePath(), written);
     if (IsWatching() && QFileInfo(path).absoluteFilePath() == m_path)
@@ -771,6 +800,8 @@ bool CBookmarkDocument::SaveModified() {
         PromptButtons::YesNoCancel, PromptIcon::Warning);
     if (answer == PromptAnswer::Yes)
         return Save();
+    if (answer == PromptAnswer::No && m_journal)
+        m_journal->Discard(); // given up: nothing to recover
     return answer == PromptAnswer::No;
 }
 
@@ -799,6 +830,9 @@ void CBookmarkDocument::CloseFile() {
         m_services.Options ? m_services.Options->BackupOnExit : COptionsValues().BackupOnExit;
     if (backupOnExit && !m_path.isEmpty())
         Backup();
+    // Saved or given up before closing (CanCloseWindow): nothing to recover.
+    if (m_journal)
+        m_journal->Discard();
     StopWatching();
     m_openLock.reset();
 }
@@ -876,6 +910,11 @@ std::optional<CBookmarkDocument::CPendingSave> CBookmarkDocument::PrepareAutoSav
     if (!IsModified() || m_path.isEmpty() || !info.exists() || !info.isFile() || readOnly)
         return std::nullopt;
     CPendingSave pending;
+    // The journal holds every change up to here; those after it stay in it after the write.
+    if (m_journal && m_journal->IsAttached()) {
+        FlushJournal();
+        pending.JournalRecords = m_journal->Records();
+    }
     const VersionLineage::CLineage lineage = VersionLineage::StartVersion(*this);
     try {
         pending.Archive = WriteArchive();
@@ -884,6 +923,7 @@ std::optional<CBookmarkDocument::CPendingSave> CBookmarkDocument::PrepareAutoSav
         return std::nullopt;
     }
     VersionLineage::Kept(*this, pending.Archive);
+    pending.Version = VersionLineage::Of(*this).value(0);
     pending.Path = m_path;
     pending.CompressLevel = CompressLevel();
     pending.Lock = m_services.LockFiles;
@@ -908,7 +948,7 @@ bool CBookmarkDocument::WritePending(const CPendingSave& pending, QString& error
                                   pending.Protection ? pending.ModernKey.get() : nullptr);
     if (ok && pending.Bases)
         pending.Bases->Keep({pending.Path, pending.Archive, pending.Protection,
-                             pending.Protection ? pending.ModernKey : nullptr});
+                             pending.Protection ? pending.ModernKey : nullptr, pending.Version});
     return ok;
 }
 
@@ -929,6 +969,10 @@ bool CBookmarkDocument::FinishAutoSave(const CPendingSave& pending, bool written
         return false;
     }
     m_autoSaveFailure.clear();
+    if (m_journal && pending.JournalRecords >= 0 && pending.Path == m_path)
+        m_journal->Restart(m_path,
+                           QCryptographicHash::hash(pending.Archive, QCryptographicHash::Sha256),
+                           pending.Version, pending.JournalRecords);
     if (m_services.Options && m_services.Options->BackupOnAutoSave && pending.Path == m_path)
         Backup();
     return true;
@@ -1113,6 +1157,8 @@ void CBookmarkDocument::OnWatchedFileChanged(const QString& path) {
                                                        PromptButtons::YesNo, PromptIcon::Question)
                             : PromptAnswer::No;
     if (answer == PromptAnswer::Yes) {
+        if (m_journal)
+            m_journal->Discard(); // the changes here are given up for the file's
         if (Open(file)) {
             ContentsChanged(2);
             ContentsChanged(1);
@@ -1166,6 +1212,8 @@ bool CBookmarkDocument::MergeVersion(const QString& other, QString& error) {
     m_digest = digest;
     m_modified = true;
     m_lastEdit = QDateTime::currentMSecsSinceEpoch();
+    if (m_journal)
+        m_journal->NoteWhole(); // kept should the save fail
     SaveFile(m_path);
     if (watching)
         StartWatching();
@@ -1252,7 +1300,10 @@ void CBookmarkDocument::SetModified(bool modified) {
     m_modified = modified;
     if (modified)
         m_lastEdit = QDateTime::currentMSecsSinceEpoch();
-    else
+    if (modified && m_journal) {
+        m_journal->NoteWhole();
+        m_journal->CountEdit();
+    } else
         m_undo.SetClean();
 }
 
@@ -1295,6 +1346,8 @@ void CBookmarkDocument::ApplyPart(CEditCommand& part) {
 void CBookmarkDocument::KeepApplied(std::unique_ptr<CEditCommand> command) {
     if (!command || !command->Changes())
         return;
+    if (command->IsApplied())
+        NoteEdit(*command); // made by other code: the journal has not seen it
     m_lastEdit = QDateTime::currentMSecsSinceEpoch();
     if (m_group) {
         m_group->AddApplied(std::move(command), *this);
@@ -1415,4 +1468,216 @@ bool CBookmarkDocument::RestoreFromTrash(const QList<CBookmark*>& bookmarks) {
     Execute(
         std::make_unique<CPlaceBookmarksCommand>(EditNames::Restore(count), std::move(entries)));
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The journal of edits
+
+void CBookmarkDocument::MakeJournal() {
+    if (m_services.JournalFolder.isEmpty()) {
+        m_journal.reset();
+        return;
+    }
+    if (m_journal && m_journal->Folder() == m_services.JournalFolder)
+        return;
+    m_journal = std::make_unique<CEditJournal>(*this, m_services.JournalFolder);
+    m_journal->SetFailureHandler([this](const QString& error) { JournalFailed(error); });
+}
+
+void CBookmarkDocument::NoteEdit(const CEditCommand& command) {
+    if (!m_journal || !m_journal->IsAttached())
+        return;
+    CTouched touched;
+    command.AddTouched(touched);
+    if (touched.Whole)
+        m_journal->NoteWhole();
+    for (const CFolder* f : touched.Folders)
+        m_journal->NoteFolder(f);
+    for (const CFolder* f : touched.Subtrees)
+        m_journal->NoteSubtree(f);
+    for (const CBookmark* b : touched.Bookmarks)
+        m_journal->NoteBookmark(b);
+    m_journal->CountEdit();
+}
+
+void CBookmarkDocument::MarkChanged(const CFolder* subtree) {
+    if (m_stepping)
+        return;
+    m_modified = true;
+    m_lastEdit = QDateTime::currentMSecsSinceEpoch();
+    if (m_journal) {
+        m_journal->NoteSubtree(subtree);
+        m_journal->CountEdit();
+    }
+}
+
+void CBookmarkDocument::MarkChanged(const CBookmark* bookmark) {
+    if (m_stepping)
+        return;
+    m_modified = true;
+    m_lastEdit = QDateTime::currentMSecsSinceEpoch();
+    if (m_journal) {
+        m_journal->NoteBookmark(bookmark);
+        m_journal->CountEdit();
+    }
+}
+
+void CBookmarkDocument::MarkViewChanged() {
+    if (m_stepping)
+        return;
+    m_modified = true;
+    m_lastEdit = QDateTime::currentMSecsSinceEpoch();
+}
+
+bool CBookmarkDocument::FlushJournal() {
+    return !m_journal || m_journal->Flush();
+}
+
+void CBookmarkDocument::JournalFailed(const QString& error) {
+    const bool first = m_journalFailure.isEmpty();
+    m_journalFailure = error;
+    if (error.isEmpty() || !first)
+        return;
+    const QString text =
+        QStringLiteral(
+            "Cannot write the journal of unsaved changes (%1): %2. Changes not yet saved "
+            "are lost if Tessel ends unexpectedly; save the file to keep them.")
+            .arg(m_journal ? m_journal->PathFor(m_path) : QString(), error);
+    qWarning("%s", qUtf8Printable(text));
+    Report(text);
+}
+
+void CBookmarkDocument::KeepJournalAside(const QString& journal, const QString& why) {
+    const QString aside = journal + QStringLiteral(".kept-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const bool moved = QFile::rename(journal, aside);
+    m_journalNotice =
+        QStringLiteral("The changes made before Tessel ended unexpectedly could not be recovered: "
+                       "%1. They are kept in %2.")
+            .arg(why, moved ? aside : journal);
+    qWarning("%s", qUtf8Printable(m_journalNotice));
+}
+
+bool CBookmarkDocument::MergeJournal(const QString& path, const QList<QByteArray>& records,
+                                     quint64 baseVersion, qint64 editedAt, QString& why) {
+    if (!m_services.MergeBases) {
+        why = QStringLiteral("the file changed since and no earlier version of it is kept");
+        return false;
+    }
+    // The version the records were written against, as this machine kept it.
+    CBookmarkDocument ours;
+    QString error;
+    bool found = false;
+    for (const QString& candidate : {m_services.MergeBases->VersionPath(path, baseVersion),
+                                     m_services.MergeBases->PathFor(path)}) {
+        if (candidate.isEmpty() || !QFileInfo::exists(candidate))
+            continue;
+        if (SyncedFile::ReadWithKeysOf(*this, candidate, ours, error) != SyncedFile::ReadStatus::Ok)
+            continue;
+        if (baseVersion == 0 || VersionLineage::Of(ours).value(0) == baseVersion) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        why = QStringLiteral(
+            "the file changed since and the version the changes were made on is not kept");
+        return false;
+    }
+    const JournalRecord::CReplay replay = JournalRecord::Replay(ours, records);
+    if (replay.Records == 0) {
+        why = replay.Error;
+        return false;
+    }
+    const CMergeBases* bases = m_services.MergeBases;
+    SyncedFile::CFileMerge merge = SyncedFile::MergeFile(
+        ours, bases->PathFor(path), path, false,
+        [bases, path](quint64 v) { return bases->VersionPath(path, v); }, editedAt);
+    if (!merge.Ok) {
+        why = merge.Error;
+        return false;
+    }
+    const bool wasProtected = m_protected;
+    const auto modernKey = m_modernKey;
+    const CDigest digest = m_digest;
+    try {
+        ReadArchive(merge.Archive);
+    } catch (const std::exception& e) {
+        why = QString::fromUtf8(e.what());
+        return false;
+    }
+    VersionLineage::Changed(*this);
+    m_protected = wasProtected;
+    m_modernKey = modernKey;
+    m_digest = digest;
+    m_journalNotice = StringTable::FormatText(
+        QStringLiteral("Recovered %1 made before Tessel ended unexpectedly, merged with the "
+                       "changes the file received since (%2)."),
+        {StringTable::Count(replay.Edits, QStringLiteral("change"), QStringLiteral("changes")),
+         SyncedFile::Summary(merge.Result, Merge::Side::Theirs)});
+    return true;
+}
+
+void CBookmarkDocument::RecoverJournal(const QString& path, const QByteArray& archive) {
+    if (!m_journal)
+        return;
+    const QByteArray digest = QCryptographicHash::hash(archive, QCryptographicHash::Sha256);
+    const quint64 version = VersionLineage::Of(*this).value(0);
+    const QString journal = m_journal->PathFor(path);
+    const CJournalFile::CContents contents = CJournalFile::Read(journal);
+    const auto fresh = [&] { m_journal->Restart(path, digest, version); };
+    if (!contents.Exists)
+        return fresh();
+    if (!contents.Readable) {
+        KeepJournalAside(journal, QStringLiteral("its journal is damaged"));
+        return fresh();
+    }
+    const CJournalKey key = CEditJournal::KeyOf(*this);
+    if (!key.Fits(contents.Header.KeyForm, contents.Header.KeyCheck)) {
+        KeepJournalAside(journal, QStringLiteral("they were written under another master "
+                                                 "password or protection"));
+        return fresh();
+    }
+    QList<QByteArray> records;
+    for (const QByteArray& frame : contents.Frames) {
+        QByteArray plain;
+        if (!key.Open(frame, plain))
+            break; // the records up to a damaged one
+        records.append(plain);
+    }
+    if (records.isEmpty())
+        return fresh();
+    if (contents.Header.BaseDigest == digest) {
+        const JournalRecord::CReplay replay = JournalRecord::Replay(*this, records);
+        if (replay.Records == 0) {
+            KeepJournalAside(journal, replay.Error);
+            return fresh();
+        }
+        m_modified = true;
+        m_lastEdit = QDateTime::currentMSecsSinceEpoch();
+        // Kept until the file is saved: the records still describe the changes.
+        m_journal->Continue(path, digest, version, contents.Frames.mid(0, replay.Records));
+        m_journalNotice = StringTable::FormatText(
+            QStringLiteral("Recovered %1 made before Tessel ended unexpectedly."),
+            {StringTable::Count(replay.Edits, QStringLiteral("change"),
+                                QStringLiteral("changes"))});
+        if (!replay.Error.isEmpty() || replay.Missing > 0)
+            qWarning("The journal %s was read in part: %s (%d entries without fields)",
+                     qUtf8Printable(journal), qUtf8Printable(replay.Error), replay.Missing);
+        return;
+    }
+    // The file changed since (another machine, another program): the changes are merged with it
+    // three-way, as an outside change is.
+    QString why;
+    const qint64 editedAt = QFileInfo(journal).lastModified().toMSecsSinceEpoch();
+    if (!MergeJournal(path, records, contents.Header.BaseVersion, editedAt, why)) {
+        KeepJournalAside(journal, why);
+        return fresh();
+    }
+    m_modified = true;
+    m_lastEdit = QDateTime::currentMSecsSinceEpoch();
+    fresh();
+    m_journal->NoteWhole();
+    m_journal->CountEdit();
+    FlushJournal();
 }

@@ -31,6 +31,7 @@ class CPortablePathResolver;
 class IFileChooser;
 class IPasswordProvider;
 class CBookmarkFileLock;
+class CEditJournal;
 class CMergeBases;
 class IPrompter;
 class QFileSystemWatcher;
@@ -58,6 +59,9 @@ struct CDocumentServices {
     // made elsewhere (a sync service) is merged three-way into unsaved changes. None: an
     // outside change only asks whether to reload.
     const CMergeBases* MergeBases = nullptr;
+    // tesselbox: where the journal of edits of each file is kept (store/journal/EditJournal.h),
+    // so that no edit is lost when the program ends without saving. Empty: no journal.
+    QString JournalFolder;
 };
 
 // The figures of the "Statistics" window.
@@ -86,7 +90,7 @@ public:
     CBookmarkDocument(const CBookmarkDocument&) = delete;
     CBookmarkDocument& operator=(const CBookmarkDocument&) = delete;
 
-    void SetServices(const CDocumentServices& services) { m_services = services; }
+    void SetServices(const CDocumentServices& services);
     const CDocumentServices& Services() const { return m_services; }
 
     // --- the model ---
@@ -147,6 +151,24 @@ public:
     // was read or written. False marks the file's state as the clean point of the history.
     bool IsModified() const override { return m_modified || !m_undo.IsClean(); }
     void SetModified(bool modified = true);
+
+    // --- the journal of edits (with JournalFolder) ---
+    // An edit of the history was applied or reverted, or kept already applied.
+    void NoteEdit(const CEditCommand& command);
+    // Changes made outside the history, each marking the document modified, the journal told
+    // exactly what changed: the folder with everything in it, or the bookmark's fields.
+    // (SetModified(true) tells it the whole document changed.)
+    void MarkChanged(const CFolder* subtree);
+    void MarkChanged(const CBookmark* bookmark);
+    // A change of what only the view keeps in the file (the current folder, a folder opened in
+    // the tree): modified, nothing for the journal.
+    void MarkViewChanged();
+    // Writes and syncs what the journal has not written yet; called before a change is sent to
+    // a browser or counted as synced. A failure is reported once while it lasts.
+    bool FlushJournal();
+    CEditJournal* Journal() const { return m_journal.get(); }
+    // What the last open recovered from the journal, or why it could not; empty for nothing.
+    const QString& JournalNotice() const { return m_journalNotice; }
 
     // --- edits that can be undone ---
     // Applies an edit and keeps it in the history (an edit that changes nothing is dropped).
@@ -257,6 +279,8 @@ public:
         std::optional<CDigest> Protection;
         // The modern form: written with this key (Protection is then ignored).
         std::shared_ptr<const ModernCipher::CFileKey> ModernKey;
+        quint64 Version = 0;                // the written version's id
+        int JournalRecords = -1;            // the journal's records the written file holds
         bool Lock = false;                  // take the file's writing lock (LockFiles)
         const CMergeBases* Bases = nullptr; // where the written version is kept as the base
     };
@@ -385,4 +409,16 @@ private:
     std::unique_ptr<CBookmarkFileLock> m_openLock;
     void HoldPathOpen();
     void KeepBase(const QString& path, const QByteArray& archive) const;
+
+    void MakeJournal();
+    // After reading the file at path (its archive as read): replays the journal left by a run
+    // that ended without saving, or keeps it aside and says why.
+    void RecoverJournal(const QString& path, const QByteArray& archive);
+    bool MergeJournal(const QString& path, const QList<QByteArray>& records, quint64 baseVersion,
+                      qint64 editedAt, QString& why);
+    void KeepJournalAside(const QString& journal, const QString& why);
+    void JournalFailed(const QString& error);
+    std::unique_ptr<CEditJournal> m_journal;
+    QString m_journalNotice;
+    QString m_journalFailure;
 };

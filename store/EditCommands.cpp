@@ -38,11 +38,13 @@ bool CLiveObjects::Has(const CFolderHandle& f) const {
 void CEditCommand::Apply(CBookmarkDocument& doc) {
     DoApply(doc);
     m_applied = true;
+    doc.NoteEdit(*this);
 }
 
 void CEditCommand::Revert(CBookmarkDocument& doc) {
     DoRevert(doc);
     m_applied = false;
+    doc.NoteEdit(*this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -179,6 +181,18 @@ bool CPlaceBookmarksCommand::CanStep(const CLiveObjects& live) const {
             return false;
     }
     return true;
+}
+
+void CPlaceBookmarksCommand::AddTouched(CTouched& touched) const {
+    for (const CEntry& e : m_entries) {
+        if (e.From.Folder.Ptr)
+            touched.Folders.push_back(e.From.Folder.Ptr);
+        if (e.To.Folder.Ptr)
+            touched.Folders.push_back(e.To.Folder.Ptr);
+        // A bookmark that came into the document (or left it) is described whole.
+        if (!e.From.Folder.Ptr || !e.To.Folder.Ptr)
+            touched.Bookmarks.push_back(e.Bookmark.Ptr);
+    }
 }
 
 void CPlaceBookmarksCommand::DoApply(CBookmarkDocument& doc) {
@@ -329,6 +343,18 @@ bool CPlaceFoldersCommand::CanStep(const CLiveObjects& live) const {
             return false;
     }
     return true;
+}
+
+void CPlaceFoldersCommand::AddTouched(CTouched& touched) const {
+    for (const CEntry& e : m_entries) {
+        if (e.From.Folder.Ptr)
+            touched.Folders.push_back(e.From.Folder.Ptr);
+        if (e.To.Folder.Ptr)
+            touched.Folders.push_back(e.To.Folder.Ptr);
+        // A folder that came into the document brings everything in it.
+        if (e.Folder.Ptr->Parent && (!e.From.Folder.Ptr || !e.To.Folder.Ptr))
+            touched.Subtrees.push_back(e.Folder.Ptr);
+    }
 }
 
 void CPlaceFoldersCommand::DoApply(CBookmarkDocument&) {
@@ -529,6 +555,11 @@ bool CEditBookmarksCommand::CanStep(const CLiveObjects& live) const {
                        [&live](const CChange& c) { return live.Has(c.Bookmark); });
 }
 
+void CEditBookmarksCommand::AddTouched(CTouched& touched) const {
+    for (const CChange& c : m_changes)
+        touched.Bookmarks.push_back(c.Bookmark.Ptr);
+}
+
 void CEditBookmarksCommand::DoApply(CBookmarkDocument&) {
     Step(true);
 }
@@ -592,6 +623,11 @@ bool CEditFoldersCommand::CanStep(const CLiveObjects& live) const {
                        [&live](const CChange& c) { return live.Has(c.Folder); });
 }
 
+void CEditFoldersCommand::AddTouched(CTouched& touched) const {
+    for (const CChange& c : m_changes)
+        touched.Folders.push_back(c.Folder.Ptr);
+}
+
 void CEditFoldersCommand::DoApply(CBookmarkDocument&) {
     for (const CChange& c : m_changes)
         c.After.ApplyTo(*c.Folder.Ptr);
@@ -636,6 +672,10 @@ bool CReorderBookmarksCommand::CanStep(const CLiveObjects& live) const {
     return true;
 }
 
+void CReorderBookmarksCommand::AddTouched(CTouched& touched) const {
+    touched.Folders.push_back(m_folder.Ptr);
+}
+
 void CReorderBookmarksCommand::DoApply(CBookmarkDocument&) {
     m_folder.Ptr->SetBookmarkOrder(m_after);
 }
@@ -660,6 +700,11 @@ bool CMacroCommand::CanStep(const CLiveObjects& live) const {
     if (m_parts.empty())
         return true;
     return IsApplied() ? m_parts.back()->CanStep(live) : m_parts.front()->CanStep(live);
+}
+
+void CMacroCommand::AddTouched(CTouched& touched) const {
+    for (const auto& part : m_parts)
+        part->AddTouched(touched);
 }
 
 void CMacroCommand::DoApply(CBookmarkDocument& doc) {

@@ -42,6 +42,16 @@ private:
     QSet<const void*> m_bookmarks;
 };
 
+// What an edit changed, for the journal of edits: folders whose own fields or lists of entries
+// changed, folders that came into the document with everything in them, and bookmarks whose
+// fields changed or that came into or left the document. Whole: not known entry by entry.
+struct CTouched {
+    std::vector<const CFolder*> Folders;
+    std::vector<const CFolder*> Subtrees;
+    std::vector<const CBookmark*> Bookmarks;
+    bool Whole = false;
+};
+
 // One edit of the document that can be applied, reverted exactly and applied again. A command
 // owns the bookmarks and folders it took out of the document while they are out (an added
 // bookmark after Undo, a destroyed one after the edit), so that an object it refers to is
@@ -61,6 +71,9 @@ public:
     virtual bool CanStep(const CLiveObjects& live) const = 0;
     // False when the command changes nothing (it is then not kept).
     virtual bool Changes() const { return true; }
+    // What the last step (Apply or Revert) changed; an edit that does not say counts as a change
+    // of the whole document.
+    virtual void AddTouched(CTouched& touched) const { touched.Whole = true; }
 
     void Apply(CBookmarkDocument& doc);
     void Revert(CBookmarkDocument& doc);
@@ -110,6 +123,7 @@ public:
 
     bool CanStep(const CLiveObjects& live) const override;
     bool Changes() const override { return !m_entries.empty(); }
+    void AddTouched(CTouched& touched) const override;
     const std::vector<CEntry>& Entries() const { return m_entries; }
 
 protected:
@@ -144,6 +158,7 @@ public:
 
     bool CanStep(const CLiveObjects& live) const override;
     bool Changes() const override { return !m_entries.empty(); }
+    void AddTouched(CTouched& touched) const override;
 
 protected:
     void DoApply(CBookmarkDocument& doc) override;
@@ -202,6 +217,7 @@ public:
 
     bool CanStep(const CLiveObjects& live) const override;
     bool Changes() const override { return !m_changes.empty(); }
+    void AddTouched(CTouched& touched) const override;
 
 protected:
     void DoApply(CBookmarkDocument& doc) override;
@@ -238,6 +254,7 @@ public:
 
     bool CanStep(const CLiveObjects& live) const override;
     bool Changes() const override { return !m_changes.empty(); }
+    void AddTouched(CTouched& touched) const override;
 
 protected:
     void DoApply(CBookmarkDocument& doc) override;
@@ -258,6 +275,7 @@ public:
     CReorderBookmarksCommand(QString name, CFolder* folder, QList<CBookmark*> after);
     bool CanStep(const CLiveObjects& live) const override;
     bool Changes() const override;
+    void AddTouched(CTouched& touched) const override;
 
 protected:
     void DoApply(CBookmarkDocument& doc) override;
@@ -279,6 +297,7 @@ public:
     void AddApplied(std::unique_ptr<CEditCommand> part, CBookmarkDocument& doc);
     bool CanStep(const CLiveObjects& live) const override;
     bool Changes() const override { return !m_parts.empty(); }
+    void AddTouched(CTouched& touched) const override;
 
 protected:
     void DoApply(CBookmarkDocument& doc) override;

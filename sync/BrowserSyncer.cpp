@@ -376,7 +376,8 @@ void CBrowserSyncer::Reconcile(const QString& pairId) {
     const int changed = ApplyToTessel(merged, *folder, &m_doc.Trash());
     m_applying = false;
     if (changed) {
-        m_doc.SetModified(true);
+        m_doc.MarkChanged(folder);
+        m_doc.MarkChanged(&m_doc.Trash());
         Hook();
         if (m_services.documentChanged)
             m_services.documentChanged();
@@ -411,6 +412,8 @@ void CBrowserSyncer::SendOps(SPair& pair) {
         ops.append(all.at(i));
         made.append(created.value(i));
     }
+    // What the browser is sent is in the journal first: after a kill, Tessel still has it.
+    m_doc.FlushJournal();
     const qint64 id =
         m_link.Send(pair.Profile, {{QStringLiteral("request"), QStringLiteral("bookmarks-apply")},
                                    {QStringLiteral("ops"), ops}});
@@ -555,6 +558,8 @@ SPreview CBrowserSyncer::Preview(const SPair& pair, const CBrowserMirror& mirror
 }
 
 void CBrowserSyncer::Save() {
+    // The pair record never runs ahead of the journal: a change counted as synced is kept.
+    m_doc.FlushJournal();
     SavePairs(m_file, m_pairs);
 }
 

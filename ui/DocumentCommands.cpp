@@ -117,6 +117,8 @@ bool CDocumentCommands::OpenFile(const QString& path, bool quiet) {
     }
     RememberPath();
     AfterDocumentReplaced();
+    if (!m_doc.JournalNotice().isEmpty())
+        m_window.Window().ShowStatus(m_doc.JournalNotice());
     return true;
 }
 

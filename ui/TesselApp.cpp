@@ -25,6 +25,7 @@
 #include "siteicons/TabIcons.h"
 #include "store/Bookmark.h"
 #include "store/BookmarkDocument.h"
+#include "store/journal/JournalFile.h"
 #include "ui/DesktopServicesFactory.h"
 #include "ui/DocumentCommands.h"
 #include "ui/MainWindow.h"
@@ -253,6 +254,8 @@ void CTesselApp::CreateDocumentAndFrame() {
     // The versions merges of changes made elsewhere start from (the user's data folder).
     static const CMergeBases mergeBases;
     docServices.MergeBases = &mergeBases;
+    // Every edit kept in a journal until it is saved (the user's state folder).
+    docServices.JournalFolder = CJournalFile::DefaultFolder();
     m_doc = std::make_unique<CBookmarkDocument>(docServices);
     m_doc->NewFile();
     m_doc->SetPathName(QString());

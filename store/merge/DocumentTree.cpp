@@ -263,6 +263,14 @@ CTree TreeOf(const CBookmarkDocument& doc) {
     return tree;
 }
 
+QList<QVariant> ValuesOf(const CBookmarkDocument& doc, const CBookmark& bookmark) {
+    return BookmarkValues(bookmark, CNames(doc));
+}
+
+QList<QVariant> ValuesOf(const CBookmarkDocument& doc, const CFolder& folder) {
+    return FolderValues(folder, CNames(doc));
+}
+
 void Rebuild(const CTree& tree, CBookmarkDocument& doc) {
     const quint64 current = doc.CurrentFolder() ? doc.CurrentFolder()->Uid : 0;
     const quint64 preselected = doc.PreselectedFolder() ? doc.PreselectedFolder()->Uid : 0;

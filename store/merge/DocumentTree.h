@@ -2,7 +2,9 @@
 
 #include "store/merge/MergeTree.h"
 
+class CBookmark;
 class CBookmarkDocument;
+class CFolder;
 
 // The bookmark document in the merge's form and back.
 //
@@ -16,6 +18,10 @@ namespace Merge {
 const CSchema& DocumentSchema();
 
 CTree TreeOf(const CBookmarkDocument& doc);
+
+// The field values of one bookmark or folder of the document, as TreeOf gives them.
+QList<QVariant> ValuesOf(const CBookmarkDocument& doc, const CBookmark& bookmark);
+QList<QVariant> ValuesOf(const CBookmarkDocument& doc, const CFolder& folder);
 
 // Replaces the root folders and the contents of Deleted Bookmarks of the document by the
 // tree's (ids kept); tags the tree names that the document lacks are created. Highlight names

@@ -72,6 +72,8 @@ QProcessEnvironment DesktopEnvironment(const QString& display, const QString& co
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     env.insert(QStringLiteral("HOME"), home);
+    // The journals of edits under the test's home, whatever the machine's own state folder is.
+    env.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
     return env;
 }
 

@@ -3,17 +3,25 @@
 // every bookmark is in exactly one folder (or the trash), that the URL index holds exactly the
 // bookmarks, that an edit undone and redone gives the same dumps, and that a save read back
 // gives the same dump. A failing sequence is shrunk to its shortest failing form and printed.
+// The document keeps a journal of edits: after every step, a program killed then (its journal
+// written) gives the same document when the file is opened again, and a "kill" step goes on
+// with the document recovered that way.
 //
 // TESSEL_EDIT_MODEL_SEQUENCES sets the number of sequences (a long run under the sanitizers).
 #include "store/BookmarkDocument.h"
 #include "store/DocumentJson.h"
 #include "store/EditCommands.h"
+#include "store/journal/EditJournal.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,6 +49,7 @@ enum Kind {
     AutoSave,
     Save,
     Reload,
+    Kill,
     KindCount
 };
 
@@ -48,7 +57,8 @@ const char* const kKindNames[] = {
     "add",         "delete", "destroy",        "move",       "rename",
     "edit url",    "rate",   "sort",           "new folder", "delete folder",
     "move folder", "import", "empty trash",    "restore",    "delete found in trash",
-    "undo",        "redo",   "automatic save", "save",       "reload"};
+    "undo",        "redo",   "automatic save", "save",       "reload",
+    "kill"};
 
 struct Op {
     int kind = 0;
@@ -77,11 +87,14 @@ std::string Difference(const QByteArray& expected, const QByteArray& got) {
 
 class ModelRun {
 public:
-    explicit ModelRun(const QString& path) : m_path(path) {
-        m_doc.NewFile();
-        if (!m_doc.FirstRoot())
-            m_doc.AddRoot(new CFolder(QStringLiteral("Bookmarks")));
-        CFolder* root = m_doc.FirstRoot();
+    explicit ModelRun(const QString& path)
+        : m_path(path), m_journals(QFileInfo(path).absolutePath() + QStringLiteral("/journals")) {
+        QDir(m_journals).removeRecursively();
+        MakeDocument(m_journals);
+        Doc().NewFile();
+        if (!Doc().FirstRoot())
+            Doc().AddRoot(new CFolder(QStringLiteral("Bookmarks")));
+        CFolder* root = Doc().FirstRoot();
         for (int i = 0; i < 4; ++i)
             root->AddBookmark(NewBookmark());
         auto* sub = new CFolder(QStringLiteral("Travel"));
@@ -89,31 +102,36 @@ public:
         for (int i = 0; i < 3; ++i)
             sub->AddBookmark(NewBookmark());
         QString error;
-        m_doc.SetPathName(m_path);
-        m_doc.SaveFile(m_path);
+        Doc().SetPathName(m_path);
+        Doc().SaveFile(m_path);
     }
 
     // Runs one step; empty when every check holds, else what failed.
     std::string Step(const Op& op) {
-        const QByteArray before = DocumentJson::Dump(m_doc);
-        const int undoable = m_doc.History().Index();
+        const QByteArray before = DocumentJson::Dump(Doc());
+        const int undoable = Doc().History().Index();
         Run(op);
+        if (op.kind == Kill && Tree(Doc()) != m_killedTree)
+            return "the document recovered after the kill differs: " +
+                   Difference(m_killedTree, Tree(Doc()));
         std::string failed = Check();
         if (!failed.empty())
             return failed;
+        if (!(failed = CheckRecovery()).empty())
+            return failed;
         // A new edit: undone it gives the dump before, redone the dump after.
-        if (op.kind < Undo && m_doc.History().Index() == undoable + 1) {
-            const QByteArray after = DocumentJson::Dump(m_doc);
-            if (m_doc.Undo() != CUndoStack::Step::Done)
+        if (op.kind < Undo && Doc().History().Index() == undoable + 1) {
+            const QByteArray after = DocumentJson::Dump(Doc());
+            if (Doc().Undo() != CUndoStack::Step::Done)
                 return "its undo was refused";
-            if (const QByteArray undone = DocumentJson::Dump(m_doc); undone != before)
+            if (const QByteArray undone = DocumentJson::Dump(Doc()); undone != before)
                 return "undo did not give the document before the edit: " +
                        Difference(before, undone);
             if (!(failed = Check()).empty())
                 return "after undo: " + failed;
-            if (m_doc.Redo() != CUndoStack::Step::Done)
+            if (Doc().Redo() != CUndoStack::Step::Done)
                 return "its redo was refused";
-            if (const QByteArray redone = DocumentJson::Dump(m_doc); redone != after)
+            if (const QByteArray redone = DocumentJson::Dump(Doc()); redone != after)
                 return "redo did not give the document after the edit: " +
                        Difference(after, redone);
             if (!(failed = Check()).empty())
@@ -136,10 +154,10 @@ private:
     }
     QList<CFolder*> Folders(bool withTrash) {
         QList<CFolder*> folders;
-        for (CFolder* r : m_doc.Roots())
+        for (CFolder* r : Doc().Roots())
             Collect(r, folders);
         if (withTrash)
-            folders.append(&m_doc.Trash());
+            folders.append(&Doc().Trash());
         return folders;
     }
     QList<CBookmark*> Bookmarks(bool withTrash) {
@@ -167,7 +185,7 @@ private:
     }
 
     void Run(const Op& op) {
-        CBookmarkDocument& d = m_doc;
+        CBookmarkDocument& d = Doc();
         switch (op.kind) {
         case AddBookmarks: {
             QList<CBookmark*> added;
@@ -296,6 +314,9 @@ private:
             d.SaveFile(m_path);
             d.Open(m_path);
             break;
+        case Kill:
+            KillAndOpenAgain();
+            break;
         default:
             break;
         }
@@ -310,19 +331,19 @@ private:
                 seen.insert(b);
                 if (b->Parent != f)
                     return "a bookmark's folder is not the one that holds it";
-                if (!m_doc.Urls().Contains(b))
+                if (!Doc().Urls().Contains(b))
                     return "a bookmark is missing from the URL index";
             }
-        if (m_doc.Urls().GetBookmarkCount() != seen.size())
-            return "the URL index holds " + std::to_string(m_doc.Urls().GetBookmarkCount()) +
+        if (Doc().Urls().GetBookmarkCount() != seen.size())
+            return "the URL index holds " + std::to_string(Doc().Urls().GetBookmarkCount()) +
                    " bookmarks, the folders " + std::to_string(seen.size());
         // Not modified: the file holds the document.
-        if (!m_doc.IsModified()) {
+        if (!Doc().IsModified()) {
             CBookmarkDocument read;
             QString error;
             if (!read.ReadFile(m_path, nullptr, nullptr, error))
                 return "the file cannot be read: " + error.toStdString();
-            if (Tree(read) != Tree(m_doc))
+            if (Tree(read) != Tree(Doc()))
                 return "the document is not modified but its file differs";
         }
         return {};
@@ -335,8 +356,52 @@ private:
         return dump.mid(at, end > at ? end - at : -1);
     }
 
-    CBookmarkDocument m_doc;
+    static CDocumentServices Services(const QString& journals) {
+        CDocumentServices services;
+        services.JournalFolder = journals;
+        return services;
+    }
+    CBookmarkDocument& Doc() { return *m_owned; }
+    CBookmarkDocument& MakeDocument(const QString& journals) {
+        m_owned = std::make_unique<CBookmarkDocument>(Services(journals));
+        return *m_owned;
+    }
+
+    // The program killed now, after its journal was written: the file opened again (with a
+    // copy of the journals, so that this run's own journal stays as it is) gives the document.
+    std::string CheckRecovery() {
+        if (!Doc().FlushJournal())
+            return "the journal could not be written";
+        const QString copy = m_journals + QStringLiteral("-copy");
+        QDir(copy).removeRecursively();
+        QDir().mkpath(copy);
+        for (const QString& name : QDir(m_journals).entryList(QDir::Files))
+            QFile::copy(m_journals + u'/' + name, copy + u'/' + name);
+        CBookmarkDocument reopened(Services(copy));
+        if (!reopened.Open(m_path))
+            return "the file cannot be opened again";
+        if (Tree(reopened) != Tree(Doc()))
+            return "the file opened again with its journal differs from the document: " +
+                   Difference(Tree(Doc()), Tree(reopened));
+        if (reopened.IsModified() != Doc().IsModified() && Doc().IsModified())
+            return "the recovered document is not marked modified";
+        return {};
+    }
+
+    // Killed: the document goes without a save; the file is opened again with its journal.
+    void KillAndOpenAgain() {
+        Doc().FlushJournal();
+        const QByteArray expected = Tree(Doc());
+        m_owned.reset();
+        CBookmarkDocument& d = MakeDocument(m_journals);
+        d.Open(m_path);
+        m_killedTree = expected;
+    }
+
     QString m_path;
+    QString m_journals;
+    std::unique_ptr<CBookmarkDocument> m_owned;
+    QByteArray m_killedTree;
     int m_made = 0;
 };
 
@@ -360,7 +425,11 @@ std::pair<int, std::string> RunOps(const std::vector<Op>& ops, const QString& pa
 }
 
 TEST(EditModel, RandomSequencesKeepTheInvariants) {
-    QTemporaryDir dir;
+    // In memory where the machine has it: the journal syncs every record to disk, which a disk
+    // makes slow and memory free.
+    QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                          ? QStringLiteral("/dev/shm/tessel-edit-model-XXXXXX")
+                          : QDir::tempPath() + QStringLiteral("/tessel-edit-model-XXXXXX"));
     const QString path = dir.filePath(QStringLiteral("model.tsb"));
     int sequences = 300;
     if (const char* n = std::getenv("TESSEL_EDIT_MODEL_SEQUENCES"))

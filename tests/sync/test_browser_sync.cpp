@@ -385,6 +385,42 @@ TEST_F(BrowserSyncTest, PairsAndTheirStateSurviveARestartAndEndingOneLeavesBothS
     EXPECT_TRUE(LoadPairs(dir.filePath("browser-sync.json")).isEmpty());
 }
 
+// Tessel killed after the browser's additions were applied and counted as synced: the pair
+// record never runs ahead of what the file and its journal hold, so the restart keeps them on
+// both sides instead of taking them for Tessel's deletions.
+TEST_F(BrowserSyncTest, AKillAfterTheBrowsersAdditionsKeepsThemOnBothSides) {
+    CDocumentServices services;
+    services.JournalFolder = dir.filePath("journals");
+    doc.SetServices(services);
+    const QString file = dir.filePath("bookmarks.tsb");
+    doc.SetPathName(file);
+    ASSERT_TRUE(doc.SaveFile(file));
+    AddTessel(*bar, "A", "http://a/");
+    browser.SetConnected(true);
+    Start();
+    Pair(FirstSync::TesselToBrowser);
+    browser.Create("1", "X", "http://x/");
+    browser.Create("1", "Y", "http://y/");
+    browser.Rename(browser.FindByTitle("A"), "A2");
+    Spin(400);
+    ASSERT_EQ(Describe(*bar), "[A2=http://a/, X=http://x/, Y=http://y/]");
+    // Killed: nothing saved, no goodbye to the browser.
+    syncer.reset();
+    const quint64 barId = bar->Uid;
+
+    CBookmarkDocument again(services);
+    ASSERT_TRUE(again.Open(file));
+    CBrowserSyncer::Services syncServices;
+    syncServices.canSync = [] { return true; };
+    CBrowserSyncer restarted(again, browser, dir.filePath("browser-sync.json"), syncServices);
+    restarted.CatchUp();
+    Spin(500);
+    CFolder* paired = CBrowserSyncer::FindFolder(again, barId);
+    ASSERT_TRUE(paired);
+    EXPECT_EQ(Describe(*paired), "[A2=http://a/, X=http://x/, Y=http://y/]");
+    EXPECT_EQ(Contents(browser, "1"), "[A2=http://a/, X=http://x/, Y=http://y/]");
+}
+
 TEST_F(BrowserSyncTest, APairWaitsForItsBrowserAndForTheSignIn) {
     bool signedIn = false;
     CBrowserSyncer::Services services;

@@ -138,6 +138,14 @@ COptionsBackupDialog::COptionsBackupDialog(COptionsValues& values,
                                             QStringLiteral("Minutes between automatic saves"),
                                             saving));
     savingLayout->addWidget(m_saveOnExit);
+    // Losing work no longer depends on the interval: say what the automatic save is for.
+    auto* journalNote = new QLabel(
+        QStringLiteral("Every change is kept on disk as you make it and comes back after a crash; "
+                       "the automatic save writes the whole bookmark file."),
+        saving);
+    journalNote->setObjectName(QStringLiteral("JournalNote"));
+    journalNote->setWordWrap(true);
+    savingLayout->addWidget(journalNote);
     auto* compressionRow = new QHBoxLayout;
     compressionRow->addWidget(MakeLabel(QStringLiteral("&Compression:"), m_compression, saving));
     compressionRow->addWidget(m_compression);

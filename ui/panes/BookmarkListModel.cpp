@@ -257,7 +257,7 @@ int CBookmarkListModel::FindRow(const CBookmark* bookmark) const {
 
 void CBookmarkListModel::OnBookmarkChanged(CBookmark* bookmark) {
     if (m_doc)
-        m_doc->SetModified();
+        m_doc->MarkChanged(bookmark);
     const int row = RowOf(bookmark);
     if (row >= 0)
         Q_EMIT dataChanged(index(row, 0), index(row, kColumns - 1));

@@ -153,7 +153,7 @@ void CFolderTree::Announce() {
         doc->SetCurrentFolder(folder);
         const COptionsSheet* options = doc->Services().Options;
         if (m_rebuilding == 0 && (!options || options->ReselectFolder))
-            doc->SetModified(); // the current folder is kept in the file
+            doc->MarkViewChanged(); // the current folder is kept in the file
     }
     if (m_recording)
         m_history.Visit(folder);
@@ -392,7 +392,7 @@ void CFolderTree::OnExpandedChanged(const QModelIndex& index, bool expanded) {
     folder->Expanded = expanded;
     if (m_rebuilding == 0)
         if (CBookmarkDocument* doc = Document())
-            doc->SetModified();
+            doc->MarkViewChanged();
 }
 
 // --- drag and drop: the handler decides ---
