@@ -54,7 +54,7 @@ namespace {
 using programs::ReadShown;
 using programs::WaitFor;
 
-constexpr int kSyncRounds = 12;
+constexpr int kSyncRounds = 20;
 constexpr int kAloneRounds = 12;
 // An edit older than this when tesselbox is killed is kept.
 constexpr qint64 kJournalDelayMs = 100;
@@ -589,10 +589,13 @@ TEST(JournalProgram, KilledTesselKeepsItsOwnEditsInTheFile) {
         std::vector<std::pair<QString, qint64>> added;
         // First, now and then, a rename or a delete with the keyboard (pages are added after
         // it, so it is always older than the journal's delay when the kill comes).
-        const QList<Placed> live = user.Live().values();
+        // One of the list's first rows, which the keyboard reaches quickly.
+        const QStringList rows = box.Shown().rows.mid(0, 3);
         qint64 keyboardEditAt = 0;
-        if (!live.isEmpty() && between(0, 99) < 50) {
-            const Placed target = live.at(between(0, int(live.size()) - 1));
+        if (!rows.isEmpty() && between(0, 99) < 50) {
+            const QString row = rows.at(between(0, int(rows.size()) - 1));
+            ASSERT_TRUE(user.Live().contains(row.section(u'\t', 1))) << row.toStdString();
+            const Placed target = user.Live().value(row.section(u'\t', 1));
             const unsigned long window = programs::WaitForTopWindow(
                 screen.windows, (desk.file + QStringLiteral(" - Tessel")).toStdString());
             ASSERT_NE(window, 0u);
