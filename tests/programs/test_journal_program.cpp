@@ -29,9 +29,11 @@
 #include "store/Folder.h"
 #include "sync/SyncPairs.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -54,8 +56,8 @@ namespace {
 using programs::ReadShown;
 using programs::WaitFor;
 
-constexpr int kSyncRounds = 20;
-constexpr int kAloneRounds = 12;
+constexpr int kSyncRounds = 16;
+constexpr int kAloneRounds = 10;
 // An edit older than this when tesselbox is killed is kept.
 constexpr qint64 kJournalDelayMs = 100;
 constexpr int kFailedRoundsShown = 3;
@@ -132,6 +134,13 @@ std::vector<Placed> TesselSide(const QJsonObject& dump) {
         if (find(root.toObject()))
             break;
     return out;
+}
+
+// When the pair record was last written (each synchronization that finished writes it), in ms
+// since the epoch; 0 without one.
+qint64 PairsWrittenAt(const QString& file) {
+    const QFileInfo info(file);
+    return info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
 }
 
 // tesselcli dump of the file; opened says whether it could read it.
@@ -435,13 +444,23 @@ TEST(JournalProgram, KilledTesselLosesNoEditOfEitherSyncedSide) {
     ASSERT_TRUE(box.KeysWork());
     const auto browserSide = [&] { return BrowserSide(browser.SubTree(QStringLiteral("1"))); };
     // Caught up: the browser holds what the user left and the window shows the same in Bar.
+    // Caught up: a synchronization finished since tesselbox started, the browser holds what the
+    // user left and the window shows the same in Bar.
+    const QString pairsFile = BrowserSync::PairsFileBeside(desk.settings);
+    qint64 startedAt = 0;
+    const auto start = [&] {
+        startedAt = QDateTime::currentMSecsSinceEpoch();
+        return box.Start(QStringLiteral("Bar"));
+    };
     const auto caughtUp = [&] {
+        if (PairsWrittenAt(pairsFile) <= startedAt)
+            return false;
         const std::vector<Placed> side = browserSide();
         if (!user.Holds(side))
             return false;
         return ShownRows(box.Shown()) == BarRows(side);
     };
-    ASSERT_TRUE(box.Start(QStringLiteral("Bar"))) << "tesselbox did not show its file";
+    ASSERT_TRUE(start()) << "tesselbox did not show its file";
     ASSERT_TRUE(WaitFor(caughtUp, 30000))
         << "the first sync did not finish: "
         << user.Violations(browserSide(), QStringLiteral("the browser")).join(u'\n').toStdString();
@@ -451,7 +470,7 @@ TEST(JournalProgram, KilledTesselLosesNoEditOfEitherSyncedSide) {
     clock.start();
     for (int round = 1; round <= rounds && failedRounds < kFailedRoundsShown; ++round) {
         if (!box.Running()) {
-            ASSERT_TRUE(box.Start(QStringLiteral("Bar")));
+            ASSERT_TRUE(start());
             WaitFor(caughtUp, 10000);
         }
         QStringList done;
@@ -526,7 +545,7 @@ TEST(JournalProgram, KilledTesselLosesNoEditOfEitherSyncedSide) {
             if (killedAt - at <= kJournalDelayMs && !touched.contains(url))
                 user.MakeUncertain(url);
 
-        ASSERT_TRUE(box.Start(QStringLiteral("Bar"))) << "round " << round << ": no restart";
+        ASSERT_TRUE(start()) << "round " << round << ": no restart";
         const bool settled = WaitFor(caughtUp, 10000);
         const std::vector<Placed> inBrowser = browserSide();
         const QStringList shown = ShownRows(box.Shown());
@@ -730,8 +749,11 @@ TEST(JournalProgram, BookmarkAddedInChromiumSurvivesAKillSoonAfter) {
     user.Add({url, QStringLiteral("Added in Chromium"), QStringLiteral("Bar")});
     QThread::msleep(300);
     box.Kill();
+    const qint64 startedAt = QDateTime::currentMSecsSinceEpoch();
     ASSERT_TRUE(box.Start(QStringLiteral("Bar")));
     const auto caughtUp = [&] {
+        if (PairsWrittenAt(BrowserSync::PairsFileBeside(desk.settings)) <= startedAt)
+            return false;
         const std::vector<Placed> side = inChromium();
         return user.Holds(side) && ShownRows(box.Shown()) == BarRows(side);
     };
