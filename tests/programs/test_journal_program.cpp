@@ -157,11 +157,7 @@ QJsonObject Dump(const QString& file, const QProcessEnvironment& env, bool& open
 // An entry added in Tessel too shortly before a kill may be missing, but only on both sides.
 class UserEdits {
 public:
-    void Add(const Placed& p, bool uncertain = false) {
-        m_live[p.url] = p;
-        if (uncertain)
-            m_uncertain.insert(p.url);
-    }
+    void Add(const Placed& p) { m_live[p.url] = p; }
     void Rename(const QString& url, const QString& title) {
         m_live[url].title = title;
         m_uncertain.remove(url);
@@ -195,10 +191,10 @@ public:
             m_removed.remove(p.url);
         }
     }
+    // Added too shortly before a kill: it may be missing.
     void MakeUncertain(const QString& url) { m_uncertain.insert(url); }
 
     const QMap<QString, Placed>& Live() const { return m_live; }
-    QStringList LiveUrls() const { return m_live.keys(); }
 
     // Whether the side holds exactly what the user left (the uncertain ones either way).
     bool Holds(const std::vector<Placed>& side) const { return Violations(side, {}).isEmpty(); }
@@ -443,7 +439,6 @@ TEST(JournalProgram, KilledTesselLosesNoEditOfEitherSyncedSide) {
     TesselBox box(desk.env, programs::ProbePluginDir(), desk.probe, desk.runtime, x.display);
     ASSERT_TRUE(box.KeysWork());
     const auto browserSide = [&] { return BrowserSide(browser.SubTree(QStringLiteral("1"))); };
-    // Caught up: the browser holds what the user left and the window shows the same in Bar.
     // Caught up: a synchronization finished since tesselbox started, the browser holds what the
     // user left and the window shows the same in Bar.
     const QString pairsFile = BrowserSync::PairsFileBeside(desk.settings);
