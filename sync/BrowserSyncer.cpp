@@ -409,6 +409,18 @@ void CBrowserSyncer::Reconcile(const QString& pairId) {
         m_doc.MarkChanged(folder);
         m_doc.MarkChanged(&m_doc.Trash());
         Hook();
+        // What this browser brought is a change of the Tessel folder for every other browser
+        // paired with it (the notices of the change were ignored while it was applied).
+        for (SPair& other : m_pairs) {
+            if (other.Id == pair->Id)
+                continue;
+            CFolder* shared = FindFolder(m_doc, other.TesselFolder);
+            if (!shared || (!shared->IsWithin(folder) && !folder->IsWithin(shared)))
+                continue;
+            other.TesselChangedAt = NowMs();
+            if (RuntimeOf(other.Id).haveMirror)
+                Schedule(other.Id);
+        }
         if (m_services.documentChanged)
             m_services.documentChanged();
     }

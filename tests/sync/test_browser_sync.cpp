@@ -439,6 +439,60 @@ TEST_F(BrowserSyncTest, FoldersNestedTooDeepAreNotTakenIn) {
     EXPECT_LE(FolderDepth::Below(*doc.FirstRoot()), FolderDepth::MaxIn);
 }
 
+// Two browsers (two profiles) paired with the same Tessel folder: what one of them adds reaches
+// the other through Tessel, without a change of the other's own.
+TEST_F(BrowserSyncTest, TwoBrowsersPairedWithOneFolderReachEachOther) {
+    class CTwoBrowsers final : public IBrowserBookmarkLink {
+    public:
+        CTwoBrowsers(CFakeBrowser& a, CFakeBrowser& b) : m_a(a), m_b(b) {}
+        void SetHandlers(Handlers handlers) override {
+            m_a.SetHandlers(handlers);
+            m_b.SetHandlers(handlers);
+        }
+        std::vector<SBrowserProfile> Profiles() const override {
+            std::vector<SBrowserProfile> all = m_a.Profiles();
+            for (const SBrowserProfile& p : m_b.Profiles())
+                all.push_back(p);
+            return all;
+        }
+        qint64 Send(const QString& profile, QJsonObject request) override {
+            return profile == QLatin1String("profile-2") ? m_b.Send(profile, std::move(request))
+                                                         : m_a.Send(profile, std::move(request));
+        }
+
+    private:
+        CFakeBrowser& m_a;
+        CFakeBrowser& m_b;
+    };
+    CFakeBrowser firefox(QStringLiteral("profile-2"), QStringLiteral("Firefox"));
+    CTwoBrowsers both(browser, firefox);
+    AddTessel(*bar, "A", "http://a/");
+    browser.SetConnected(true);
+    firefox.SetConnected(true);
+    CBrowserSyncer::Services services;
+    services.canSync = [] { return true; };
+    syncer =
+        std::make_unique<CBrowserSyncer>(doc, both, dir.filePath("browser-sync.json"), services);
+    for (const char* profile : {"profile-1", "profile-2"}) {
+        SPair pair;
+        pair.TesselFolder = bar->Uid;
+        pair.Profile = QString::fromLatin1(profile);
+        pair.BrowserFolder = QStringLiteral("1");
+        pair.Mode = FirstSync::MergeBoth;
+        syncer->AddPair(pair);
+        Spin(400);
+    }
+    ASSERT_EQ(Contents(browser, "1"), "[A=http://a/]");
+    ASSERT_EQ(Contents(firefox, "1"), "[A=http://a/]");
+    firefox.Create("1", "F", "http://f/");
+    Spin(600);
+    EXPECT_EQ(Describe(*bar), "[A=http://a/, F=http://f/]");
+    EXPECT_EQ(Contents(browser, "1"), "[A=http://a/, F=http://f/]");
+    browser.Rename(browser.FindByTitle("A"), "A from Chromium");
+    Spin(600);
+    EXPECT_EQ(Contents(firefox, "1"), "[A from Chromium=http://a/, F=http://f/]");
+}
+
 TEST_F(BrowserSyncTest, APairWaitsForItsBrowserAndForTheSignIn) {
     bool signedIn = false;
     CBrowserSyncer::Services services;
