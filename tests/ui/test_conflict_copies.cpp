@@ -8,6 +8,7 @@
 #include "ui/sync/ConflictCopyDialog.h"
 #include "ui/sync/ConflictCopyWatch.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -124,6 +125,26 @@ TEST(ConflictCopyDialog, ListsWhatTheCopyBrings) {
         buttons << b->accessibleName();
     buttons.sort();
     EXPECT_EQ(buttons, (QStringList{"Merge", "Not now"}));
+}
+
+// A copy's names are outside text of any length: the list shows the start of a line of
+// megabytes (which laid out whole froze the window and then crashed it), a short one whole.
+TEST(ConflictCopyDialog, LongNamesAreShownInPart) {
+    CConflictCopyOffer offer;
+    offer.Copy = "/sync/Bookmarks (Case Conflict).tsb";
+    offer.Lines = {"Added: Bookmarks/" + QString(8 * 1024 * 1024, u'n'), "Added: Bookmarks/short",
+                   "Added: Bookmarks/" + QString(CConflictCopyDialog::MaxLineLength, u'\u00e9') +
+                       QString::fromUtf16(u"\U0001F600")};
+    CConflictCopyDialog dlg(offer);
+    ASSERT_EQ(dlg.Changes()->count(), 3);
+    const QString first = dlg.Changes()->item(0)->text();
+    EXPECT_EQ(first.size(), CConflictCopyDialog::MaxLineLength + 1);
+    EXPECT_TRUE(first.startsWith("Added: Bookmarks/nnn"));
+    EXPECT_TRUE(first.endsWith(QChar(0x2026)));
+    EXPECT_EQ(dlg.Changes()->item(1)->text(), "Added: Bookmarks/short");
+    EXPECT_LE(dlg.Changes()->item(2)->text().size(), CConflictCopyDialog::MaxLineLength + 1);
+    dlg.show();
+    QCoreApplication::processEvents();
 }
 
 } // namespace

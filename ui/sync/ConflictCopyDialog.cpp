@@ -10,6 +10,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// A line of the copy's changes as the list shows it: names in a copy are outside text of any
+// length, and laying out a name of megabytes freezes the window.
+QString Shown(const QString& line) {
+    if (line.size() <= CConflictCopyDialog::MaxLineLength)
+        return line;
+    qsizetype end = CConflictCopyDialog::MaxLineLength;
+    if (line.at(end - 1).isHighSurrogate())
+        --end;
+    return line.left(end) + QChar(0x2026);
+}
+
+} // namespace
+
 CConflictCopyDialog::CConflictCopyDialog(const CConflictCopyOffer& offer, QWidget* parent)
     : QDialog(parent), m_changes(new QListWidget(this)) {
     setWindowTitle(tr("Merge Conflict Copy"));
@@ -22,7 +37,9 @@ CConflictCopyDialog::CConflictCopyDialog(const CConflictCopyOffer& offer, QWidge
         this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
-    m_changes->addItems(offer.Lines);
+    m_changes->setUniformItemSizes(true);
+    for (const QString& line : offer.Lines)
+        m_changes->addItem(Shown(line));
     m_changes->setAccessibleName(tr("Changes the copy brings"));
     layout->addWidget(m_changes);
     auto* buttons = new QDialogButtonBox(this);

@@ -10,6 +10,8 @@ class QListWidget;
 class CConflictCopyDialog final : public QDialog {
     Q_OBJECT
 public:
+    // The longest line of the list, in characters (more is cut with an ellipsis).
+    static constexpr qsizetype MaxLineLength = 400;
     explicit CConflictCopyDialog(const CConflictCopyOffer& offer, QWidget* parent = nullptr);
     QListWidget* Changes() const { return m_changes; }
 
