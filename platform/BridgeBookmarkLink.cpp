@@ -21,11 +21,14 @@ namespace {
 // What a bridge may leave unread before the connection is given up.
 constexpr qsizetype kMaxBacklog = 64 * 1024 * 1024;
 
+// Connects without waiting: a Unix listener whose queue of connections is full refuses a
+// non-blocking connect at once (EAGAIN), where a blocking one would hold the window's thread for
+// as long as the queue stays full. Such a host is tried again at the next scan.
 int ConnectTo(const QByteArray& path) {
     sockaddr_un address{};
     if (path.size() >= qsizetype(sizeof address.sun_path))
         return -1;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
     address.sun_family = AF_UNIX;
@@ -35,7 +38,6 @@ int ConnectTo(const QByteArray& path) {
         ::close(fd);
         return -1;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     return fd;
 }
 } // namespace

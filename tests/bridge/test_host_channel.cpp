@@ -21,8 +21,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+
+#include <cstring>
+#include <vector>
 
 using namespace bridge;
 
@@ -313,4 +318,48 @@ TEST(BridgeHostChannel, BookmarkRequestsReachTheAddonAndItsBookmarkMessagesTheLi
     EXPECT_TRUE(sawTree);
     for (const std::string& request : run.requests)
         EXPECT_EQ(request.find(R"("request":"pages")"), std::string::npos) << request;
+}
+
+// A host whose queue of connections is full (it accepts nothing) does not hold the window: the
+// scan goes on at once and tries it again later. A blocking connect waited as long as the queue
+// stayed full.
+TEST(BridgeBookmarkLink, AHostWithAFullQueueDoesNotHoldTheScan) {
+    const auto app = EnsureApplication();
+    QTemporaryDir folder;
+    const QByteArray path = QFile::encodeName(folder.filePath("TesselBridge.4242"));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    // Fill the queue: connects that are never accepted, until one is refused.
+    std::vector<int> queued;
+    for (int i = 0; i < 64; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            break;
+        }
+        queued.push_back(fd);
+    }
+    ASSERT_FALSE(queued.empty());
+    std::atomic<bool> scanned{false};
+    std::thread scan([&] {
+        CBridgeBookmarkLink link(folder.path(), 0);
+        link.Scan();
+        EXPECT_TRUE(link.Profiles().empty());
+        scanned = true;
+    });
+    // Not a measure of speed: a scan that waits for the queue never ends while it is full.
+    for (int i = 0; i < 500 && !scanned; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool ended = scanned;
+    // Whatever happened, the queue is let go so that the scan ends and its thread is joined.
+    for (int fd : queued)
+        ::close(fd);
+    ::close(listener);
+    scan.join();
+    EXPECT_TRUE(ended) << "the scan waited on the host's full queue";
 }
