@@ -235,7 +235,13 @@ const bookmarkSync = (() => {
         if (flushTimer === null) flushTimer = setTimeout(flush, EVENT_DELAY_MS);
     }
 
+    // The bookmarks API's listeners are added once, however often start runs (at install and
+    // again when the script loads): twice would report every change twice.
+    let listening = false;
+
     function listen() {
+        if (listening) return;
+        listening = true;
         const events = api.bookmarks;
         events.onCreated.addListener((id, node) => {
             const event = {
