@@ -1139,11 +1139,18 @@ bool CBookmarkDocument::MergeChangedFileBeforeSave(QString& error) {
         return true; // unchanged, or gone (the save puts it back)
     m_mergingBeforeSave = true;
     QString why;
-    const bool merged = MergeVersion(m_path, why); // saves the merged document
+    bool alreadyMerged = false;
+    const bool merged = MergeVersion(m_path, why, &alreadyMerged); // saves the merged document
     m_mergingBeforeSave = false;
     if (merged) {
         error.clear();
         return false; // saved by the merge
+    }
+    if (alreadyMerged) {
+        // The file on disk is a version the document descends from: it holds nothing the
+        // document lacks, so the save replaces it.
+        m_fileStamp = now;
+        return true;
     }
     const PromptAnswer answer =
         m_services.Prompter
@@ -1225,7 +1232,11 @@ void CBookmarkDocument::OnWatchedFileChanged(const QString& path) {
     // Unsaved changes here and a change there: both kept.
     if (IsModified() && m_services.MergeBases && m_services.MergeBases->Has(file)) {
         QString error;
-        if (MergeVersion(file, error)) {
+        bool alreadyMerged = false;
+        if (MergeVersion(file, error, &alreadyMerged) || alreadyMerged) {
+            // Merged, or a version the document already holds: nothing to ask.
+            if (alreadyMerged)
+                m_fileStamp = StampOf(file);
             m_prompting = false;
             return;
         }
@@ -1247,7 +1258,9 @@ void CBookmarkDocument::OnWatchedFileChanged(const QString& path) {
     m_prompting = false;
 }
 
-bool CBookmarkDocument::MergeVersion(const QString& other, QString& error) {
+bool CBookmarkDocument::MergeVersion(const QString& other, QString& error, bool* alreadyMerged) {
+    if (alreadyMerged)
+        *alreadyMerged = false;
     if (!m_services.MergeBases || m_path.isEmpty()) {
         error = QStringLiteral("no kept version of the file to merge from");
         return false;
@@ -1273,6 +1286,8 @@ bool CBookmarkDocument::MergeVersion(const QString& other, QString& error) {
         [bases, file](quint64 v) { return bases->VersionPath(file, v); }, editedHere);
     if (!merge.Ok) {
         error = merge.Error;
+        if (alreadyMerged)
+            *alreadyMerged = merge.AlreadyMerged;
         return false;
     }
     // The merged document takes this one's place, under the same path and protection.

@@ -312,7 +312,9 @@ public:
     // Merges another version of the file (the file on disk, a sync service's conflict copy)
     // into the document three-way over the kept base, then saves. Needs the same master
     // password. False with the reason, the document unchanged, when it cannot.
-    bool MergeVersion(const QString& other, QString& error);
+    // alreadyMerged: set when the other version is one the document descends from (nothing to
+    // merge; the document holds every change of it).
+    bool MergeVersion(const QString& other, QString& error, bool* alreadyMerged = nullptr);
     // After MergeVersion: what the other version brought ("2 added, 1 changed, ...") and the
     // lines of what changed.
     boost::signals2::signal<void(const QString& summary, const QStringList& lines)> Merged;

@@ -385,6 +385,28 @@ TEST_F(SyncedDoc, ACopyMergedOnceIsNotMergedAgain) {
     EXPECT_FALSE(Find(doc->FirstRoot(), "There")) << "the removal here stands";
 }
 
+// A sync service writes the file again with a version this document already holds (it settled a
+// conflict in this machine's favour): the save replaces it without a question.
+TEST_F(SyncedDoc, AFileRewrittenWithAVersionHeldHereIsSavedOver) {
+    doc->StopWatching();
+    Add(doc->FirstRoot(), "Here", "http://here/");
+    doc->SetModified();
+    ASSERT_TRUE(doc->SaveFile(path));
+    Add(doc->FirstRoot(), "Later", "http://later/");
+    doc->SetModified();
+    const QString moved = path + ".again";
+    QThread::msleep(20);
+    ASSERT_TRUE(QFile::copy(path, moved));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(moved, path));
+    ASSERT_TRUE(doc->SaveFile(path));
+    EXPECT_TRUE(prompter.asked.empty());
+    CBookmarkDocument onDisk;
+    QString error;
+    ASSERT_TRUE(onDisk.ReadFile(path, nullptr, nullptr, error));
+    EXPECT_TRUE(Find(onDisk.FirstRoot(), "Later"));
+}
+
 TEST_F(SyncedDoc, WithoutUnsavedEditsTheReloadQuestionStays) {
     EditElsewhere(
         [](CBookmarkDocument& other) { Add(other.FirstRoot(), "There", "http://there/"); });
