@@ -1597,33 +1597,31 @@ void CBookmarkDocument::NoteEdit(const CEditCommand& command) {
     m_journal->CountEdit();
 }
 
-void CBookmarkDocument::MarkChanged(const CFolder* subtree) {
+bool CBookmarkDocument::MarkModifiedOutsideHistory() {
+    // While an edit of the history runs, the history decides (as in SetModified).
     if (m_stepping)
-        return;
+        return false;
     m_modified = true;
     m_lastEdit = QDateTime::currentMSecsSinceEpoch();
-    if (m_journal) {
+    return true;
+}
+
+void CBookmarkDocument::MarkChanged(const CFolder* subtree) {
+    if (MarkModifiedOutsideHistory() && m_journal) {
         m_journal->NoteSubtree(subtree);
         m_journal->CountEdit();
     }
 }
 
 void CBookmarkDocument::MarkChanged(const CBookmark* bookmark) {
-    if (m_stepping)
-        return;
-    m_modified = true;
-    m_lastEdit = QDateTime::currentMSecsSinceEpoch();
-    if (m_journal) {
+    if (MarkModifiedOutsideHistory() && m_journal) {
         m_journal->NoteBookmark(bookmark);
         m_journal->CountEdit();
     }
 }
 
 void CBookmarkDocument::MarkViewChanged() {
-    if (m_stepping)
-        return;
-    m_modified = true;
-    m_lastEdit = QDateTime::currentMSecsSinceEpoch();
+    MarkModifiedOutsideHistory();
 }
 
 bool CBookmarkDocument::FlushJournal() {

@@ -421,6 +421,9 @@ private:
     void KeepBase(const QString& path, const QByteArray& archive) const;
 
     void MakeJournal();
+    // Marks the document modified by a change outside the history; false while a step of the
+    // history runs (which decides the flag itself).
+    bool MarkModifiedOutsideHistory();
     // After reading the file at path (its archive as read): replays the journal left by a run
     // that ended without saving, or keeps it aside and says why.
     void RecoverJournal(const QString& path, const QByteArray& archive);

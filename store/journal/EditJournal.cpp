@@ -46,8 +46,6 @@ bool CEditJournal::Restart(const QString& bookmarkFile, const QByteArray& baseDi
         const CJournalFile::CContents contents = CJournalFile::Read(m_file->Path());
         kept = contents.Frames.mid(qMin<qsizetype>(keepFrom, contents.Frames.size()));
     }
-    if (kept.isEmpty())
-        return Continue(bookmarkFile, baseDigest, baseVersion, {});
     return Continue(bookmarkFile, baseDigest, baseVersion, kept);
 }
 

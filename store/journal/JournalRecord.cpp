@@ -255,10 +255,8 @@ CReplay Replay(CBookmarkDocument& doc, const QList<QByteArray>& records) {
         ++result.Records;
         result.Edits += int(edits);
     }
-    if (entries) {
+    if (entries) // Rebuild keeps the document's protection itself
         Merge::Rebuild(entries->Tree(result.Missing), doc);
-        keepProtection();
-    }
     return result;
 }
 

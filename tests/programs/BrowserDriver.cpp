@@ -116,26 +116,13 @@ QString BrowserDriver::Command(const QString& line, int timeoutMs) {
 bool BrowserDriver::Close() {
     if (m_process.state() == QProcess::NotRunning)
         return m_closed;
-    m_closed = Command(QStringLiteral("close")) == QLatin1String("ok");
-    m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(60000)) {
-        m_closed = false;
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    return m_closed && m_process.exitCode() == 0;
+    m_closed = CloseLineProgram(
+        m_process, [this] { return Command(QStringLiteral("close")); }, 60000);
+    return m_closed;
 }
 
 QString BrowserDriver::ReadLine(int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!m_process.canReadLine()) {
-        const int left = timeoutMs - int(clock.elapsed());
-        if (left <= 0 || m_process.state() == QProcess::NotRunning)
-            return QStringLiteral("error: no answer from the driver");
-        m_process.waitForReadyRead(std::min(left, 1000));
-    }
-    return QString::fromUtf8(m_process.readLine()).trimmed();
+    return ReadAnswerLine(m_process, timeoutMs, QStringLiteral("error: no answer from the driver"));
 }
 
 } // namespace programs

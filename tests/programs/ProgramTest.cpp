@@ -1,5 +1,7 @@
 #include "ProgramTest.h"
 
+#include <algorithm>
+
 #include "app/IniSettingsStore.h"
 #include "common/CommandIds.h"
 #include "platform/InstanceClient.h"
@@ -156,6 +158,29 @@ unsigned long WaitForTopWindow(CX11WindowList& windows, const std::string& title
         },
         timeoutMs);
     return id;
+}
+
+QString ReadAnswerLine(QProcess& process, int timeoutMs, const QString& noAnswer) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!process.canReadLine()) {
+        const int left = timeoutMs - int(clock.elapsed());
+        if (left <= 0 || process.state() == QProcess::NotRunning)
+            return noAnswer;
+        process.waitForReadyRead(std::min(left, 1000));
+    }
+    return QString::fromUtf8(process.readLine()).trimmed();
+}
+
+bool CloseLineProgram(QProcess& process, const std::function<QString()>& sayClose, int waitMs) {
+    bool closed = sayClose() == QLatin1String("ok");
+    process.closeWriteChannel();
+    if (!process.waitForFinished(waitMs)) {
+        closed = false;
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    return closed && process.exitCode() == 0;
 }
 
 } // namespace programs

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QProcess>
+#include <functional>
+
 #include <QByteArray>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -79,5 +82,12 @@ void EndProcess(QProcess& process);
 // Why a test of the real window cannot run (empty when it can): no X server started for it
 // (display empty), or no probe plugin.
 QString WindowProbeMissing(const QString& display);
+
+// A helper program driven by lines (a browser driver, the stand-in browser): its next answer
+// line, or the given text when none comes within the time or the program ended.
+QString ReadAnswerLine(QProcess& process, int timeoutMs, const QString& noAnswer);
+// Ends such a program: the "close" command (answered "ok"), its input closed, then a wait of
+// waitMs (killed after it). True when it closed as asked and exited with 0.
+bool CloseLineProgram(QProcess& process, const std::function<QString()>& sayClose, int waitMs);
 
 } // namespace programs
